@@ -1,0 +1,44 @@
+# One static library per folder: tesmar_library(<folder> [PUBLIC deps...])
+# Sources are every .cpp/.h of the folder (and its resources .qrc), so adding a
+# unit never means editing a list.
+function(tesmar_library folder)
+    file(GLOB _sources CONFIGURE_DEPENDS
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+    set(_target tesmar_${folder})
+    add_library(${_target} STATIC ${_sources})
+    set_target_properties(${_target} PROPERTIES AUTOMOC ON AUTORCC ON)
+    target_include_directories(${_target} PUBLIC ${PROJECT_SOURCE_DIR})
+    if(ARGN)
+        target_link_libraries(${_target} PUBLIC ${ARGN})
+    endif()
+endfunction()
+
+# One test program per tests/<folder>: tesmar_test(<folder> [deps...])
+# Every case runs headless (the test main also sets offscreen when unset).
+function(tesmar_test folder)
+    file(GLOB _sources CONFIGURE_DEPENDS
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+    set(_target tests_${folder})
+    add_executable(${_target} ${_sources})
+    set_target_properties(${_target} PROPERTIES AUTOMOC ON AUTORCC ON)
+    target_link_libraries(${_target} PRIVATE tesmar_test_support ${ARGN})
+    target_compile_definitions(${_target} PRIVATE
+        TESMAR_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
+        TESMAR_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    gtest_discover_tests(${_target}
+        DISCOVERY_MODE PRE_TEST
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+        DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# One Google Benchmark program per topic: tesmar_bench(<topic> <sources...> LIBS <deps...>)
+function(tesmar_bench topic)
+    cmake_parse_arguments(_b "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(bench_${topic} ${_b_SOURCES})
+    set_target_properties(bench_${topic} PROPERTIES AUTOMOC ON)
+    target_link_libraries(bench_${topic} PRIVATE benchmark::benchmark ${_b_LIBS})
+endfunction()
