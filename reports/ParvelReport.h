@@ -1,0 +1,158 @@
+#pragma once
+
+#include "reports/FieldVarItem.h"
+#include "reports/LogFont.h"
+#include "reports/ReportPrinter.h"
+#include "reports/ReportTypes.h"
+
+#include <QList>
+#include <QWidget>
+
+class TReportCell;
+class TReportLine;
+
+// The report page on screen: the rows and cells of a template, the page and
+// paper setup, the margins, the scale and the designer's field and variable
+// lists. It lays the rows out, paints the page and prints its one page.
+class TParvelReport : public QWidget
+{
+public:
+    // printer: where the surface reads its paper and prints; the system's printer when null.
+    explicit TParvelReport(QWidget *parent = nullptr, ReportPrinter *printer = nullptr);
+    ~TParvelReport() override;
+
+    ReportPrinter &printer() const { return *m_printer; }
+
+    bool Editing() const { return m_editing; }
+    void setEditing(bool editing) { m_editing = editing; }
+    QString PrintTitle() const { return m_printTitle; }
+    void setPrintTitle(const QString &title) { m_printTitle = title; }
+    bool IsWtReportPreview() const { return m_preview; }
+    void setIsWtReportPreview(bool preview);
+
+    QList<TReportCell *> &SelectCells() { return m_selectCells; }
+    // The rows, owned by the surface; rows put in here need this surface as their ParvelReport.
+    QList<TReportLine *> &LineList() { return m_lineList; }
+    const QList<TReportLine *> &LineList() const { return m_lineList; }
+    TReportCell *EditCell() const { return m_editCell; }
+    void setEditCell(TReportCell *cell) { m_editCell = cell; }
+
+    quint32 SingleColor() const { return m_singleColor; }
+    void setSingleColor(quint32 color) { m_singleColor = color; }
+    quint32 DoubleColor() const { return m_doubleColor; }
+    void setDoubleColor(quint32 color) { m_doubleColor = color; }
+
+    int ReportScale() const { return m_reportScale; }
+    // Zoom in percent; values below 1 are refused (the page would have no size).
+    void SetScale(int value);
+
+    int PageWidth() const { return m_pageWidth; }
+    int PageHeight() const { return m_pageHeight; }
+    void NoPageSetSize(int PageWidth, int PageHeigh);
+
+    // The paper in the device mode's terms (tenths of a millimetre).
+    ReportPaper Paper() const { return m_paper; }
+    void setPaper(const ReportPaper &paper) { m_paper = paper; }
+    int dmPaperSize() const { return m_paper.PaperSize; }
+    int dmPaperWidth() const { return m_paper.PaperWidth; }
+    int dmPaperLength() const { return m_paper.PaperLength; }
+    int dmOrientation() const { return m_paper.Orientation; }
+    // Refreshes the paper from the printer (the template writer does so before writing).
+    void ReadPrinterPaper();
+
+    // Margins in page pixels as laid out.
+    int LeftMargin() const { return m_leftMargin; }
+    int TopMargin() const { return m_topMargin; }
+    int RightMargin() const { return m_rightMargin; }
+    int BottomMargin() const { return m_bottomMargin; }
+    // Margins in millimetres as entered, as (left, top, right, bottom).
+    ReportRect GetMargin() const { return m_marginMm; }
+    void SetMargin(int nLeftMargin, int nTopMargin, int nRightMargin, int nBottomMargin);
+    // Both margin sets as a template stores them, taken as they stand.
+    void LoadMargins(const ReportRect &pixels, const ReportRect &millimetres);
+    ReportRect MarginPixels() const { return {m_leftMargin, m_topMargin, m_rightMargin, m_bottomMargin}; }
+
+    LogFontW cellFont() const { return m_cellFont; }
+    void setCellFont(const LogFontW &font) { m_cellFont = font; }
+    LogFontW cellFont_d() const { return m_cellFontD; }
+    void setCellFont_d(const LogFontW &font) { m_cellFontD = font; }
+
+    bool IsNewTable() const { return m_newTable; }
+    void SetIsNewTable(bool value);
+    int DataLine() const { return m_dataLine; }
+    void SetDataLine(int value);
+    int TablePerPage() const { return m_tablePerPage; }
+    void SetTablePerPage(int value);
+
+    void CalcWndSize();
+    void UpdateLines(bool ForceFresh);
+    void ResetContent();
+    // Prints the page; false with the reason when nothing was printed (no printer,
+    // cancelled, the job failed). Without a printer the warning box is shown too.
+    bool PrintIt(QString *errorText = nullptr);
+
+    // Frees every row and forgets the cells they held (selection, edited, copied
+    // and the shared current cells); the template reader starts with it.
+    void FreeAllLines();
+    // Forgets a cell about to be freed wherever the surface or the designer refers to it.
+    void ForgetCell(const TReportCell *cell);
+
+    // Paints the page (frame, margin marks, ruler, cells, selection) onto a
+    // painter in page pixels; update is the part to paint, in page pixels.
+    void PaintPage(QPainter &painter, const QRect &update) const;
+    // Paints only the cells in the print look, as a printed page shows them.
+    void PaintCellsForPrint(QPainter &painter) const;
+
+    bool ShowRuler = false;
+    QList<TFieldVarItem *> FieldList;
+    QList<TFieldVarItem *> VarList;
+    TReportCell *CopyCell = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    int MillimetersToPixels(const QString &axis, int millimetres) const;
+    void paintMarginMarks(QPainter &painter) const;
+    void paintRulers(QPainter &painter) const;
+    void paintCells(QPainter &painter, const QRect &update, bool print) const;
+    void sizeControl();
+
+    ReportPrinter *m_printer;
+    bool m_editing = false;
+    QString m_printTitle;
+    bool m_preview = false;
+    QList<TReportCell *> m_selectCells;
+    QList<TReportLine *> m_lineList;
+    TReportCell *m_editCell = nullptr;
+    quint32 m_singleColor = 0;
+    quint32 m_doubleColor = 0;
+    int m_reportScale = 100;
+    int m_pageWidth = 0;
+    int m_pageHeight = 0;
+    ReportPaper m_paper;
+    int m_leftMargin = 0;
+    int m_rightMargin = 0;
+    int m_topMargin = 0;
+    int m_bottomMargin = 0;
+    LogFontW m_cellFont;
+    LogFontW m_cellFontD;
+    ReportRect m_marginMm;
+    bool m_newTable = true;
+    int m_dataLine = 57;
+    int m_tablePerPage = 1;
+};
+
+// Shared by all surfaces and read by the designer.
+inline TReportCell *CurrentCell = nullptr;
+inline TReportCell *LastSelectedCell = nullptr;
+// The page size last computed, loaded or set by the page-size dialog.
+inline int LastPageWidth = 0;
+inline int LastPageHeight = 0;
+// No printer was found.
+inline bool NoPrinter = false;
+
+// Where the report engine's warnings go ("未安装打印机" ...): a message box unless replaced (tests).
+using ReportWarningHandler = void (*)(const QString &caption, const QString &text);
+void SetReportWarningHandler(ReportWarningHandler handler);
+void ReportWarning(const QString &caption, const QString &text);

@@ -1,0 +1,233 @@
+// Painting of a report cell: fill, borders, diagonals and content.
+#include "reports/ReportCell.h"
+
+#include "reports/BarCode.h"
+#include "reports/ReportLine.h"
+#include "reports/TextMeasurer.h"
+
+#include <QPainter>
+
+namespace {
+
+const quint32 kGuideColor = 0xC0C0C0;
+const QString kBlankFiller = QStringLiteral("<<以下空白>>");
+// The unit headings of the money grid, from the right-most column.
+const QString kMoneyUnits = QStringLiteral("分角元拾佰仟万拾佰仟亿拾佰仟");
+
+quint32 moneyColumnColor(int column)
+{
+    if (column == 2)
+        return 0x0000FF;
+    if (column == 5 || column == 8 || column == 10)
+        return 0x008000;
+    return 0x56ABAB;
+}
+
+bool isFirstRow(const TReportLine *line)
+{
+    return !line || line->Index() == 0;
+}
+
+} // namespace
+
+CellContentPlan TReportCell::ContentPlan() const
+{
+    CellContentPlan plan;
+    const QString &text = m_f.CellText;
+    const bool bracketed = text.startsWith(u'[');
+    const bool asText = m_f.CellType == IsText || ((m_f.CellType == IsBarCode || m_f.CellType == IsMoney) && bracketed);
+    if (asText) {
+        if (!text.isEmpty()) {
+            plan.kind = CellContentPlan::Text;
+            plan.text = text;
+        }
+        return plan;
+    }
+    switch (m_f.CellType) {
+    case IsMoney:
+        plan.kind = CellContentPlan::MoneyGrid;
+        plan.text = MoneyDigits(text);
+        break;
+    case IsMoneyTitle:
+        plan.kind = CellContentPlan::MoneyTitle;
+        break;
+    case IsBmp:
+        plan.kind = CellContentPlan::Picture;
+        break;
+    case IsBarCode:
+        if (BarCodeTextPasses(text)) {
+            plan.kind = CellContentPlan::BarCode;
+            plan.text = text;
+        } else if (!text.isEmpty()) {
+            plan.kind = CellContentPlan::Text;
+            plan.text = text == kBlankFiller ? text : QStringLiteral("错码") + text;
+            plan.widened = true;
+        }
+        break;
+    case IsText:
+        break;
+    }
+    return plan;
+}
+
+void TReportCell::PaintCell(QPainter &painter, bool print) const
+{
+    if (m_ownerCell)
+        return;
+    painter.save();
+    painter.setBackgroundMode(Qt::TransparentMode);
+    const ReportRect &r = m_f.CellRect;
+    if (m_f.BkColor != NoFillColor)
+        painter.fillRect(QRect(r.Left, r.Top + 1, r.Right + 1 - r.Left, r.Bottom - r.Top - 1), ColorFromRef(m_f.BkColor));
+    paintBorders(painter, print);
+    paintDiagonals(painter);
+    paintContent(painter);
+    painter.restore();
+}
+
+void TReportCell::paintBorders(QPainter &painter, bool print) const
+{
+    const ReportRect &r = m_f.CellRect;
+    struct Border
+    {
+        bool on;
+        int width;
+        QPoint from, to;
+        bool guideAllowed;
+    };
+    const bool firstInRow = m_f.CellIndex <= 0;
+    const Border borders[] = {
+        {m_f.LeftLine, m_f.LeftLineWidth, {r.Left, r.Top}, {r.Left, r.Bottom}, firstInRow},
+        {m_f.TopLine, m_f.TopLineWidth, {r.Left, r.Top}, {r.Right, r.Top}, isFirstRow(m_ownerLine)},
+        {m_f.RightLine, m_f.RightLineWidth, {r.Right, r.Top}, {r.Right, r.Bottom}, true},
+        {m_f.BottomLine, m_f.BottomLineWidth, {r.Left, r.Bottom}, {r.Right, r.Bottom}, true},
+    };
+    for (const Border &b : borders) {
+        if (b.on) {
+            QPen pen(Qt::black, qMax(1, b.width), Qt::SolidLine, Qt::FlatCap);
+            painter.setPen(pen);
+        } else if (!print && b.guideAllowed) {
+            painter.setPen(QPen(ColorFromRef(kGuideColor), 1, Qt::DashDotDotLine, Qt::FlatCap));
+        } else {
+            continue;
+        }
+        painter.drawLine(b.from, b.to);
+    }
+}
+
+void TReportCell::paintDiagonals(QPainter &painter) const
+{
+    if (m_f.Diagonal == 0)
+        return;
+    const ReportRect &r = m_f.CellRect;
+    const int mx = TruncPlusHalf((r.Left + r.Right) / 2.0);
+    const int my = TruncPlusHalf((r.Top + r.Bottom) / 2.0);
+    struct Stroke
+    {
+        quint32 bit;
+        QPoint from, to;
+    };
+    const Stroke strokes[] = {
+        {CellDiagonal::TopLeftToBottomRight, {r.Left + 1, r.Top + 1}, {r.Right - 1, r.Bottom - 1}},
+        {CellDiagonal::TopLeftToRightMiddle, {r.Left + 1, r.Top + 1}, {r.Right - 1, my}},
+        {CellDiagonal::TopLeftToBottomMiddle, {r.Left + 1, r.Top + 1}, {mx, r.Bottom - 1}},
+        {CellDiagonal::TopRightToBottomLeft, {r.Right - 1, r.Top + 1}, {r.Left + 1, r.Bottom - 1}},
+        {CellDiagonal::TopRightToLeftMiddle, {r.Right - 1, r.Top + 1}, {r.Left + 1, my}},
+        {CellDiagonal::TopRightToBottomMiddle, {r.Right - 1, r.Top + 1}, {mx, r.Bottom - 1}},
+    };
+    painter.setPen(QPen(Qt::black, 1));
+    for (const Stroke &s : strokes) {
+        if (m_f.Diagonal & s.bit)
+            painter.drawLine(s.from, s.to);
+    }
+}
+
+void TReportCell::paintText(QPainter &painter, const ReportRect &rect, const QString &text) const
+{
+    if (text.isEmpty())
+        return;
+    const TextMeasurer &measurer = ReportMeasurer();
+    const int lineHeight = measurer.lineHeight(m_f.LogFont);
+    const QStringList lines = measurer.wrapLines(m_f.LogFont, text, rect.width());
+    painter.setFont(FontFromLogFont(m_f.LogFont));
+    painter.setPen(ColorFromRef(m_f.TextColor));
+    const Qt::Alignment horizontal = m_f.HorzAlign == 1 ? Qt::AlignHCenter
+                                     : m_f.HorzAlign == 2 ? Qt::AlignRight
+                                                          : Qt::AlignLeft;
+    // Lines are drawn where the measurement put them; like the design, text that
+    // needs more room than the rectangle runs on below it.
+    int y = rect.Top;
+    for (const QString &line : lines) {
+        const QRectF box(rect.Left, y, qMax(1, rect.width()), lineHeight);
+        painter.drawText(box, int(horizontal | Qt::AlignTop | Qt::TextDontClip), line);
+        y += lineHeight;
+    }
+}
+
+void TReportCell::paintMoney(QPainter &painter, const CellContentPlan &plan) const
+{
+    const TextMeasurer &measurer = ReportMeasurer();
+    const int w = measurer.textWidth(m_f.LogFont, QStringLiteral("5"));
+    if (w <= 0)
+        return;
+    const ReportRect &r = m_f.CellRect;
+    LogFontW titleFont = m_f.LogFont;
+    // 6 points at 96 dots per inch.
+    titleFont.lfHeight = -TruncPlusHalf(6 * ReportScreenDpi / 72.0);
+    const bool title = plan.kind == CellContentPlan::MoneyTitle;
+    const LogFontW &font = title ? titleFont : m_f.LogFont;
+    painter.setFont(FontFromLogFont(font));
+    const int lineHeight = measurer.lineHeight(font);
+    for (int i = 1; i <= 11; ++i) {
+        const int x = r.Right - i * w;
+        painter.setPen(QPen(ColorFromRef(moneyColumnColor(i)), 1));
+        painter.drawLine(x, r.Top, x, r.Bottom);
+        QString ch;
+        if (title)
+            ch = kMoneyUnits.mid(i - 1, 1);
+        else if (plan.text.size() >= i)
+            ch = plan.text.at(plan.text.size() - i);
+        if (ch.isEmpty())
+            continue;
+        painter.setPen(ColorFromRef(m_f.TextColor));
+        painter.drawText(QRectF(x, m_f.TextRect.Top, w, lineHeight), int(Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip),
+                         ch);
+    }
+}
+
+void TReportCell::paintContent(QPainter &painter) const
+{
+    const CellContentPlan plan = ContentPlan();
+    const ReportRect &r = m_f.CellRect;
+    const QRect inner(QPoint(r.Left + 1, r.Top + 1), QPoint(r.Right - 1, r.Bottom - 1));
+    switch (plan.kind) {
+    case CellContentPlan::Nothing:
+        break;
+    case CellContentPlan::Text: {
+        ReportRect rect = m_f.TextRect;
+        if (plan.widened) {
+            rect.Left -= 1;
+            rect.Right += 4;
+        }
+        paintText(painter, rect, plan.text);
+        break;
+    }
+    case CellContentPlan::BarCode:
+        if (!DrawBarCode(plan.text, painter, inner, m_f.BkColor, m_f.TextColor, m_f.BarCodeStep) &&
+            !m_f.CellText.isEmpty()) {
+            ReportRect rect = m_f.TextRect;
+            rect.Left -= 1;
+            rect.Right += 4;
+            paintText(painter, rect, QStringLiteral("错码") + m_f.CellText);
+        }
+        break;
+    case CellContentPlan::MoneyGrid:
+    case CellContentPlan::MoneyTitle:
+        paintMoney(painter, plan);
+        break;
+    case CellContentPlan::Picture:
+        if (!m_bmp.isNull() && inner.width() > 0 && inner.height() > 0)
+            painter.drawImage(inner, m_bmp);
+        break;
+    }
+}

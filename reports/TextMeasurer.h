@@ -1,0 +1,47 @@
+#pragma once
+
+#include "reports/LogFont.h"
+
+#include <QStringList>
+
+// How the report engine measures and breaks text. Cells measure their height and
+// paint their lines through the same object, so that what is measured is what is
+// drawn, on the screen and on the printer alike. The real one uses Qt's font
+// metrics; tests put a fixed-box measurer in its place.
+class TextMeasurer
+{
+public:
+    virtual ~TextMeasurer() = default;
+
+    // The lines that text takes in a box of the given width: breaks at line
+    // breaks (CR LF, CR or LF), at word boundaries, and inside a word that does
+    // not fit. A line break at the very end opens no further line, and an empty
+    // text is one empty line.
+    virtual QStringList wrapLines(const LogFontW &font, const QString &text, int width) const = 0;
+    // Height of one line of the font.
+    virtual int lineHeight(const LogFontW &font) const = 0;
+    // Advance width of a text on one line.
+    virtual int textWidth(const LogFontW &font, const QString &text) const = 0;
+
+    // Height of the wrapped text (lines × line height).
+    int textHeight(const LogFontW &font, const QString &text, int width) const;
+};
+
+// The measurer the report engine uses (Qt's metrics unless replaced).
+const TextMeasurer &ReportMeasurer();
+
+// Replaces the report engine's measurer while it lives (tests); restores the previous one.
+class ScopedReportMeasurer
+{
+public:
+    explicit ScopedReportMeasurer(const TextMeasurer *measurer);
+    ~ScopedReportMeasurer();
+    ScopedReportMeasurer(const ScopedReportMeasurer &) = delete;
+    ScopedReportMeasurer &operator=(const ScopedReportMeasurer &) = delete;
+
+private:
+    const TextMeasurer *m_previous;
+};
+
+// Splits a text at its line breaks; a break at the end opens no further line.
+QStringList SplitReportLines(const QString &text);
