@@ -27,20 +27,30 @@ QString withoutTimeZone(const QString &format)
 
 } // namespace
 
+QString ShortDateFormat(const QLocale &locale)
+{
+    if (isPosixLocale(locale))
+        return QStringLiteral("yyyy-MM-dd");
+    return locale.dateFormat(QLocale::ShortFormat);
+}
+
+QString LongTimeFormat(const QLocale &locale)
+{
+    if (isPosixLocale(locale))
+        return QStringLiteral("HH:mm:ss");
+    return withoutTimeZone(locale.timeFormat(QLocale::LongFormat));
+}
+
 QString ShortDateText(const QDateTime &dateTime)
 {
     const QLocale locale = QLocale::system();
-    if (isPosixLocale(locale))
-        return dateTime.toString(QStringLiteral("yyyy-MM-dd"));
-    return locale.toString(dateTime.date(), locale.dateFormat(QLocale::ShortFormat));
+    return locale.toString(dateTime.date(), ShortDateFormat(locale));
 }
 
 QString LongTimeText(const QDateTime &dateTime)
 {
     const QLocale locale = QLocale::system();
-    if (isPosixLocale(locale))
-        return dateTime.toString(QStringLiteral("HH:mm:ss"));
-    return locale.toString(dateTime.time(), withoutTimeZone(locale.timeFormat(QLocale::LongFormat)));
+    return locale.toString(dateTime.time(), LongTimeFormat(locale));
 }
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 
 namespace platform {
@@ -12,5 +13,9 @@ namespace platform {
 // - the C/POSIX locale, which is no user choice, gives ISO texts: yyyy-MM-dd and HH:mm:ss.
 QString ShortDateText(const QDateTime &dateTime);
 QString LongTimeText(const QDateTime &dateTime);
+
+// The format texts (QDateTime::toString syntax) those two use for a given locale.
+QString ShortDateFormat(const QLocale &locale);
+QString LongTimeFormat(const QLocale &locale);
 
 } // namespace platform

@@ -18,14 +18,17 @@ struct IniText
 {
     QStringList lines;
     bool utf8 = false;
+    bool unreadable = false; // the file exists but could not be read
 };
 
 IniText readIni(const QString &path)
 {
     IniText ini;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        ini.unreadable = file.exists();
         return ini;
+    }
     QByteArray bytes = file.readAll();
     if (bytes.startsWith(Utf8Bom)) {
         ini.utf8 = true;
@@ -150,6 +153,8 @@ bool IniWriteString(const QString &path, const QString &section, const QString &
     if (!validNames(section, key, value))
         return false;
     IniText ini = readIni(path);
+    if (ini.unreadable)
+        return false;
     const Position pos = locate(ini.lines, section, key);
     const QString entry = key.trimmed() + QLatin1Char('=') + value;
     if (pos.key >= 0) {

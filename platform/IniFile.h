@@ -20,7 +20,8 @@ QString IniReadString(const QString &path, const QString &section, const QString
 // holds the database password. The file is replaced atomically where the folder
 // allows it. Refuses (false) an empty section or key, a section containing "]", a
 // key containing "=" or starting with "[" or ";", and any name or value containing a
-// line break: those would write other keys than the one asked for.
+// line break: those would write other keys than the one asked for. Refuses as well
+// a file that exists but cannot be read, which rewriting would empty.
 bool IniWriteString(const QString &path, const QString &section, const QString &key, const QString &value);
 
 } // namespace platform

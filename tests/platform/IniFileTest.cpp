@@ -3,7 +3,8 @@
 
 #include "tests/support/TempProgramDir.h"
 
-#include <QFile>
+#include <QDir>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,11 @@ TEST(IniFile, WritingRefusesWhatWouldAddOtherKeys)
     for (const Row &row : rows)
         EXPECT_FALSE(IniWriteString(path, row.section, row.key, row.value)) << row.why;
     EXPECT_EQ(dir.readFile("t.ini"), QByteArray("[S]\r\nK=v\r\n"));
+
+    // A folder in the file's place exists but cannot be read: nothing may replace it.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("dir.ini"));
+    EXPECT_FALSE(IniWriteString(dir.filePath("dir.ini"), "S", "K", "v"));
+    EXPECT_TRUE(QFileInfo(dir.filePath("dir.ini")).isDir());
 }
 
 TEST(IniFile, Utf8FileWithByteOrderMarkStaysUtf8)
