@@ -1,0 +1,331 @@
+#include "platform/ColumnStore.h"
+
+#include <cstring>
+#include <limits>
+
+namespace platform {
+
+namespace {
+
+constexpr qint64 kMsPerDay = 86400000;
+
+template<typename T>
+T readAt(const std::vector<char> &v, int rec)
+{
+    T t;
+    std::memcpy(&t, v.data() + size_t(rec) * sizeof(T), sizeof(T));
+    return t;
+}
+
+template<typename T>
+void writeAt(std::vector<char> &v, int rec, T t)
+{
+    std::memcpy(v.data() + size_t(rec) * sizeof(T), &t, sizeof(T));
+}
+
+bool fail(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+QString notValid(const Value &value, FieldType type)
+{
+    return QStringLiteral("'%1' is not a valid %2 value").arg(value.toString(), fieldTypeName(type));
+}
+
+} // namespace
+
+int ColumnStore::fixedWidth(FieldType type)
+{
+    switch (type) {
+    case FieldType::Boolean:
+        return 1;
+    case FieldType::SmallInt:
+    case FieldType::Word:
+        return 2;
+    case FieldType::Integer:
+    case FieldType::Date:
+    case FieldType::Time:
+        return 4;
+    case FieldType::LargeInt:
+    case FieldType::Float:
+    case FieldType::Currency:
+    case FieldType::Bcd:
+    case FieldType::DateTime:
+    case FieldType::TimeStamp:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+void ColumnStore::reset(const QList<FieldDef> &fields)
+{
+    m_fields = fields;
+    m_columns.assign(fields.size(), Column());
+    for (int i = 0; i < fields.size(); ++i) {
+        m_columns[i].type = fields[i].type;
+        m_columns[i].width = fixedWidth(fields[i].type);
+    }
+    m_records = 0;
+}
+
+void ColumnStore::clearRecords()
+{
+    reset(QList<FieldDef>(m_fields));
+}
+
+void ColumnStore::reserve(int records)
+{
+    for (Column &c : m_columns) {
+        c.state.reserve(records);
+        if (c.width)
+            c.fixed.reserve(size_t(records) * c.width);
+        else {
+            c.start.reserve(records);
+            c.length.reserve(records);
+        }
+    }
+}
+
+int ColumnStore::findField(const QString &name) const
+{
+    const QString n = name.trimmed();
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (m_fields[i].name.compare(n, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+int ColumnStore::appendRecord(ValueState initial)
+{
+    for (Column &c : m_columns) {
+        c.state.push_back(std::uint8_t(initial));
+        if (c.width)
+            c.fixed.resize(c.fixed.size() + c.width, 0);
+        else {
+            c.start.push_back(0);
+            c.length.push_back(0);
+        }
+    }
+    return m_records++;
+}
+
+int ColumnStore::copyRecord(int source)
+{
+    const int rec = appendRecord();
+    for (int col = 0; col < fieldCount(); ++col)
+        copyValue(source, rec, col);
+    return rec;
+}
+
+void ColumnStore::copyValue(int fromRecord, int toRecord, int col)
+{
+    Column &c = m_columns[col];
+    c.state[toRecord] = c.state[fromRecord];
+    if (c.width) {
+        std::memcpy(c.fixed.data() + size_t(toRecord) * c.width, c.fixed.data() + size_t(fromRecord) * c.width,
+                    c.width);
+    } else {
+        // Heap ranges are never rewritten in place, so two records may share one.
+        c.start[toRecord] = c.start[fromRecord];
+        c.length[toRecord] = c.length[fromRecord];
+    }
+}
+
+int ColumnStore::appendFrom(const ColumnStore &source, int rec)
+{
+    const int out = appendRecord();
+    for (int col = 0; col < fieldCount(); ++col) {
+        const Column &src = source.m_columns[col];
+        Column &dst = m_columns[col];
+        dst.state[out] = src.state[rec];
+        if (dst.width)
+            std::memcpy(dst.fixed.data() + size_t(out) * dst.width, src.fixed.data() + size_t(rec) * src.width,
+                        dst.width);
+        else
+            putBytes(dst, out, src.heap.data() + src.start[rec], src.length[rec]);
+    }
+    return out;
+}
+
+Value ColumnStore::get(int rec, int col) const
+{
+    const Column &c = m_columns[col];
+    switch (ValueState(c.state[rec])) {
+    case ValueState::Null:
+        return Value::null();
+    case ValueState::Unassigned:
+        return Value::unassigned();
+    case ValueState::Present:
+        break;
+    }
+    switch (c.type) {
+    case FieldType::Boolean:
+        return Value(c.fixed[rec] != 0);
+    case FieldType::SmallInt:
+        return Value(qint64(readAt<qint16>(c.fixed, rec)));
+    case FieldType::Word:
+        return Value(qint64(readAt<quint16>(c.fixed, rec)));
+    case FieldType::Integer:
+        return Value(qint64(readAt<qint32>(c.fixed, rec)));
+    case FieldType::LargeInt:
+        return Value(readAt<qint64>(c.fixed, rec));
+    case FieldType::Float:
+    case FieldType::Currency:
+    case FieldType::Bcd:
+        return Value(readAt<double>(c.fixed, rec));
+    case FieldType::Date:
+        return Value(QDate::fromJulianDay(readAt<qint32>(c.fixed, rec)));
+    case FieldType::Time:
+        return Value(QTime::fromMSecsSinceStartOfDay(readAt<qint32>(c.fixed, rec)));
+    case FieldType::DateTime:
+    case FieldType::TimeStamp: {
+        const qint64 ms = readAt<qint64>(c.fixed, rec);
+        return Value(QDateTime(QDate::fromJulianDay(ms / kMsPerDay), QTime::fromMSecsSinceStartOfDay(ms % kMsPerDay)));
+    }
+    case FieldType::Blob:
+        return Value(QByteArray(c.heap.data() + c.start[rec], c.length[rec]));
+    default:
+        return Value(QString::fromUtf8(c.heap.data() + c.start[rec], c.length[rec]));
+    }
+}
+
+void ColumnStore::putBytes(Column &c, int rec, const char *data, qsizetype size)
+{
+    c.start[rec] = c.heap.size();
+    c.length[rec] = quint32(size);
+    c.heap.insert(c.heap.end(), data, data + size);
+}
+
+bool ColumnStore::set(int rec, int col, const Value &value, QString *error)
+{
+    Column &c = m_columns[col];
+    if (!value.hasValue()) {
+        c.state[rec] = std::uint8_t(value.isNull() ? ValueState::Null : ValueState::Unassigned);
+        return true;
+    }
+    if (c.width) {
+        if (!setFixed(c, rec, value, error))
+            return false;
+    } else if (c.type == FieldType::Blob || value.kind() == Value::Kind::Bytes) {
+        const QByteArray b = value.toBytes();
+        putBytes(c, rec, b.constData(), b.size());
+    } else {
+        const QByteArray b = value.toString().toUtf8();
+        putBytes(c, rec, b.constData(), b.size());
+    }
+    c.state[rec] = std::uint8_t(ValueState::Present);
+    return true;
+}
+
+bool ColumnStore::setFixed(Column &c, int rec, const Value &value, QString *error)
+{
+    bool ok = true;
+    switch (c.type) {
+    case FieldType::Boolean:
+        c.fixed[rec] = value.toBool(&ok) ? 1 : 0;
+        break;
+    case FieldType::SmallInt:
+    case FieldType::Word:
+    case FieldType::Integer:
+    case FieldType::LargeInt: {
+        const qint64 v = value.toInt(&ok);
+        if (!ok)
+            break;
+        if (c.type == FieldType::SmallInt) {
+            ok = v >= std::numeric_limits<qint16>::min() && v <= std::numeric_limits<qint16>::max();
+            writeAt<qint16>(c.fixed, rec, qint16(v));
+        } else if (c.type == FieldType::Word) {
+            ok = v >= 0 && v <= std::numeric_limits<quint16>::max();
+            writeAt<quint16>(c.fixed, rec, quint16(v));
+        } else if (c.type == FieldType::Integer) {
+            ok = v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max();
+            writeAt<qint32>(c.fixed, rec, qint32(v));
+        } else {
+            writeAt<qint64>(c.fixed, rec, v);
+        }
+        break;
+    }
+    case FieldType::Float:
+    case FieldType::Currency:
+    case FieldType::Bcd:
+        writeAt<double>(c.fixed, rec, value.toDouble(&ok));
+        break;
+    case FieldType::Date: {
+        const QDate d = value.toDateTime().date();
+        ok = d.isValid();
+        writeAt<qint32>(c.fixed, rec, qint32(d.toJulianDay()));
+        break;
+    }
+    case FieldType::Time: {
+        QTime t = value.toDateTime().time();
+        if (value.kind() == Value::Kind::Text)
+            t = QTime::fromString(value.toString().trimmed(), QStringLiteral("h:mm:ss"));
+        ok = t.isValid();
+        writeAt<qint32>(c.fixed, rec, t.msecsSinceStartOfDay());
+        break;
+    }
+    default: {
+        const QDateTime dt = value.toDateTime();
+        ok = dt.isValid();
+        writeAt<qint64>(c.fixed, rec, dt.date().toJulianDay() * kMsPerDay + dt.time().msecsSinceStartOfDay());
+        break;
+    }
+    }
+    return ok || fail(error, notValid(value, c.type));
+}
+
+void ColumnStore::setState(int rec, int col, ValueState st)
+{
+    m_columns[col].state[rec] = std::uint8_t(st);
+}
+
+bool ColumnStore::sameValue(int recA, int recB, int col) const
+{
+    const Column &c = m_columns[col];
+    if (c.state[recA] != c.state[recB])
+        return false;
+    if (ValueState(c.state[recA]) != ValueState::Present)
+        return true;
+    if (c.width)
+        return std::memcmp(c.fixed.data() + size_t(recA) * c.width, c.fixed.data() + size_t(recB) * c.width, c.width)
+               == 0;
+    return c.length[recA] == c.length[recB]
+           && std::memcmp(c.heap.data() + c.start[recA], c.heap.data() + c.start[recB], c.length[recA]) == 0;
+}
+
+void ColumnStore::compact(const std::vector<int> &keep)
+{
+    ColumnStore out;
+    out.reset(m_fields);
+    out.reserve(int(keep.size()));
+    for (int col = 0; col < fieldCount(); ++col) {
+        const Column &src = m_columns[col];
+        Column &dst = out.m_columns[col];
+        for (int rec : keep) {
+            dst.state.push_back(src.state[rec]);
+            if (src.width) {
+                const char *p = src.fixed.data() + size_t(rec) * src.width;
+                dst.fixed.insert(dst.fixed.end(), p, p + src.width);
+            } else {
+                dst.start.push_back(dst.heap.size());
+                dst.length.push_back(src.length[rec]);
+                const char *p = src.heap.data() + src.start[rec];
+                dst.heap.insert(dst.heap.end(), p, p + src.length[rec]);
+            }
+        }
+    }
+    out.m_records = int(keep.size());
+    *this = std::move(out);
+}
+
+void ColumnStore::setRecordCount(int records)
+{
+    m_records = records;
+}
+
+} // namespace platform

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "platform/FieldValue.h"
+
+#include <QList>
+#include <QString>
+
+#include <vector>
+
+namespace platform {
+
+struct FieldDef
+{
+    QString name;
+    FieldType type = FieldType::String;
+    int size = 0; // declared length of a text field; 0 when unknown
+};
+
+// Per value: a present value, null, or unassigned. Stored as one byte per value; the
+// numbers are part of the data packet format.
+enum class ValueState : std::uint8_t { Present = 0, Null = 1, Unassigned = 2 };
+
+// The records of a data set, kept column by column: fixed-width values side by side,
+// texts and blobs as (start, length) into one byte heap per column (texts as UTF-8).
+// A record is addressed by its physical index; the data set on top decides which
+// records are visible and in which order. Edits of texts append to the heap, so an
+// edited store holds some garbage until compact() rebuilds it.
+class ColumnStore
+{
+public:
+    struct Column
+    {
+        FieldType type = FieldType::String;
+        int width = 0; // bytes per fixed-width value; 0 for texts and blobs
+        std::vector<std::uint8_t> state;
+        std::vector<char> fixed;
+        std::vector<quint64> start;
+        std::vector<quint32> length;
+        std::vector<char> heap;
+    };
+
+    static int fixedWidth(FieldType type);
+
+    void reset(const QList<FieldDef> &fields);
+    void clearRecords();
+    void reserve(int records);
+
+    const QList<FieldDef> &fields() const { return m_fields; }
+    int fieldCount() const { return int(m_fields.size()); }
+    int recordCount() const { return m_records; }
+    int findField(const QString &name) const; // letter case ignored; -1 when absent
+
+    int appendRecord(ValueState initial = ValueState::Null);
+    int copyRecord(int source);
+    void copyValue(int fromRecord, int toRecord, int col);
+    // Appends a copy of another store's record; both stores have the same fields.
+    int appendFrom(const ColumnStore &source, int rec);
+
+    ValueState state(int rec, int col) const { return ValueState(m_columns[col].state[rec]); }
+    Value get(int rec, int col) const;
+    // Converts the value to the column's type; false with an error text when it does not convert.
+    bool set(int rec, int col, const Value &value, QString *error = nullptr);
+    void setState(int rec, int col, ValueState st);
+    bool sameValue(int recA, int recB, int col) const;
+
+    // Keeps only the given records, in that order, and drops the heap garbage.
+    void compact(const std::vector<int> &keep);
+
+    Column &column(int col) { return m_columns[col]; }
+    const Column &column(int col) const { return m_columns[col]; }
+    void setRecordCount(int records); // for packet loading: the columns already hold that many values
+
+private:
+    void putBytes(Column &c, int rec, const char *data, qsizetype size);
+    bool setFixed(Column &c, int rec, const Value &value, QString *error);
+
+    QList<FieldDef> m_fields;
+    std::vector<Column> m_columns;
+    int m_records = 0;
+};
+
+} // namespace platform

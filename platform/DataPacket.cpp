@@ -1,0 +1,258 @@
+// Data and delta packets of MemDataSet: the binary, column-wise format described in
+// docs/data-packet.md. Loading copies whole columns, so a large select arrives in the
+// time it takes to copy its bytes.
+#include "platform/DataPacket.h"
+#include "platform/MemDataSet.h"
+
+#include <QtEndian>
+
+#include <cstring>
+
+static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "data packets are little-endian and copied as they are");
+
+namespace platform {
+
+namespace {
+
+const char kMagic[4] = {'T', 'M', 'D', 'P'};
+
+class Writer
+{
+public:
+    explicit Writer(QByteArray *out) : m_out(out) {}
+    template<typename T>
+    void put(T v)
+    {
+        m_out->append(reinterpret_cast<const char *>(&v), sizeof(T));
+    }
+    void bytes(const void *p, size_t n) { m_out->append(static_cast<const char *>(p), qsizetype(n)); }
+
+private:
+    QByteArray *m_out;
+};
+
+class Reader
+{
+public:
+    explicit Reader(const QByteArray &in) : m_p(in.constData()), m_end(in.constData() + in.size()) {}
+    bool has(quint64 n) const { return quint64(m_end - m_p) >= n; }
+    template<typename T>
+    bool get(T *v)
+    {
+        if (!has(sizeof(T)))
+            return false;
+        std::memcpy(v, m_p, sizeof(T));
+        m_p += sizeof(T);
+        return true;
+    }
+    const char *take(quint64 n)
+    {
+        if (!has(n))
+            return nullptr;
+        const char *p = m_p;
+        m_p += n;
+        return p;
+    }
+    bool atEnd() const { return m_p == m_end; }
+
+private:
+    const char *m_p;
+    const char *m_end;
+};
+
+void writeColumn(Writer &w, const ColumnStore::Column &c, const std::vector<int> &recs)
+{
+    const size_t n = recs.size();
+    for (int rec : recs)
+        w.put<std::uint8_t>(c.state[rec]);
+    if (c.width) {
+        for (int rec : recs)
+            w.bytes(c.fixed.data() + size_t(rec) * c.width, c.width);
+        return;
+    }
+    quint64 total = 0;
+    for (int rec : recs) {
+        const quint32 len = c.state[rec] == std::uint8_t(ValueState::Present) ? c.length[rec] : 0;
+        w.put<quint32>(len);
+        total += len;
+    }
+    w.put<quint64>(total);
+    for (size_t i = 0; i < n; ++i) {
+        const int rec = recs[i];
+        if (c.state[rec] == std::uint8_t(ValueState::Present))
+            w.bytes(c.heap.data() + c.start[rec], c.length[rec]);
+    }
+}
+
+bool readColumn(Reader &r, ColumnStore::Column &c, quint32 n, QString *error)
+{
+    const char *states = r.take(n);
+    if (!states)
+        return false;
+    for (quint32 i = 0; i < n; ++i) {
+        if (std::uint8_t(states[i]) > std::uint8_t(ValueState::Unassigned)) {
+            *error = QStringLiteral("invalid value mark %1").arg(int(std::uint8_t(states[i])));
+            return false;
+        }
+    }
+    c.state.assign(states, states + n);
+    if (c.width) {
+        const char *p = r.take(quint64(n) * c.width);
+        if (!p)
+            return false;
+        c.fixed.assign(p, p + size_t(n) * c.width);
+        return true;
+    }
+    const char *lengths = r.take(quint64(n) * sizeof(quint32));
+    quint64 total = 0;
+    if (!lengths || !r.get(&total))
+        return false;
+    c.length.resize(n);
+    c.start.resize(n);
+    std::memcpy(c.length.data(), lengths, size_t(n) * sizeof(quint32));
+    quint64 at = 0;
+    for (quint32 i = 0; i < n; ++i) {
+        c.start[i] = at;
+        at += c.length[i];
+    }
+    if (at != total) {
+        *error = QStringLiteral("text lengths do not add up");
+        return false;
+    }
+    const char *heap = r.take(total);
+    if (!heap)
+        return false;
+    c.heap.assign(heap, heap + total);
+    return true;
+}
+
+} // namespace
+
+QByteArray encodePacket(const ColumnStore &store, const std::vector<int> &recs, const std::vector<RowStatus> *statuses)
+{
+    QByteArray out;
+    quint64 estimate = 64;
+    for (int col = 0; col < store.fieldCount(); ++col) {
+        const auto &c = store.column(col);
+        estimate += recs.size() * (1 + (c.width ? c.width : 4)) + (c.width ? 0 : c.heap.size());
+    }
+    out.reserve(qsizetype(estimate));
+    Writer w(&out);
+    w.bytes(kMagic, 4);
+    w.put<quint16>(kDataPacketVersion);
+    w.put<std::uint8_t>(statuses ? 1 : 0);
+    w.put<std::uint8_t>(0);
+    w.put<quint32>(quint32(store.fieldCount()));
+    for (const FieldDef &f : store.fields()) {
+        const QByteArray name = f.name.toUtf8();
+        w.put<std::uint8_t>(std::uint8_t(f.type));
+        w.put<quint32>(quint32(qMax(f.size, 0)));
+        w.put<quint16>(quint16(name.size()));
+        w.bytes(name.constData(), name.size());
+    }
+    w.put<quint32>(quint32(recs.size()));
+    if (statuses) {
+        for (RowStatus s : *statuses)
+            w.put<std::uint8_t>(std::uint8_t(s));
+    }
+    for (int col = 0; col < store.fieldCount(); ++col)
+        writeColumn(w, store.column(col), recs);
+    return out;
+}
+
+bool decodePacket(const QByteArray &packet, ColumnStore *store, std::vector<RowStatus> *statuses, QString *error)
+{
+    QString detail;
+    auto bad = [&](const QString &why) {
+        *error = QStringLiteral("Invalid data packet: ") + (why.isEmpty() ? QStringLiteral("truncated") : why);
+        return false;
+    };
+    Reader r(packet);
+    const char *magic = r.take(4);
+    if (!magic || std::memcmp(magic, kMagic, 4) != 0)
+        return bad(QStringLiteral("not a data packet"));
+    quint16 version = 0;
+    std::uint8_t kind = 0, reserved = 0;
+    quint32 fieldCount = 0;
+    if (!r.get(&version) || !r.get(&kind) || !r.get(&reserved) || !r.get(&fieldCount))
+        return bad(QString());
+    if (version != kDataPacketVersion)
+        return bad(QStringLiteral("version %1 is not supported").arg(version));
+    if (kind > 1)
+        return bad(QStringLiteral("unknown packet kind %1").arg(kind));
+    if (!r.has(quint64(fieldCount) * 7))
+        return bad(QString());
+    QList<FieldDef> fields;
+    for (quint32 i = 0; i < fieldCount; ++i) {
+        std::uint8_t type = 0;
+        quint32 size = 0;
+        quint16 nameLen = 0;
+        if (!r.get(&type) || !r.get(&size) || !r.get(&nameLen))
+            return bad(QString());
+        const char *name = r.take(nameLen);
+        if (!name)
+            return bad(QString());
+        if (!isValidFieldType(type))
+            return bad(QStringLiteral("unknown field type %1").arg(type));
+        fields.append(FieldDef{QString::fromUtf8(name, nameLen), FieldType(type), int(qMin<quint32>(size, INT_MAX))});
+    }
+    quint32 rows = 0;
+    if (!r.get(&rows) || rows > quint32(INT_MAX) || !r.has(quint64(rows) * fieldCount))
+        return bad(QString());
+    statuses->clear();
+    if (kind == 1) {
+        const char *s = r.take(rows);
+        if (!s)
+            return bad(QString());
+        statuses->reserve(rows);
+        for (quint32 i = 0; i < rows; ++i) {
+            if (std::uint8_t(s[i]) > std::uint8_t(RowStatus::Deleted))
+                return bad(QStringLiteral("invalid row status %1").arg(int(std::uint8_t(s[i]))));
+            statuses->push_back(RowStatus(s[i]));
+        }
+    }
+    store->reset(fields);
+    for (int col = 0; col < int(fieldCount); ++col) {
+        if (!readColumn(r, store->column(col), rows, &detail))
+            return bad(detail);
+    }
+    if (!r.atEnd())
+        return bad(QStringLiteral("trailing bytes"));
+    store->setRecordCount(int(rows));
+    return true;
+}
+
+QByteArray MemDataSet::dataPacket() const
+{
+    if (!isDelta())
+        return encodePacket(m_store, m_order, nullptr);
+    std::vector<RowStatus> statuses;
+    statuses.reserve(m_order.size());
+    for (int rec : m_order)
+        statuses.push_back(rec < int(m_recStatus.size()) ? m_recStatus[rec] : RowStatus::Unmodified);
+    return encodePacket(m_store, m_order, &statuses);
+}
+
+QByteArray MemDataSet::deltaPacket() const
+{
+    const std::unique_ptr<MemDataSet> d = delta();
+    return encodePacket(d->m_store, d->m_order, &d->m_recStatus);
+}
+
+bool MemDataSet::loadPacket(const QByteArray &packet)
+{
+    ColumnStore store;
+    std::vector<RowStatus> statuses;
+    if (!decodePacket(packet, &store, &statuses, &m_error))
+        return false;
+    setFields(store.fields());
+    m_store = std::move(store);
+    m_order.resize(m_store.recordCount());
+    for (int i = 0; i < m_store.recordCount(); ++i)
+        m_order[i] = i;
+    m_recStatus = std::move(statuses);
+    open();
+    return true;
+}
+
+} // namespace platform

@@ -1,0 +1,513 @@
+#include "platform/MemDataSet.h"
+
+#include <algorithm>
+#include <numeric>
+#include <optional>
+
+namespace platform {
+
+QString Field::name() const
+{
+    return isValid() ? m_ds->fields()[m_index].name : QString();
+}
+
+FieldType Field::type() const
+{
+    return isValid() ? m_ds->fields()[m_index].type : FieldType::String;
+}
+
+Value Field::value() const
+{
+    return isValid() ? m_ds->value(m_index) : Value();
+}
+
+bool Field::setValue(const Value &value) const
+{
+    return isValid() && m_ds->setValue(m_index, value);
+}
+
+MemDataSet::MemDataSet(QObject *parent) : QObject(parent) {}
+
+MemDataSet::~MemDataSet() = default;
+
+void MemDataSet::setFields(const QList<FieldDef> &fields)
+{
+    m_store.reset(fields);
+    m_order.clear();
+    m_view.clear();
+    m_recStatus.clear();
+    m_log.clear();
+    m_logIndex.clear();
+    m_liveLog = 0;
+    m_scratch = -1;
+    m_filterTerms.clear();
+    m_filterText.clear();
+    m_filtered = false;
+    m_indexNames.clear();
+    m_state = DataSetState::Inactive;
+    m_cur = -1;
+    m_eof = m_bof = true;
+    Q_EMIT contentReset();
+}
+
+bool MemDataSet::appendLoaded(const std::vector<Value> &row, RowStatus status)
+{
+    const int rec = m_store.appendRecord();
+    const int n = std::min(int(row.size()), fieldCount());
+    for (int col = 0; col < n; ++col) {
+        if (!m_store.set(rec, col, row[col], &m_error)) {
+            m_store.setState(rec, col, ValueState::Null);
+            m_error = fields()[col].name + QStringLiteral(": ") + m_error;
+            m_order.push_back(rec);
+            return false;
+        }
+    }
+    if (status != RowStatus::Unmodified || !m_recStatus.empty()) {
+        m_recStatus.resize(m_store.recordCount(), RowStatus::Unmodified);
+        m_recStatus[rec] = status;
+    }
+    m_order.push_back(rec);
+    return true;
+}
+
+void MemDataSet::copyFrom(const MemDataSet &other)
+{
+    setFields(other.fields());
+    m_store.reserve(int(other.m_order.size()));
+    for (int rec : other.m_order)
+        m_order.push_back(m_store.appendFrom(other.m_store, rec));
+    if (!other.m_recStatus.empty()) {
+        for (int rec : other.m_order)
+            m_recStatus.push_back(rec < int(other.m_recStatus.size()) ? other.m_recStatus[rec] : RowStatus::Unmodified);
+    }
+    if (other.isActive())
+        open();
+}
+
+void MemDataSet::open()
+{
+    if (isActive())
+        return;
+    rebuildView();
+    setState(DataSetState::Browse);
+    resetContent();
+}
+
+void MemDataSet::close()
+{
+    if (!isActive())
+        return;
+    if (m_state != DataSetState::Browse)
+        cancel();
+    setState(DataSetState::Inactive);
+    m_cur = -1;
+    m_eof = m_bof = true;
+    Q_EMIT contentReset();
+}
+
+void MemDataSet::clear()
+{
+    const bool wasActive = isActive();
+    setFields(QList<FieldDef>(fields()));
+    if (wasActive)
+        open();
+}
+
+void MemDataSet::resetContent()
+{
+    m_cur = rows().empty() ? -1 : 0;
+    m_bof = true;
+    m_eof = rows().empty();
+    Q_EMIT contentReset();
+    Q_EMIT currentChanged(m_cur);
+}
+
+bool MemDataSet::fail(const QString &text)
+{
+    m_error = text;
+    return false;
+}
+
+void MemDataSet::setState(DataSetState s)
+{
+    if (m_state == s)
+        return;
+    m_state = s;
+    Q_EMIT stateChanged();
+}
+
+bool MemDataSet::checkActive()
+{
+    return isActive() || fail(QStringLiteral("Cannot perform this operation on a closed dataset"));
+}
+
+bool MemDataSet::checkBrowseMode()
+{
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
+        return post();
+    return true;
+}
+
+int MemDataSet::currentRecord() const
+{
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
+        return m_scratch;
+    return m_cur >= 0 && m_cur < int(rows().size()) ? rows()[m_cur] : -1;
+}
+
+void MemDataSet::moveTo(int row)
+{
+    const int n = recordCount();
+    const int old = m_cur;
+    m_cur = n == 0 ? -1 : std::clamp(row, 0, n - 1);
+    if (m_cur != old)
+        Q_EMIT currentChanged(m_cur);
+}
+
+bool MemDataSet::setRecNo(int row)
+{
+    if (!isActive() || row < 0 || row >= recordCount() || !checkBrowseMode())
+        return false;
+    m_bof = m_eof = false;
+    moveTo(row);
+    return true;
+}
+
+void MemDataSet::first()
+{
+    if (!isActive() || !checkBrowseMode())
+        return;
+    moveTo(0);
+    m_bof = true;
+    m_eof = isEmpty();
+}
+
+void MemDataSet::last()
+{
+    if (!isActive() || !checkBrowseMode())
+        return;
+    moveTo(recordCount() - 1);
+    m_eof = true;
+    m_bof = isEmpty();
+}
+
+void MemDataSet::next()
+{
+    if (!isActive() || !checkBrowseMode())
+        return;
+    if (m_cur + 1 >= recordCount()) {
+        m_eof = true;
+        return;
+    }
+    m_bof = false;
+    moveTo(m_cur + 1);
+}
+
+void MemDataSet::prior()
+{
+    if (!isActive() || !checkBrowseMode())
+        return;
+    if (m_cur <= 0) {
+        m_bof = true;
+        return;
+    }
+    m_eof = false;
+    moveTo(m_cur - 1);
+}
+
+bool MemDataSet::edit()
+{
+    if (!checkActive())
+        return false;
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
+        return true;
+    if (isEmpty())
+        return insert();
+    m_scratch = m_store.copyRecord(rows()[m_cur]);
+    setState(DataSetState::Edit);
+    return true;
+}
+
+bool MemDataSet::insert()
+{
+    if (!checkActive() || !checkBrowseMode())
+        return false;
+    m_insertPos = std::max(m_cur, 0);
+    m_scratch = m_store.appendRecord(ValueState::Null);
+    setState(DataSetState::Insert);
+    return true;
+}
+
+bool MemDataSet::append()
+{
+    if (!checkActive() || !checkBrowseMode())
+        return false;
+    m_insertPos = recordCount();
+    m_scratch = m_store.appendRecord(ValueState::Null);
+    setState(DataSetState::Insert);
+    return true;
+}
+
+int MemDataSet::orderPosOf(int viewRow) const
+{
+    if (!m_filtered)
+        return viewRow;
+    if (viewRow >= int(m_view.size()))
+        return int(m_order.size());
+    return int(std::find(m_order.begin(), m_order.end(), m_view[viewRow]) - m_order.begin());
+}
+
+bool MemDataSet::post()
+{
+    if (m_state == DataSetState::Edit) {
+        const int pos = orderPosOf(m_cur);
+        const int old = m_order[pos];
+        bool changed = false;
+        for (int col = 0; col < fieldCount() && !changed; ++col)
+            changed = !m_store.sameValue(old, m_scratch, col);
+        if (changed) {
+            // The edited copy becomes the live record; the old one keeps the values
+            // before the change for the delta.
+            if (logOf(old))
+                relog(old, m_scratch, std::nullopt);
+            else
+                logChange(m_scratch, LogEntry{RowStatus::Modified, m_scratch, old});
+            m_order[pos] = m_scratch;
+            if (m_filtered)
+                m_view[m_cur] = m_scratch;
+        }
+        m_scratch = -1;
+        setState(DataSetState::Browse);
+        Q_EMIT rowChanged(m_cur);
+        return true;
+    }
+    if (m_state == DataSetState::Insert) {
+        const int pos = orderPosOf(m_insertPos);
+        const int rec = m_scratch;
+        m_order.insert(m_order.begin() + pos, rec);
+        LogEntry entry;
+        entry.status = RowStatus::Inserted;
+        entry.rec = rec;
+        logChange(rec, entry);
+        m_scratch = -1;
+        setState(DataSetState::Browse);
+        if (m_filtered) {
+            rebuildView();
+            Q_EMIT contentReset();
+            const auto it = std::find(m_view.begin(), m_view.end(), rec);
+            m_cur = -1;
+            moveTo(it == m_view.end() ? 0 : int(it - m_view.begin()));
+        } else {
+            Q_EMIT rowInserted(pos);
+            m_cur = -1;
+            moveTo(pos);
+        }
+        m_bof = m_eof = false;
+        return true;
+    }
+    return true;
+}
+
+void MemDataSet::cancel()
+{
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+        return;
+    m_scratch = -1;
+    setState(DataSetState::Browse);
+    if (m_cur >= 0)
+        Q_EMIT rowChanged(m_cur);
+}
+
+bool MemDataSet::remove()
+{
+    if (!checkActive())
+        return false;
+    if (m_state == DataSetState::Insert) {
+        cancel();
+        return true;
+    }
+    cancel();
+    if (isEmpty())
+        return fail(QStringLiteral("Cannot perform this operation on an empty dataset"));
+    const int row = m_cur;
+    const int pos = orderPosOf(row);
+    const int rec = m_order[pos];
+    if (LogEntry *e = logOf(rec)) {
+        if (e->status == RowStatus::Inserted) {
+            dropLog(rec);
+        } else {
+            relog(rec, e->before, RowStatus::Deleted);
+        }
+    } else {
+        logChange(rec, LogEntry{RowStatus::Deleted, rec, -1});
+    }
+    m_order.erase(m_order.begin() + pos);
+    if (m_filtered)
+        m_view.erase(m_view.begin() + row);
+    Q_EMIT rowRemoved(row);
+    m_cur = -1;
+    moveTo(row);
+    m_eof = isEmpty();
+    return true;
+}
+
+Value MemDataSet::value(int col) const
+{
+    if (col < 0 || col >= fieldCount())
+        return Value();
+    const int rec = currentRecord();
+    return rec < 0 ? Value() : m_store.get(rec, col);
+}
+
+bool MemDataSet::setValue(int col, const Value &value)
+{
+    if (col < 0 || col >= fieldCount())
+        return fail(QStringLiteral("Field not found"));
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+        return fail(QStringLiteral("Dataset not in edit or insert mode"));
+    if (!m_store.set(m_scratch, col, value, &m_error)) {
+        m_error = fields()[col].name + QStringLiteral(": ") + m_error;
+        return false;
+    }
+    if (m_state == DataSetState::Edit)
+        Q_EMIT rowChanged(m_cur);
+    return true;
+}
+
+bool MemDataSet::setValue(const QString &name, const Value &value)
+{
+    const int col = findField(name);
+    return col >= 0 ? setValue(col, value) : fail(QStringLiteral("Field '%1' not found").arg(name));
+}
+
+Value MemDataSet::valueAt(int row, int col) const
+{
+    if (row < 0 || row >= recordCount() || col < 0 || col >= fieldCount())
+        return Value();
+    if (row == m_cur && m_state == DataSetState::Edit)
+        return m_store.get(m_scratch, col);
+    return m_store.get(rows()[row], col);
+}
+
+RowStatus MemDataSet::rowStatus(int row) const
+{
+    if (row < 0 || row >= recordCount())
+        return RowStatus::Unmodified;
+    const int rec = rows()[row];
+    const auto it = m_logIndex.find(rec);
+    if (it != m_logIndex.end())
+        return m_log[it->second].status;
+    return rec < int(m_recStatus.size()) ? m_recStatus[rec] : RowStatus::Unmodified;
+}
+
+MemDataSet::LogEntry *MemDataSet::logOf(int rec)
+{
+    const auto it = m_logIndex.find(rec);
+    return it == m_logIndex.end() ? nullptr : &m_log[it->second];
+}
+
+void MemDataSet::logChange(int rec, const LogEntry &entry)
+{
+    m_logIndex[rec] = int(m_log.size());
+    m_log.push_back(entry);
+    ++m_liveLog;
+}
+
+void MemDataSet::relog(int rec, int newRec, std::optional<RowStatus> status)
+{
+    // The entry keeps its place in the log: the delta lists changes in the order they began.
+    const auto it = m_logIndex.find(rec);
+    const int index = it->second;
+    m_logIndex.erase(it);
+    m_logIndex[newRec] = index;
+    m_log[index].rec = newRec;
+    if (status)
+        m_log[index].status = *status;
+}
+
+void MemDataSet::dropLog(int rec)
+{
+    const auto it = m_logIndex.find(rec);
+    if (it == m_logIndex.end())
+        return;
+    m_log[it->second].status = RowStatus::Unmodified;
+    m_logIndex.erase(it);
+    --m_liveLog;
+}
+
+std::unique_ptr<MemDataSet> MemDataSet::delta() const
+{
+    auto out = std::make_unique<MemDataSet>();
+    out->setFields(fields());
+    out->m_recStatus.reserve(m_liveLog * 2);
+    auto add = [&](int rec, RowStatus status) {
+        const int r = out->m_store.appendFrom(m_store, rec);
+        out->m_order.push_back(r);
+        out->m_recStatus.push_back(status);
+        return r;
+    };
+    for (const LogEntry &e : m_log) {
+        switch (e.status) {
+        case RowStatus::Unmodified:
+            break;
+        case RowStatus::Modified: {
+            add(e.before, RowStatus::Unmodified);
+            const int r = add(e.rec, RowStatus::Modified);
+            for (int col = 0; col < fieldCount(); ++col) {
+                if (m_store.sameValue(e.before, e.rec, col))
+                    out->m_store.setState(r, col, ValueState::Unassigned);
+            }
+            break;
+        }
+        case RowStatus::Inserted:
+        case RowStatus::Deleted:
+            add(e.rec, e.status);
+            break;
+        }
+    }
+    out->open();
+    return out;
+}
+
+void MemDataSet::mergeChangeLog()
+{
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
+        post();
+    m_log.clear();
+    m_logIndex.clear();
+    m_liveLog = 0;
+    m_recStatus.clear();
+    if (m_store.recordCount() != int(m_order.size())) {
+        // Drop the before-change copies and edit leftovers now nothing refers to them.
+        const int cur = m_cur;
+        m_store.compact(m_order);
+        std::iota(m_order.begin(), m_order.end(), 0);
+        rebuildView();
+        m_cur = cur;
+    }
+}
+
+void MemDataSet::cancelUpdates()
+{
+    cancel();
+    // Put back the original records where they stood: modified rows in place, deleted
+    // rows at the end, inserted rows out.
+    for (auto it = m_log.rbegin(); it != m_log.rend(); ++it) {
+        const LogEntry &e = *it;
+        if (e.status == RowStatus::Modified)
+            std::replace(m_order.begin(), m_order.end(), e.rec, e.before);
+        else if (e.status == RowStatus::Inserted)
+            m_order.erase(std::remove(m_order.begin(), m_order.end(), e.rec), m_order.end());
+        else if (e.status == RowStatus::Deleted)
+            m_order.push_back(e.rec);
+    }
+    m_log.clear();
+    m_logIndex.clear();
+    m_liveLog = 0;
+    if (isActive()) {
+        rebuildView();
+        resetContent();
+    }
+}
+
+} // namespace platform
