@@ -13,12 +13,17 @@
 
 namespace {
 
+// Set once the guard below watches a widget, so that switching again adds no second one.
+constexpr char GuardedProperty[] = "readOnlyGuarded";
+
 // Swallows the input that would change a check box or a combo box while its read-only
 // mark is set; Tab and Shift+Tab still move the focus on.
 class ReadOnlyGuard : public QObject
 {
 public:
-    explicit ReadOnlyGuard(QWidget *widget) : QObject(widget) { setObjectName(QStringLiteral("readOnlyGuard")); }
+    explicit ReadOnlyGuard(QWidget *widget)
+        : QObject(widget)
+    { }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -45,8 +50,10 @@ protected:
 void guard(QWidget *widget, bool readOnly)
 {
     widget->setProperty(ReadOnlyProperty, readOnly);
-    if (!widget->findChild<ReadOnlyGuard *>(QString(), Qt::FindDirectChildrenOnly))
+    if (!widget->property(GuardedProperty).toBool()) {
+        widget->setProperty(GuardedProperty, true);
         widget->installEventFilter(new ReadOnlyGuard(widget));
+    }
 }
 
 bool isLookupCombo(const QWidget *widget)

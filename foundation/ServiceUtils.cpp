@@ -7,7 +7,8 @@ QString ServiceUnitName(const QString &service)
 {
     if (service.trimmed().compare(SqlServerServiceName, Qt::CaseInsensitive) != 0)
         return service;
-    const QString unit = ReadIniStr(ConfigFileName, SqlServerUnitSection, SqlServerUnitKey, SqlServerUnitDefault).trimmed();
+    const QString unit
+        = ReadIniStr(ConfigFileName, SqlServerUnitSection, SqlServerUnitKey, SqlServerUnitDefault).trimmed();
     return unit.isEmpty() ? QString(SqlServerUnitDefault) : unit;
 }
 

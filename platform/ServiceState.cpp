@@ -19,17 +19,21 @@ struct ActiveStateMap
 };
 
 constexpr ActiveStateMap activeStates[] = {
-    {"active", ServiceRunningState},        {"reloading", ServiceRunningState},
-    {"refreshing", ServiceRunningState},    {"inactive", ServiceStopped},
-    {"failed", ServiceStopped},             {"activating", ServiceStartPending},
-    {"deactivating", ServiceStopPending},   {"maintenance", ServiceStopPending},
+    {"active", ServiceRunningState},
+    {"reloading", ServiceRunningState},
+    {"refreshing", ServiceRunningState},
+    {"inactive", ServiceStopped},
+    {"failed", ServiceStopped},
+    {"activating", ServiceStartPending},
+    {"deactivating", ServiceStopPending},
+    {"maintenance", ServiceStopPending},
 };
 
 bool isThisComputer(const QString &machine)
 {
     const QString name = machine.trimmed();
-    if (name.isEmpty() || name == QLatin1String(".") || name.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
-        || name == QLatin1String("127.0.0.1"))
+    if (name.isEmpty() || name == QLatin1String(".")
+        || name.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || name == QLatin1String("127.0.0.1"))
         return true;
     return name.compare(ComputerName(), Qt::CaseInsensitive) == 0;
 }
@@ -43,10 +47,9 @@ public:
             return ServiceUnknown;
         QProcess process;
         // An argument list, never a shell line: the unit name cannot become a command.
-        process.start(QStringLiteral("systemctl"), {QStringLiteral("show"), QStringLiteral("--no-pager"),
-                                                     QStringLiteral("-p"), QStringLiteral("LoadState"),
-                                                     QStringLiteral("-p"), QStringLiteral("ActiveState"),
-                                                     QStringLiteral("--"), unit});
+        process.start(QStringLiteral("systemctl"),
+            {QStringLiteral("show"), QStringLiteral("--no-pager"), QStringLiteral("-p"), QStringLiteral("LoadState"),
+                QStringLiteral("-p"), QStringLiteral("ActiveState"), QStringLiteral("--"), unit});
         if (!process.waitForStarted(SystemctlTimeoutMs))
             return ServiceUnknown;
         if (!process.waitForFinished(SystemctlTimeoutMs)) {
@@ -116,8 +119,9 @@ bool IsValidUnitName(const QString &unit)
     if (unit.isEmpty() || unit.size() > 255 || unit.startsWith(QLatin1Char('-')))
         return false;
     for (const QChar c : unit) {
-        const bool ok = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-                        || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || QStringLiteral(":-_.@\\").contains(c);
+        const bool ok = (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            || QStringLiteral(":-_.@\\").contains(c);
         if (!ok)
             return false;
     }
