@@ -35,17 +35,18 @@ CardReaderLibraryState &state()
 bool loadLibrary(const QString &name)
 {
     CardReaderEntryPoints &api = state().api;
-    return state().library.load(name, {
-        {"rf_init", reinterpret_cast<void **>(&api.init)},
-        {"rf_get_status", reinterpret_cast<void **>(&api.getStatus)},
-        {"rf_load_key_hex", reinterpret_cast<void **>(&api.loadKeyHex)},
-        {"rf_card", reinterpret_cast<void **>(&api.card)},
-        {"rf_authentication", reinterpret_cast<void **>(&api.authentication)},
-        {"rf_read_hex", reinterpret_cast<void **>(&api.readHex)},
-        {"rf_write_hex", reinterpret_cast<void **>(&api.writeHex)},
-        {"rf_beep", reinterpret_cast<void **>(&api.beep)},
-        {"rf_exit", reinterpret_cast<void **>(&api.exit)},
-    });
+    return state().library.load(name,
+        {
+            {"rf_init", reinterpret_cast<void **>(&api.init)},
+            {"rf_get_status", reinterpret_cast<void **>(&api.getStatus)},
+            {"rf_load_key_hex", reinterpret_cast<void **>(&api.loadKeyHex)},
+            {"rf_card", reinterpret_cast<void **>(&api.card)},
+            {"rf_authentication", reinterpret_cast<void **>(&api.authentication)},
+            {"rf_read_hex", reinterpret_cast<void **>(&api.readHex)},
+            {"rf_write_hex", reinterpret_cast<void **>(&api.writeHex)},
+            {"rf_beep", reinterpret_cast<void **>(&api.beep)},
+            {"rf_exit", reinterpret_cast<void **>(&api.exit)},
+        });
 }
 
 const CardReaderEntryPoints *loaded()

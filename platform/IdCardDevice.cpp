@@ -34,12 +34,13 @@ IdCardLibraryState &state()
 bool loadLibrary(const QString &name)
 {
     IdCardEntryPoints &api = state().api;
-    return state().library.load(name, {
-        {"InitCommExt", reinterpret_cast<void **>(&api.initCommExt)},
-        {"Authenticate", reinterpret_cast<void **>(&api.authenticate)},
-        {"Read_Content", reinterpret_cast<void **>(&api.readContent)},
-        {"CloseComm", reinterpret_cast<void **>(&api.closeComm)},
-    });
+    return state().library.load(name,
+        {
+            {"InitCommExt", reinterpret_cast<void **>(&api.initCommExt)},
+            {"Authenticate", reinterpret_cast<void **>(&api.authenticate)},
+            {"Read_Content", reinterpret_cast<void **>(&api.readContent)},
+            {"CloseComm", reinterpret_cast<void **>(&api.closeComm)},
+        });
 }
 
 const IdCardEntryPoints *loaded()

@@ -3,6 +3,8 @@
 #include <QLibrary>
 #include <QString>
 
+#include <initializer_list>
+
 namespace platform {
 
 // A device vendor's shared library, loaded on demand by its configured name and

@@ -171,7 +171,5 @@ inline int LastPageHeight = 0;
 // No printer was found.
 inline bool NoPrinter = false;
 
-// Where the report engine's warnings go ("未安装打印机" ...): a message box unless replaced (tests).
-using ReportWarningHandler = void (*)(const QString &caption, const QString &text);
-void SetReportWarningHandler(ReportWarningHandler handler);
+// A warning box of the report engine ("未安装打印机" ...), through the platform's presenter.
 void ReportWarning(const QString &caption, const QString &text);

@@ -1,0 +1,11 @@
+#include "foundation/BaseForm.h"
+
+#include <QFont>
+
+TfrmBaseForm::TfrmBaseForm(QWidget *parent)
+    : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("frmBaseForm"));
+    resize(657, 412);
+    setFont(QFont(QStringLiteral("宋体"), 9));
+}

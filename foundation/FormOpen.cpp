@@ -1,0 +1,143 @@
+#include "foundation/FormOpen.h"
+
+#include "foundation/AppError.h"
+#include "foundation/AppVar.h"
+#include "foundation/BaseFormStyle.h"
+#include "foundation/LogFile.h"
+#include "foundation/MessageBoxes.h"
+#include "platform/FormRegistry.h"
+#include "platform/WindowMessages.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString errorLog = QStringLiteral("ErrorLog.txt");
+
+Pkg &params()
+{
+    if (!Params)
+        InitGlobalObjects();
+    return *Params;
+}
+
+void keepMainWindowHandle(QWidget *form, QWidget *mainForm)
+{
+    const qint64 handle = platform::HandleOf(mainForm);
+    if (auto *base = qobject_cast<TfrmBaseFormStyle *>(form))
+        base->setTag(handle);
+    else
+        form->setProperty("Tag", handle);
+}
+
+} // namespace
+
+void SetDialogBorder(QWidget *Form)
+{
+    if (!Form)
+        return;
+    const bool visible = Form->isVisible();
+    Form->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                         | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    Form->setFixedSize(Form->size());
+    if (visible)
+        Form->show();
+}
+
+QString FindFormClass(const QString &ClassName, QString *ErrMsg)
+{
+    const QString name = platform::RegisteredFormClass(ClassName);
+    if (name.isEmpty() && ErrMsg)
+        *ErrMsg = QStringLiteral("Class %1 not found").arg(ClassName);
+    return name;
+}
+
+bool ShowModalByName(const QString &ClassName)
+{
+    Pkg &bag = params();
+    bag.Insert(QStringLiteral("ModalResult"), int(mrCancel));
+    bag.Insert(QStringLiteral("FormMode"), QStringLiteral("Modal"));
+    QString error;
+    QWidget *form = platform::CreateFormByName(ClassName, platform::MainWindow(), &error);
+    if (!form) {
+        HandleAppError(error);
+        return false;
+    }
+    QPointer<QDialog> dialog = qobject_cast<QDialog *>(form);
+    if (!dialog) {
+        delete form;
+        HandleAppError(QStringLiteral("Class %1 is not a dialog").arg(ClassName));
+        return false;
+    }
+    // Freed here, at once, once the result is read; the form must not free itself too.
+    if (auto *base = qobject_cast<TfrmBaseFormStyle *>(dialog.data()))
+        base->setReleasedByCaller(true);
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    const int result = dialog->exec();
+    // A dialog closed without a modal result (close box, Esc) was cancelled.
+    bag.Insert(QStringLiteral("ModalResult"), result == QDialog::Rejected ? int(mrCancel) : result);
+    delete dialog.data();
+    bag.Insert(QStringLiteral("FormMode"), QString());
+    return true;
+}
+
+bool ShowMDIByName(const QString &ClassName, bool SameModule)
+{
+    Q_UNUSED(SameModule);
+    QString error;
+    QWidget *form = platform::CreateFormByName(ClassName, platform::MainWindow(), &error);
+    if (!form) {
+        WriteLogFile(errorLog, error);
+        return false;
+    }
+    if (!form->isWindow())
+        form->setWindowFlag(Qt::Window);
+    form->show();
+    return true;
+}
+
+QString TabPageName(const QString &RegisteredClassName, const QString &Key)
+{
+    return QStringLiteral("tab_") + RegisteredClassName + QLatin1Char('_') + Key;
+}
+
+bool ShowFormInTab(const QString &ClassName, const QString &Key, QWidget *MainForm, QTabWidget *Pages)
+{
+    static const QString caption = QStringLiteral("错误");
+    QString error;
+    const QString registered = FindFormClass(ClassName, &error);
+    if (registered.isEmpty()) {
+        ShowError(error, caption);
+        return false;
+    }
+    if (!Pages) {
+        ShowError(QStringLiteral("No page control to show %1 in").arg(registered), caption);
+        return false;
+    }
+    const QString pageName = TabPageName(registered, Key);
+    for (int i = 0; i < Pages->count(); ++i) {
+        if (Pages->widget(i)->objectName() == pageName) {
+            Pages->setCurrentIndex(i);
+            return true;
+        }
+    }
+    QWidget *form = platform::CreateFormByName(registered, nullptr, &error);
+    if (!form) {
+        ShowError(error, caption);
+        return false;
+    }
+    auto *page = new QWidget(Pages);
+    page->setObjectName(pageName);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    form->setParent(page, Qt::Widget);
+    layout->addWidget(form);
+    const int index = Pages->addTab(page, QStringLiteral("【") + form->windowTitle() + QStringLiteral("】"));
+    Pages->setCurrentIndex(index);
+    keepMainWindowHandle(form, MainForm);
+    form->show();
+    return true;
+}
