@@ -4,6 +4,7 @@
 #include "reports/ReportTemplateFile.h"
 #include "tests/support/FakeReportPrinter.h"
 #include "tests/support/FakeTextMeasurer.h"
+#include "tests/support/MessageRecorder.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -166,21 +167,17 @@ QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QStringList &shownWarnings()
-{
-    static QStringList list;
-    return list;
-}
-
 class ReportTemplateFileTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    // The texts of the boxes shown so far.
+    QStringList shownWarnings() const
     {
-        shownWarnings().clear();
-        SetReportWarningHandler([](const QString &, const QString &text) { shownWarnings() << text; });
+        QStringList texts;
+        for (const platform::MessageRequest &m : m_boxes.messages())
+            texts << m.text;
+        return texts;
     }
-    void TearDown() override { SetReportWarningHandler(nullptr); }
 
     static QByteArray saved(TParvelReport &report)
     {
@@ -207,6 +204,7 @@ protected:
 
     FakeMeasurerScope m_measurer {10, 20};
     FakeReportPrinter m_printer;
+    MessageRecorder m_boxes;
 };
 
 TEST_F(ReportTemplateFileTest, OldestVersionReadsWithTheDefaults)
@@ -452,7 +450,7 @@ TEST_F(ReportTemplateFileTest, DamagedTemplatesAreRefusedAndTheSurfaceKeepsItsCo
         EXPECT_FALSE(ReadReportTemplate(r.bytes, &t, &error));
         EXPECT_EQ(error.kind, r.kind) << error.detail.toStdString();
 
-        shownWarnings().clear();
+        m_boxes.clear();
         QString errorText;
         EXPECT_FALSE(loadBytes(report, r.bytes, &errorText));
         const QStringList expected = r.kind == TemplateReadError::NoVersion
@@ -494,7 +492,7 @@ TEST_F(ReportTemplateFileTest, FileLoadNamesTheFileWhenRefused)
     EXPECT_FALSE(report.LoadFromFile(path, &error));
     EXPECT_EQ(shownWarnings(), QStringList {QStringLiteral("打开文件错误,此文件不是报表文件 --") + path});
 
-    shownWarnings().clear();
+    m_boxes.clear();
     EXPECT_FALSE(report.LoadFromFile(dir.filePath(QStringLiteral("missing.rpt")), &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(shownWarnings().isEmpty()) << "a file that cannot be opened is the caller's error";
