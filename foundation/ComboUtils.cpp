@@ -10,8 +10,8 @@ namespace {
 
 // Runs sql on pkg and hands each row's values of the two fields to add, in row order.
 // A failed select adds nothing (LastErrMsg holds the database's text).
-template <typename Add> void forEachRow(DBPkg *pkg, const QString &sql, const QString &codeField,
-                                        const QString &textField, Add add)
+template <typename Add>
+void forEachRow(DBPkg *pkg, const QString &sql, const QString &codeField, const QString &textField, Add add)
 {
     if (!pkg || !pkg->DBSQL(sql, LastErrMsg))
         return;
@@ -23,7 +23,7 @@ template <typename Add> void forEachRow(DBPkg *pkg, const QString &sql, const QS
 }
 
 void fillCoded(DBPkg *pkg, const QString &sql, const QString &codeField, const QString &textField, bool addEmpty,
-               int selectAfter, QComboBox *combo)
+    int selectAfter, QComboBox *combo)
 {
     if (!combo)
         return;
@@ -33,7 +33,7 @@ void fillCoded(DBPkg *pkg, const QString &sql, const QString &codeField, const Q
         if (addEmpty)
             combo->addItem(QString(), QString());
         forEachRow(pkg, sql, codeField, textField,
-                   [combo](const QString &text, const QString &code) { combo->addItem(text, code); });
+            [combo](const QString &text, const QString &code) { combo->addItem(text, code); });
         combo->setCurrentIndex(-1);
     }
     combo->setCurrentIndex(selectAfter < combo->count() ? selectAfter : -1);
@@ -48,14 +48,15 @@ void FillDBComboBySQL(const QString &sql, const QString &fieldName, QComboBox *c
     const QSignalBlocker blocker(combo);
     const QString shown = combo->currentText();
     combo->clear();
-    forEachRow(QryPkg, sql, fieldName, fieldName, [combo](const QString &text, const QString &) { combo->addItem(text); });
+    forEachRow(
+        QryPkg, sql, fieldName, fieldName, [combo](const QString &text, const QString &) { combo->addItem(text); });
     combo->setCurrentIndex(-1);
     if (combo->isEditable())
         combo->setEditText(shown);
 }
 
-void FillComboBySQL(const QString &sql, const QString &codeField, const QString &textField, bool addEmpty,
-                    QComboBox *combo)
+void FillComboBySQL(
+    const QString &sql, const QString &codeField, const QString &textField, bool addEmpty, QComboBox *combo)
 {
     fillCoded(QryPkg, sql, codeField, textField, addEmpty, 0, combo);
 }

@@ -31,7 +31,8 @@ bool TableExists2(const QString &name)
 
 bool ColumnExists(const QString &table, const QString &column)
 {
-    return probe(QryPkg, QStringLiteral("select 1 from [syscolumns] where id=object_id(") + QuotedStr(table)
-                             + QStringLiteral(") and name=") + QuotedStr(column))
-           == ProbeResult::Present;
+    return probe(QryPkg,
+               QStringLiteral("select 1 from [syscolumns] where id=object_id(") + QuotedStr(table)
+                   + QStringLiteral(") and name=") + QuotedStr(column))
+        == ProbeResult::Present;
 }

@@ -30,8 +30,8 @@ bool HasRight(const QString &userId, const QString &right)
     if (QryPkg->IsNull())
         return true;
     if (!QryPkg->DBSQL(QStringLiteral("select * from T_L_USERPRI where USERID=") + QuotedStr(userId)
-                           + QStringLiteral(" and PRI=") + QuotedStr(right),
-                       LastErrMsg))
+                + QStringLiteral(" and PRI=") + QuotedStr(right),
+            LastErrMsg))
         return false; // T_L_PRI answered, so the rights tables exist: a failure here denies
 
     return QryPkg->IsNotNull();

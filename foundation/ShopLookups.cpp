@@ -30,8 +30,8 @@ bool GetShopPriList(QString &list)
     case ProbeResult::Present:
         break;
     }
-    if (!QryPkg->DBSQL(QStringLiteral("SELECT * FROM DBO.[FUN_GETSHOPPRI](") + QuotedStr(userId) + QLatin1Char(')'),
-                       LastErrMsg)) {
+    if (!QryPkg->DBSQL(
+            QStringLiteral("SELECT * FROM DBO.[FUN_GETSHOPPRI](") + QuotedStr(userId) + QLatin1Char(')'), LastErrMsg)) {
         list = NoShopPriList;
         return false;
     }
@@ -45,7 +45,8 @@ bool GetShopPriList(QString &list)
     QStringList quoted;
     for (rows->first(); !rows->eof(); rows->next())
         quoted << QuotedStr(shop.asString());
-    list = quoted.isEmpty() ? QString(NoShopPriList) : QLatin1Char('(') + quoted.join(QLatin1Char(',')) + QLatin1Char(')');
+    list = quoted.isEmpty() ? QString(NoShopPriList)
+                            : QLatin1Char('(') + quoted.join(QLatin1Char(',')) + QLatin1Char(')');
     return true;
 }
 
@@ -70,8 +71,8 @@ double GetDiscRate(const QString &clientId, const QString &shopId)
     if (!TableExists(QStringLiteral("FUN_GETDISCRATE")))
         return 1;
     if (!QryPkg->DBSQL(QStringLiteral("SELECT DBO.FUN_GETDISCRATE(") + QuotedStr(clientId) + QLatin1Char(',')
-                           + QuotedStr(shopId) + QLatin1Char(')'),
-                       LastErrMsg)
+                + QuotedStr(shopId) + QLatin1Char(')'),
+            LastErrMsg)
         || QryPkg->IsNull())
         return 1;
     const platform::Field rate = QryPkg->GetDS()->field(0);
@@ -85,9 +86,9 @@ bool CheckCardState(const QString &clientId, QString &errMsg)
 {
     const QString modalType = Params ? Params->GetString(QStringLiteral("ModalType")) : QString();
     if (!QryPkg
-        || !QryPkg->DBSQL(QStringLiteral("EXEC PRO_CHECKCARDID ") + QuotedStr(clientId) + QLatin1Char(',')
-                              + QuotedStr(modalType),
-                          errMsg)
+        || !QryPkg->DBSQL(
+            QStringLiteral("EXEC PRO_CHECKCARDID ") + QuotedStr(clientId) + QLatin1Char(',') + QuotedStr(modalType),
+            errMsg)
         || QryPkg->IsNull() || QryPkg->GetDS()->findField(QStringLiteral("MSG")) < 0) {
         errMsg = ReadFailMsg;
         return false;

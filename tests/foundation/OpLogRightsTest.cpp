@@ -9,8 +9,8 @@ using platform::FieldType;
 
 namespace {
 
-const QList<platform::FieldDef> oneColumn{{"X", FieldType::Integer}};
-const QList<QList<platform::Value>> oneRow{{1}};
+const QList<platform::FieldDef> oneColumn {{"X", FieldType::Integer}};
+const QList<QList<platform::Value>> oneRow {{1}};
 
 } // namespace
 
@@ -20,8 +20,8 @@ TEST(AddOpLog, InsertsTheRowWithTheUserAndTheTextQuoted)
     ASSERT_TRUE(s.connected);
     AddOpLog(OpLogBusiness, QStringLiteral("用户进行了[会员's 充值]操作，会员卡号为：[0001]"));
     EXPECT_EQ(s.sql.plainTexts(),
-              QStringList{"insert into T_L_LOG(ID,LOGTYPE,T_L_EMPLOY_ID,CREATEDATE,DESCRIPTION) VALUES(newid(),3,"
-                          "'E''01',getdate(),'用户进行了[会员''s 充值]操作，会员卡号为：[0001]')"});
+        QStringList {"insert into T_L_LOG(ID,LOGTYPE,T_L_EMPLOY_ID,CREATEDATE,DESCRIPTION) VALUES(newid(),3,"
+                     "'E''01',getdate(),'用户进行了[会员''s 充值]操作，会员卡号为：[0001]')"});
 }
 
 TEST(AddOpLog, AFailedInsertOnlyLeavesItsText)
@@ -114,7 +114,7 @@ TEST(Probes, AnswerFromTheCatalogueAndFalseWhenItCannotBeRead)
     EXPECT_TRUE(ColumnExists(QStringLiteral("PRO_SAVECHARGEJC"), QStringLiteral("@ENDDATE")));
     EXPECT_FALSE(ColumnExists(QStringLiteral("PRO_SAVECHARGEJC"), QStringLiteral("@OTHER")));
     EXPECT_EQ(s.sql.plainTexts().at(4),
-              QStringLiteral("select 1 from [syscolumns] where id=object_id('PRO_SAVECHARGEJC') and name='@ENDDATE'"));
+        QStringLiteral("select 1 from [syscolumns] where id=object_id('PRO_SAVECHARGEJC') and name='@ENDDATE'"));
 }
 
 TEST(Probes, TableExists2LeavesTheRowsOfQryPkgAlone)
