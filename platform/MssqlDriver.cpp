@@ -1,0 +1,295 @@
+#include "platform/MssqlDriver.h"
+
+#include "platform/MemDataSet.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <atomic>
+
+namespace platform {
+
+namespace {
+
+// ODBC SQL type codes (sql.h / sqlext.h) that decide a column's field type.
+enum OdbcType {
+    kChar = 1, kNumeric = 2, kDecimal = 3, kInteger = 4, kSmallInt = 5, kFloat = 6, kReal = 7, kDouble = 8,
+    kDateTime = 9, kVarChar = 12, kTypeDate = 91, kTypeTime = 92, kTypeTimestamp = 93, kLongVarChar = -1,
+    kBinary = -2, kVarBinary = -3, kLongVarBinary = -4, kBigInt = -5, kTinyInt = -6, kBit = -7, kWChar = -8,
+    kWVarChar = -9, kWLongVarChar = -10, kGuid = -11, kSsTime2 = -154,
+};
+
+FieldType fieldTypeOf(const QSqlField &f)
+{
+    switch (f.typeID()) {
+    case kWChar:
+    case kWVarChar:
+        return FieldType::WideString;
+    case kLongVarChar:
+    case kWLongVarChar:
+        return FieldType::Memo;
+    case kBinary:
+    case kVarBinary:
+    case kLongVarBinary:
+        return FieldType::Blob;
+    case kBigInt:
+        return FieldType::LargeInt;
+    case kInteger:
+        return FieldType::Integer;
+    case kSmallInt:
+    case kTinyInt:
+        return FieldType::SmallInt;
+    case kBit:
+        return FieldType::Boolean;
+    case kFloat:
+    case kReal:
+    case kDouble:
+        return FieldType::Float;
+    case kNumeric:
+    case kDecimal:
+        // money and smallmoney arrive as decimal(19,4) and decimal(10,4).
+        return f.precision() == 4 && (f.length() == 19 || f.length() == 10) ? FieldType::Currency : FieldType::Bcd;
+    case kTypeDate:
+        return FieldType::Date;
+    case kTypeTime:
+    case kSsTime2:
+        return FieldType::Time;
+    case kDateTime:
+    case kTypeTimestamp:
+        return FieldType::DateTime;
+    case kGuid:
+        return FieldType::Guid;
+    default:
+        break;
+    }
+    switch (f.metaType().id()) {
+    case QMetaType::QByteArray:
+        return FieldType::Blob;
+    case QMetaType::LongLong:
+        return FieldType::LargeInt;
+    case QMetaType::Int:
+        return FieldType::Integer;
+    case QMetaType::Double:
+        return FieldType::Float;
+    case QMetaType::Bool:
+        return FieldType::Boolean;
+    case QMetaType::QDateTime:
+        return FieldType::DateTime;
+    default:
+        return FieldType::String;
+    }
+}
+
+QString braced(const QString &value)
+{
+    QString v = value;
+    v.replace(QLatin1Char('}'), QLatin1String("}}"));
+    return QLatin1Char('{') + v + QLatin1Char('}');
+}
+
+bool fail(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+} // namespace
+
+MssqlDriver::MssqlDriver()
+{
+    static std::atomic<int> counter{0};
+    m_name = QStringLiteral("tesmar_mssql_%1").arg(++counter);
+}
+
+MssqlDriver::~MssqlDriver()
+{
+    close();
+}
+
+QString MssqlDriver::findFreeTdsDriver()
+{
+    for (const char *path : {"/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so", "/usr/lib/aarch64-linux-gnu/odbc/libtdsodbc.so",
+                             "/usr/lib/odbc/libtdsodbc.so", "/usr/local/lib/libtdsodbc.so"}) {
+        if (QFileInfo::exists(QString::fromLatin1(path)))
+            return QString::fromLatin1(path);
+    }
+    return QString();
+}
+
+QString MssqlDriver::connectionString(const ConnParams &params, const QString &driverPath)
+{
+    QString host = params.value(QStringLiteral("HostName")).trimmed();
+    QString port = params.value(QStringLiteral("Port")).trimmed();
+    QString instance;
+    const int comma = host.indexOf(QLatin1Char(','));
+    if (comma >= 0) {
+        port = host.mid(comma + 1).trimmed();
+        host = host.left(comma).trimmed();
+    }
+    const int slash = host.indexOf(QLatin1Char('\\'));
+    if (slash >= 0) {
+        instance = host.mid(slash + 1);
+        host = host.left(slash);
+    }
+    if (host.isEmpty() || host == QLatin1String(".") || host.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0)
+        host = QStringLiteral("127.0.0.1");
+    QString user = params.value(QStringLiteral("User_Name"));
+    if (user.isEmpty())
+        user = params.value(QStringLiteral("UserName"));
+    QStringList parts;
+    parts << QStringLiteral("DRIVER=") + braced(driverPath) << QStringLiteral("SERVER=") + braced(host);
+    if (!instance.isEmpty() && port.isEmpty())
+        parts << QStringLiteral("INSTANCE=") + braced(instance);
+    else
+        parts << QStringLiteral("PORT=") + braced(port.isEmpty() ? QStringLiteral("1433") : port);
+    const QString database = params.value(QStringLiteral("DataBase"));
+    if (!database.isEmpty())
+        parts << QStringLiteral("DATABASE=") + braced(database);
+    parts << QStringLiteral("UID=") + braced(user) << QStringLiteral("PWD=") + braced(params.value(QStringLiteral("Password")))
+          << QStringLiteral("TDS_Version=") + braced(params.value(QStringLiteral("TDSVersion"), QStringLiteral("7.4")))
+          << QStringLiteral("ClientCharset=UTF-8");
+    return parts.join(QLatin1Char(';'));
+}
+
+QString MssqlDriver::normaliseError(const QSqlError &error)
+{
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.driverText().trimmed();
+    // One diagnostic record per "[FreeTDS]..." run; each loses its bracketed source tags.
+    static const QRegularExpression recordStart(QStringLiteral("(?=\\[FreeTDS\\])"));
+    static const QRegularExpression tags(QStringLiteral("^(\\s*\\[[^\\]]*\\])+\\s*"));
+    QStringList records;
+    for (QString r : text.split(recordStart, Qt::SkipEmptyParts)) {
+        r.remove(tags);
+        r = r.trimmed();
+        if (!r.isEmpty() && !records.contains(r))
+            records << r;
+    }
+    if (records.isEmpty())
+        return error.text().trimmed().isEmpty() ? QStringLiteral("Unknown database error") : error.text().trimmed();
+    if (error.nativeErrorCode().split(QLatin1Char(';')).contains(QLatin1String("50000")))
+        return records.first();
+    return records.join(QLatin1Char(' '));
+}
+
+bool MssqlDriver::open(const ConnParams &params, QString *error)
+{
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
+        return fail(error, QStringLiteral("The Qt ODBC driver (QODBC) is not installed"));
+    QString driverPath = params.value(QStringLiteral("ODBCDriver"));
+    if (driverPath.isEmpty())
+        driverPath = findFreeTdsDriver();
+    if (driverPath.isEmpty())
+        return fail(error, QStringLiteral("The FreeTDS ODBC driver (libtdsodbc.so) is not installed"));
+    close();
+    bool okTimeout = false;
+    int timeout = params.value(QStringLiteral("LoginTimeout")).toInt(&okTimeout);
+    if (!okTimeout || timeout <= 0)
+        timeout = 15;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_name);
+        db.setDatabaseName(connectionString(params, driverPath));
+        db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(timeout));
+        if (db.open())
+            return true;
+        if (error)
+            *error = normaliseError(db.lastError());
+    }
+    QSqlDatabase::removeDatabase(m_name);
+    return false;
+}
+
+void MssqlDriver::close()
+{
+    if (!QSqlDatabase::contains(m_name))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+bool MssqlDriver::select(const QString &sql, MemDataSet *into, QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    if (!q.exec(sql))
+        return fail(error, normaliseError(q.lastError()));
+    // A batch may answer row counts or empty results before the rows.
+    while (!q.isSelect()) {
+        if (!q.nextResult())
+            break;
+    }
+    const QSqlRecord rec = q.record();
+    QList<FieldDef> fields;
+    for (int i = 0; i < rec.count(); ++i) {
+        const QSqlField f = rec.field(i);
+        fields.append(FieldDef{f.name(), fieldTypeOf(f), f.length() > 0 ? int(f.length()) : 0});
+    }
+    into->setFields(fields);
+    std::vector<Value> row(fields.size());
+    while (q.isSelect() && q.next()) {
+        for (int i = 0; i < int(fields.size()); ++i)
+            row[i] = q.isNull(i) ? Value::null() : Value::fromVariant(q.value(i));
+        into->appendLoaded(row);
+    }
+    if (q.lastError().isValid())
+        return fail(error, normaliseError(q.lastError()));
+    into->open();
+    return true;
+}
+
+bool MssqlDriver::execute(const QString &sql, const QList<BlobParam> &blobs, QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    QSqlQuery q(db);
+    bool ok = false;
+    if (blobs.isEmpty()) {
+        ok = q.exec(sql);
+    } else {
+        ok = q.prepare(sql);
+        for (const BlobParam &b : blobs)
+            q.bindValue(QLatin1Char(':') + b.name, b.bytes, QSql::ParamType(QSql::In | QSql::Binary));
+        ok = ok && q.exec();
+    }
+    return ok || fail(error, normaliseError(q.lastError()));
+}
+
+bool MssqlDriver::tableColumns(const QString &table, QStringList *columns, QString *)
+{
+    const QSqlRecord rec = QSqlDatabase::database(m_name, false).record(table);
+    columns->clear();
+    for (int i = 0; i < rec.count(); ++i)
+        columns->append(rec.fieldName(i));
+    return true;
+}
+
+bool MssqlDriver::beginTransaction(QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    return db.transaction() || fail(error, normaliseError(db.lastError()));
+}
+
+bool MssqlDriver::commit(QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    return db.commit() || fail(error, normaliseError(db.lastError()));
+}
+
+bool MssqlDriver::rollback(QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    return db.rollback() || fail(error, normaliseError(db.lastError()));
+}
+
+} // namespace platform

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/SQLConn.h"
+
+#include <QSqlError>
+
+namespace platform {
+
+// Driver "MSSQL": SQL Server through Qt Sql's QODBC over the FreeTDS ODBC driver, with a
+// DSN-less connection string. Parameters (letter case ignored):
+//   HostName   "host", "host,port" or "host\instance"
+//   Port       TCP port when HostName carries none (default 1433)
+//   DataBase   the database to use
+//   User_Name / UserName, Password   SQL Server login
+//   LoginTimeout   seconds to wait for the server at open (default 15): a port that
+//                  accepts and never answers would otherwise hang for minutes
+//   TDSVersion     FreeTDS protocol version (default 7.4)
+//   ODBCDriver     path of libtdsodbc.so when it is not in a standard place
+class MssqlDriver : public SqlDriver
+{
+public:
+    MssqlDriver();
+    ~MssqlDriver() override;
+
+    bool open(const ConnParams &params, QString *error) override;
+    void close() override;
+    bool select(const QString &sql, MemDataSet *into, QString *error) override;
+    bool execute(const QString &sql, const QList<BlobParam> &blobs, QString *error) override;
+    bool tableColumns(const QString &table, QStringList *columns, QString *error) override;
+    bool beginTransaction(QString *error) override;
+    bool commit(QString *error) override;
+    bool rollback(QString *error) override;
+
+    // The DSN-less connection string for these parameters (the password braced, so no
+    // character of it can add an attribute).
+    static QString connectionString(const ConnParams &params, const QString &driverPath);
+    // The FreeTDS ODBC library, or an empty text when it is not installed.
+    static QString findFreeTdsDriver();
+    // The database's text without the driver's "[FreeTDS][SQL Server]" prefixes; for a
+    // user error raised by a procedure (error 50000) only the procedure's own message.
+    static QString normaliseError(const QSqlError &error);
+
+private:
+    QString m_name; // the QSqlDatabase connection name
+};
+
+} // namespace platform

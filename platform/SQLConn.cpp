@@ -1,0 +1,148 @@
+#include "platform/SQLConn.h"
+
+#include "platform/MssqlDriver.h"
+
+#include <QHash>
+
+namespace platform {
+
+QString ConnParams::value(const QString &name, const QString &defaultValue) const
+{
+    const int i = indexOf(name);
+    return i < 0 ? defaultValue : m_items[i].second;
+}
+
+void ConnParams::setValue(const QString &name, const QString &value)
+{
+    const int i = indexOf(name);
+    if (i < 0)
+        m_items.append({name, value});
+    else
+        m_items[i].second = value;
+}
+
+bool ConnParams::contains(const QString &name) const
+{
+    return indexOf(name) >= 0;
+}
+
+void ConnParams::remove(const QString &name)
+{
+    const int i = indexOf(name);
+    if (i >= 0)
+        m_items.removeAt(i);
+}
+
+QStringList ConnParams::names() const
+{
+    QStringList out;
+    for (const auto &item : m_items)
+        out << item.first;
+    return out;
+}
+
+int ConnParams::indexOf(const QString &name) const
+{
+    for (int i = 0; i < m_items.size(); ++i) {
+        if (m_items[i].first.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+bool SqlDriver::beginTransaction(QString *)
+{
+    return true;
+}
+
+bool SqlDriver::commit(QString *)
+{
+    return true;
+}
+
+bool SqlDriver::rollback(QString *)
+{
+    return true;
+}
+
+bool SqlDriver::callMethod(const QString &command, const QVariantList &, QVariantList *, QString *error)
+{
+    if (error)
+        *error = QStringLiteral("This connection cannot run the server method %1").arg(command);
+    return false;
+}
+
+namespace {
+
+QHash<QString, SqlDriverFactory> &registry()
+{
+    static QHash<QString, SqlDriverFactory> drivers = [] {
+        QHash<QString, SqlDriverFactory> d;
+        d.insert(QStringLiteral("MSSQL"), [] { return std::unique_ptr<SqlDriver>(new MssqlDriver); });
+        return d;
+    }();
+    return drivers;
+}
+
+} // namespace
+
+SqlDriverFactory registerSqlDriver(const QString &name, SqlDriverFactory factory)
+{
+    const QString key = name.toUpper();
+    SqlDriverFactory previous = registry().value(key);
+    if (factory)
+        registry().insert(key, std::move(factory));
+    else
+        registry().remove(key);
+    return previous;
+}
+
+SqlDriverFactory sqlDriverFactory(const QString &name)
+{
+    return registry().value(name.toUpper());
+}
+
+SqlConnection::SqlConnection(QObject *parent) : QObject(parent) {}
+
+SqlConnection::~SqlConnection()
+{
+    if (m_driver)
+        m_driver->close();
+}
+
+void SqlConnection::setDriverName(const QString &name)
+{
+    if (name.compare(m_driverName, Qt::CaseInsensitive) != 0)
+        close();
+    m_driverName = name;
+}
+
+bool SqlConnection::open(QString *error)
+{
+    if (m_driver)
+        return true;
+    const SqlDriverFactory factory = sqlDriverFactory(m_driverName);
+    std::unique_ptr<SqlDriver> driver = factory ? factory() : nullptr;
+    if (!driver) {
+        m_error = QStringLiteral("Unknown driver: %1").arg(m_driverName);
+    } else if (driver->open(m_params, &m_error)) {
+        m_driver = std::move(driver);
+        m_error.clear();
+        Q_EMIT opened();
+        return true;
+    }
+    if (error)
+        *error = m_error;
+    return false;
+}
+
+void SqlConnection::close()
+{
+    if (!m_driver)
+        return;
+    std::unique_ptr<SqlDriver> driver = std::move(m_driver);
+    driver->close();
+    Q_EMIT closed();
+}
+
+} // namespace platform

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+class MemDataSet;
+
+// Connection parameters: names compared without regard to letter case, values texts.
+class ConnParams
+{
+public:
+    QString value(const QString &name, const QString &defaultValue = QString()) const;
+    void setValue(const QString &name, const QString &value);
+    bool contains(const QString &name) const;
+    void remove(const QString &name);
+    void clear() { m_items.clear(); }
+    QStringList names() const;
+
+private:
+    int indexOf(const QString &name) const;
+    QList<std::pair<QString, QString>> m_items;
+};
+
+// A binary parameter of a statement, bound by name (":Bobvalue1" in the text).
+struct BlobParam
+{
+    QString name;
+    QByteArray bytes;
+};
+
+// What a back end must do for the data-access layer. Every operation answers false with
+// a readable error text instead of throwing.
+class SqlDriver
+{
+public:
+    virtual ~SqlDriver() = default;
+
+    virtual bool open(const ConnParams &params, QString *error) = 0;
+    virtual void close() = 0;
+    // All rows of the first result set, with their column types, into a closed, re-filled data set.
+    virtual bool select(const QString &sql, MemDataSet *into, QString *error) = 0;
+    // A statement or batch that returns no rows; blobs bind to the names the text uses.
+    virtual bool execute(const QString &sql, const QList<BlobParam> &blobs, QString *error) = 0;
+    // The column names of a table (empty when there is no such table).
+    virtual bool tableColumns(const QString &table, QStringList *columns, QString *error) = 0;
+
+    virtual bool beginTransaction(QString *error);
+    virtual bool commit(QString *error);
+    virtual bool rollback(QString *error);
+
+    // A server method called as a command with ordinal parameters (the application
+    // server's driver); the direct drivers do not offer it.
+    virtual bool callMethod(const QString &command, const QVariantList &in, QVariantList *out, QString *error);
+};
+
+using SqlDriverFactory = std::function<std::unique_ptr<SqlDriver>()>;
+
+// The driver registry: name (letter case ignored) -> factory. "MSSQL" is built in; other
+// drivers and test doubles register themselves. Returns the factory it replaced (empty if none),
+// so a double can put the previous one back.
+SqlDriverFactory registerSqlDriver(const QString &name, SqlDriverFactory factory);
+SqlDriverFactory sqlDriverFactory(const QString &name);
+
+// The database connection: a driver chosen by name, its parameters, and the Tag by
+// which the data-access layer picks its back end.
+class SqlConnection : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SqlConnection(QObject *parent = nullptr);
+    ~SqlConnection() override;
+
+    QString driverName() const { return m_driverName; }
+    void setDriverName(const QString &name); // closes an open connection
+    ConnParams &params() { return m_params; }
+    const ConnParams &params() const { return m_params; }
+    int tag() const { return m_tag; }
+    void setTag(int tag) { m_tag = tag; }
+    bool loginPrompt() const { return m_loginPrompt; }
+    void setLoginPrompt(bool on) { m_loginPrompt = on; }
+    QString connectionName() const { return m_connectionName; }
+    void setConnectionName(const QString &name) { m_connectionName = name; }
+
+    bool open(QString *error = nullptr);
+    void close();
+    bool connected() const { return m_driver != nullptr; }
+    // The open driver; null while closed.
+    SqlDriver *driver() const { return m_driver.get(); }
+    QString errorString() const { return m_error; }
+
+Q_SIGNALS:
+    void opened();
+    void closed();
+
+private:
+    QString m_driverName;
+    ConnParams m_params;
+    int m_tag = 0;
+    bool m_loginPrompt = false;
+    QString m_connectionName;
+    std::unique_ptr<SqlDriver> m_driver;
+    QString m_error;
+};
+
+} // namespace platform

@@ -1,0 +1,241 @@
+#include "tests/support/SqlDouble.h"
+
+#include <list>
+
+using platform::BlobParam;
+using platform::ConnParams;
+using platform::MemDataSet;
+using platform::SqlDriver;
+
+namespace {
+
+const QString kNoCount = QStringLiteral("set nocount on ");
+
+} // namespace
+
+struct SqlDouble::State
+{
+    std::list<Rule> rules; // stable addresses: on() hands out references
+    QMap<QString, QStringList> tables;
+    QList<Call> calls;
+    QStringList transactions;
+    bool strict = false;
+    QString openError;
+
+    Rule *match(const QString &sql)
+    {
+        const QString plain = sql.startsWith(kNoCount) ? sql.mid(kNoCount.size()) : sql;
+        for (auto it = rules.rbegin(); it != rules.rend(); ++it) {
+            Rule &r = *it;
+            if (r.remaining == 0)
+                continue;
+            const bool hit = r.isPattern ? (r.pattern.match(sql).hasMatch() || r.pattern.match(plain).hasMatch())
+                                         : (r.exact == sql || r.exact == plain);
+            if (hit) {
+                if (r.remaining > 0)
+                    --r.remaining;
+                return &r;
+            }
+        }
+        return nullptr;
+    }
+};
+
+namespace {
+
+class DoubleDriver : public SqlDriver
+{
+public:
+    explicit DoubleDriver(std::shared_ptr<SqlDouble::State> state) : m_state(std::move(state)) {}
+
+    bool open(const ConnParams &, QString *error) override
+    {
+        if (m_state->openError.isEmpty())
+            return true;
+        *error = m_state->openError;
+        return false;
+    }
+    void close() override {}
+
+    bool select(const QString &sql, MemDataSet *into, QString *error) override
+    {
+        m_state->calls.append({sql, {}});
+        const SqlDouble::Rule *r = m_state->match(sql);
+        if (!r && m_state->strict)
+            return failWith(error, QStringLiteral("SqlDouble: no rule for: ") + sql);
+        if (r && !r->errorText.isEmpty())
+            return failWith(error, r->errorText);
+        into->setFields(r ? r->fields : QList<platform::FieldDef>());
+        if (r) {
+            for (const auto &row : r->data) {
+                if (!into->appendLoaded(std::vector<platform::Value>(row.begin(), row.end())))
+                    return failWith(error, QStringLiteral("SqlDouble: bad row: ") + into->errorString());
+            }
+        }
+        into->open();
+        return true;
+    }
+
+    bool execute(const QString &sql, const QList<BlobParam> &blobs, QString *error) override
+    {
+        SqlDouble::Call call{sql, {}};
+        for (const BlobParam &b : blobs)
+            call.blobs.insert(b.name, b.bytes);
+        m_state->calls.append(call);
+        const SqlDouble::Rule *r = m_state->match(sql);
+        if (!r && m_state->strict)
+            return failWith(error, QStringLiteral("SqlDouble: no rule for: ") + sql);
+        return !(r && !r->errorText.isEmpty()) || failWith(error, r->errorText);
+    }
+
+    bool tableColumns(const QString &table, QStringList *columns, QString *) override
+    {
+        *columns = m_state->tables.value(table.toUpper());
+        return true;
+    }
+
+    bool beginTransaction(QString *) override { return record("begin"); }
+    bool commit(QString *) override { return record("commit"); }
+    bool rollback(QString *) override { return record("rollback"); }
+
+private:
+    bool record(const char *what)
+    {
+        m_state->transactions << QString::fromLatin1(what);
+        return true;
+    }
+    static bool failWith(QString *error, const QString &text)
+    {
+        *error = text;
+        return false;
+    }
+
+    std::shared_ptr<SqlDouble::State> m_state;
+};
+
+} // namespace
+
+SqlDouble::Rule &SqlDouble::Rule::rows(const QList<platform::FieldDef> &f, const QList<QList<platform::Value>> &r)
+{
+    fields = f;
+    data = r;
+    errorText.clear();
+    return *this;
+}
+
+SqlDouble::Rule &SqlDouble::Rule::error(const QString &text)
+{
+    errorText = text;
+    return *this;
+}
+
+SqlDouble::Rule &SqlDouble::Rule::ok()
+{
+    errorText.clear();
+    return *this;
+}
+
+SqlDouble::Rule &SqlDouble::Rule::times(int n)
+{
+    remaining = n;
+    return *this;
+}
+
+SqlDouble::SqlDouble() : m_state(std::make_shared<State>())
+{
+    std::shared_ptr<State> state = m_state;
+    m_previous = platform::registerSqlDriver(QStringLiteral("MSSQL"),
+                                             [state] { return std::unique_ptr<SqlDriver>(new DoubleDriver(state)); });
+}
+
+SqlDouble::~SqlDouble()
+{
+    platform::registerSqlDriver(QStringLiteral("MSSQL"), m_previous);
+}
+
+SqlDouble::Rule &SqlDouble::on(const QString &sql)
+{
+    m_state->rules.emplace_back();
+    m_state->rules.back().exact = sql;
+    return m_state->rules.back();
+}
+
+SqlDouble::Rule &SqlDouble::onPattern(const QString &regex)
+{
+    m_state->rules.emplace_back();
+    Rule &r = m_state->rules.back();
+    r.isPattern = true;
+    r.pattern = QRegularExpression(regex, QRegularExpression::CaseInsensitiveOption);
+    return r;
+}
+
+void SqlDouble::columns(const QString &table, const QStringList &cols)
+{
+    m_state->tables.insert(table.toUpper(), cols);
+}
+
+void SqlDouble::strict(bool on)
+{
+    m_state->strict = on;
+}
+
+void SqlDouble::failOpen(const QString &error)
+{
+    m_state->openError = error;
+}
+
+QStringList SqlDouble::texts() const
+{
+    QStringList out;
+    for (const Call &c : m_state->calls)
+        out << c.sql;
+    return out;
+}
+
+QStringList SqlDouble::plainTexts() const
+{
+    QStringList out;
+    for (const Call &c : m_state->calls)
+        out << (c.sql.startsWith(kNoCount) ? c.sql.mid(kNoCount.size()) : c.sql);
+    return out;
+}
+
+QString SqlDouble::lastText() const
+{
+    return m_state->calls.isEmpty() ? QString() : m_state->calls.last().sql;
+}
+
+const QList<SqlDouble::Call> &SqlDouble::calls() const
+{
+    return m_state->calls;
+}
+
+QStringList SqlDouble::transactions() const
+{
+    return m_state->transactions;
+}
+
+void SqlDouble::clearTexts()
+{
+    m_state->calls.clear();
+    m_state->transactions.clear();
+}
+
+std::unique_ptr<platform::SqlConnection> SqlDouble::connect() const
+{
+    auto conn = std::make_unique<platform::SqlConnection>();
+    connect(conn.get());
+    return conn;
+}
+
+bool SqlDouble::connect(platform::SqlConnection *conn)
+{
+    conn->close();
+    conn->setLoginPrompt(false);
+    conn->setConnectionName(QStringLiteral("MSSQLConnection"));
+    conn->setDriverName(QStringLiteral("MSSQL"));
+    conn->params().setValue(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
+    conn->params().setValue(QStringLiteral("DataBase"), QStringLiteral("QZ_TESMAR"));
+    conn->setTag(1);
+    return conn->open();
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "platform/FieldValue.h"
+#include "platform/MemDataSet.h"
+#include "platform/SQLConn.h"
+
+#include <QList>
+#include <QMap>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// The scripted SQL Server every test talks to. While it lives it is driver "MSSQL": a
+// connection opened on that driver records every SQL text in order and answers by rules,
+// one line each:
+//
+//   SqlDouble sql;
+//   sql.on("select * from T_L_PRI where PRI='X'").rows({{"PRI", FieldType::String}}, {{"X"}});
+//   sql.onPattern("^exec PRO_SAVE").error("余额不足！");
+//   sql.columns("T_L_LOG", {"ID", "LOGTYPE", "DESCRIPTION"});
+//   auto conn = sql.connect();          // an open connection, Tag 1
+//   ... EXPECT_EQ(sql.plainTexts(), QStringList{...});
+//
+// Rules match the text as sent or without the leading "set nocount on " of a select; the
+// rule added last wins. An unmatched select answers no rows and no fields, an unmatched
+// statement succeeds (strict() makes both an error instead).
+class SqlDouble
+{
+public:
+    struct Rule
+    {
+        Rule &rows(const QList<platform::FieldDef> &fields, const QList<QList<platform::Value>> &rows = {});
+        Rule &error(const QString &text);
+        Rule &ok(); // success without rows
+        Rule &times(int n); // applies to the next n matching calls only
+
+        QString exact;
+        QRegularExpression pattern;
+        bool isPattern = false;
+        QList<platform::FieldDef> fields;
+        QList<QList<platform::Value>> data;
+        QString errorText;
+        int remaining = -1;
+    };
+
+    struct Call
+    {
+        QString sql;
+        QMap<QString, QByteArray> blobs; // parameter name -> bytes
+    };
+
+    SqlDouble();
+    ~SqlDouble();
+    SqlDouble(const SqlDouble &) = delete;
+    SqlDouble &operator=(const SqlDouble &) = delete;
+
+    Rule &on(const QString &sql);
+    Rule &onPattern(const QString &regex);
+    void columns(const QString &table, const QStringList &columns);
+    void strict(bool on = true);
+    void failOpen(const QString &error); // the next opens fail with this text ("" = open again)
+
+    QStringList texts() const;      // every text as sent, in order
+    QStringList plainTexts() const; // the same without the "set nocount on " of selects
+    QString lastText() const;
+    const QList<Call> &calls() const;
+    QStringList transactions() const; // "begin", "commit", "rollback" in order
+    void clearTexts();
+
+    // A connection on this double: driver "MSSQL", Tag 1, opened.
+    std::unique_ptr<platform::SqlConnection> connect() const;
+    // Sets an existing connection (the program's SQLConn) up the same way and opens it.
+    static bool connect(platform::SqlConnection *conn);
+
+    struct State;
+
+private:
+    std::shared_ptr<State> m_state;
+    platform::SqlDriverFactory m_previous;
+};
