@@ -84,6 +84,23 @@ void MemDataSet::copyFrom(const MemDataSet &other)
         open();
 }
 
+void MemDataSet::takeContent(MemDataSet &other)
+{
+    const QString filterText = m_filterText;
+    const bool filtered = m_filtered;
+    const QString index = m_indexNames;
+    setFields(other.fields());
+    m_store = std::move(other.m_store);
+    m_order = std::move(other.m_order);
+    m_recStatus = std::move(other.m_recStatus);
+    other.setFields({});
+    if (!filterText.isEmpty() && setFilter(filterText))
+        m_filtered = filtered;
+    if (!index.isEmpty())
+        setIndexFieldNames(index);
+    open();
+}
+
 void MemDataSet::open()
 {
     if (isActive())

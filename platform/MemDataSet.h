@@ -79,6 +79,10 @@ public:
     bool appendLoaded(const std::vector<Value> &row, RowStatus status = RowStatus::Unmodified);
     void reserve(int rows) { m_store.reserve(rows); }
     void copyFrom(const MemDataSet &other); // fields, rows and statuses; the change log is not copied
+    // Moves the fields and rows of another set into this one (the other is left empty) and
+    // opens it with an empty log. The filter text, Filtered flag and sort order stay as set,
+    // like a reload of a client data set; a filter that no longer fits the fields is switched off.
+    void takeContent(MemDataSet &other);
 
     void open();
     void close(); // keeps fields and rows; only the cursor goes away

@@ -9,4 +9,4 @@ class QPainter;
 // units). The colours and the bar step a cell keeps are accepted and not used.
 // False when the text holds a character Code 39 cannot code.
 bool DrawBarCode(const QString &text, QPainter &painter, const QRect &rect, quint32 backColor = 0xFFFFFF,
-                 quint32 barColor = 0, int barCodeStep = 0);
+    quint32 barColor = 0, int barCodeStep = 0);

@@ -2,6 +2,8 @@
 
 #include "reports/ReportTypes.h"
 
+#include "platform/Fonts.h"
+
 #include <QtEndian>
 #include <cstring>
 
@@ -28,8 +30,8 @@ QByteArray LogFontW::toBytes() const
     const qint32 ints[5] = {lfHeight, lfWidth, lfEscapement, lfOrientation, lfWeight};
     for (int i = 0; i < 5; ++i)
         qToLittleEndian<qint32>(ints[i], p + 4 * i);
-    const quint8 bytes[8] = {lfItalic,       lfUnderline,     lfStrikeOut, lfCharSet,
-                             lfOutPrecision, lfClipPrecision, lfQuality,   lfPitchAndFamily};
+    const quint8 bytes[8]
+        = {lfItalic, lfUnderline, lfStrikeOut, lfCharSet, lfOutPrecision, lfClipPrecision, lfQuality, lfPitchAndFamily};
     std::memcpy(p + 20, bytes, 8);
     for (int i = 0; i < 32; ++i)
         qToLittleEndian<quint16>(lfFaceName[i], p + 28 + 2 * i);
@@ -77,24 +79,7 @@ LogFontW DefaultCellFont()
 
 QString ReportFontFamily(const QString &faceName)
 {
-    // Until the shared font table of the platform is in place, the report engine keeps
-    // its own: the Song face and the sans face the setup installs.
-    struct Entry
-    {
-        const char16_t *design;
-        const char *installed;
-    };
-    static const Entry table[] = {
-        {u"宋体", "AR PL UMing CN"},        {u"新宋体", "AR PL UMing CN"},
-        {u"SimSun", "AR PL UMing CN"},      {u"NSimSun", "AR PL UMing CN"},
-        {u"微软雅黑", "WenQuanYi Micro Hei"}, {u"Microsoft YaHei", "WenQuanYi Micro Hei"},
-        {u"黑体", "WenQuanYi Micro Hei"},     {u"SimHei", "WenQuanYi Micro Hei"},
-    };
-    for (const Entry &e : table) {
-        if (faceName.compare(QString::fromUtf16(e.design), Qt::CaseInsensitive) == 0)
-            return QString::fromLatin1(e.installed);
-    }
-    return faceName;
+    return platform::SubstituteFamily(faceName);
 }
 
 QFont FontFromLogFont(const LogFontW &font)

@@ -47,6 +47,6 @@ LogFontW DefaultCellFont();
 // font table, the size is a pixel size so that it scales with the page mapping.
 QFont FontFromLogFont(const LogFontW &font);
 
-// The installed face that stands for a design face name ("宋体", "微软雅黑" ...);
-// other names are returned as they are.
+// The installed face that stands for a design face name ("宋体", "微软雅黑" ...),
+// from the platform's font table; other names are returned as they are.
 QString ReportFontFamily(const QString &faceName);

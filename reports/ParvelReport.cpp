@@ -3,22 +3,12 @@
 #include "reports/ReportCell.h"
 #include "reports/ReportLine.h"
 
-#include <QMessageBox>
+#include "platform/MessagePresenter.h"
+
 #include <QPainter>
 #include <QPaintEvent>
 
 namespace {
-
-void showWarningBox(const QString &caption, const QString &text)
-{
-    QMessageBox::warning(nullptr, caption, text);
-}
-
-ReportWarningHandler &warningHandler()
-{
-    static ReportWarningHandler handler = &showWarningBox;
-    return handler;
-}
 
 // Maps a page of the given size onto a viewport keeping the aspect ratio (the
 // isotropic mapping): one scale for both axes, the page's origin at the viewport's.
@@ -26,26 +16,25 @@ void applyIsotropic(QPainter &painter, const QSize &window, const QSize &viewpor
 {
     if (window.width() <= 0 || window.height() <= 0 || viewport.width() <= 0 || viewport.height() <= 0)
         return;
-    const double scale =
-        qMin(double(viewport.width()) / window.width(), double(viewport.height()) / window.height());
+    const double scale = qMin(double(viewport.width()) / window.width(), double(viewport.height()) / window.height());
     painter.setWindow(0, 0, window.width(), window.height());
     painter.setViewport(0, 0, qMax(1, qRound(window.width() * scale)), qMax(1, qRound(window.height() * scale)));
 }
 
 } // namespace
 
-void SetReportWarningHandler(ReportWarningHandler handler)
-{
-    warningHandler() = handler ? handler : &showWarningBox;
-}
-
 void ReportWarning(const QString &caption, const QString &text)
 {
-    warningHandler()(caption, text);
+    platform::MessageRequest request;
+    request.kind = platform::MessageKind::Warning;
+    request.caption = caption;
+    request.text = text;
+    platform::PresentMessage(request);
 }
 
 TParvelReport::TParvelReport(QWidget *parent, ReportPrinter *printer)
-    : QWidget(parent), m_printer(printer ? printer : &SystemReportPrinter())
+    : QWidget(parent)
+    , m_printer(printer ? printer : &SystemReportPrinter())
 {
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -89,7 +78,7 @@ void TParvelReport::SetScale(int value)
 void TParvelReport::sizeControl()
 {
     resize(qMax(1, TruncPlusHalf(m_pageWidth * m_reportScale / 100.0)),
-           qMax(1, TruncPlusHalf(m_pageHeight * m_reportScale / 100.0)));
+        qMax(1, TruncPlusHalf(m_pageHeight * m_reportScale / 100.0)));
 }
 
 void TParvelReport::CalcWndSize()
@@ -119,7 +108,7 @@ void TParvelReport::CalcWndSize()
 void TParvelReport::ReadPrinterPaper()
 {
     if (!m_printer->isInstalled()) {
-        m_paper = ReportPaper{};
+        m_paper = ReportPaper {};
         return;
     }
     ReportPaper paper;
@@ -157,7 +146,7 @@ int TParvelReport::MillimetersToPixels(const QString &axis, int millimetres) con
 
 void TParvelReport::SetMargin(int nLeftMargin, int nTopMargin, int nRightMargin, int nBottomMargin)
 {
-    const ReportRect mm{nLeftMargin, nTopMargin, nRightMargin, nBottomMargin};
+    const ReportRect mm {nLeftMargin, nTopMargin, nRightMargin, nBottomMargin};
     if (mm == m_marginMm)
         return;
     m_marginMm = mm;
@@ -216,8 +205,8 @@ void TParvelReport::UpdateLines(bool ForceFresh)
     const double zoom = m_reportScale / 100.0;
     auto invalidate = [this, zoom](const ReportRect &r) {
         const QRect page(r.Left, r.Top, r.width() + 1, r.height() + 1);
-        update(QRect(int(page.x() * zoom), int(page.y() * zoom), int(page.width() * zoom) + 2,
-                     int(page.height() * zoom) + 2));
+        update(QRect(
+            int(page.x() * zoom), int(page.y() * zoom), int(page.width() * zoom) + 2, int(page.height() * zoom) + 2));
     };
     for (int i = 0; i < m_lineList.size(); ++i) {
         TReportLine *line = m_lineList.at(i);
@@ -317,7 +306,7 @@ void TParvelReport::paintEvent(QPaintEvent *event)
     if (m_reportScale != 100) {
         const double back = 100.0 / m_reportScale;
         update = QRect(QPoint(qRound(update.left() * back), qRound(update.top() * back)),
-                       QPoint(qRound((update.right() + 1) * back), qRound((update.bottom() + 1) * back)));
+            QPoint(qRound((update.right() + 1) * back), qRound((update.bottom() + 1) * back)));
     }
     PaintPage(painter, update);
 }

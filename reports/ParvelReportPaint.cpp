@@ -51,7 +51,8 @@ void TParvelReport::PaintPage(QPainter &painter, const QRect &update) const
     painter.save();
     painter.setPen(QPen(Qt::black, 1));
     painter.setBrush(Qt::white);
-    painter.drawRect(0, 0, m_pageWidth, m_pageHeight);
+    // The frame keeps inside the page, as the device context's rectangle does.
+    painter.drawRect(0, 0, m_pageWidth - 1, m_pageHeight - 1);
     paintMarginMarks(painter);
     // The ruler counts the paper the template or the printer gave; it does not
     // overwrite it, so that margins entered afterwards keep converting on the real paper.
@@ -107,7 +108,7 @@ void TParvelReport::paintRulers(QPainter &painter) const
             painter.drawLine(x, 1, x, major ? 12 : 5);
             if (major)
                 painter.drawText(QRect(QPoint(x - 20, 8), QPoint(x - 2, 18)), int(Qt::AlignRight | Qt::TextWordWrap),
-                                 QString::number(i / 10));
+                    QString::number(i / 10));
         }
         drawSunkenFrame(painter, QRect(0, 0, m_pageWidth, kRulerThickness));
     }
@@ -120,7 +121,7 @@ void TParvelReport::paintRulers(QPainter &painter) const
             painter.drawLine(1, y, major ? 12 : 5, y);
             if (major)
                 painter.drawText(QRect(QPoint(5, y - 15), QPoint(16, y - 2)),
-                                 int(Qt::AlignRight | Qt::AlignBottom | Qt::TextSingleLine), QString::number(i / 10));
+                    int(Qt::AlignRight | Qt::AlignBottom | Qt::TextSingleLine), QString::number(i / 10));
         }
         drawSunkenFrame(painter, QRect(0, 0, kRulerThickness, m_pageHeight));
     }

@@ -148,7 +148,7 @@ int TReportCell::CellHeight() const
 }
 
 void TReportCell::SetCellContain(char16_t CPProperty, const QString &CPContain, const QString &CText,
-                                 const QString &PFormat, TParvelReport *ParvelReport1)
+    const QString &PFormat, TParvelReport *ParvelReport1)
 {
     m_f.CellPrintProperty = CPProperty;
     m_f.CellPrintContain = CPContain;

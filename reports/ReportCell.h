@@ -164,7 +164,7 @@ public:
     int CellHeight() const;
 
     void SetCellContain(char16_t CPProperty, const QString &CPContain, const QString &CText, const QString &PFormat,
-                        TParvelReport *ParvelReport1);
+        TParvelReport *ParvelReport1);
 
     void AddOwnedCell(TReportCell *cell);
     void RemoveOwnedCell(TReportCell *cell);

@@ -23,6 +23,13 @@ quint32 moneyColumnColor(int column)
     return 0x56ABAB;
 }
 
+// Lines are laid on pixel centres: a 1-pixel border at y covers the row from y to
+// y + 1 on a scaled or printed page as it does on the screen.
+void drawPixelLine(QPainter &painter, const QPoint &from, const QPoint &to)
+{
+    painter.drawLine(QPointF(from) + QPointF(0.5, 0.5), QPointF(to) + QPointF(0.5, 0.5));
+}
+
 bool isFirstRow(const TReportLine *line)
 {
     return !line || line->Index() == 0;
@@ -78,7 +85,8 @@ void TReportCell::PaintCell(QPainter &painter, bool print) const
     painter.setBackgroundMode(Qt::TransparentMode);
     const ReportRect &r = m_f.CellRect;
     if (m_f.BkColor != NoFillColor)
-        painter.fillRect(QRect(r.Left, r.Top + 1, r.Right + 1 - r.Left, r.Bottom - r.Top - 1), ColorFromRef(m_f.BkColor));
+        painter.fillRect(
+            QRect(r.Left, r.Top + 1, r.Right + 1 - r.Left, r.Bottom - r.Top - 1), ColorFromRef(m_f.BkColor));
     paintBorders(painter, print);
     paintDiagonals(painter);
     paintContent(painter);
@@ -111,7 +119,7 @@ void TReportCell::paintBorders(QPainter &painter, bool print) const
         } else {
             continue;
         }
-        painter.drawLine(b.from, b.to);
+        drawPixelLine(painter, b.from, b.to);
     }
 }
 
@@ -138,7 +146,7 @@ void TReportCell::paintDiagonals(QPainter &painter) const
     painter.setPen(QPen(Qt::black, 1));
     for (const Stroke &s : strokes) {
         if (m_f.Diagonal & s.bit)
-            painter.drawLine(s.from, s.to);
+            drawPixelLine(painter, s.from, s.to);
     }
 }
 
@@ -152,8 +160,8 @@ void TReportCell::paintText(QPainter &painter, const ReportRect &rect, const QSt
     painter.setFont(FontFromLogFont(m_f.LogFont));
     painter.setPen(ColorFromRef(m_f.TextColor));
     const Qt::Alignment horizontal = m_f.HorzAlign == 1 ? Qt::AlignHCenter
-                                     : m_f.HorzAlign == 2 ? Qt::AlignRight
-                                                          : Qt::AlignLeft;
+        : m_f.HorzAlign == 2                            ? Qt::AlignRight
+                                                        : Qt::AlignLeft;
     // Lines are drawn where the measurement put them; like the design, text that
     // needs more room than the rectangle runs on below it.
     int y = rect.Top;
@@ -181,7 +189,7 @@ void TReportCell::paintMoney(QPainter &painter, const CellContentPlan &plan) con
     for (int i = 1; i <= 11; ++i) {
         const int x = r.Right - i * w;
         painter.setPen(QPen(ColorFromRef(moneyColumnColor(i)), 1));
-        painter.drawLine(x, r.Top, x, r.Bottom);
+        drawPixelLine(painter, QPoint(x, r.Top), QPoint(x, r.Bottom));
         QString ch;
         if (title)
             ch = kMoneyUnits.mid(i - 1, 1);
@@ -190,8 +198,8 @@ void TReportCell::paintMoney(QPainter &painter, const CellContentPlan &plan) con
         if (ch.isEmpty())
             continue;
         painter.setPen(ColorFromRef(m_f.TextColor));
-        painter.drawText(QRectF(x, m_f.TextRect.Top, w, lineHeight), int(Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip),
-                         ch);
+        painter.drawText(
+            QRectF(x, m_f.TextRect.Top, w, lineHeight), int(Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip), ch);
     }
 }
 
@@ -213,8 +221,8 @@ void TReportCell::paintContent(QPainter &painter) const
         break;
     }
     case CellContentPlan::BarCode:
-        if (!DrawBarCode(plan.text, painter, inner, m_f.BkColor, m_f.TextColor, m_f.BarCodeStep) &&
-            !m_f.CellText.isEmpty()) {
+        if (!DrawBarCode(plan.text, painter, inner, m_f.BkColor, m_f.TextColor, m_f.BarCodeStep)
+            && !m_f.CellText.isEmpty()) {
             ReportRect rect = m_f.TextRect;
             rect.Left -= 1;
             rect.Right += 4;

@@ -13,8 +13,8 @@ TReportLine::~TReportLine()
 
 ReportLineFields TReportLine::Fields() const
 {
-    return {m_bandProPerty, m_bandPrintProPerty, m_index, m_fixRowHeight, m_minHeight, m_dragHeight, m_lineTop,
-            m_lineRect};
+    return {
+        m_bandProPerty, m_bandPrintProPerty, m_index, m_fixRowHeight, m_minHeight, m_dragHeight, m_lineTop, m_lineRect};
 }
 
 void TReportLine::LoadFields(const ReportLineFields &f)

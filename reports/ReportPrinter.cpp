@@ -18,7 +18,9 @@ QtReportPrinter::QtReportPrinter()
 }
 
 QtReportPrinter::QtReportPrinter(const QString &pdfFile, const ReportPaper &paper)
-    : m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)), m_installed(true), m_pdf(true)
+    : m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
+    , m_installed(true)
+    , m_pdf(true)
 {
     m_printer->setOutputFormat(QPrinter::PdfFormat);
     m_printer->setOutputFileName(pdfFile);

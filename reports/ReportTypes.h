@@ -29,7 +29,10 @@ struct ReportRect
     {
         return Left < o.Right && o.Left < Right && Top < o.Bottom && o.Top < Bottom;
     }
-    static ReportRect fromQRect(const QRect &r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+    static ReportRect fromQRect(const QRect &r)
+    {
+        return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    }
     friend bool operator==(const ReportRect &, const ReportRect &) = default;
 };
 

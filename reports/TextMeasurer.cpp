@@ -58,7 +58,8 @@ const TextMeasurer &ReportMeasurer()
     return *currentMeasurer();
 }
 
-ScopedReportMeasurer::ScopedReportMeasurer(const TextMeasurer *measurer) : m_previous(currentMeasurer())
+ScopedReportMeasurer::ScopedReportMeasurer(const TextMeasurer *measurer)
+    : m_previous(currentMeasurer())
 {
     if (measurer)
         currentMeasurer() = measurer;

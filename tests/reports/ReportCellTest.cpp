@@ -14,7 +14,7 @@ namespace {
 class ReportCellTest : public ::testing::Test
 {
 protected:
-    FakeMeasurerScope m_measurer{10, 20};
+    FakeMeasurerScope m_measurer {10, 20};
 };
 
 std::unique_ptr<TReportLine> lineWithCell(int width, const QString &text, TReportCell **cell)
@@ -104,9 +104,9 @@ TEST_F(ReportCellTest, BordersCountInTheHeightAndTheTextRectangle)
     line->CalcLineHeight();
     cell->setVertAlign(2);
     cell->CalcCellRect();
-    EXPECT_EQ(cell->CellRect(), (ReportRect{0, 50, 100, 97}));
+    EXPECT_EQ(cell->CellRect(), (ReportRect {0, 50, 100, 97}));
     // Bottom alignment moves the text down by 47 - 27.
-    EXPECT_EQ(cell->TextRect(), (ReportRect{2, 50 + 3 + 1 + 20, 98, 50 + 27 - 1 - 2 + 20}));
+    EXPECT_EQ(cell->TextRect(), (ReportRect {2, 50 + 3 + 1 + 20, 98, 50 + 27 - 1 - 2 + 20}));
 }
 
 TEST_F(ReportCellTest, CreateLineSplitsTheWidthEvenly)
@@ -241,8 +241,13 @@ TEST_F(ReportCellTest, MoneyDigits)
         const char *digits;
     };
     const Case cases[] = {
-        {"678.45", "67845"}, {"-5", "-500"}, {"4567.8", "456780"}, {"0", "000"},
-        {"abc", ""},         {"", ""},       {"12a", ""},
+        {"678.45", "67845"},
+        {"-5", "-500"},
+        {"4567.8", "456780"},
+        {"0", "000"},
+        {"abc", ""},
+        {"", ""},
+        {"12a", ""},
     };
     for (const Case &c : cases)
         EXPECT_EQ(MoneyDigits(QString::fromUtf8(c.text)), QString::fromUtf8(c.digits)) << c.text;
@@ -259,15 +264,15 @@ TEST_F(ReportCellTest, ContentPlans)
         QString shown;
     };
     const Case cases[] = {
-        {"lower case, digits and a hyphen pass the check", IsBarCode, QStringLiteral("ab-12"),
-         CellContentPlan::BarCode, QStringLiteral("ab-12")},
+        {"lower case, digits and a hyphen pass the check", IsBarCode, QStringLiteral("ab-12"), CellContentPlan::BarCode,
+            QStringLiteral("ab-12")},
         {"a blank fails and shows 错码", IsBarCode, QStringLiteral("AB 12"), CellContentPlan::Text,
-         QStringLiteral("错码AB 12")},
+            QStringLiteral("错码AB 12")},
         {"Chinese fails", IsBarCode, QStringLiteral("卡"), CellContentPlan::Text, QStringLiteral("错码卡")},
         {"the blank filler shows as it is", IsBarCode, QStringLiteral("<<以下空白>>"), CellContentPlan::Text,
-         QStringLiteral("<<以下空白>>")},
+            QStringLiteral("<<以下空白>>")},
         {"an unfilled binding shows its name", IsBarCode, QStringLiteral("[卡号]"), CellContentPlan::Text,
-         QStringLiteral("[卡号]")},
+            QStringLiteral("[卡号]")},
         {"an empty bar code draws start and stop", IsBarCode, QString(), CellContentPlan::BarCode, QString()},
         {"money digits", IsMoney, QStringLiteral("4567.8"), CellContentPlan::MoneyGrid, QStringLiteral("456780")},
         {"money of letters: only the grid", IsMoney, QStringLiteral("abc"), CellContentPlan::MoneyGrid, QString()},

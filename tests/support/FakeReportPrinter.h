@@ -10,7 +10,9 @@
 class FakeReportPrinter final : public ReportPrinter
 {
 public:
-    explicit FakeReportPrinter(bool installed = true) : m_installed(installed) {}
+    explicit FakeReportPrinter(bool installed = true)
+        : m_installed(installed)
+    { }
 
     bool isInstalled() const override { return m_installed; }
     bool paper(ReportPaper *paper) const override
@@ -59,7 +61,7 @@ public:
 private:
     bool m_installed;
     // A4 portrait at 192 dots per inch, the whole sheet printable.
-    ReportPaper m_paper{9, 2100, 2970, 1};
-    QSize m_pagePixels{1587, 2245};
-    QSize m_resolution{192, 192};
+    ReportPaper m_paper {9, 2100, 2970, 1};
+    QSize m_pagePixels {1587, 2245};
+    QSize m_resolution {192, 192};
 };

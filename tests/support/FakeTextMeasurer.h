@@ -9,9 +9,9 @@ class FakeTextMeasurer final : public TextMeasurer
 {
 public:
     explicit FakeTextMeasurer(int charWidth = 10, int lineHeight = 20)
-        : m_charWidth(charWidth), m_lineHeight(lineHeight)
-    {
-    }
+        : m_charWidth(charWidth)
+        , m_lineHeight(lineHeight)
+    { }
 
     QStringList wrapLines(const LogFontW &, const QString &text, int width) const override
     {
@@ -38,9 +38,9 @@ class FakeMeasurerScope
 {
 public:
     explicit FakeMeasurerScope(int charWidth = 10, int lineHeight = 20)
-        : m_measurer(charWidth, lineHeight), m_scope(&m_measurer)
-    {
-    }
+        : m_measurer(charWidth, lineHeight)
+        , m_scope(&m_measurer)
+    { }
 
 private:
     FakeTextMeasurer m_measurer;

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "platform/DataSource.h"
+#include "platform/FieldValue.h"
+#include "platform/MemDataSet.h"
+#include "platform/SQLConn.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+// The data-access object: one result set (qry), the SQL that filled it, optional
+// dictionary rows (pDD), and select / execute / save / getters on the shared connection.
+// Every call picks its back end anew from the connection: connected with Tag != 0 the
+// direct SQL Server back end (the *_S variants), connected with Tag 0 the application
+// server (the *_M variants, DBPackageServer.cpp), otherwise none: the call answers false
+// and leaves the error text untouched. Nothing throws; failures answer false with a text.
+class DBPkg
+{
+public:
+    // pForm, when given, owns the data set and the data source (they go with the form).
+    explicit DBPkg(QObject *pForm = nullptr);
+    ~DBPkg();
+    DBPkg(const DBPkg &) = delete;
+    DBPkg &operator=(const DBPkg &) = delete;
+
+    QObject *Form = nullptr;
+    platform::SqlConnection *Conn = nullptr;
+    platform::MemDataSet *qry = nullptr;
+    platform::DataSource *ds = nullptr;
+    DBPkg *pDD = nullptr;
+    QString SelfSQL;
+    QString SelfErrMsg;
+
+    void SetConn(platform::SqlConnection *pConn);
+    void SetDD(DBPkg *pDDField);
+
+    bool DBSQL(const QString &sql, QString &ErrMsg);
+    bool doSQL(const QString &sql, QString &ErrMsg);
+    bool doTranSQL(const QString &sql, QString &ErrMsg);
+    // Re-runs the last successful select (SelfSQL) with SelfErrMsg as its error text.
+    void Refresh();
+
+    // qry while the connection is set and connected; otherwise an empty, closed data set.
+    platform::MemDataSet *GetDS();
+    bool IsNotNull();
+    bool IsNull() { return !IsNotNull(); }
+    QString GetStr(const QString &FieldName);
+    int GetInt(const QString &FieldName);
+    double GetFloat(const QString &FieldName);
+
+    // Writes qry's change log to TableName, rows matched by KeyFieldName.
+    bool SaveData(const QString &TableName, const QString &KeyFieldName, QString &ErrMsg);
+
+    // SQL literals: of a key value by the value's own kind, of a field value by the field's type.
+    static QString vartosql(const platform::Value &value);
+    static QString GetValueByType(platform::FieldType MsType, const platform::Value &value);
+
+    // Direct back end.
+    bool DBSQL_S(const QString &sql, QString &ErrMsg);
+    bool doSQL_S(const QString &sql, QString &ErrMsg);
+    bool doTranSQL_S(const QString &sql, QString &ErrMsg);
+    bool SaveData_S(const QString &TableName, const QString &KeyFieldName, QString &ErrMsg);
+
+    // Application-server back end (DBPackageServer.cpp).
+    bool DBSQL_M(const QString &sql, QString &ErrMsg);
+    bool doSQL_M(const QString &sql, QString &ErrMsg);
+    bool doTranSQL_M(const QString &sql, QString &ErrMsg);
+    bool SaveData_M(const QString &TableName, const QString &KeyFieldName, QString &ErrMsg);
+
+private:
+    enum class BackEnd { None, Direct, Server };
+    BackEnd backEnd() const;
+    platform::MemDataSet *m_noConnDS = nullptr; // what GetDS answers without a connection
+};
+
+// A cache entry: an upper-cased module name with its data-access object.
+struct FKDBPkg
+{
+    QString Name;
+    DBPkg *pData = nullptr;
+};
+
+using FKDBPkgList = QList<FKDBPkg>;
+
+// One statement of a direct save and the blobs it binds (Bobvalue1, Bobvalue2, ...).
+struct SaveStatement
+{
+    QString sql;
+    QList<platform::BlobParam> blobs;
+};
+
+// The statements that write a delta to TableName (only fields that are columns of the
+// table, names compared without regard to letter case). False with ErrMsg when the key
+// field is not in the delta.
+bool BuildSaveStatements(const platform::MemDataSet &delta, const QStringList &columns, const QString &TableName,
+                         const QString &KeyFieldName, QList<SaveStatement> *out, QString &ErrMsg);

@@ -1,0 +1,219 @@
+// Saving edited rows on the direct back end, and the SQL literals of values.
+#include "foundation/DBPackage.h"
+
+#include <exception>
+
+using platform::FieldType;
+using platform::RowStatus;
+using platform::Value;
+
+namespace {
+
+// Leading and trailing blanks and control characters go, as the save always did.
+QString trimLow(const QString &text)
+{
+    qsizetype from = 0, to = text.size();
+    while (from < to && text[from].unicode() <= ' ')
+        ++from;
+    while (to > from && text[to - 1].unicode() <= ' ')
+        --to;
+    return text.mid(from, to - from);
+}
+
+QString quoted(const QString &text)
+{
+    QString t = text;
+    t.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + t + QLatin1Char('\'');
+}
+
+QString dateTimeText(const QDateTime &dt)
+{
+    return dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+// The statement of one modified row: the changed table columns, blobs as parameters.
+void buildUpdate(const platform::MemDataSet &delta, int row, const std::vector<bool> &isColumn, const QString &table,
+                 const QString &key, const QString &keyLiteral, QList<SaveStatement> *out)
+{
+    QStringList items;
+    SaveStatement st;
+    for (int col = 0; col < delta.fieldCount(); ++col) {
+        const Value v = delta.valueAt(row, col);
+        if (!isColumn[col] || v.isUnassigned())
+            continue;
+        const platform::FieldDef &f = delta.fields()[col];
+        if (f.type == FieldType::Blob && v.hasValue()) {
+            const QString name = QStringLiteral("Bobvalue%1").arg(st.blobs.size() + 1);
+            items << f.name.trimmed() + QStringLiteral(" =:") + name + QLatin1Char(' ');
+            st.blobs.append({name, v.toBytes()});
+        } else {
+            items << f.name.trimmed() + QStringLiteral(" = ") + DBPkg::GetValueByType(f.type, v);
+        }
+    }
+    if (items.isEmpty())
+        return;
+    st.sql = QStringLiteral(" update ") + table + QStringLiteral(" set ") + items.join(QLatin1Char(','))
+             + QStringLiteral(" where ") + key + QStringLiteral(" = ") + keyLiteral;
+    out->append(st);
+}
+
+void buildInsert(const platform::MemDataSet &delta, int row, const std::vector<bool> &isColumn, const QString &table,
+                 QList<SaveStatement> *out)
+{
+    QStringList names, values;
+    SaveStatement st;
+    for (int col = 0; col < delta.fieldCount(); ++col) {
+        const Value v = delta.valueAt(row, col);
+        // Null fields stay out, so the column's default applies.
+        if (!isColumn[col] || !v.hasValue())
+            continue;
+        const platform::FieldDef &f = delta.fields()[col];
+        names << f.name.trimmed();
+        if (f.type == FieldType::Blob) {
+            const QString name = QStringLiteral("Bobvalue%1").arg(st.blobs.size() + 1);
+            values << QLatin1Char(':') + name;
+            st.blobs.append({name, v.toBytes()});
+        } else {
+            values << DBPkg::GetValueByType(f.type, v);
+        }
+    }
+    if (names.isEmpty())
+        return;
+    st.sql = QStringLiteral(" Insert into ") + table + QLatin1Char('(') + names.join(QLatin1Char(','))
+             + QStringLiteral(") values(") + values.join(QLatin1Char(',')) + QLatin1Char(')');
+    out->append(st);
+}
+
+} // namespace
+
+QString DBPkg::vartosql(const Value &value)
+{
+    switch (value.kind()) {
+    case Value::Kind::Null:
+        return QStringLiteral("NULL");
+    case Value::Kind::Bool:
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case Value::Kind::Date:
+    case Value::Kind::Time:
+    case Value::Kind::DateTime:
+        return QLatin1Char('\'') + dateTimeText(value.toDateTime()) + QLatin1Char('\'');
+    default:
+        return quoted(trimLow(value.toString()));
+    }
+}
+
+QString DBPkg::GetValueByType(FieldType MsType, const Value &value)
+{
+    if (!value.hasValue())
+        return QStringLiteral("NULL");
+    switch (MsType) {
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+        return quoted(QString::number(value.toInt()));
+    case FieldType::Float:
+    case FieldType::Currency:
+        // Always "." as the separator: the text goes into SQL, not to the user.
+        return quoted(platform::floatText(value.toDouble()));
+    case FieldType::Boolean:
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case FieldType::Date:
+        return quoted(value.toDateTime().date().toString(QStringLiteral("yyyy-MM-dd")));
+    case FieldType::Time:
+        return quoted(value.toDateTime().time().toString(QStringLiteral("hh:mm:ss")));
+    case FieldType::DateTime:
+    case FieldType::TimeStamp:
+        return quoted(dateTimeText(value.toDateTime()));
+    default:
+        return quoted(trimLow(value.toString()));
+    }
+}
+
+bool BuildSaveStatements(const platform::MemDataSet &delta, const QStringList &columns, const QString &TableName,
+                         const QString &KeyFieldName, QList<SaveStatement> *out, QString &ErrMsg)
+{
+    out->clear();
+    if (delta.recordCount() == 0)
+        return true;
+    const int keyCol = delta.findField(KeyFieldName);
+    if (keyCol < 0) {
+        ErrMsg = QStringLiteral("Field '%1' not found").arg(KeyFieldName);
+        return false;
+    }
+    std::vector<bool> isColumn(delta.fieldCount(), false);
+    for (int col = 0; col < delta.fieldCount(); ++col)
+        isColumn[col] = columns.contains(delta.fields()[col].name.trimmed(), Qt::CaseInsensitive);
+    QString keyLiteral;
+    for (int row = 0; row < delta.recordCount(); ++row) {
+        switch (delta.rowStatus(row)) {
+        case RowStatus::Unmodified: // the values before the change: the key to update by
+            keyLiteral = DBPkg::vartosql(delta.valueAt(row, keyCol));
+            break;
+        case RowStatus::Modified:
+            if (keyLiteral == QLatin1String("NULL"))
+                keyLiteral = DBPkg::vartosql(delta.valueAt(row, keyCol));
+            buildUpdate(delta, row, isColumn, TableName, KeyFieldName, keyLiteral, out);
+            break;
+        case RowStatus::Inserted:
+            buildInsert(delta, row, isColumn, TableName, out);
+            break;
+        case RowStatus::Deleted:
+            keyLiteral = DBPkg::vartosql(delta.valueAt(row, keyCol));
+            out->append({QStringLiteral("Delete ") + TableName + QStringLiteral(" where ") + KeyFieldName
+                              + QLatin1Char('=') + keyLiteral,
+                          {}});
+            break;
+        }
+    }
+    return true;
+}
+
+bool DBPkg::SaveData_S(const QString &TableName, const QString &KeyFieldName, QString &ErrMsg)
+{
+    try {
+        // A row still being edited belongs to the save.
+        if (qry->state() == platform::DataSetState::Edit || qry->state() == platform::DataSetState::Insert) {
+            if (!qry->post()) {
+                ErrMsg = qry->errorString();
+                return false;
+            }
+        }
+        if (qry->changeCount() == 0)
+            return true;
+        platform::SqlDriver *driver = Conn->driver();
+        QString error;
+        QStringList columns;
+        QList<SaveStatement> statements;
+        if (!driver->tableColumns(TableName, &columns, &error)
+            || !BuildSaveStatements(*qry->delta(), columns, TableName, KeyFieldName, &statements, error)) {
+            ErrMsg = error;
+            return false;
+        }
+        // One transaction: a rejected row undoes the rows before it, and the change log
+        // stays for a corrected save.
+        if (!statements.isEmpty() && !driver->beginTransaction(&error)) {
+            ErrMsg = error;
+            return false;
+        }
+        for (const SaveStatement &st : std::as_const(statements)) {
+            if (!driver->execute(st.sql, st.blobs, &error)) {
+                QString ignored;
+                driver->rollback(&ignored);
+                ErrMsg = error;
+                return false;
+            }
+        }
+        if (!statements.isEmpty() && !driver->commit(&error)) {
+            QString ignored;
+            driver->rollback(&ignored);
+            ErrMsg = error;
+            return false;
+        }
+        qry->mergeChangeLog();
+        return true;
+    } catch (const std::exception &e) {
+        ErrMsg = QString::fromLocal8Bit(e.what());
+        return false;
+    }
+}

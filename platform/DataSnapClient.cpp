@@ -1,0 +1,399 @@
+#include "platform/DataSnapClient.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QUrl>
+
+#include <curl/curl.h>
+
+namespace platform {
+
+namespace {
+
+// A text as a JSON string literal (quotes included).
+QByteArray jsonString(const QString &text)
+{
+    const QByteArray array = QJsonDocument(QJsonArray {text}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
+}
+
+void appendBytes(QByteArray &out, const QByteArray &bytes)
+{
+    out.reserve(out.size() + bytes.size() * 4 + 2);
+    out += '[';
+    char digits[4];
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        unsigned value = static_cast<uchar>(bytes.at(i));
+        int n = 0;
+        do {
+            digits[n++] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        } while (value > 0);
+        while (n > 0)
+            out += digits[--n];
+    }
+    out += ']';
+}
+
+void appendValue(QByteArray &out, const QVariant &value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::UnknownType:
+    case QMetaType::Nullptr:
+        out += "null";
+        return;
+    case QMetaType::QByteArray:
+        appendBytes(out, value.toByteArray());
+        return;
+    case QMetaType::Bool:
+        out += value.toBool() ? "true" : "false";
+        return;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        out += QByteArray::number(value.toLongLong());
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        out += QByteArray::number(value.toDouble(), 'g', 17);
+        return;
+    default:
+        out += jsonString(value.toString());
+        return;
+    }
+}
+
+// A JSON array whose members are all integers 0..255 is a data packet.
+bool readBytes(const QJsonArray &array, QByteArray *bytes)
+{
+    bytes->resize(array.size());
+    char *out = bytes->data();
+    for (const QJsonValue &member : array) {
+        if (!member.isDouble())
+            return false;
+        const double number = member.toDouble();
+        if (number < 0 || number > 255 || number != static_cast<int>(number))
+            return false;
+        *out++ = static_cast<char>(static_cast<int>(number));
+    }
+    return true;
+}
+
+bool readValue(const QJsonValue &member, QVariant *value)
+{
+    switch (member.type()) {
+    case QJsonValue::Null:
+        *value = QVariant();
+        return true;
+    case QJsonValue::Bool:
+        *value = member.toBool();
+        return true;
+    case QJsonValue::Double: {
+        const double number = member.toDouble();
+        if (number == static_cast<double>(static_cast<int>(number)))
+            *value = static_cast<int>(number);
+        else
+            *value = number;
+        return true;
+    }
+    case QJsonValue::String:
+        *value = member.toString();
+        return true;
+    case QJsonValue::Array: {
+        QByteArray bytes("");
+        if (!readBytes(member.toArray(), &bytes))
+            return false;
+        *value = bytes;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+QByteArray encodeObject(const char *name, const QVariantList &values)
+{
+    QByteArray out = QByteArray("{\"") + name + "\":[";
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        appendValue(out, values.at(i));
+    }
+    out += "]}";
+    return out;
+}
+
+bool readValues(const QJsonArray &members, QVariantList *values, QString *error)
+{
+    values->clear();
+    values->reserve(members.size());
+    for (qsizetype i = 0; i < members.size(); ++i) {
+        QVariant value;
+        if (!readValue(members.at(i), &value)) {
+            *error = QStringLiteral("value %1 has no known type").arg(i);
+            return false;
+        }
+        values->append(value);
+    }
+    return true;
+}
+
+size_t receiveBody(char *data, size_t size, size_t count, void *userData)
+{
+    static_cast<QByteArray *>(userData)->append(data, static_cast<qsizetype>(size * count));
+    return size * count;
+}
+
+struct CurlHandle
+{
+    CURL *curl = curl_easy_init();
+    curl_slist *headers = nullptr;
+    ~CurlHandle()
+    {
+        curl_slist_free_all(headers);
+        if (curl)
+            curl_easy_cleanup(curl);
+    }
+};
+
+struct Transfer
+{
+    CURLcode code = CURLE_OK;
+    long status = 0;
+    QByteArray body;
+    curl_off_t uploaded = 0;
+    double connectTime = 0;
+    QString curlText;
+};
+
+QString endpoint(const DataSnapSettings &settings)
+{
+    return QStringLiteral("%1:%2").arg(settings.host).arg(settings.port);
+}
+
+// The transport failure as the message the reconnect rule reads, and whether the request can have reached the
+// server. Nothing of the body counted as sent means the server never had the whole call.
+DataSnapReply transportFailure(const Transfer &t, qsizetype bodySize, const DataSnapSettings &settings)
+{
+    DataSnapReply reply;
+    const bool wholeRequestSent = t.uploaded >= bodySize;
+    reply.failure = wholeRequestSent ? DataSnapFailure::AfterSent : DataSnapFailure::NotSent;
+    const QString where = endpoint(settings);
+    switch (t.code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+        reply.error = QStringLiteral("Socket Error: host %1 not found.").arg(settings.host);
+        reply.failure = DataSnapFailure::NotSent;
+        return reply;
+    case CURLE_COULDNT_CONNECT:
+        reply.error = QStringLiteral("Socket Error # 111: Connection refused by %1.").arg(where);
+        reply.failure = DataSnapFailure::NotSent;
+        return reply;
+    case CURLE_OPERATION_TIMEDOUT:
+        if (t.connectTime <= 0) {
+            reply.error = QStringLiteral("Socket Error # 110: Connection to %1 timed out.").arg(where);
+            reply.failure = DataSnapFailure::NotSent;
+        } else if (!wholeRequestSent) {
+            reply.error = QStringLiteral("Socket Error: the request to %1 could not be sent in time.").arg(where);
+        } else {
+            reply.error = QStringLiteral("Read error: no answer from %1 within %2 ms.")
+                              .arg(where)
+                              .arg(settings.communicationTimeoutMs);
+        }
+        return reply;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+        reply.error = QStringLiteral("Socket Error: secure connection to %1 failed: %2").arg(where, t.curlText);
+        reply.failure = DataSnapFailure::NotSent;
+        return reply;
+    default:
+        break;
+    }
+    if (!wholeRequestSent)
+        reply.error = QStringLiteral("Socket Error # 104: Connection to %1 closed before the request was sent (%2).")
+                          .arg(where, t.curlText);
+    else if (t.code == CURLE_GOT_NOTHING || t.code == CURLE_PARTIAL_FILE || t.code == CURLE_RECV_ERROR)
+        reply.error = QStringLiteral("Socket Error # 104: Connection closed by %1 after the request was sent (%2).")
+                          .arg(where, t.curlText);
+    else
+        reply.error = QStringLiteral("Read error: %1 (%2).").arg(t.curlText, where);
+    return reply;
+}
+
+Transfer post(const DataSnapSettings &settings, const QByteArray &url, const QByteArray &body, bool atMostOnce)
+{
+    Transfer t;
+    CurlHandle h;
+    if (!h.curl) {
+        t.code = CURLE_FAILED_INIT;
+        t.curlText = QStringLiteral("the HTTP library could not start");
+        return t;
+    }
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    CURL *curl = h.curl;
+    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_PROXY, "");
+    // Every call on a fresh connection: libcurl silently re-sends a request whose reused connection died, and
+    // a statement the server may already have run must never be sent twice behind our back.
+    curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
+    curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    const QByteArray caFile = settings.caFile.toLocal8Bit();
+    if (!caFile.isEmpty())
+        curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.constData());
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(qMax(1, settings.connectTimeoutMs)));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(qMax(0, settings.communicationTimeoutMs)));
+    const QByteArray user = settings.user.toUtf8();
+    const QByteArray password = settings.password.toUtf8();
+    if (!user.isEmpty()) {
+        curl_easy_setopt(curl, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+        curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
+    }
+    h.headers = curl_slist_append(h.headers, "Content-Type: application/json; charset=utf-8");
+    h.headers = curl_slist_append(h.headers, "Accept: application/json");
+    h.headers = curl_slist_append(h.headers, atMostOnce ? "Expect: 100-continue" : "Expect:");
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, h.headers);
+    // Waiting for the server's go-ahead is what proves an unsent body; give it the whole connect time.
+    curl_easy_setopt(curl, CURLOPT_EXPECT_100_TIMEOUT_MS, static_cast<long>(qMax(1000, settings.connectTimeoutMs)));
+    curl_easy_setopt(curl, CURLOPT_POST, 1L);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.constData());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, receiveBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t.body);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+
+    t.code = curl_easy_perform(curl);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &t.status);
+    curl_easy_getinfo(curl, CURLINFO_SIZE_UPLOAD_T, &t.uploaded);
+    curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME, &t.connectTime);
+    t.curlText = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(t.code));
+    return t;
+}
+
+} // namespace
+
+QByteArray EncodeDataSnapParameters(const QVariantList &in)
+{
+    return encodeObject("_parameters", in);
+}
+
+QByteArray EncodeDataSnapResult(const QVariantList &values)
+{
+    return encodeObject("result", values);
+}
+
+QByteArray EncodeDataSnapError(const QString &message)
+{
+    return "{\"error\":" + jsonString(message) + '}';
+}
+
+bool DecodeDataSnapParameters(const QByteArray &body, QVariantList *in, QString *error)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+    const QJsonValue parameters = document.object().value(QLatin1String("_parameters"));
+    if (!document.isObject() || !parameters.isArray()) {
+        *error = QStringLiteral("the request is not {\"_parameters\":[...]}");
+        return false;
+    }
+    return readValues(parameters.toArray(), in, error);
+}
+
+bool DecodeDataSnapResult(const QByteArray &body, QVariantList *values, QString *remoteError, QString *formatError)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+    if (!document.isObject()) {
+        *formatError = body.trimmed().isEmpty() ? QStringLiteral("the answer is empty")
+                                                : QStringLiteral("the answer is not a JSON object (%1 at %2)")
+                                                      .arg(parseError.errorString())
+                                                      .arg(parseError.offset);
+        return false;
+    }
+    const QJsonObject object = document.object();
+    if (object.contains(QLatin1String("error"))) {
+        *remoteError = object.value(QLatin1String("error")).toVariant().toString();
+        return false;
+    }
+    const QJsonValue result = object.value(QLatin1String("result"));
+    if (!result.isArray()) {
+        *formatError = QStringLiteral("the answer holds neither \"result\" nor \"error\"");
+        return false;
+    }
+    return readValues(result.toArray(), values, formatError);
+}
+
+DataSnapClient::DataSnapClient(DataSnapSettings settings)
+    : m_settings(std::move(settings))
+{ }
+
+QByteArray DataSnapClient::methodUrl(const QString &className, const QString &method) const
+{
+    QString context = m_settings.urlPath.trimmed();
+    while (context.startsWith(QLatin1Char('/')))
+        context.remove(0, 1);
+    while (context.endsWith(QLatin1Char('/')))
+        context.chop(1);
+    QString host = m_settings.host;
+    if (host.contains(QLatin1Char(':')) && !host.startsWith(QLatin1Char('[')))
+        host = QLatin1Char('[') + host + QLatin1Char(']'); // an IPv6 address
+    QByteArray url = m_settings.https ? "https://" : "http://";
+    url += QUrl::toAce(host).isEmpty() ? host.toUtf8() : QUrl::toAce(host);
+    url += ':' + QByteArray::number(m_settings.port) + '/';
+    if (!context.isEmpty())
+        url += QUrl::toPercentEncoding(context, "/") + '/';
+    url += "rest/" + QUrl::toPercentEncoding(className) + '/' + QUrl::toPercentEncoding(method);
+    return url;
+}
+
+DataSnapReply DataSnapClient::call(
+    const QString &className, const QString &method, const QVariantList &in, bool atMostOnce) const
+{
+    const QByteArray body = EncodeDataSnapParameters(in);
+    const Transfer t = post(m_settings, methodUrl(className, method), body, atMostOnce);
+    if (t.code != CURLE_OK)
+        return transportFailure(t, body.size(), m_settings);
+
+    DataSnapReply reply;
+    QString remoteError;
+    QString formatError;
+    if (DecodeDataSnapResult(t.body, &reply.values, &remoteError, &formatError)) {
+        if (t.status == 200) {
+            reply.ok = true;
+            return reply;
+        }
+        formatError = QStringLiteral("HTTP status %1 with a result").arg(t.status);
+    }
+    reply.values.clear();
+    if (formatError.isEmpty()) {
+        reply.error = remoteError;
+        reply.failure = DataSnapFailure::Remote;
+        return reply;
+    }
+    if (t.status != 200 && t.status != 0)
+        formatError = QStringLiteral("the server answered HTTP %1").arg(t.status);
+    reply.error = QStringLiteral("Communication error: %1 (%2.%3).").arg(formatError, className, method);
+    // A server that answered before taking the body cannot have run the call.
+    reply.failure = t.uploaded < body.size() ? DataSnapFailure::NotSent : DataSnapFailure::AfterSent;
+    return reply;
+}
+
+bool DataSnapClient::probe(QString *error) const
+{
+    const DataSnapReply reply = call(QStringLiteral("DSAdmin"), QStringLiteral("GetPlatformName"), {});
+    if (!reply.ok && error)
+        *error = reply.error;
+    return reply.ok;
+}
+
+} // namespace platform

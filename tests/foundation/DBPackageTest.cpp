@@ -1,0 +1,157 @@
+#include "foundation/AppVar.h"
+#include "foundation/DBPackage.h"
+#include "tests/support/SqlDouble.h"
+#include "tests/support/TempProgramDir.h"
+
+#include <gtest/gtest.h>
+
+using platform::FieldType;
+using platform::Value;
+
+namespace {
+
+class DBPkgTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        conn = sql.connect();
+        pkg.SetConn(conn.get());
+        sql.on("select ID, NAME, QTY from T_A").rows(
+            {{"ID", FieldType::String}, {"NAME", FieldType::String}, {"QTY", FieldType::Integer}},
+            {{"1", "a", Value::null()}, {"2", "b", 5}});
+    }
+    QStringList logLines() const
+    {
+        return QString::fromUtf8(home.readFile("ErrorLog.txt")).split("\r\n", Qt::SkipEmptyParts);
+    }
+
+    TempProgramDir home;
+    SqlDouble sql;
+    std::unique_ptr<platform::SqlConnection> conn;
+    DBPkg pkg;
+};
+
+} // namespace
+
+TEST_F(DBPkgTest, SelectGetsThePrefixStatementsGoAsWritten)
+{
+    QString err = "before";
+    ASSERT_TRUE(pkg.DBSQL("select ID, NAME, QTY from T_A", err));
+    ASSERT_TRUE(pkg.doSQL("update T_A set NAME='x'; delete T_B", err));
+    EXPECT_EQ(sql.texts(), QStringList({"set nocount on select ID, NAME, QTY from T_A", "update T_A set NAME='x'; delete T_B"}));
+    EXPECT_EQ(err, "before") << "success leaves the error text alone";
+    EXPECT_EQ(pkg.SelfSQL, "select ID, NAME, QTY from T_A");
+    EXPECT_EQ(pkg.qry->recordCount(), 2);
+    EXPECT_EQ(pkg.qry->changeCount(), 0);
+    EXPECT_TRUE(pkg.IsNotNull());
+    EXPECT_EQ(pkg.GetStr("name"), "a");
+    EXPECT_FALSE(QFile::exists(home.filePath("ErrorLog.txt")));
+}
+
+TEST_F(DBPkgTest, FailureGivesTheDatabaseTextAndOneLogLine)
+{
+    QString err;
+    ASSERT_TRUE(pkg.DBSQL("select ID, NAME, QTY from T_A", err));
+    sql.onPattern("T_MISSING").error("Invalid object name 'T_MISSING'.");
+    EXPECT_FALSE(pkg.DBSQL("select * from T_MISSING", err));
+    EXPECT_EQ(err, "Invalid object name 'T_MISSING'.");
+    EXPECT_FALSE(pkg.doSQL("delete T_MISSING", err));
+    const QStringList lines = logLines();
+    ASSERT_EQ(lines.size(), 2);
+    const QStringList parts = lines[0].split('\t');
+    ASSERT_EQ(parts.size(), 3) << lines[0].toStdString();
+    EXPECT_EQ(parts[2], "Invalid object name 'T_MISSING'.");
+    // The failed select left the rows and the SQL of the last good one.
+    EXPECT_EQ(pkg.qry->recordCount(), 2);
+    EXPECT_EQ(pkg.SelfSQL, "select ID, NAME, QTY from T_A");
+    sql.clearTexts();
+    pkg.Refresh();
+    EXPECT_EQ(sql.plainTexts(), QStringList{"select ID, NAME, QTY from T_A"});
+    EXPECT_TRUE(pkg.SelfErrMsg.isEmpty());
+}
+
+TEST_F(DBPkgTest, NoBackEndAnswersFalseAndTouchesNothing)
+{
+    QString err = "kept";
+    DBPkg none; // no connection at all
+    EXPECT_FALSE(none.DBSQL("select 1", err));
+    EXPECT_FALSE(none.doSQL("delete T_A", err));
+    EXPECT_FALSE(none.SaveData("T_A", "ID", err));
+    ASSERT_TRUE(pkg.DBSQL("select ID, NAME, QTY from T_A", err));
+    conn->close();
+    EXPECT_FALSE(pkg.DBSQL("select ID, NAME, QTY from T_A", err));
+    EXPECT_FALSE(pkg.doSQL("delete T_A", err));
+    EXPECT_EQ(err, "kept");
+    EXPECT_EQ(sql.texts().size(), 1);
+    // Without a connection the getters read an empty set, though qry still has rows.
+    EXPECT_TRUE(pkg.IsNull());
+    EXPECT_EQ(pkg.GetStr("NAME"), "");
+    EXPECT_EQ(pkg.GetDS()->recordCount(), 0);
+    EXPECT_FALSE(QFile::exists(home.filePath("ErrorLog.txt")));
+}
+
+TEST_F(DBPkgTest, GettersOfNullsMissingFieldsAndEmptyResults)
+{
+    QString err;
+    ASSERT_TRUE(pkg.DBSQL("select ID, NAME, QTY from T_A", err));
+    EXPECT_EQ(pkg.GetInt("QTY"), 0);
+    EXPECT_EQ(pkg.GetFloat("QTY"), 0.0);
+    EXPECT_EQ(pkg.GetStr("QTY"), "");
+    EXPECT_EQ(pkg.GetInt("NOPE"), 0);
+    EXPECT_EQ(pkg.GetStr("NOPE"), "");
+    EXPECT_EQ(pkg.GetInt("ID"), 1);
+    EXPECT_EQ(pkg.GetInt("NAME"), 0) << "a text that is not a number";
+    pkg.qry->next();
+    EXPECT_EQ(pkg.GetInt("QTY"), 5);
+    EXPECT_EQ(pkg.GetFloat("QTY"), 5.0);
+    EXPECT_EQ(pkg.GetStr("QTY"), "5");
+    sql.on("select * from T_EMPTY").rows({{"ID", FieldType::String}});
+    ASSERT_TRUE(pkg.DBSQL("select * from T_EMPTY", err));
+    EXPECT_TRUE(pkg.IsNull());
+    EXPECT_EQ(pkg.GetStr("ID"), "");
+    EXPECT_EQ(pkg.GetInt("ID"), 0);
+}
+
+TEST_F(DBPkgTest, ReloadKeepsTheClientFilter)
+{
+    QString err;
+    ASSERT_TRUE(pkg.DBSQL("select ID, NAME, QTY from T_A", err));
+    ASSERT_TRUE(pkg.qry->setFilter("ID in('2')"));
+    pkg.qry->setFiltered(true);
+    pkg.Refresh();
+    EXPECT_TRUE(pkg.qry->filtered());
+    EXPECT_EQ(pkg.qry->recordCount(), 1);
+    EXPECT_EQ(pkg.GetStr("NAME"), "b");
+}
+
+TEST(SharedObjects, MadeInOrderAndClosedUntilSignIn)
+{
+    InitGlobalObjects();
+    ASSERT_TRUE(SQLConn);
+    EXPECT_EQ(SQLConn->driverName(), "DataSnap");
+    EXPECT_FALSE(SQLConn->loginPrompt());
+    EXPECT_FALSE(SQLConn->connected());
+    for (DBPkg *p : {QryPkg, LogPkg, QryPkg2, SysSQLPkg, TimerPkg, ModPkg}) {
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->Conn, SQLConn);
+    }
+    EXPECT_FALSE(PrintMasterPkg || PrintDetailPkg || ServerProxy);
+    for (FKDBPkgList *list : {FKPkgList, DDColPkgList, ListFindPkgList, BaseEditPkgList, StylePkgList}) {
+        ASSERT_TRUE(list);
+        EXPECT_TRUE(list->isEmpty());
+    }
+    // A select before sign-in fails quietly and leaves LastErrMsg alone.
+    LastErrMsg = "earlier";
+    EXPECT_FALSE(QryPkg->DBSQL("select 1", LastErrMsg));
+    EXPECT_EQ(LastErrMsg, "earlier");
+    // The sign-in's direct set-up reaches the double through the shared objects.
+    {
+        SqlDouble sql;
+        ASSERT_TRUE(SqlDouble::connect(SQLConn));
+        EXPECT_TRUE(QryPkg->doSQL("exec PRO_X", LastErrMsg));
+        EXPECT_EQ(sql.texts(), QStringList{"exec PRO_X"});
+        SQLConn->close();
+    }
+    LastErrMsg.clear();
+}
