@@ -59,8 +59,7 @@ constexpr const char *FunctionNames[] = {"ABS", "ATAN", "COS", "EXP", "LN", "ROU
 
 TParvelCalcula::TParvelCalcula(QObject *owner)
     : QObject(owner)
-{
-}
+{ }
 
 void TParvelCalcula::Parse()
 {
@@ -70,10 +69,9 @@ void TParvelCalcula::Parse()
     MathError = false;
     ParseError = false;
     m_accepted = false;
-    PushToken(TokenRec{});
+    PushToken(TokenRec {});
     TokenType = NextCalcToken();
-    while (!m_accepted && TokenError == NoError && step()) {
-    }
+    while (!m_accepted && TokenError == NoError && step()) { }
     if (TokenError != NoError && OnParseError)
         OnParseError(this, TokenError);
     if (MathError || TokenError != NoError) {
@@ -113,14 +111,22 @@ TParvelCalcula::TokenTypes TParvelCalcula::NextCalcToken()
     TokenLen = 1;
     ++Position;
     switch (c.unicode()) {
-    case u'+': return Plus;
-    case u'-': return Minus;
-    case u'*': return Times;
-    case u'/': return Divide;
-    case u'^': return Expo;
-    case u'(': return OParen;
-    case u')': return CParen;
-    default: return Bad;
+    case u'+':
+        return Plus;
+    case u'-':
+        return Minus;
+    case u'*':
+        return Times;
+    case u'/':
+        return Divide;
+    case u'^':
+        return Expo;
+    case u'(':
+        return OParen;
+    case u')':
+        return CParen;
+    default:
+        return Bad;
     }
 }
 
@@ -211,7 +217,7 @@ void TParvelCalcula::PushToken(const TokenRec &token)
 TParvelCalcula::TokenRec TParvelCalcula::PopToken()
 {
     Q_ASSERT(StackTop > 0);
-    return StackTop > 0 ? Stack[--StackTop] : TokenRec{};
+    return StackTop > 0 ? Stack[--StackTop] : TokenRec {};
 }
 
 void TParvelCalcula::ShiftState(quint8 state)
@@ -243,17 +249,35 @@ void TParvelCalcula::internalFault(const char *text)
 bool TParvelCalcula::step()
 {
     switch (Stack[StackTop - 1].State) {
-    case 0: case 9: case 12: case 13: case 14: case 15: case 16: case 20: case 40:
+    case 0:
+    case 9:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+    case 16:
+    case 20:
+    case 40:
         switch (TokenType) {
-        case Num: ShiftState(10); break;
-        case Func: ShiftState(11); break;
-        case Minus: ShiftState(5); break;
-        case OParen: ShiftState(9); break;
+        case Num:
+            ShiftState(10);
+            break;
+        case Func:
+            ShiftState(11);
+            break;
+        case Minus:
+            ShiftState(5);
+            break;
+        case OParen:
+            ShiftState(9);
+            break;
         case ERR:
             MathError = true;
             m_accepted = true;
             break;
-        default: syntaxError(OperandExpected); break;
+        default:
+            syntaxError(OperandExpected);
+            break;
         }
         break;
     case 1:
@@ -266,7 +290,9 @@ bool TParvelCalcula::step()
         else
             syntaxError(OperatorExpected);
         break;
-    case 2: case 21: case 22: {
+    case 2:
+    case 21:
+    case 22: {
         const quint8 s = Stack[StackTop - 1].State;
         if (TokenType == Times)
             ShiftState(14);
@@ -298,18 +324,29 @@ bool TParvelCalcula::step()
         else
             syntaxError(OperandExpected);
         break;
-    case 6: ReduceProduction(10); break;
-    case 7: ReduceProduction(13); break;
-    case 8: ReduceProduction(12); break;
-    case 10: ReduceProduction(15); break;
+    case 6:
+        ReduceProduction(10);
+        break;
+    case 7:
+        ReduceProduction(13);
+        break;
+    case 8:
+        ReduceProduction(12);
+        break;
+    case 10:
+        ReduceProduction(15);
+        break;
     case 11:
         if (TokenType == OParen)
             ShiftState(20);
         else
             syntaxError(OParenExpected);
         break;
-    case 17: ReduceProduction(9); break;
-    case 19: case 28: {
+    case 17:
+        ReduceProduction(9);
+        break;
+    case 19:
+    case 28: {
         const quint8 close = Stack[StackTop - 1].State == 19 ? 27 : 29;
         if (TokenType == Plus)
             ShiftState(12);
@@ -321,13 +358,27 @@ bool TParvelCalcula::step()
             syntaxError(CParenExpected);
         break;
     }
-    case 23: ReduceProduction(4); break;
-    case 24: ReduceProduction(5); break;
-    case 25: ReduceProduction(7); break;
-    case 26: ReduceProduction(11); break;
-    case 27: ReduceProduction(14); break;
-    case 29: ReduceProduction(16); break;
-    case 80: ReduceProduction(100); break;
+    case 23:
+        ReduceProduction(4);
+        break;
+    case 24:
+        ReduceProduction(5);
+        break;
+    case 25:
+        ReduceProduction(7);
+        break;
+    case 26:
+        ReduceProduction(11);
+        break;
+    case 27:
+        ReduceProduction(14);
+        break;
+    case 29:
+        ReduceProduction(16);
+        break;
+    case 80:
+        ReduceProduction(100);
+        break;
     default:
         internalFault("Bad token state");
         return false;
@@ -347,12 +398,22 @@ int TParvelCalcula::StateAfterReduction(int production) const
     }
     if (production == 7 || production == 8 || production == 100) {
         switch (s) {
-        case 0: case 9: case 12: case 13: case 20: return 3;
-        case 14: return 23;
-        case 15: return 24;
-        case 16: return 25;
-        case 40: return 80;
-        default: return -1;
+        case 0:
+        case 9:
+        case 12:
+        case 13:
+        case 20:
+            return 3;
+        case 14:
+            return 23;
+        case 15:
+            return 24;
+        case 16:
+            return 25;
+        case 40:
+            return 80;
+        default:
+            return -1;
         }
     }
     if (production <= 10)
@@ -411,7 +472,12 @@ void TParvelCalcula::ReduceProduction(int production)
 {
     TokenRec result;
     switch (production) {
-    case 1: case 2: case 4: case 5: case 7: case 100: {
+    case 1:
+    case 2:
+    case 4:
+    case 5:
+    case 7:
+    case 100: {
         const TokenRec right = PopToken();
         PopToken();
         const TokenRec left = PopToken();
@@ -442,7 +508,12 @@ void TParvelCalcula::ReduceProduction(int production)
         }
         break;
     }
-    case 3: case 6: case 8: case 10: case 12: case 15:
+    case 3:
+    case 6:
+    case 8:
+    case 10:
+    case 12:
+    case 15:
         result = PopToken();
         break;
     case 9:

@@ -8,8 +8,13 @@
 #include <QList>
 #include <QWidget>
 
+#include <memory>
+
+class QBuffer;
+class QIODevice;
 class TReportCell;
 class TReportLine;
+struct ReportTemplate;
 
 // The report page on screen: the rows and cells of a template, the page and
 // paper setup, the margins, the scale and the designer's field and variable
@@ -96,6 +101,20 @@ public:
     void FreeAllLines();
     // Forgets a cell about to be freed wherever the surface or the designer refers to it.
     void ForgetCell(const TReportCell *cell);
+
+    // Template files and streams (ParvelReportFile.cpp). Writing sets the scale to 100, refreshes
+    // the paper from the printer and clears Editing once written. A load that is refused (not a
+    // template, or a damaged one) shows why and leaves the surface as it was; an empty file or
+    // stream is refused without a word.
+    bool SaveToFile(const QString &FileName, QString *errorText = nullptr);
+    // A new memory stream holding the template, positioned at its end; null when writing fails.
+    std::unique_ptr<QBuffer> SaveToStream(QString *errorText = nullptr);
+    bool LoadFromFile(const QString &FileName, QString *errorText = nullptr);
+    // Reads from the start of the stream; the stream stays the caller's.
+    bool LoadFromStream(QIODevice &TargetFile, QString *errorText = nullptr);
+    // The template as plain values, as the writers store it, and the reverse.
+    ReportTemplate TemplateData() const;
+    void LoadTemplate(const ReportTemplate &t);
 
     // Paints the page (frame, margin marks, ruler, cells, selection) onto a
     // painter in page pixels; update is the part to paint, in page pixels.

@@ -18,8 +18,7 @@ public:
 
     explicit ReportGraphic(Kind kind)
         : m_kind(kind)
-    {
-    }
+    { }
 
     Kind kind() const { return m_kind; }
     // The decoded picture; null when the data was damaged, and always for a metafile

@@ -22,7 +22,7 @@ bool DeleteFolderFiles(const QString &Folder, const QString &Mask)
     // The mask names files of this folder only; "*.*" is the every-name mask of the
     // page-file code, which a Unix name filter would read as "names with a dot".
     const QString filter = Mask == u"*.*" ? QStringLiteral("*") : Mask;
-    QDirIterator it(Folder, QStringList{filter}, QDir::Files | QDir::Hidden | QDir::System);
+    QDirIterator it(Folder, QStringList {filter}, QDir::Files | QDir::Hidden | QDir::System);
     while (it.hasNext()) {
         const QFileInfo entry(it.next());
         if (!entry.permissions().testFlag(QFileDevice::WriteOwner))

@@ -11,9 +11,9 @@ struct CalcCase
     const char *why;
     QString text;
     long double value; // expected value when ok
-    int code;          // TokenError: 0 for a value or a domain error
-    int position;      // expected Position after a syntax error; 0 = not checked
-    bool error;        // ParseError
+    int code; // TokenError: 0 for a value or a domain error
+    int position; // expected Position after a syntax error; 0 = not checked
+    bool error; // ParseError
 };
 
 QString nested(int depth)
@@ -145,7 +145,7 @@ TEST(ParvelCalcula, VariablesComeFromTheHandler)
     calc.Parse();
     EXPECT_FALSE(calc.ParseError);
     EXPECT_EQ(double(calc.ParseValue), 10.0);
-    EXPECT_EQ(asked, QStringList{QStringLiteral("PRICE_1")});
+    EXPECT_EQ(asked, QStringList {QStringLiteral("PRICE_1")});
 
     calc.ParseString = QStringLiteral("1+QTY");
     calc.Parse();

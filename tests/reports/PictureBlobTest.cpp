@@ -38,10 +38,10 @@ TEST(PictureBlob, GraphicFromVariantByClassName)
         {"class names compare without case", MakePictureBlob("tBitmap", bmp), true, ReportGraphic::Bitmap, true},
         {"JPEG through Qt's reader", MakePictureBlob("TJPEGIMAGE", jpeg), true, ReportGraphic::Jpeg, true},
         {"icon", MakePictureBlob("TICON", ico), true, ReportGraphic::Icon, true},
-        {"metafile kept undecoded", MakePictureBlob("TMETAFILE", "\xd7\xcd\xc6\x9a"), true,
-         ReportGraphic::Metafile, false},
+        {"metafile kept undecoded", MakePictureBlob("TMETAFILE", "\xd7\xcd\xc6\x9a"), true, ReportGraphic::Metafile,
+            false},
         {"damaged bitmap data: an empty bitmap, not null", MakePictureBlob("TBITMAP", damagedBmp), true,
-         ReportGraphic::Bitmap, false},
+            ReportGraphic::Bitmap, false},
         {"bitmap without data", MakePictureBlob("TBITMAP", {}), true, ReportGraphic::Bitmap, false},
         {"unknown class", MakePictureBlob("TPNGOBJECT", bmp), false, ReportGraphic::Bitmap, false},
         {"empty blob", QByteArray(), false, ReportGraphic::Bitmap, false},
@@ -59,8 +59,8 @@ TEST(PictureBlob, GraphicFromVariantByClassName)
             EXPECT_EQ(g->image().size(), QSize(7, 5));
         }
     }
-    EXPECT_EQ(GraphicFromVariant(MakePictureBlob("TMETAFILE", "\xd7\xcd\xc6\x9a"))->data(),
-              QByteArray("\xd7\xcd\xc6\x9a"));
+    EXPECT_EQ(
+        GraphicFromVariant(MakePictureBlob("TMETAFILE", "\xd7\xcd\xc6\x9a"))->data(), QByteArray("\xd7\xcd\xc6\x9a"));
 }
 
 TEST(PictureBlob, StreamRoutinesCopyWholeStreams)
@@ -117,11 +117,11 @@ TEST(ReportHelpers, DeleteFolderFilesLeavesFoldersAndReadOnlyFiles)
 
     EXPECT_TRUE(DeleteFolderFiles(dir.path(), "*.tmp"));
     QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-    EXPECT_EQ(left, (QStringList{"keep.txt", "noext", "readonly.tmp", "sub.tmp"}));
+    EXPECT_EQ(left, (QStringList {"keep.txt", "noext", "readonly.tmp", "sub.tmp"}));
 
     EXPECT_TRUE(DeleteFolderFiles(dir.path(), "*.*")); // every name, with or without a dot
     left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-    EXPECT_EQ(left, (QStringList{"readonly.tmp", "sub.tmp"}));
+    EXPECT_EQ(left, (QStringList {"readonly.tmp", "sub.tmp"}));
 
     EXPECT_FALSE(DeleteFolderFiles(dir.filePath("missing"), "*.*"));
 }
