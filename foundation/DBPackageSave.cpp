@@ -119,9 +119,9 @@ QString DBPkg::GetValueByType(FieldType MsType, const Value &value)
     case FieldType::Boolean:
         return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
     case FieldType::Date:
-        return quoted(value.toDateTime().date().toString(QStringLiteral("yyyy-MM-dd")));
+        return quoted(value.toDate().toString(QStringLiteral("yyyy-MM-dd")));
     case FieldType::Time:
-        return quoted(value.toDateTime().time().toString(QStringLiteral("hh:mm:ss")));
+        return quoted(value.toTime().toString(QStringLiteral("hh:mm:ss")));
     case FieldType::DateTime:
     case FieldType::TimeStamp:
         return quoted(dateTimeText(value.toDateTime()));

@@ -7,7 +7,6 @@ namespace platform {
 
 namespace {
 
-constexpr qint64 kMsPerDay = 86400000;
 
 template<typename T>
 T readAt(const std::vector<char> &v, int rec)
@@ -184,8 +183,7 @@ Value ColumnStore::get(int rec, int col) const
         return Value(QTime::fromMSecsSinceStartOfDay(readAt<qint32>(c.fixed, rec)));
     case FieldType::DateTime:
     case FieldType::TimeStamp: {
-        const qint64 ms = readAt<qint64>(c.fixed, rec);
-        return Value(QDateTime(QDate::fromJulianDay(ms / kMsPerDay), QTime::fromMSecsSinceStartOfDay(ms % kMsPerDay)));
+        return Value::fromDateTimeMs(readAt<qint64>(c.fixed, rec));
     }
     case FieldType::Blob:
         return Value(QByteArray(c.heap.data() + c.start[rec], c.length[rec]));
@@ -256,23 +254,19 @@ bool ColumnStore::setFixed(Column &c, int rec, const Value &value, QString *erro
         writeAt<double>(c.fixed, rec, value.toDouble(&ok));
         break;
     case FieldType::Date: {
-        const QDate d = value.toDateTime().date();
-        ok = d.isValid();
+        const QDate d = value.toDate(&ok);
+        ok = ok && d.isValid();
         writeAt<qint32>(c.fixed, rec, qint32(d.toJulianDay()));
         break;
     }
     case FieldType::Time: {
-        QTime t = value.toDateTime().time();
-        if (value.kind() == Value::Kind::Text)
-            t = QTime::fromString(value.toString().trimmed(), QStringLiteral("h:mm:ss"));
-        ok = t.isValid();
+        const QTime t = value.toTime(&ok);
+        ok = ok && t.isValid();
         writeAt<qint32>(c.fixed, rec, t.msecsSinceStartOfDay());
         break;
     }
     default: {
-        const QDateTime dt = value.toDateTime();
-        ok = dt.isValid();
-        writeAt<qint64>(c.fixed, rec, dt.date().toJulianDay() * kMsPerDay + dt.time().msecsSinceStartOfDay());
+        writeAt<qint64>(c.fixed, rec, value.toDateTimeMs(&ok));
         break;
     }
     }

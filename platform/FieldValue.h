@@ -59,7 +59,9 @@ public:
     Value(const QByteArray &v) : m_v(v) {}
     Value(const QDate &v) : m_v(v) {}
     Value(const QTime &v) : m_v(v) {}
-    Value(const QDateTime &v) : m_v(v) {}
+    Value(const QDateTime &v); // kept as a date and a time of day (no zone); invalid = null
+    // A date-time as milliseconds from the start of Julian day 0 (the packet's form).
+    static Value fromDateTimeMs(qint64 ms);
 
     static Value null();
     static Value unassigned() { return Value(); }
@@ -77,7 +79,13 @@ public:
     qint64 toInt(bool *ok = nullptr) const;
     double toDouble(bool *ok = nullptr) const;
     bool toBool(bool *ok = nullptr) const;
+    // Date-times are kept without a zone and become a local QDateTime only when asked for
+    // one: making a local QDateTime costs microseconds, too much for every value of a select.
     QDateTime toDateTime(bool *ok = nullptr) const;
+    QDate toDate(bool *ok = nullptr) const;
+    QTime toTime(bool *ok = nullptr) const;
+    // Milliseconds from the start of Julian day 0; a time alone counts from 1899-12-30.
+    qint64 toDateTimeMs(bool *ok = nullptr) const;
     QByteArray toBytes() const;
     QVariant toVariant() const;
 
@@ -89,7 +97,12 @@ private:
     {
         bool operator==(const NullTag &) const { return true; }
     };
-    std::variant<std::monostate, NullTag, bool, qint64, double, QString, QByteArray, QDate, QTime, QDateTime> m_v;
+    struct NaiveDateTime
+    {
+        qint64 ms = 0;
+        bool operator==(const NaiveDateTime &o) const { return ms == o.ms; }
+    };
+    std::variant<std::monostate, NullTag, bool, qint64, double, QString, QByteArray, QDate, QTime, NaiveDateTime> m_v;
 
     template<typename T>
     const T &as() const

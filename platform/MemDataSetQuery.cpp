@@ -108,7 +108,7 @@ int compareValues(const Value &a, const Value &b)
     case Value::Kind::Date:
     case Value::Kind::Time:
     case Value::Kind::DateTime: {
-        const QDateTime x = a.toDateTime(), y = b.toDateTime();
+        const qint64 x = a.toDateTimeMs(), y = b.toDateTimeMs();
         return x < y ? -1 : (x > y ? 1 : 0);
     }
     case Value::Kind::Bytes: {
