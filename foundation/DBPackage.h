@@ -94,4 +94,4 @@ struct SaveStatement
 // table, names compared without regard to letter case). False with ErrMsg when the key
 // field is not in the delta.
 bool BuildSaveStatements(const platform::MemDataSet &delta, const QStringList &columns, const QString &TableName,
-                         const QString &KeyFieldName, QList<SaveStatement> *out, QString &ErrMsg);
+    const QString &KeyFieldName, QList<SaveStatement> *out, QString &ErrMsg);

@@ -102,7 +102,9 @@ SqlDriverFactory sqlDriverFactory(const QString &name)
     return registry().value(name.toUpper());
 }
 
-SqlConnection::SqlConnection(QObject *parent) : QObject(parent) {}
+SqlConnection::SqlConnection(QObject *parent)
+    : QObject(parent)
+{ }
 
 SqlConnection::~SqlConnection()
 {
