@@ -1,6 +1,7 @@
 #include "foundation/Config.h"
 
 #include "foundation/AppVar.h"
+#include "platform/DataProtection.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramDir.h"
 
@@ -35,15 +36,34 @@ bool WriteIniStr(const QString &fileName, const QString &section, const QString 
     return platform::IniWriteString(platform::ProgramFile(fileName), section, key, value);
 }
 
+QString ReadDBPassword()
+{
+    const QString stored = readText("DBLogin", "Password", ConfigDefault::DBPassword);
+    if (!platform::IsProtectedText(stored))
+        return stored;
+    QString plain;
+    if (!platform::UnprotectText(stored, &plain))
+        return ConfigDefault::DBPassword;
+    return plain;
+}
+
+bool SaveDBPassword(const QString &password)
+{
+    QString stored;
+    if (!platform::ProtectText(password, &stored))
+        return false;
+    return WriteIniStr(ConfigFileName, QStringLiteral("DBLogin"), QStringLiteral("Password"), stored);
+}
+
 void LoadConfig()
 {
     AppInfo->Insert(QStringLiteral("DDName"), readText("DBLogin", "DDName", QStringLiteral("QZ_DD")));
     AppInfo->Insert(QStringLiteral("AccName"), readText("DBLogin", "AccName", QStringLiteral("QZ_Acc")));
     AppInfo->Insert(QStringLiteral("SqlPort"), readText("DBLogin", "SqlPort"));
     AppInfo->Insert(QStringLiteral("DBUserName"), readText("DBLogin", "UserName", QStringLiteral("sa")));
-    AppInfo->Insert(QStringLiteral("DBPassword"), readText("DBLogin", "Password"));
+    AppInfo->Insert(QStringLiteral("DBPassword"), ReadDBPassword());
     Params->Insert(QStringLiteral("DBUserName"), readText("DBLogin", "UserName", QStringLiteral("sa")));
-    Params->Insert(QStringLiteral("DBPassword"), readText("DBLogin", "Password"));
+    Params->Insert(QStringLiteral("DBPassword"), ReadDBPassword());
     Params->Insert(QStringLiteral("Socket1"), readInteger("DBLogin", "Socket1", 9527));
 
     AppInfo->Insert(QStringLiteral("CorpName"), readText("Corp", "CorpName"));

@@ -17,6 +17,8 @@ inline constexpr QLatin1String SendMsgURL("http://127.0.0.1/tx/");
 inline constexpr QLatin1String BalanceURL("http://127.0.0.1/mm/");
 inline constexpr QLatin1String ICPass("FFFFFFFFFFFF");
 inline constexpr QLatin1String HotKey("F8");
+// The database administrator's password when Config.ini holds none.
+inline constexpr QLatin1String DBPassword("");
 } // namespace ConfigDefault
 
 // Reads Config.ini into AppInfo and Params (DDName, AccName, SqlPort, DBUserName,
@@ -33,3 +35,12 @@ QString ReadIniStr(const QString &fileName, const QString &section, const QStrin
 // needed. False when the file cannot be written or a name or the value would break
 // the file's lines (see platform::IniWriteString); callers may ignore it.
 bool WriteIniStr(const QString &fileName, const QString &section, const QString &key, const QString &value);
+
+// The database administrator's password of Config.ini [DBLogin] Password. It is kept
+// protected (platform/DataProtection.h); a clear value that earlier installations left
+// there is taken as it stands. Absent, or protected under a key this installation no
+// longer has: ConfigDefault::DBPassword.
+QString ReadDBPassword();
+
+// Saves the password to [DBLogin] Password in protected form; false when that fails.
+bool SaveDBPassword(const QString &password);

@@ -26,3 +26,8 @@ bool ServiceRunning(const QString &machine, const QString &service)
 {
     return GetServiceState(machine, service) == platform::ServiceRunningState;
 }
+
+bool StartService(const QString &machine, const QString &service)
+{
+    return platform::StartServiceUnit(machine, ServiceUnitName(service));
+}

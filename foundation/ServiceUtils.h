@@ -22,3 +22,6 @@ int GetServiceState(const QString &machine, const QString &service);
 
 bool ServiceNotInstalled(const QString &machine, const QString &service);
 bool ServiceRunning(const QString &machine, const QString &service);
+
+// Starts the service on machine as "net start" does (no window); false when it did not start.
+bool StartService(const QString &machine, const QString &service);

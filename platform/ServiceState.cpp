@@ -11,6 +11,8 @@ namespace {
 
 // systemctl answers at once or not at all (no bus); a hung bus must not hang sign-in.
 constexpr int SystemctlTimeoutMs = 5000;
+// Starting a database engine can take a while; the caller then waits a little more.
+constexpr int ServiceStartTimeoutMs = 30000;
 
 struct ActiveStateMap
 {
@@ -61,6 +63,23 @@ public:
             return ServiceUnknown;
         return ServiceStateFromSystemd(QString::fromLocal8Bit(process.readAllStandardOutput()));
     }
+
+    bool startService(const QString &machine, const QString &unit) override
+    {
+        if (!isThisComputer(machine) || !IsValidUnitName(unit))
+            return false;
+        QProcess process;
+        process.start(QStringLiteral("systemctl"),
+            {QStringLiteral("start"), QStringLiteral("--no-ask-password"), QStringLiteral("--"), unit});
+        if (!process.waitForStarted(SystemctlTimeoutMs))
+            return false;
+        if (!process.waitForFinished(ServiceStartTimeoutMs)) {
+            process.kill();
+            process.waitForFinished(SystemctlTimeoutMs);
+            return false;
+        }
+        return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    }
 };
 
 ServiceStateSource *g_source = nullptr;
@@ -74,6 +93,16 @@ ServiceStateSource &currentSource()
 }
 
 } // namespace
+
+bool ServiceStateSource::startService(const QString &, const QString &)
+{
+    return false;
+}
+
+bool StartServiceUnit(const QString &machine, const QString &unit)
+{
+    return currentSource().startService(machine, unit);
+}
 
 ServiceStateSource *SetServiceStateSource(ServiceStateSource *source)
 {

@@ -23,6 +23,9 @@ class ServiceStateSource
 public:
     virtual ~ServiceStateSource() = default;
     virtual int serviceState(const QString &machine, const QString &unit) = 0;
+    // Starts the service and waits until the service manager has done so; false when it
+    // could not be started (or the source cannot start services).
+    virtual bool startService(const QString &machine, const QString &unit);
 };
 
 // Installs a source (null restores the systemd one) and returns the previous one (null
@@ -33,6 +36,10 @@ ServiceStateSource *SetServiceStateSource(ServiceStateSource *source);
 // name: this computer). Other machines are not asked and answer ServiceUnknown: systemd
 // reaches them only over ssh, which a state probe must not start.
 int QueryServiceState(const QString &machine, const QString &unit);
+
+// Starts the unit on machine (this computer only, as QueryServiceState); no window, no
+// password prompt. False when it did not start.
+bool StartServiceUnit(const QString &machine, const QString &unit);
 
 // The state that the output of "systemctl show -p LoadState -p ActiveState" describes:
 // a unit that is not found (or not loaded) is unknown; active (and reloading) is running,

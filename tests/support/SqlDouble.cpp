@@ -21,6 +21,9 @@ struct SqlDouble::State
     QStringList transactions;
     bool strict = false;
     QString openError;
+    bool checkPassword = false;
+    QString password;
+    QList<ConnParams> opens;
 
     Rule *match(const QString &sql)
     {
@@ -50,12 +53,18 @@ public:
         : m_state(std::move(state))
     { }
 
-    bool open(const ConnParams &, QString *error) override
+    bool open(const ConnParams &params, QString *error) override
     {
-        if (m_state->openError.isEmpty())
-            return true;
-        *error = m_state->openError;
-        return false;
+        m_state->opens << params;
+        if (!m_state->openError.isEmpty()) {
+            *error = m_state->openError;
+            return false;
+        }
+        if (m_state->checkPassword && params.value(QStringLiteral("Password")) != m_state->password) {
+            *error = QStringLiteral("Login failed for user '%1'.").arg(params.value(QStringLiteral("User_Name")));
+            return false;
+        }
+        return true;
     }
     void close() override { }
 
@@ -185,6 +194,17 @@ void SqlDouble::strict(bool on)
 void SqlDouble::failOpen(const QString &error)
 {
     m_state->openError = error;
+}
+
+void SqlDouble::requirePassword(const QString &password)
+{
+    m_state->checkPassword = true;
+    m_state->password = password;
+}
+
+QList<platform::ConnParams> SqlDouble::opens() const
+{
+    return m_state->opens;
 }
 
 QStringList SqlDouble::texts() const

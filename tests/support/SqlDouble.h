@@ -61,6 +61,9 @@ public:
     void columns(const QString &table, const QStringList &columns);
     void strict(bool on = true);
     void failOpen(const QString &error); // the next opens fail with this text ("" = open again)
+    // Opens with another Password parameter fail as a refused SQL Server login does.
+    void requirePassword(const QString &password);
+    QList<platform::ConnParams> opens() const; // the parameters of every open, in order
 
     QStringList texts() const; // every text as sent, in order
     QStringList plainTexts() const; // the same without the "set nocount on " of selects

@@ -1,0 +1,140 @@
+#include "shell/F_LoginM.h"
+
+#include "foundation/AppVar.h"
+#include "foundation/Config.h"
+#include "foundation/FormControls.h"
+#include "foundation/FormOpen.h"
+#include "foundation/MessageBoxes.h"
+#include "platform/ProgramDir.h"
+#include "shell/LoginCommon.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *makeLabel(const QString &name, const QString &text, QLineEdit *buddy, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setBuddy(buddy);
+    return label;
+}
+
+QLineEdit *makeEdit(const QString &name, QWidget *parent)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    return edit;
+}
+
+} // namespace
+
+TfrmF_LoginM::TfrmF_LoginM(QWidget *parent)
+    : TfrmBaseFormStyle(parent)
+{
+    setWindowTitle(QStringLiteral("用户登录"));
+
+    edtServerIP = makeEdit(QStringLiteral("edtServerIP"), this);
+    edtCODE = makeEdit(QStringLiteral("edtCODE"), this);
+    edtPassWord = makeEdit(QStringLiteral("edtPassWord"), this);
+    edtPassWord->setEchoMode(QLineEdit::Password);
+
+    img1 = new QToolButton(this);
+    img1->setObjectName(QStringLiteral("img1"));
+    img1->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    img1->setAutoRaise(true);
+    img1->setToolTip(LoginHintText());
+
+    btnOK = new QPushButton(QStringLiteral("确定(&0)"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    for (QPushButton *b : {btnOK, btnCancel})
+        b->setAutoDefault(false); // Enter belongs to the boxes
+
+    auto *grid = new QGridLayout;
+    grid->addWidget(makeLabel(QStringLiteral("lblServerIP"), QStringLiteral("服务器："), edtServerIP, this), 0, 0);
+    grid->addWidget(edtServerIP, 0, 1);
+    grid->addWidget(makeLabel(QStringLiteral("lblCode"), QStringLiteral("工  号："), edtCODE, this), 1, 0);
+    grid->addWidget(edtCODE, 1, 1);
+    grid->addWidget(img1, 1, 2);
+    grid->addWidget(makeLabel(QStringLiteral("lblPassWord"), QStringLiteral("密  码："), edtPassWord, this), 2, 0);
+    grid->addWidget(edtPassWord, 2, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+    resize(320, 180);
+
+    connect(edtServerIP, &QLineEdit::returnPressed, this, [this] { edtCODE->setFocus(); });
+    connect(edtCODE, &QLineEdit::returnPressed, this, [this] { edtPassWord->setFocus(); });
+    connect(edtPassWord, &QLineEdit::returnPressed, this, &TfrmF_LoginM::btnOKClick);
+    connect(btnOK, &QPushButton::clicked, this, &TfrmF_LoginM::btnOKClick);
+    connect(btnCancel, &QPushButton::clicked, this, [this] { setModalResult(mrCancel); });
+    connect(img1, &QToolButton::clicked, this, [this] {
+        ShowInfo(LoginHintText(), QStringLiteral("提示"));
+        edtCODE->setFocus();
+    });
+
+    InitFormControls(this);
+    SetDialogBorder(this);
+    DBType = QLatin1String(AccountDBType);
+    Ini = platform::ProgramFile(ConfigFileName);
+    edtServerIP->setText(ReadIniStr(ConfigFileName, QStringLiteral("Login"), QStringLiteral("ServerIP"),
+        ConfigDefault::ServerIP));
+    setFocusProxy(edtCODE);
+    edtCODE->setFocus();
+}
+
+bool TfrmF_LoginM::LoadDB()
+{
+    if (SQLConn->connected())
+        return true;
+    SQLConn->close();
+    SQLConn->setDriverName(QStringLiteral("DataSnap"));
+    SQLConn->setLoginPrompt(false);
+    auto &params = SQLConn->params();
+    params.setValue(QStringLiteral("HostName"), edtServerIP->text());
+    params.setValue(QStringLiteral("User_Name"), DBType);
+    params.setValue(QStringLiteral("Port"),
+        ReadIniStr(ConfigFileName, QStringLiteral("Login"), QStringLiteral("ServerPort"), ConfigDefault::ServerPort));
+    params.setValue(QStringLiteral("Password"), edtCODE->text());
+    params.setValue(QStringLiteral("Database"), DBType);
+    SQLConn->setTag(0);
+    // The server's own text is not shown nor logged here: the dialog says the connection
+    // failed, and nothing is logged before the employee matched.
+    return SQLConn->open();
+}
+
+void TfrmF_LoginM::btnOKClick()
+{
+    if (edtServerIP->text().trimmed().isEmpty()) {
+        ShowWarn(QStringLiteral("服务器不能为空，请输入！"), QStringLiteral("提示"));
+        edtServerIP->setFocus();
+        return;
+    }
+    if (!CheckLoginInput(edtCODE, edtPassWord))
+        return;
+    if (!LoadDB()) {
+        ShowError(QStringLiteral("数据库连接失败，请联系管理员！"), QStringLiteral("错误"));
+        return;
+    }
+    if (!SignInEmployee(edtCODE, edtPassWord))
+        return;
+    // The address the connection was opened on: a further attempt reuses the connection,
+    // so an address typed since then was never used and must not be kept.
+    const QString used = SQLConn->params().value(QStringLiteral("HostName"));
+    AppInfo->Insert(QStringLiteral("ServerIP"), used);
+    WriteIniStr(ConfigFileName, QStringLiteral("Login"), QStringLiteral("ServerIP"), used);
+    setModalResult(mrOk);
+}

@@ -1,0 +1,201 @@
+#include "shell/F_LoginS.h"
+
+#include "foundation/AppVar.h"
+#include "foundation/Config.h"
+#include "foundation/FormControls.h"
+#include "foundation/FormOpen.h"
+#include "foundation/LogFile.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/ServiceUtils.h"
+#include "foundation/SqlText.h"
+#include "platform/ProgramDir.h"
+#include "shell/LoginCommon.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString ErrorLogName = QStringLiteral("ErrorLog.txt");
+
+QString dataFile(const QString &dbType, const char *extension)
+{
+    return platform::ProgramFile(QStringLiteral("Data/") + dbType + QLatin1String(extension));
+}
+
+// Waits without blocking the window (it still repaints).
+void waitMs(int ms)
+{
+    if (ms <= 0)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace
+
+TfrmF_LoginS::TfrmF_LoginS(QWidget *parent)
+    : TfrmBaseFormStyle(parent)
+{
+    setWindowTitle(QStringLiteral("用户登录"));
+
+    auto *lblCode = new QLabel(QStringLiteral("工  号："), this);
+    lblCode->setObjectName(QStringLiteral("lblCode"));
+    edtCODE = new QLineEdit(this);
+    edtCODE->setObjectName(QStringLiteral("edtCODE"));
+    auto *lblPassWord = new QLabel(QStringLiteral("密  码："), this);
+    lblPassWord->setObjectName(QStringLiteral("lblPassWord"));
+    edtPassWord = new QLineEdit(this);
+    edtPassWord->setObjectName(QStringLiteral("edtPassWord"));
+    edtPassWord->setEchoMode(QLineEdit::Password);
+    lblCode->setBuddy(edtCODE);
+    lblPassWord->setBuddy(edtPassWord);
+
+    img1 = new QToolButton(this);
+    img1->setObjectName(QStringLiteral("img1"));
+    img1->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    img1->setAutoRaise(true);
+    img1->setToolTip(LoginHintText());
+
+    btnOK = new QPushButton(QStringLiteral("确定(&0)"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    for (QPushButton *b : {btnOK, btnCancel})
+        b->setAutoDefault(false); // Enter belongs to the boxes
+
+    auto *grid = new QGridLayout;
+    grid->addWidget(lblCode, 0, 0);
+    grid->addWidget(edtCODE, 0, 1);
+    grid->addWidget(img1, 0, 2);
+    grid->addWidget(lblPassWord, 1, 0);
+    grid->addWidget(edtPassWord, 1, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+    resize(320, 150);
+
+    connect(edtCODE, &QLineEdit::returnPressed, this, [this] { edtPassWord->setFocus(); });
+    connect(edtPassWord, &QLineEdit::returnPressed, this, &TfrmF_LoginS::btnOKClick);
+    connect(btnOK, &QPushButton::clicked, this, &TfrmF_LoginS::btnOKClick);
+    connect(btnCancel, &QPushButton::clicked, this, [this] { setModalResult(mrCancel); });
+    connect(img1, &QToolButton::clicked, this, [this] {
+        ShowInfo(LoginHintText(), QStringLiteral("提示"));
+        edtCODE->setFocus();
+    });
+
+    InitFormControls(this);
+    SetDialogBorder(this);
+    DBType = QLatin1String(AccountDBType);
+    Ini = platform::ProgramFile(ConfigFileName);
+    AppInfo->Insert(QStringLiteral("DBPassword"), ReadDBPassword());
+    edtCODE->setFocus();
+}
+
+bool TfrmF_LoginS::connectTo(const QString &database)
+{
+    SQLConn->close();
+    SQLConn->setLoginPrompt(false);
+    SQLConn->setConnectionName(QStringLiteral("MSSQLConnection"));
+    SQLConn->setDriverName(QStringLiteral("MSSQL"));
+    // From the start: parameters a server connection left (its port above all) must not
+    // reach the direct one.
+    SQLConn->params().clear();
+    SQLConn->params().setValue(QStringLiteral("HostName"), AppInfo->GetString(QStringLiteral("ServerIP")));
+    SQLConn->params().setValue(QStringLiteral("User_Name"), AppInfo->GetString(QStringLiteral("DBUserName")));
+    SQLConn->params().setValue(QStringLiteral("UserName"), AppInfo->GetString(QStringLiteral("DBUserName")));
+    SQLConn->params().setValue(QStringLiteral("Password"), AppInfo->GetString(QStringLiteral("DBPassword")));
+    SQLConn->params().setValue(QStringLiteral("DataBase"), database);
+    SQLConn->setTag(1);
+    QString error;
+    if (SQLConn->open(&error))
+        return true;
+    WriteLogFile(ErrorLogName, error);
+    return false;
+}
+
+void TfrmF_LoginS::SetFilePri()
+{
+    // The database service runs as its own user; a deployment puts that user in the group
+    // of the Data folder. Owner and group read and write, nobody else.
+    for (const char *ext : {".mdf", ".ldf"}) {
+        const QString path = dataFile(DBType, ext);
+        if (QFile::exists(path))
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                    | QFileDevice::WriteGroup);
+    }
+}
+
+bool TfrmF_LoginS::attachIfUnknown()
+{
+    QryPkg->SetConn(SQLConn);
+    QString err;
+    if (!QryPkg->DBSQL(QStringLiteral("Select 1 From sysdatabases where name=") + QuotedStr(DBType), err))
+        return true; // the select failed: no attach, the connection to the database itself will tell
+    if (QryPkg->IsNotNull() || !QFile::exists(dataFile(DBType, ".mdf")))
+        return true;
+    SetFilePri();
+    const QString sql = QStringLiteral("exec sp_attach_db [") + DBType + QStringLiteral("], @filename1 =N")
+        + QuotedStr(dataFile(DBType, ".mdf")) + QStringLiteral(",@filename2 =N") + QuotedStr(dataFile(DBType, ".ldf"));
+    if (QryPkg->doSQL(sql, err))
+        return true;
+    ShowError(QStringLiteral("附加数据库失败，请确认数据库文件存在并且对其有完全的访问权限！"), QStringLiteral("提示"));
+    m_failureShown = true;
+    return false;
+}
+
+bool TfrmF_LoginS::LoadDB()
+{
+    m_failureShown = false;
+    const QString service = SqlServerServiceName;
+    if (ServiceNotInstalled(QString(), service)) {
+        ShowError(QStringLiteral("尚未安装数据库引擎程序MSDE/SQL SERVER，请先安装！"), QStringLiteral("错误"));
+        m_failureShown = true;
+        return false;
+    }
+    if (!ServiceRunning(QString(), service)) {
+        if (!StartService(QString(), service))
+            WriteLogFile(ErrorLogName, QStringLiteral("cannot start the database service ") + ServiceUnitName(service));
+        waitMs(ServiceStartWaitMs);
+    }
+    if (!connectTo(QStringLiteral("master")))
+        return false;
+    if (!SaveDBPassword(AppInfo->GetString(QStringLiteral("DBPassword"))))
+        WriteLogFile(ErrorLogName, QStringLiteral("cannot save the database password to ") + ConfigFileName);
+    if (!attachIfUnknown())
+        return false;
+    return connectTo(DBType);
+}
+
+void TfrmF_LoginS::btnOKClick()
+{
+    for (;;) {
+        if (!CheckLoginInput(edtCODE, edtPassWord))
+            return;
+        if (LoadDB())
+            break;
+        if (m_failureShown)
+            return;
+        ShowModalByName(QStringLiteral("TfrmF_DBPass"));
+        if (Params->GetInteger(QStringLiteral("ModalResult")) != mrOk)
+            return;
+        AppInfo->Insert(QStringLiteral("DBPassword"), Params->GetString(QStringLiteral("InputDBPass")));
+    }
+    if (!SignInEmployee(edtCODE, edtPassWord))
+        return;
+    setModalResult(mrOk);
+}
