@@ -7,18 +7,14 @@ namespace platform {
 
 namespace {
 
-constexpr qint64 kMsPerDay = 86400000;
-
-template<typename T>
-T readAt(const std::vector<char> &v, int rec)
+template <typename T> T readAt(const std::vector<char> &v, int rec)
 {
     T t;
     std::memcpy(&t, v.data() + size_t(rec) * sizeof(T), sizeof(T));
     return t;
 }
 
-template<typename T>
-void writeAt(std::vector<char> &v, int rec, T t)
+template <typename T> void writeAt(std::vector<char> &v, int rec, T t)
 {
     std::memcpy(v.data() + size_t(rec) * sizeof(T), &t, sizeof(T));
 }
@@ -127,8 +123,8 @@ void ColumnStore::copyValue(int fromRecord, int toRecord, int col)
     Column &c = m_columns[col];
     c.state[toRecord] = c.state[fromRecord];
     if (c.width) {
-        std::memcpy(c.fixed.data() + size_t(toRecord) * c.width, c.fixed.data() + size_t(fromRecord) * c.width,
-                    c.width);
+        std::memcpy(
+            c.fixed.data() + size_t(toRecord) * c.width, c.fixed.data() + size_t(fromRecord) * c.width, c.width);
     } else {
         // Heap ranges are never rewritten in place, so two records may share one.
         c.start[toRecord] = c.start[fromRecord];
@@ -144,8 +140,8 @@ int ColumnStore::appendFrom(const ColumnStore &source, int rec)
         Column &dst = m_columns[col];
         dst.state[out] = src.state[rec];
         if (dst.width)
-            std::memcpy(dst.fixed.data() + size_t(out) * dst.width, src.fixed.data() + size_t(rec) * src.width,
-                        dst.width);
+            std::memcpy(
+                dst.fixed.data() + size_t(out) * dst.width, src.fixed.data() + size_t(rec) * src.width, dst.width);
         else
             putBytes(dst, out, src.heap.data() + src.start[rec], src.length[rec]);
     }
@@ -184,8 +180,7 @@ Value ColumnStore::get(int rec, int col) const
         return Value(QTime::fromMSecsSinceStartOfDay(readAt<qint32>(c.fixed, rec)));
     case FieldType::DateTime:
     case FieldType::TimeStamp: {
-        const qint64 ms = readAt<qint64>(c.fixed, rec);
-        return Value(QDateTime(QDate::fromJulianDay(ms / kMsPerDay), QTime::fromMSecsSinceStartOfDay(ms % kMsPerDay)));
+        return Value::fromDateTimeMs(readAt<qint64>(c.fixed, rec));
     }
     case FieldType::Blob:
         return Value(QByteArray(c.heap.data() + c.start[rec], c.length[rec]));
@@ -256,23 +251,19 @@ bool ColumnStore::setFixed(Column &c, int rec, const Value &value, QString *erro
         writeAt<double>(c.fixed, rec, value.toDouble(&ok));
         break;
     case FieldType::Date: {
-        const QDate d = value.toDateTime().date();
-        ok = d.isValid();
+        const QDate d = value.toDate(&ok);
+        ok = ok && d.isValid();
         writeAt<qint32>(c.fixed, rec, qint32(d.toJulianDay()));
         break;
     }
     case FieldType::Time: {
-        QTime t = value.toDateTime().time();
-        if (value.kind() == Value::Kind::Text)
-            t = QTime::fromString(value.toString().trimmed(), QStringLiteral("h:mm:ss"));
-        ok = t.isValid();
+        const QTime t = value.toTime(&ok);
+        ok = ok && t.isValid();
         writeAt<qint32>(c.fixed, rec, t.msecsSinceStartOfDay());
         break;
     }
     default: {
-        const QDateTime dt = value.toDateTime();
-        ok = dt.isValid();
-        writeAt<qint64>(c.fixed, rec, dt.date().toJulianDay() * kMsPerDay + dt.time().msecsSinceStartOfDay());
+        writeAt<qint64>(c.fixed, rec, value.toDateTimeMs(&ok));
         break;
     }
     }
@@ -293,9 +284,9 @@ bool ColumnStore::sameValue(int recA, int recB, int col) const
         return true;
     if (c.width)
         return std::memcmp(c.fixed.data() + size_t(recA) * c.width, c.fixed.data() + size_t(recB) * c.width, c.width)
-               == 0;
+            == 0;
     return c.length[recA] == c.length[recB]
-           && std::memcmp(c.heap.data() + c.start[recA], c.heap.data() + c.start[recB], c.length[recA]) == 0;
+        && std::memcmp(c.heap.data() + c.start[recA], c.heap.data() + c.start[recB], c.length[recA]) == 0;
 }
 
 void ColumnStore::compact(const std::vector<int> &keep)

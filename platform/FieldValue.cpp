@@ -6,9 +6,8 @@ namespace platform {
 
 namespace {
 
-const char *const kTypeNames[] = {"",        "String",   "WideString", "SmallInt", "Integer", "LargeInt",
-                                   "Word",    "Float",    "Currency",   "Bcd",      "Boolean", "Date",
-                                   "Time",    "DateTime", "TimeStamp",  "Memo",     "Blob",    "Guid"};
+const char *const kTypeNames[] = {"", "String", "WideString", "SmallInt", "Integer", "LargeInt", "Word", "Float",
+    "Currency", "Bcd", "Boolean", "Date", "Time", "DateTime", "TimeStamp", "Memo", "Blob", "Guid"};
 
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 const QString kTimeFormat = QStringLiteral("hh:mm:ss");
@@ -17,8 +16,8 @@ const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 QDateTime parseDateTime(const QString &text)
 {
     const QString t = text.trimmed();
-    for (const QString &f : {kDateTimeFormat, QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"), QStringLiteral("yyyy-MM-dd hh:mm"),
-                             QStringLiteral("yyyy/M/d h:mm:ss"), QStringLiteral("yyyy/M/d")}) {
+    for (const QString &f : {kDateTimeFormat, QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"),
+             QStringLiteral("yyyy-MM-dd hh:mm"), QStringLiteral("yyyy/M/d h:mm:ss"), QStringLiteral("yyyy/M/d")}) {
         const QDateTime dt = QDateTime::fromString(t, f);
         if (dt.isValid())
             return dt;
@@ -45,13 +44,13 @@ QString fieldTypeName(FieldType type)
 bool isTextType(FieldType type)
 {
     return type == FieldType::String || type == FieldType::WideString || type == FieldType::Memo
-           || type == FieldType::Guid;
+        || type == FieldType::Guid;
 }
 
 bool isIntegerType(FieldType type)
 {
     return type == FieldType::SmallInt || type == FieldType::Integer || type == FieldType::LargeInt
-           || type == FieldType::Word;
+        || type == FieldType::Word;
 }
 
 bool isFloatType(FieldType type)
@@ -66,10 +65,28 @@ QString floatText(double v)
     return QString::number(v, 'g', QLocale::FloatingPointShortest);
 }
 
+constexpr qint64 kMsPerDay = 86400000;
+const qint64 kTimeBaseDay = QDate(1899, 12, 30).toJulianDay();
+
+Value::Value(const QDateTime &v)
+{
+    if (v.isValid())
+        m_v = NaiveDateTime {v.date().toJulianDay() * kMsPerDay + v.time().msecsSinceStartOfDay()};
+    else
+        m_v = NullTag {};
+}
+
+Value Value::fromDateTimeMs(qint64 ms)
+{
+    Value v;
+    v.m_v = NaiveDateTime {ms};
+    return v;
+}
+
 Value Value::null()
 {
     Value v;
-    v.m_v = NullTag{};
+    v.m_v = NullTag {};
     return v;
 }
 
@@ -132,7 +149,7 @@ QString Value::toString() const
     case Kind::Time:
         return as<QTime>().toString(kTimeFormat);
     case Kind::DateTime:
-        return as<QDateTime>().toString(kDateTimeFormat);
+        return toDate().toString(kDateFormat) + QLatin1Char(' ') + toTime().toString(kTimeFormat);
     }
     return QString();
 }
@@ -231,28 +248,82 @@ bool Value::toBool(bool *ok) const
     return good && r;
 }
 
-QDateTime Value::toDateTime(bool *ok) const
+qint64 Value::toDateTimeMs(bool *ok) const
 {
-    QDateTime r;
+    qint64 r = 0;
+    bool good = true;
     switch (kind()) {
     case Kind::Date:
-        r = QDateTime(as<QDate>(), QTime(0, 0));
+        r = as<QDate>().toJulianDay() * kMsPerDay;
+        good = as<QDate>().isValid();
         break;
     case Kind::Time:
-        r = QDateTime(QDate(1899, 12, 30), as<QTime>());
+        r = kTimeBaseDay * kMsPerDay + as<QTime>().msecsSinceStartOfDay();
+        good = as<QTime>().isValid();
         break;
     case Kind::DateTime:
-        r = as<QDateTime>();
+        r = as<NaiveDateTime>().ms;
         break;
-    case Kind::Text:
-        r = parseDateTime(as<QString>());
-        break;
-    default:
+    case Kind::Text: {
+        const QDateTime dt = parseDateTime(as<QString>());
+        good = dt.isValid();
+        if (good)
+            r = dt.date().toJulianDay() * kMsPerDay + dt.time().msecsSinceStartOfDay();
         break;
     }
+    default:
+        good = !hasValue();
+    }
     if (ok)
-        *ok = !hasValue() || r.isValid();
-    return r;
+        *ok = good;
+    return good ? r : 0;
+}
+
+QDate Value::toDate(bool *ok) const
+{
+    if (kind() == Kind::Date) {
+        if (ok)
+            *ok = true;
+        return as<QDate>();
+    }
+    bool good = false;
+    const qint64 ms = toDateTimeMs(&good);
+    if (ok)
+        *ok = good;
+    return good && hasValue() ? QDate::fromJulianDay(ms / kMsPerDay) : QDate();
+}
+
+QTime Value::toTime(bool *ok) const
+{
+    if (kind() == Kind::Time) {
+        if (ok)
+            *ok = true;
+        return as<QTime>();
+    }
+    if (kind() == Kind::Text) {
+        const QTime t = QTime::fromString(as<QString>().trimmed(), QStringLiteral("h:mm:ss"));
+        if (t.isValid()) {
+            if (ok)
+                *ok = true;
+            return t;
+        }
+    }
+    bool good = false;
+    const qint64 ms = toDateTimeMs(&good);
+    if (ok)
+        *ok = good;
+    return good && hasValue() ? QTime::fromMSecsSinceStartOfDay(int(ms % kMsPerDay)) : QTime();
+}
+
+QDateTime Value::toDateTime(bool *ok) const
+{
+    bool good = false;
+    const QDate d = toDate(&good);
+    if (ok)
+        *ok = good;
+    if (!good || !hasValue())
+        return QDateTime();
+    return QDateTime(d, kind() == Kind::Date ? QTime(0, 0) : toTime());
 }
 
 QByteArray Value::toBytes() const
@@ -290,7 +361,7 @@ QVariant Value::toVariant() const
     case Kind::Time:
         return as<QTime>();
     case Kind::DateTime:
-        return as<QDateTime>();
+        return toDateTime();
     }
     return QVariant();
 }

@@ -1,0 +1,335 @@
+// A select of 100,000 rows x 20 mixed columns as the application server sends it (a
+// zlib-compressed data packet): inflating it and loading it into the data set, then
+// reading every value, beside the floor of inflating the same bytes and one pass over
+// them. Target: within 3x of the floor; peak memory under 3x the unpacked packet.
+// Also a grid over the data set scrolled from top to bottom, counting the cells it reads.
+#include "platform/DataSource.h"
+#include "platform/MemDataSet.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableView>
+
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <malloc.h>
+
+using platform::FieldType;
+using platform::MemDataSet;
+using platform::Value;
+
+namespace {
+
+constexpr int kRows = 100000;
+
+void fill(MemDataSet &ds, int rows)
+{
+    const QList<platform::FieldDef> fields = {
+        {"ID", FieldType::String, 36},
+        {"CODE", FieldType::String, 20},
+        {"NAME", FieldType::WideString, 50},
+        {"MOBILE", FieldType::String, 20},
+        {"ADDRESS", FieldType::WideString, 100},
+        {"REMARK", FieldType::Memo},
+        {"T_L_SHOP_ID", FieldType::String, 36},
+        {"QTY", FieldType::Integer},
+        {"TIMES", FieldType::Integer},
+        {"LEVEL", FieldType::SmallInt},
+        {"SEQ", FieldType::LargeInt},
+        {"AMT", FieldType::Currency},
+        {"JF", FieldType::Float},
+        {"DISCRATE", FieldType::Bcd},
+        {"STOP", FieldType::Boolean},
+        {"SEL", FieldType::Boolean},
+        {"CREATEDATE", FieldType::DateTime},
+        {"LASTDATE", FieldType::DateTime},
+        {"BIRTHDAY", FieldType::Date},
+        {"STATE", FieldType::Integer},
+    };
+    ds.setFields(fields);
+    ds.reserve(rows);
+    quint32 seed = 7;
+    std::vector<Value> row(fields.size());
+    const QDateTime base(QDate(2020, 1, 1), QTime(8, 0));
+    for (int i = 0; i < rows; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        row[0] = QStringLiteral("%1-6500-4A1B-1A2B-3C4D5E6F9C8D").arg(seed, 8, 16, QLatin1Char('0'));
+        row[1] = QStringLiteral("M%1").arg(i, 8, 10, QLatin1Char('0'));
+        row[2] = QStringLiteral("会员%1").arg(seed % 1000);
+        row[3] = QStringLiteral("138%1").arg(seed % 100000000, 8, 10, QLatin1Char('0'));
+        row[4] = (seed % 7 == 0) ? Value::null() : Value(QStringLiteral("上海市浦东新区%1号").arg(seed % 5000));
+        row[5] = (seed % 3 == 0) ? Value::null() : Value(QStringLiteral("remark %1").arg(seed));
+        row[6] = QStringLiteral("%1").arg(seed % 10);
+        row[7] = int(seed % 1000);
+        row[8] = int(seed % 50);
+        row[9] = int(seed % 9);
+        row[10] = qint64(seed) * 1000;
+        row[11] = (seed % 100000) / 100.0;
+        row[12] = (seed % 5000) / 10.0;
+        row[13] = 0.95;
+        row[14] = seed % 11 == 0;
+        row[15] = false;
+        row[16] = base.addSecs(seed % 100000000);
+        row[17] = (seed % 5 == 0) ? Value::null() : Value(base.addSecs(seed % 1000000));
+        row[18] = QDate(1970, 1, 1).addDays(seed % 15000);
+        row[19] = int(seed % 3);
+        ds.appendLoaded(row);
+    }
+    ds.open();
+}
+
+struct Packets
+{
+    QByteArray plain;
+    QByteArray packed;
+};
+
+const Packets &packets()
+{
+    static const Packets p = [] {
+        MemDataSet ds;
+        fill(ds, kRows);
+        Packets out;
+        out.plain = ds.dataPacket();
+        uLongf size = compressBound(out.plain.size());
+        out.packed.resize(qsizetype(size));
+        compress2(reinterpret_cast<Bytef *>(out.packed.data()), &size,
+            reinterpret_cast<const Bytef *>(out.plain.constData()), out.plain.size(), Z_DEFAULT_COMPRESSION);
+        out.packed.resize(qsizetype(size));
+        return out;
+    }();
+    return p;
+}
+
+QByteArray inflate(const Packets &p)
+{
+    QByteArray out(p.plain.size(), Qt::Uninitialized);
+    uLongf size = out.size();
+    uncompress(reinterpret_cast<Bytef *>(out.data()), &size, reinterpret_cast<const Bytef *>(p.packed.constData()),
+        p.packed.size());
+    return out;
+}
+
+// Every value of the set, as a caller reads it.
+qint64 readEveryValue(const MemDataSet &ds)
+{
+    qint64 sum = 0;
+    const int cols = ds.fieldCount();
+    for (int row = 0; row < ds.recordCount(); ++row) {
+        for (int col = 0; col < cols; ++col) {
+            const Value v = ds.valueAt(row, col);
+            switch (v.kind()) {
+            case Value::Kind::Text:
+                sum += v.toString().size();
+                break;
+            case Value::Kind::Int:
+            case Value::Kind::Bool:
+                sum += v.toInt();
+                break;
+            case Value::Kind::Double:
+                sum += qint64(v.toDouble());
+                break;
+            case Value::Kind::DateTime:
+            case Value::Kind::Date:
+                sum += v.toDate().day();
+                break;
+            default:
+                ++sum;
+            }
+        }
+    }
+    return sum;
+}
+
+qint64 kiB(const char *key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+void setSizes(benchmark::State &state, const Packets &p)
+{
+    state.counters["packet_MiB"] = double(p.plain.size()) / (1 << 20);
+    state.counters["packed_MiB"] = double(p.packed.size()) / (1 << 20);
+}
+
+void BM_InflateAndOnePass(benchmark::State &state)
+{
+    const Packets &p = packets();
+    for (auto _ : state) {
+        const QByteArray bytes = inflate(p);
+        quint64 sum = 0;
+        for (const char c : bytes)
+            sum += std::uint8_t(c);
+        benchmark::DoNotOptimize(sum);
+    }
+    setSizes(state, p);
+}
+BENCHMARK(BM_InflateAndOnePass)->Unit(benchmark::kMillisecond);
+
+// The program's path: the packed bytes inflated straight into the columns, then every value read.
+void BM_LoadCompressedAndReadEveryValue(benchmark::State &state)
+{
+    const Packets &p = packets();
+    for (auto _ : state) {
+        MemDataSet ds;
+        ds.loadCompressedPacket(p.packed);
+        benchmark::DoNotOptimize(readEveryValue(ds));
+    }
+    setSizes(state, p);
+}
+BENCHMARK(BM_LoadCompressedAndReadEveryValue)->Unit(benchmark::kMillisecond);
+
+// Inflating to a buffer first, then loading: holds the unpacked packet beside the columns.
+void BM_InflateLoadAndReadEveryValue(benchmark::State &state)
+{
+    const Packets &p = packets();
+    for (auto _ : state) {
+        MemDataSet ds;
+        ds.loadPacket(inflate(p));
+        benchmark::DoNotOptimize(readEveryValue(ds));
+    }
+    setSizes(state, p);
+}
+BENCHMARK(BM_InflateLoadAndReadEveryValue)->Unit(benchmark::kMillisecond);
+
+void BM_ReadEveryValueOnly(benchmark::State &state)
+{
+    MemDataSet ds;
+    ds.loadPacket(packets().plain);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readEveryValue(ds));
+}
+BENCHMARK(BM_ReadEveryValueOnly)->Unit(benchmark::kMillisecond);
+
+void BM_LoadAndReadEveryValue(benchmark::State &state)
+{
+    const Packets &p = packets();
+    for (auto _ : state) {
+        MemDataSet ds;
+        ds.loadPacket(p.plain);
+        benchmark::DoNotOptimize(readEveryValue(ds));
+    }
+}
+BENCHMARK(BM_LoadAndReadEveryValue)->Unit(benchmark::kMillisecond);
+
+void BM_Phases(benchmark::State &state)
+{
+    const Packets &p = packets();
+    double a = 0, b = 0, c = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        QByteArray bytes = inflate(p);
+        a += t.nsecsElapsed() / 1e6;
+        t.restart();
+        MemDataSet ds;
+        ds.loadPacket(bytes);
+        b += t.nsecsElapsed() / 1e6;
+        t.restart();
+        benchmark::DoNotOptimize(readEveryValue(ds));
+        c += t.nsecsElapsed() / 1e6;
+    }
+    state.counters["inflate"] = a / state.iterations();
+    state.counters["load"] = b / state.iterations();
+    state.counters["read"] = c / state.iterations();
+}
+BENCHMARK(BM_Phases)->Unit(benchmark::kMillisecond);
+
+void BM_LoadPacketOnly(benchmark::State &state)
+{
+    const Packets &p = packets();
+    for (auto _ : state) {
+        MemDataSet ds;
+        ds.loadPacket(p.plain);
+        benchmark::DoNotOptimize(ds.recordCount());
+    }
+    setSizes(state, p);
+}
+BENCHMARK(BM_LoadPacketOnly)->Unit(benchmark::kMillisecond);
+
+// Peak resident memory of inflating, loading and reading, over the unpacked packet size.
+void BM_PeakMemory(benchmark::State &state)
+{
+    const Packets &p = packets();
+    for (auto _ : state) {
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (clear.open(QIODevice::WriteOnly))
+            clear.write("5"); // resets the peak (VmHWM) to the current size
+        clear.close();
+        const qint64 before = kiB("VmRSS:");
+        {
+            MemDataSet ds;
+            ds.loadCompressedPacket(p.packed);
+            benchmark::DoNotOptimize(readEveryValue(ds));
+        }
+        const qint64 peak = kiB("VmHWM:");
+        state.counters["peak_over_packet"] = double(peak - before) * 1024 / p.plain.size();
+    }
+    setSizes(state, p);
+}
+BENCHMARK(BM_PeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A grid over 100,000 rows scrolled page by page from top to bottom.
+void BM_GridScrollTopToBottom(benchmark::State &state)
+{
+    MemDataSet ds;
+    fill(ds, kRows);
+    platform::DataSource model(&ds);
+    QTableView view;
+    view.resize(1000, 700);
+    view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view.setModel(&model);
+    view.show();
+    QApplication::processEvents();
+    QScrollBar *bar = view.verticalScrollBar();
+    qint64 pages = 0;
+    for (auto _ : state) {
+        model.resetCellReads();
+        pages = 0;
+        for (int v = 0; v <= bar->maximum(); v += bar->pageStep()) {
+            bar->setValue(v);
+            view.viewport()->repaint();
+            ++pages;
+        }
+    }
+    const double visibleCells
+        = double(view.viewport()->height()) / view.verticalHeader()->defaultSectionSize() * ds.fieldCount();
+    state.counters["pages"] = double(pages);
+    state.counters["reads_per_visible_cell"] = double(model.cellReads()) / (pages * visibleCells);
+    state.counters["reads_per_row"] = double(model.cellReads()) / kRows;
+}
+BENCHMARK(BM_GridScrollTopToBottom)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // --warm-allocator: keep freed pages in the process (no trimming, no mmap for big
+    // blocks), as a long-running program's heap is once warm. Without it every
+    // iteration that peaks above glibc's trim threshold pays fresh page faults, which
+    // cost far more in a virtual machine than the work being measured.
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--warm-allocator") == 0) {
+            mallopt(M_MMAP_THRESHOLD, 256 << 20);
+            mallopt(M_TRIM_THRESHOLD, 512 << 20);
+        }
+    }
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,102 @@
+#include "foundation/ShopLookups.h"
+
+#include "foundation/AppVar.h"
+#include "foundation/DBProbe.h"
+#include "foundation/SqlText.h"
+
+#include <QStringList>
+
+namespace {
+
+QString appInfoText(const char *name)
+{
+    return AppInfo ? AppInfo->GetString(QLatin1String(name)) : QString();
+}
+
+} // namespace
+
+bool GetShopPriList(QString &list)
+{
+    list.clear();
+    const QString userId = appInfoText("UserID");
+    if (userId == QLatin1String("-1"))
+        return true;
+    switch (ProbeObject(QryPkg, QStringLiteral("FUN_GETSHOPPRI"))) {
+    case ProbeResult::Absent:
+        return true;
+    case ProbeResult::Failed:
+        list = NoShopPriList;
+        return false;
+    case ProbeResult::Present:
+        break;
+    }
+    if (!QryPkg->DBSQL(
+            QStringLiteral("SELECT * FROM DBO.[FUN_GETSHOPPRI](") + QuotedStr(userId) + QLatin1Char(')'), LastErrMsg)) {
+        list = NoShopPriList;
+        return false;
+    }
+    platform::MemDataSet *rows = QryPkg->GetDS();
+    const platform::Field shop = rows->fieldByName(QStringLiteral("T_L_SHOP_ID"));
+    if (!shop.isValid()) {
+        LastErrMsg = QStringLiteral("FUN_GETSHOPPRI: no column T_L_SHOP_ID");
+        list = NoShopPriList;
+        return false;
+    }
+    QStringList quoted;
+    for (rows->first(); !rows->eof(); rows->next())
+        quoted << QuotedStr(shop.asString());
+    list = quoted.isEmpty() ? QString(NoShopPriList)
+                            : QLatin1Char('(') + quoted.join(QLatin1Char(',')) + QLatin1Char(')');
+    return true;
+}
+
+bool FilterByShopPri(DBPkg *pData, const QString &fieldName)
+{
+    if (!pData || !pData->qry)
+        return true;
+    platform::MemDataSet *qry = pData->qry;
+    const QString shopPri = appInfoText("ShopPri").trimmed();
+    if (!qry->isActive() || qry->findField(fieldName) < 0 || shopPri.isEmpty())
+        return true;
+    qry->setFiltered(false);
+    if (!qry->setFilter(fieldName + QStringLiteral(" in") + shopPri) || !qry->setFiltered(true)) {
+        LastErrMsg = qry->errorString();
+        return false;
+    }
+    return true;
+}
+
+double GetDiscRate(const QString &clientId, const QString &shopId)
+{
+    if (!TableExists(QStringLiteral("FUN_GETDISCRATE")))
+        return 1;
+    if (!QryPkg->DBSQL(QStringLiteral("SELECT DBO.FUN_GETDISCRATE(") + QuotedStr(clientId) + QLatin1Char(',')
+                + QuotedStr(shopId) + QLatin1Char(')'),
+            LastErrMsg)
+        || QryPkg->IsNull())
+        return 1;
+    const platform::Field rate = QryPkg->GetDS()->field(0);
+    // A null rate is a member without a rate, not a rate of 0: that would make every price 0.
+    if (!rate.isValid() || rate.isNull())
+        return 1;
+    return rate.asFloat();
+}
+
+bool CheckCardState(const QString &clientId, QString &errMsg)
+{
+    const QString modalType = Params ? Params->GetString(QStringLiteral("ModalType")) : QString();
+    if (!QryPkg
+        || !QryPkg->DBSQL(
+            QStringLiteral("EXEC PRO_CHECKCARDID ") + QuotedStr(clientId) + QLatin1Char(',') + QuotedStr(modalType),
+            errMsg)
+        || QryPkg->IsNull() || QryPkg->GetDS()->findField(QStringLiteral("MSG")) < 0) {
+        errMsg = ReadFailMsg;
+        return false;
+    }
+    const QString msg = QryPkg->GetStr(QStringLiteral("MSG"));
+    if (!msg.isEmpty()) {
+        errMsg = msg;
+        return false;
+    }
+    return true;
+}
