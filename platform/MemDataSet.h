@@ -30,7 +30,10 @@ class Field
 {
 public:
     Field() = default;
-    Field(MemDataSet *dataSet, int index) : m_ds(dataSet), m_index(index) {}
+    Field(MemDataSet *dataSet, int index)
+        : m_ds(dataSet)
+        , m_index(index)
+    { }
 
     bool isValid() const { return m_ds && m_index >= 0; }
     int index() const { return m_index; }
@@ -128,7 +131,7 @@ public:
     bool locate(const QString &fieldNames, const QList<Value> &values, int options = NoLocateOptions);
     bool locate(const QString &fieldName, const Value &value, int options = NoLocateOptions)
     {
-        return locate(fieldName, QList<Value>{value}, options);
+        return locate(fieldName, QList<Value> {value}, options);
     }
     // The filter forms: FIELD in('a','b'), FIELD = 'a', FIELD <> 'a'; several joined by "and".
     bool setFilter(const QString &text);
@@ -143,6 +146,9 @@ public:
     QByteArray dataPacket() const;
     QByteArray deltaPacket() const;
     bool loadPacket(const QByteArray &packet); // replaces fields and rows, empty log, opens the set
+    // The same from the packet's zlib stream, inflated straight into the columns: no unpacked
+    // copy of the packet is held, so a large select needs about its own size in memory.
+    bool loadCompressedPacket(const QByteArray &zlibStream);
     bool isDelta() const { return !m_recStatus.empty(); }
 
     QString errorString() const { return m_error; }
@@ -160,8 +166,8 @@ private:
     struct LogEntry
     {
         RowStatus status = RowStatus::Unmodified; // Unmodified = entry dropped
-        int rec = -1;                              // current values (Deleted: the values to report)
-        int before = -1;                           // before-change values of a Modified row
+        int rec = -1; // current values (Deleted: the values to report)
+        int before = -1; // before-change values of a Modified row
     };
     struct FilterTerm
     {
@@ -186,10 +192,11 @@ private:
     void relog(int rec, int newRec, std::optional<RowStatus> status);
     int orderPosOf(int viewRow) const;
     void resetContent();
+    bool adoptStore(ColumnStore &store, std::vector<RowStatus> &statuses);
 
     ColumnStore m_store;
     std::vector<int> m_order; // live records in logical order
-    std::vector<int> m_view;  // the filtered subset of m_order
+    std::vector<int> m_view; // the filtered subset of m_order
     std::vector<RowStatus> m_recStatus; // a loaded delta's statuses, by record; empty otherwise
     std::vector<LogEntry> m_log;
     std::unordered_map<int, int> m_logIndex; // record -> entry in m_log
