@@ -67,6 +67,10 @@ public:
     bool doSQL_M(const QString &sql, QString &ErrMsg);
     bool doTranSQL_M(const QString &sql, QString &ErrMsg);
     bool SaveData_M(const QString &TableName, const QString &KeyFieldName, QString &ErrMsg);
+    // The same calls with an explicit account database (not called by the program).
+    bool DBSQL_D(const QString &Database, const QString &sql, QString &ErrMsg);
+    bool doSQL_D(const QString &Database, const QString &sql, QString &ErrMsg);
+    bool doSQL_D1(const QString &Database, const QString &sql, QString &ErrMsg);
 
 private:
     enum class BackEnd { None, Direct, Server };
