@@ -29,13 +29,26 @@ constexpr int kRows = 100000;
 void fill(MemDataSet &ds, int rows)
 {
     const QList<platform::FieldDef> fields = {
-        {"ID", FieldType::String, 36},       {"CODE", FieldType::String, 20},      {"NAME", FieldType::WideString, 50},
-        {"MOBILE", FieldType::String, 20},   {"ADDRESS", FieldType::WideString, 100}, {"REMARK", FieldType::Memo},
-        {"T_L_SHOP_ID", FieldType::String, 36}, {"QTY", FieldType::Integer},      {"TIMES", FieldType::Integer},
-        {"LEVEL", FieldType::SmallInt},      {"SEQ", FieldType::LargeInt},          {"AMT", FieldType::Currency},
-        {"JF", FieldType::Float},            {"DISCRATE", FieldType::Bcd},          {"STOP", FieldType::Boolean},
-        {"SEL", FieldType::Boolean},         {"CREATEDATE", FieldType::DateTime},  {"LASTDATE", FieldType::DateTime},
-        {"BIRTHDAY", FieldType::Date},       {"STATE", FieldType::Integer},
+        {"ID", FieldType::String, 36},
+        {"CODE", FieldType::String, 20},
+        {"NAME", FieldType::WideString, 50},
+        {"MOBILE", FieldType::String, 20},
+        {"ADDRESS", FieldType::WideString, 100},
+        {"REMARK", FieldType::Memo},
+        {"T_L_SHOP_ID", FieldType::String, 36},
+        {"QTY", FieldType::Integer},
+        {"TIMES", FieldType::Integer},
+        {"LEVEL", FieldType::SmallInt},
+        {"SEQ", FieldType::LargeInt},
+        {"AMT", FieldType::Currency},
+        {"JF", FieldType::Float},
+        {"DISCRATE", FieldType::Bcd},
+        {"STOP", FieldType::Boolean},
+        {"SEL", FieldType::Boolean},
+        {"CREATEDATE", FieldType::DateTime},
+        {"LASTDATE", FieldType::DateTime},
+        {"BIRTHDAY", FieldType::Date},
+        {"STATE", FieldType::Integer},
     };
     ds.setFields(fields);
     ds.reserve(rows);
@@ -85,7 +98,7 @@ const Packets &packets()
         uLongf size = compressBound(out.plain.size());
         out.packed.resize(qsizetype(size));
         compress2(reinterpret_cast<Bytef *>(out.packed.data()), &size,
-                  reinterpret_cast<const Bytef *>(out.plain.constData()), out.plain.size(), Z_DEFAULT_COMPRESSION);
+            reinterpret_cast<const Bytef *>(out.plain.constData()), out.plain.size(), Z_DEFAULT_COMPRESSION);
         out.packed.resize(qsizetype(size));
         return out;
     }();
@@ -97,7 +110,7 @@ QByteArray inflate(const Packets &p)
     QByteArray out(p.plain.size(), Qt::Uninitialized);
     uLongf size = out.size();
     uncompress(reinterpret_cast<Bytef *>(out.data()), &size, reinterpret_cast<const Bytef *>(p.packed.constData()),
-               p.packed.size());
+        p.packed.size());
     return out;
 }
 
@@ -276,8 +289,8 @@ void BM_GridScrollTopToBottom(benchmark::State &state)
             ++pages;
         }
     }
-    const double visibleCells = double(view.viewport()->height()) / view.verticalHeader()->defaultSectionSize()
-                                * ds.fieldCount();
+    const double visibleCells
+        = double(view.viewport()->height()) / view.verticalHeader()->defaultSectionSize() * ds.fieldCount();
     state.counters["pages"] = double(pages);
     state.counters["reads_per_visible_cell"] = double(model.cellReads()) / (pages * visibleCells);
     state.counters["reads_per_row"] = double(model.cellReads()) / kRows;

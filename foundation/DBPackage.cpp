@@ -20,7 +20,8 @@ bool directFailure(const QString &text, QString &ErrMsg)
 
 } // namespace
 
-DBPkg::DBPkg(QObject *pForm) : Form(pForm)
+DBPkg::DBPkg(QObject *pForm)
+    : Form(pForm)
 {
     qry = new platform::MemDataSet(pForm);
     ds = new platform::DataSource(qry, pForm);

@@ -67,6 +67,10 @@ public:
     bool doSQL_M(const QString &sql, QString &ErrMsg);
     bool doTranSQL_M(const QString &sql, QString &ErrMsg);
     bool SaveData_M(const QString &TableName, const QString &KeyFieldName, QString &ErrMsg);
+    // The same calls with an explicit account database (not called by the program).
+    bool DBSQL_D(const QString &Database, const QString &sql, QString &ErrMsg);
+    bool doSQL_D(const QString &Database, const QString &sql, QString &ErrMsg);
+    bool doSQL_D1(const QString &Database, const QString &sql, QString &ErrMsg);
 
 private:
     enum class BackEnd { None, Direct, Server };
@@ -94,4 +98,4 @@ struct SaveStatement
 // table, names compared without regard to letter case). False with ErrMsg when the key
 // field is not in the delta.
 bool BuildSaveStatements(const platform::MemDataSet &delta, const QStringList &columns, const QString &TableName,
-                         const QString &KeyFieldName, QList<SaveStatement> *out, QString &ErrMsg);
+    const QString &KeyFieldName, QList<SaveStatement> *out, QString &ErrMsg);

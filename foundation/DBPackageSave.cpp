@@ -34,7 +34,7 @@ QString dateTimeText(const QDateTime &dt)
 
 // The statement of one modified row: the changed table columns, blobs as parameters.
 void buildUpdate(const platform::MemDataSet &delta, int row, const std::vector<bool> &isColumn, const QString &table,
-                 const QString &key, const QString &keyLiteral, QList<SaveStatement> *out)
+    const QString &key, const QString &keyLiteral, QList<SaveStatement> *out)
 {
     QStringList items;
     SaveStatement st;
@@ -54,12 +54,12 @@ void buildUpdate(const platform::MemDataSet &delta, int row, const std::vector<b
     if (items.isEmpty())
         return;
     st.sql = QStringLiteral(" update ") + table + QStringLiteral(" set ") + items.join(QLatin1Char(','))
-             + QStringLiteral(" where ") + key + QStringLiteral(" = ") + keyLiteral;
+        + QStringLiteral(" where ") + key + QStringLiteral(" = ") + keyLiteral;
     out->append(st);
 }
 
 void buildInsert(const platform::MemDataSet &delta, int row, const std::vector<bool> &isColumn, const QString &table,
-                 QList<SaveStatement> *out)
+    QList<SaveStatement> *out)
 {
     QStringList names, values;
     SaveStatement st;
@@ -81,7 +81,7 @@ void buildInsert(const platform::MemDataSet &delta, int row, const std::vector<b
     if (names.isEmpty())
         return;
     st.sql = QStringLiteral(" Insert into ") + table + QLatin1Char('(') + names.join(QLatin1Char(','))
-             + QStringLiteral(") values(") + values.join(QLatin1Char(',')) + QLatin1Char(')');
+        + QStringLiteral(") values(") + values.join(QLatin1Char(',')) + QLatin1Char(')');
     out->append(st);
 }
 
@@ -131,7 +131,7 @@ QString DBPkg::GetValueByType(FieldType MsType, const Value &value)
 }
 
 bool BuildSaveStatements(const platform::MemDataSet &delta, const QStringList &columns, const QString &TableName,
-                         const QString &KeyFieldName, QList<SaveStatement> *out, QString &ErrMsg)
+    const QString &KeyFieldName, QList<SaveStatement> *out, QString &ErrMsg)
 {
     out->clear();
     if (delta.recordCount() == 0)
@@ -161,8 +161,8 @@ bool BuildSaveStatements(const platform::MemDataSet &delta, const QStringList &c
         case RowStatus::Deleted:
             keyLiteral = DBPkg::vartosql(delta.valueAt(row, keyCol));
             out->append({QStringLiteral("Delete ") + TableName + QStringLiteral(" where ") + KeyFieldName
-                              + QLatin1Char('=') + keyLiteral,
-                          {}});
+                    + QLatin1Char('=') + keyLiteral,
+                {}});
             break;
         }
     }

@@ -1,35 +1,290 @@
-// The application-server back end of DBPkg (connection Tag 0): selects, statements and
-// saves sent to the server's methods through ServerProxy, with the reconnect-and-retry
-// rule. Until the application-server client is built into this file, these calls fail
-// with a clear text and change nothing.
+// The application-server back end of DBPkg (connection Tag 0): selects, statements and saves sent to the
+// server's methods through ServerProxy, with the rule by which a call that failed on a broken connection
+// reconnects and is tried once more.
+#include "foundation/AppVar.h"
+#include "foundation/ClientGetServerMethord.h"
 #include "foundation/DBPackage.h"
+#include "foundation/LogFile.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/PayloadPack.h"
+
+#include <QApplication>
+#include <QRegularExpression>
+#include <QWidget>
+
+using platform::DataSnapFailure;
 
 namespace {
 
-bool notAvailable(QString &ErrMsg)
+const QString kErrorLog = QStringLiteral("ErrorLog.txt");
+
+// The words of a failure message that call for a reconnect, and those among them that make a failed retry
+// show the network box.
+struct RetryWords
 {
-    ErrMsg = QStringLiteral("The application-server connection is not available in this build");
+    QStringList triggers;
+    QStringList boxWords;
+};
+
+const RetryWords &selectWords()
+{
+    static const RetryWords words {{QStringLiteral("CONNECTION"), QStringLiteral("SOCKET"), QStringLiteral("通讯"),
+                                       QStringLiteral("READ ERROR"), QStringLiteral("COMMUNICATION")},
+        {QStringLiteral("CONNECTION"), QStringLiteral("SOCKET"), QStringLiteral("通讯")}};
+    return words;
+}
+
+const RetryWords &executeWords()
+{
+    static const RetryWords words {{QStringLiteral("CONNECTION"), QStringLiteral("SOCKET"),
+                                       QStringLiteral("READ ERROR"), QStringLiteral("COMMUNICATION")},
+        {QStringLiteral("CONNECTION"), QStringLiteral("SOCKET")}};
+    return words;
+}
+
+// Only ASCII letters are upper-cased: the Chinese trigger word stays as it is.
+bool holdsAny(const QString &message, const QStringList &words)
+{
+    QString upper = message;
+    for (QChar &c : upper) {
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 'a' + 'A');
+    }
+    for (const QString &word : words) {
+        if (upper.contains(word))
+            return true;
+    }
+    return false;
+}
+
+// A text that only reads rows, so that running it twice changes nothing. Anything else (an "exec ..." of the
+// catalogue, a batch, select ... into) may change data. Words inside string literals are left out of the test;
+// an unusual select judged not plain only loses its repeat after a read error.
+bool isPlainSelect(const QString &sql)
+{
+    static const QRegularExpression literal(QStringLiteral("'(?:[^']|'')*'"));
+    static const QRegularExpression startsWithSelect(
+        QStringLiteral("^[\\s(]*select\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression changesData(
+        QStringLiteral("\\b(insert|update|delete|merge|exec|execute|into|create|alter|drop|truncate|grant|revoke|"
+                       "deny|declare|set|begin|commit|rollback|waitfor|backup|restore|dbcc|kill)\\b|;"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString text = sql;
+    text.replace(literal, QStringLiteral("''"));
+    return startsWithSelect.match(text).hasMatch() && !changesData.match(text).hasMatch();
+}
+
+void dropProxy()
+{
+    delete ServerProxy;
+    ServerProxy = nullptr;
+}
+
+// The proxy is made on first use; one made on another connection cannot serve this one.
+TDsSerModuleClient *proxy(platform::SqlConnection *conn)
+{
+    if (ServerProxy && ServerProxy->connection() != conn)
+        dropProxy();
+    if (!ServerProxy)
+        ServerProxy = new TDsSerModuleClient(conn);
+    return ServerProxy;
+}
+
+QString accountDatabase(const platform::SqlConnection *conn)
+{
+    return conn->params().value(QStringLiteral("Database"));
+}
+
+QString activeCaption()
+{
+    const QWidget *window = QApplication::activeWindow();
+    return window ? window->windowTitle() : QString();
+}
+
+enum class Reconnect { NotDue, Failed, Done };
+
+// Reconnects when the first failure's message holds a trigger word. The prepared commands of the proxy belong to
+// the dropped connection, so a successful reconnect drops the proxy too.
+Reconnect reconnectAfter(const ServerCallError &first, const RetryWords &words, platform::SqlConnection *conn)
+{
+    if (!holdsAny(first.message, words.triggers))
+        return Reconnect::NotDue;
+    conn->close();
+    QString error;
+    if (!conn->open(&error)) {
+        ShowError(QStringLiteral("与服务器连接失败，请检查网络！"), QStringLiteral("提示"));
+        return Reconnect::Failed;
+    }
+    dropProxy();
+    return Reconnect::Done;
+}
+
+void retryRaised(const ServerCallError &first, const RetryWords &words)
+{
+    if (holdsAny(first.message, words.boxWords))
+        ShowError(QStringLiteral("网络连接异常，请检查网络！"), QStringLiteral("错误"));
+}
+
+// One select on the server. False when the call raised (*raised filled); otherwise true with the answer.
+bool selectOnce(
+    DBPkg &pkg, const QString &database, const QString &sql, QString &ErrMsg, ServerCallError *raised, bool *answer)
+{
+    QVariant packet;
+    QString rcmdstr, result;
+    if (!proxy(pkg.Conn)->GetData_D(database, sql, packet, rcmdstr, result, raised, !isPlainSelect(sql)))
+        return false;
+    if (!result.isEmpty()) {
+        ErrMsg = result;
+        AddLogLine(kErrorLog, result);
+        *answer = false;
+        return true;
+    }
+    pkg.qry->close();
+    if (!pkg.qry->loadPacket(UnZipVariant(packet).toByteArray())) {
+        // A packet that does not load fails like a raised call; the server did run the select.
+        raised->message = QStringLiteral("The server's data packet could not be read: ") + pkg.qry->errorString();
+        raised->failure = DataSnapFailure::Remote;
+        return false;
+    }
+    pkg.SelfSQL = sql;
+    *answer = true;
+    return true;
+}
+
+using StatementMethod
+    = bool (TDsSerModuleClient::*)(const QString &, const QString &, QString &, QString &, ServerCallError *);
+
+// The variants with an explicit database name and the transaction call: a raised call is logged, and a lost
+// connection ends the program after the box.
+bool explicitCallRaised(const ServerCallError &raised, QString &ErrMsg)
+{
+    ErrMsg = raised.message;
+    AddLogLine(kErrorLog, raised.message);
+    if (raised.message.contains(QLatin1String("Connection Closed"))
+        || raised.message.contains(QLatin1String("Socket"))) {
+        ShowError(QStringLiteral("与服务器连接失败，程序即将退出，请检查网络！"), QStringLiteral("提示"));
+        QCoreApplication::exit(0);
+    }
+    return false;
+}
+
+bool explicitStatement(DBPkg &pkg, StatementMethod method, const QString &database, const QString &sql, QString &ErrMsg)
+{
+    ErrMsg.clear();
+    QString rcmdstr, result;
+    ServerCallError raised;
+    if (!(proxy(pkg.Conn)->*method)(database, sql, rcmdstr, result, &raised))
+        return explicitCallRaised(raised, ErrMsg);
+    ErrMsg = result;
+    if (result.trimmed().isEmpty())
+        return true;
+    AddLogLine(kErrorLog, result);
     return false;
 }
 
 } // namespace
 
-bool DBPkg::DBSQL_M(const QString &, QString &ErrMsg)
+bool DBPkg::DBSQL_M(const QString &sql, QString &ErrMsg)
 {
-    return notAvailable(ErrMsg);
+    ErrMsg.clear();
+    if (qry->isActive())
+        qry->close();
+    const QString database = accountDatabase(Conn);
+    ServerCallError first;
+    bool answer = false;
+    if (selectOnce(*this, database, sql, ErrMsg, &first, &answer))
+        return answer;
+    ErrMsg = first.message;
+    // A select that may change data is repeated only when the server cannot have had it.
+    const bool repeatable = isPlainSelect(sql) || first.failure == DataSnapFailure::NotSent;
+    if (reconnectAfter(first, selectWords(), Conn) != Reconnect::Done || !repeatable)
+        return false;
+    ServerCallError again;
+    if (selectOnce(*this, database, sql, ErrMsg, &again, &answer))
+        return answer;
+    retryRaised(first, selectWords());
+    ErrMsg = again.message;
+    return false;
 }
 
-bool DBPkg::doSQL_M(const QString &, QString &ErrMsg)
+bool DBPkg::doSQL_M(const QString &sql, QString &ErrMsg)
 {
-    return notAvailable(ErrMsg);
+    ErrMsg.clear();
+    const QString database = accountDatabase(Conn);
+    QString rcmdstr, result;
+    ServerCallError first;
+    if (proxy(Conn)->Execsql_D(database, sql, rcmdstr, result, &first)) {
+        ErrMsg = result;
+        if (ErrMsg.trimmed().isEmpty())
+            return true;
+        AddLogLine(kErrorLog, QStringLiteral("[%1][sql:%2][%3]").arg(activeCaption(), sql, ErrMsg));
+        return false;
+    }
+    ErrMsg = first.message;
+    // The server may already have run the statement: repeating it could book the sale twice.
+    const bool repeatable = first.failure == DataSnapFailure::NotSent;
+    if (reconnectAfter(first, executeWords(), Conn) != Reconnect::Done || !repeatable)
+        return false;
+    ServerCallError again;
+    if (proxy(Conn)->Execsql_D(database, sql, rcmdstr, result, &again)) {
+        ErrMsg = result;
+        if (ErrMsg.isEmpty())
+            return true;
+        AddLogLine(kErrorLog, ErrMsg);
+        return false;
+    }
+    retryRaised(first, executeWords());
+    ErrMsg = again.message;
+    return false;
 }
 
-bool DBPkg::doTranSQL_M(const QString &, QString &ErrMsg)
+bool DBPkg::doTranSQL_M(const QString &sql, QString &ErrMsg)
 {
-    return notAvailable(ErrMsg);
+    return explicitStatement(*this, &TDsSerModuleClient::ExecTransql_D, accountDatabase(Conn), sql, ErrMsg);
 }
 
-bool DBPkg::SaveData_M(const QString &, const QString &, QString &ErrMsg)
+bool DBPkg::doSQL_D(const QString &Database, const QString &sql, QString &ErrMsg)
 {
-    return notAvailable(ErrMsg);
+    return explicitStatement(*this, &TDsSerModuleClient::Execsql_D, Database, sql, ErrMsg);
+}
+
+bool DBPkg::doSQL_D1(const QString &Database, const QString &sql, QString &ErrMsg)
+{
+    return explicitStatement(*this, &TDsSerModuleClient::Execsql_D1, Database, sql, ErrMsg);
+}
+
+bool DBPkg::DBSQL_D(const QString &Database, const QString &sql, QString &ErrMsg)
+{
+    ErrMsg.clear();
+    if (qry->isActive())
+        qry->close();
+    ServerCallError raised;
+    bool answer = false;
+    if (selectOnce(*this, Database, sql, ErrMsg, &raised, &answer))
+        return answer;
+    return explicitCallRaised(raised, ErrMsg);
+}
+
+bool DBPkg::SaveData_M(const QString &TableName, const QString &KeyFieldName, QString &ErrMsg)
+{
+    if (qry->state() == platform::DataSetState::Edit || qry->state() == platform::DataSetState::Insert) {
+        if (!qry->post()) {
+            ErrMsg = qry->errorString();
+            return false;
+        }
+    }
+    if (qry->changeCount() == 0)
+        return true;
+    const QVariant delta = ZipVariant(QVariant(qry->deltaPacket()));
+    QString rcmdstr, result;
+    ServerCallError raised;
+    if (!proxy(Conn)->SaveData_D(accountDatabase(Conn), delta, TableName, KeyFieldName, rcmdstr, result, &raised)) {
+        ErrMsg = raised.message;
+        return false;
+    }
+    ErrMsg = result;
+    if (!result.isEmpty())
+        return false;
+    qry->mergeChangeLog();
+    return true;
 }

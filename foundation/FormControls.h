@@ -4,7 +4,7 @@ class QWidget;
 
 // The control defaults every window applies once, when it is created, to each
 // control it holds, chosen by the control's exact class (subclasses keep their own
-// behaviour, as they ask for it):
+// behaviour, as they ask for it; a subclass is told apart by its Q_OBJECT):
 // - QCheckBox: two states; a data binding stores 1 when checked and 0 when not
 //   (properties "ValueChecked" and "ValueUnchecked"), a null value shows unchecked;
 // - QDateEdit: a date without time (property "DateOnly"); QDateTimeEdit keeps both;

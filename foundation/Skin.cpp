@@ -34,6 +34,10 @@ bool readSkins(const QString &path, QList<SkinSheet> *skins)
             skins->last().sheet += line + QLatin1Char('\n');
         }
     }
+    for (SkinSheet &skin : *skins) {
+        while (skin.sheet.endsWith(QLatin1Char('\n')))
+            skin.sheet.chop(1);
+    }
     return true;
 }
 

@@ -7,17 +7,14 @@ namespace platform {
 
 namespace {
 
-
-template<typename T>
-T readAt(const std::vector<char> &v, int rec)
+template <typename T> T readAt(const std::vector<char> &v, int rec)
 {
     T t;
     std::memcpy(&t, v.data() + size_t(rec) * sizeof(T), sizeof(T));
     return t;
 }
 
-template<typename T>
-void writeAt(std::vector<char> &v, int rec, T t)
+template <typename T> void writeAt(std::vector<char> &v, int rec, T t)
 {
     std::memcpy(v.data() + size_t(rec) * sizeof(T), &t, sizeof(T));
 }
@@ -126,8 +123,8 @@ void ColumnStore::copyValue(int fromRecord, int toRecord, int col)
     Column &c = m_columns[col];
     c.state[toRecord] = c.state[fromRecord];
     if (c.width) {
-        std::memcpy(c.fixed.data() + size_t(toRecord) * c.width, c.fixed.data() + size_t(fromRecord) * c.width,
-                    c.width);
+        std::memcpy(
+            c.fixed.data() + size_t(toRecord) * c.width, c.fixed.data() + size_t(fromRecord) * c.width, c.width);
     } else {
         // Heap ranges are never rewritten in place, so two records may share one.
         c.start[toRecord] = c.start[fromRecord];
@@ -143,8 +140,8 @@ int ColumnStore::appendFrom(const ColumnStore &source, int rec)
         Column &dst = m_columns[col];
         dst.state[out] = src.state[rec];
         if (dst.width)
-            std::memcpy(dst.fixed.data() + size_t(out) * dst.width, src.fixed.data() + size_t(rec) * src.width,
-                        dst.width);
+            std::memcpy(
+                dst.fixed.data() + size_t(out) * dst.width, src.fixed.data() + size_t(rec) * src.width, dst.width);
         else
             putBytes(dst, out, src.heap.data() + src.start[rec], src.length[rec]);
     }
@@ -287,9 +284,9 @@ bool ColumnStore::sameValue(int recA, int recB, int col) const
         return true;
     if (c.width)
         return std::memcmp(c.fixed.data() + size_t(recA) * c.width, c.fixed.data() + size_t(recB) * c.width, c.width)
-               == 0;
+            == 0;
     return c.length[recA] == c.length[recB]
-           && std::memcmp(c.heap.data() + c.start[recA], c.heap.data() + c.start[recB], c.length[recA]) == 0;
+        && std::memcmp(c.heap.data() + c.start[recA], c.heap.data() + c.start[recB], c.length[recA]) == 0;
 }
 
 void ColumnStore::compact(const std::vector<int> &keep)

@@ -19,12 +19,10 @@ const char kMagic[4] = {'T', 'M', 'D', 'P'};
 class Writer
 {
 public:
-    explicit Writer(QByteArray *out) : m_out(out) {}
-    template<typename T>
-    void put(T v)
-    {
-        m_out->append(reinterpret_cast<const char *>(&v), sizeof(T));
-    }
+    explicit Writer(QByteArray *out)
+        : m_out(out)
+    { }
+    template <typename T> void put(T v) { m_out->append(reinterpret_cast<const char *>(&v), sizeof(T)); }
     void bytes(const void *p, size_t n) { m_out->append(static_cast<const char *>(p), qsizetype(n)); }
 
 private:
@@ -34,10 +32,12 @@ private:
 class Reader
 {
 public:
-    explicit Reader(const QByteArray &in) : m_p(in.constData()), m_end(in.constData() + in.size()) {}
+    explicit Reader(const QByteArray &in)
+        : m_p(in.constData())
+        , m_end(in.constData() + in.size())
+    { }
     bool has(quint64 n) const { return quint64(m_end - m_p) >= n; }
-    template<typename T>
-    bool get(T *v)
+    template <typename T> bool get(T *v)
     {
         if (!has(sizeof(T)))
             return false;
@@ -194,7 +194,7 @@ bool decodePacket(const QByteArray &packet, ColumnStore *store, std::vector<RowS
             return bad(QString());
         if (!isValidFieldType(type))
             return bad(QStringLiteral("unknown field type %1").arg(type));
-        fields.append(FieldDef{QString::fromUtf8(name, nameLen), FieldType(type), int(qMin<quint32>(size, INT_MAX))});
+        fields.append(FieldDef {QString::fromUtf8(name, nameLen), FieldType(type), int(qMin<quint32>(size, INT_MAX))});
     }
     quint32 rows = 0;
     if (!r.get(&rows) || rows > quint32(INT_MAX) || !r.has(quint64(rows) * fieldCount))

@@ -145,6 +145,83 @@ bool readValues(const QJsonArray &members, QVariantList *values, QString *error)
     return true;
 }
 
+// Packets are the bulk of an answer, and a generic JSON reader spends far more on millions of small numbers than
+// on the rest. Each array that is a direct member of the top-level value's array is read here and left as null
+// in *rest for the generic reader. False (nothing taken) on anything unexpected: the generic reader then has it.
+bool takePackets(const QByteArray &body, QByteArray *rest, QList<QPair<qsizetype, QByteArray>> *packets)
+{
+    // Only the protocol's own answer shape: its first array is the result list.
+    if (!body.trimmed().startsWith("{\"result\":["))
+        return false;
+    rest->clear();
+    rest->reserve(qMin<qsizetype>(body.size(), 4096));
+    bool resultDone = false;
+    int depth = 0;
+    qsizetype member = 0;
+    bool inString = false;
+    const char *p = body.constData();
+    const char *end = p + body.size();
+    const char *copied = p;
+    while (p < end) {
+        const char c = *p;
+        if (inString) {
+            if (c == '\\')
+                ++p;
+            else if (c == '"')
+                inString = false;
+            ++p;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            if (c == '[' && depth == 2) {
+                rest->append(copied, p - copied);
+                QByteArray bytes("");
+                bytes.reserve((end - p) / 3);
+                ++p;
+                bool expectNumber = true;
+                while (p < end && *p != ']') {
+                    if (*p >= '0' && *p <= '9' && expectNumber) {
+                        int value = 0;
+                        while (p < end && *p >= '0' && *p <= '9' && value <= 255)
+                            value = value * 10 + (*p++ - '0');
+                        if (value > 255)
+                            return false;
+                        bytes.append(static_cast<char>(value));
+                        expectNumber = false;
+                    } else if (*p == ',' && !expectNumber) {
+                        expectNumber = true;
+                        ++p;
+                    } else if (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t') {
+                        ++p;
+                    } else {
+                        return false;
+                    }
+                }
+                if (p == end || (expectNumber && !bytes.isEmpty()))
+                    return false;
+                ++p;
+                rest->append("null");
+                copied = p;
+                packets->append({member, bytes});
+                continue;
+            }
+            if (resultDone && depth == 1)
+                return false;
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            --depth;
+            resultDone = resultDone || depth == 1;
+        } else if (c == ',' && depth == 2) {
+            ++member;
+        }
+        ++p;
+    }
+    rest->append(copied, end - copied);
+    return true;
+}
+
 size_t receiveBody(char *data, size_t size, size_t count, void *userData)
 {
     static_cast<QByteArray *>(userData)->append(data, static_cast<qsizetype>(size * count));
@@ -311,8 +388,14 @@ bool DecodeDataSnapParameters(const QByteArray &body, QVariantList *in, QString 
 
 bool DecodeDataSnapResult(const QByteArray &body, QVariantList *values, QString *remoteError, QString *formatError)
 {
+    QByteArray rest;
+    QList<QPair<qsizetype, QByteArray>> packets;
+    if (!takePackets(body, &rest, &packets)) {
+        rest = body;
+        packets.clear();
+    }
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(rest, &parseError);
     if (!document.isObject()) {
         *formatError = body.trimmed().isEmpty() ? QStringLiteral("the answer is empty")
                                                 : QStringLiteral("the answer is not a JSON object (%1 at %2)")
@@ -330,7 +413,16 @@ bool DecodeDataSnapResult(const QByteArray &body, QVariantList *values, QString 
         *formatError = QStringLiteral("the answer holds neither \"result\" nor \"error\"");
         return false;
     }
-    return readValues(result.toArray(), values, formatError);
+    if (!readValues(result.toArray(), values, formatError))
+        return false;
+    for (const auto &[member, bytes] : packets) {
+        if (member >= values->size()) {
+            *formatError = QStringLiteral("the answer is not a JSON object");
+            return false;
+        }
+        (*values)[member] = bytes;
+    }
+    return true;
 }
 
 DataSnapClient::DataSnapClient(DataSnapSettings settings)

@@ -2,9 +2,12 @@
 
 namespace platform {
 
-DataSource::DataSource(QObject *parent) : QAbstractTableModel(parent) {}
+DataSource::DataSource(QObject *parent)
+    : QAbstractTableModel(parent)
+{ }
 
-DataSource::DataSource(MemDataSet *dataSet, QObject *parent) : QAbstractTableModel(parent)
+DataSource::DataSource(MemDataSet *dataSet, QObject *parent)
+    : QAbstractTableModel(parent)
 {
     setDataSet(dataSet);
 }

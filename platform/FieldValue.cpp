@@ -6,9 +6,8 @@ namespace platform {
 
 namespace {
 
-const char *const kTypeNames[] = {"",        "String",   "WideString", "SmallInt", "Integer", "LargeInt",
-                                   "Word",    "Float",    "Currency",   "Bcd",      "Boolean", "Date",
-                                   "Time",    "DateTime", "TimeStamp",  "Memo",     "Blob",    "Guid"};
+const char *const kTypeNames[] = {"", "String", "WideString", "SmallInt", "Integer", "LargeInt", "Word", "Float",
+    "Currency", "Bcd", "Boolean", "Date", "Time", "DateTime", "TimeStamp", "Memo", "Blob", "Guid"};
 
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 const QString kTimeFormat = QStringLiteral("hh:mm:ss");
@@ -17,8 +16,8 @@ const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 QDateTime parseDateTime(const QString &text)
 {
     const QString t = text.trimmed();
-    for (const QString &f : {kDateTimeFormat, QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"), QStringLiteral("yyyy-MM-dd hh:mm"),
-                             QStringLiteral("yyyy/M/d h:mm:ss"), QStringLiteral("yyyy/M/d")}) {
+    for (const QString &f : {kDateTimeFormat, QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"),
+             QStringLiteral("yyyy-MM-dd hh:mm"), QStringLiteral("yyyy/M/d h:mm:ss"), QStringLiteral("yyyy/M/d")}) {
         const QDateTime dt = QDateTime::fromString(t, f);
         if (dt.isValid())
             return dt;
@@ -45,13 +44,13 @@ QString fieldTypeName(FieldType type)
 bool isTextType(FieldType type)
 {
     return type == FieldType::String || type == FieldType::WideString || type == FieldType::Memo
-           || type == FieldType::Guid;
+        || type == FieldType::Guid;
 }
 
 bool isIntegerType(FieldType type)
 {
     return type == FieldType::SmallInt || type == FieldType::Integer || type == FieldType::LargeInt
-           || type == FieldType::Word;
+        || type == FieldType::Word;
 }
 
 bool isFloatType(FieldType type)
@@ -72,22 +71,22 @@ const qint64 kTimeBaseDay = QDate(1899, 12, 30).toJulianDay();
 Value::Value(const QDateTime &v)
 {
     if (v.isValid())
-        m_v = NaiveDateTime{v.date().toJulianDay() * kMsPerDay + v.time().msecsSinceStartOfDay()};
+        m_v = NaiveDateTime {v.date().toJulianDay() * kMsPerDay + v.time().msecsSinceStartOfDay()};
     else
-        m_v = NullTag{};
+        m_v = NullTag {};
 }
 
 Value Value::fromDateTimeMs(qint64 ms)
 {
     Value v;
-    v.m_v = NaiveDateTime{ms};
+    v.m_v = NaiveDateTime {ms};
     return v;
 }
 
 Value Value::null()
 {
     Value v;
-    v.m_v = NullTag{};
+    v.m_v = NullTag {};
     return v;
 }
 

@@ -36,9 +36,9 @@ enum class FieldType : std::uint8_t {
 
 bool isValidFieldType(int code);
 QString fieldTypeName(FieldType type);
-bool isTextType(FieldType type);    // kept as text: String, WideString, Memo, Guid
+bool isTextType(FieldType type); // kept as text: String, WideString, Memo, Guid
 bool isIntegerType(FieldType type); // SmallInt, Integer, LargeInt, Word
-bool isFloatType(FieldType type);   // Float, Currency, Bcd
+bool isFloatType(FieldType type); // Float, Currency, Bcd
 
 // A field value. "Unassigned" (a field a modified delta row does not carry) and null
 // (a field set to no value) are different states and stay different through every
@@ -49,16 +49,36 @@ public:
     enum class Kind : std::uint8_t { Unassigned, Null, Bool, Int, Double, Text, Bytes, Date, Time, DateTime };
 
     Value() = default;
-    Value(bool v) : m_v(v) {}
-    Value(int v) : m_v(qint64(v)) {}
-    Value(long v) : m_v(qint64(v)) {}
-    Value(qint64 v) : m_v(v) {}
-    Value(double v) : m_v(v) {}
-    Value(const QString &v) : m_v(v) {}
-    Value(const char *v) : m_v(QString::fromUtf8(v)) {}
-    Value(const QByteArray &v) : m_v(v) {}
-    Value(const QDate &v) : m_v(v) {}
-    Value(const QTime &v) : m_v(v) {}
+    Value(bool v)
+        : m_v(v)
+    { }
+    Value(int v)
+        : m_v(qint64(v))
+    { }
+    Value(long v)
+        : m_v(qint64(v))
+    { }
+    Value(qint64 v)
+        : m_v(v)
+    { }
+    Value(double v)
+        : m_v(v)
+    { }
+    Value(const QString &v)
+        : m_v(v)
+    { }
+    Value(const char *v)
+        : m_v(QString::fromUtf8(v))
+    { }
+    Value(const QByteArray &v)
+        : m_v(v)
+    { }
+    Value(const QDate &v)
+        : m_v(v)
+    { }
+    Value(const QTime &v)
+        : m_v(v)
+    { }
     Value(const QDateTime &v); // kept as a date and a time of day (no zone); invalid = null
     // A date-time as milliseconds from the start of Julian day 0 (the packet's form).
     static Value fromDateTimeMs(qint64 ms);
@@ -104,11 +124,7 @@ private:
     };
     std::variant<std::monostate, NullTag, bool, qint64, double, QString, QByteArray, QDate, QTime, NaiveDateTime> m_v;
 
-    template<typename T>
-    const T &as() const
-    {
-        return std::get<T>(m_v);
-    }
+    template <typename T> const T &as() const { return std::get<T>(m_v); }
 };
 
 // Shortest decimal text of a float ("12.5", "3", "0.1"), with "." as separator.

@@ -26,7 +26,9 @@ bool Field::setValue(const Value &value) const
     return isValid() && m_ds->setValue(m_index, value);
 }
 
-MemDataSet::MemDataSet(QObject *parent) : QObject(parent) {}
+MemDataSet::MemDataSet(QObject *parent)
+    : QObject(parent)
+{ }
 
 MemDataSet::~MemDataSet() = default;
 
@@ -288,7 +290,7 @@ bool MemDataSet::post()
             if (logOf(old))
                 relog(old, m_scratch, std::nullopt);
             else
-                logChange(m_scratch, LogEntry{RowStatus::Modified, m_scratch, old});
+                logChange(m_scratch, LogEntry {RowStatus::Modified, m_scratch, old});
             m_order[pos] = m_scratch;
             if (m_filtered)
                 m_view[m_cur] = m_scratch;
@@ -356,7 +358,7 @@ bool MemDataSet::remove()
             relog(rec, e->before, RowStatus::Deleted);
         }
     } else {
-        logChange(rec, LogEntry{RowStatus::Deleted, rec, -1});
+        logChange(rec, LogEntry {RowStatus::Deleted, rec, -1});
     }
     m_order.erase(m_order.begin() + pos);
     if (m_filtered)

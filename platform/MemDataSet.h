@@ -30,7 +30,10 @@ class Field
 {
 public:
     Field() = default;
-    Field(MemDataSet *dataSet, int index) : m_ds(dataSet), m_index(index) {}
+    Field(MemDataSet *dataSet, int index)
+        : m_ds(dataSet)
+        , m_index(index)
+    { }
 
     bool isValid() const { return m_ds && m_index >= 0; }
     int index() const { return m_index; }
@@ -128,7 +131,7 @@ public:
     bool locate(const QString &fieldNames, const QList<Value> &values, int options = NoLocateOptions);
     bool locate(const QString &fieldName, const Value &value, int options = NoLocateOptions)
     {
-        return locate(fieldName, QList<Value>{value}, options);
+        return locate(fieldName, QList<Value> {value}, options);
     }
     // The filter forms: FIELD in('a','b'), FIELD = 'a', FIELD <> 'a'; several joined by "and".
     bool setFilter(const QString &text);
@@ -160,8 +163,8 @@ private:
     struct LogEntry
     {
         RowStatus status = RowStatus::Unmodified; // Unmodified = entry dropped
-        int rec = -1;                              // current values (Deleted: the values to report)
-        int before = -1;                           // before-change values of a Modified row
+        int rec = -1; // current values (Deleted: the values to report)
+        int before = -1; // before-change values of a Modified row
     };
     struct FilterTerm
     {
@@ -189,7 +192,7 @@ private:
 
     ColumnStore m_store;
     std::vector<int> m_order; // live records in logical order
-    std::vector<int> m_view;  // the filtered subset of m_order
+    std::vector<int> m_view; // the filtered subset of m_order
     std::vector<RowStatus> m_recStatus; // a loaded delta's statuses, by record; empty otherwise
     std::vector<LogEntry> m_log;
     std::unordered_map<int, int> m_logIndex; // record -> entry in m_log

@@ -12,7 +12,9 @@ namespace {
 class FilterReader
 {
 public:
-    explicit FilterReader(const QString &text) : m_t(text) {}
+    explicit FilterReader(const QString &text)
+        : m_t(text)
+    { }
 
     void skipBlanks()
     {
@@ -64,8 +66,9 @@ public:
             return false;
         if (m_t[m_i] != QLatin1Char('\'')) {
             const int from = m_i;
-            while (m_i < m_t.size() && (m_t[m_i].isLetterOrNumber() || m_t[m_i] == QLatin1Char('.')
-                                        || m_t[m_i] == QLatin1Char('-') || m_t[m_i] == QLatin1Char('_')))
+            while (m_i < m_t.size()
+                && (m_t[m_i].isLetterOrNumber() || m_t[m_i] == QLatin1Char('.') || m_t[m_i] == QLatin1Char('-')
+                    || m_t[m_i] == QLatin1Char('_')))
                 ++m_i;
             *out = m_t.mid(from, m_i - from);
             return !out->isEmpty();

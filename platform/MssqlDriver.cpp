@@ -18,10 +18,31 @@ namespace {
 
 // ODBC SQL type codes (sql.h / sqlext.h) that decide a column's field type.
 enum OdbcType {
-    kChar = 1, kNumeric = 2, kDecimal = 3, kInteger = 4, kSmallInt = 5, kFloat = 6, kReal = 7, kDouble = 8,
-    kDateTime = 9, kVarChar = 12, kTypeDate = 91, kTypeTime = 92, kTypeTimestamp = 93, kLongVarChar = -1,
-    kBinary = -2, kVarBinary = -3, kLongVarBinary = -4, kBigInt = -5, kTinyInt = -6, kBit = -7, kWChar = -8,
-    kWVarChar = -9, kWLongVarChar = -10, kGuid = -11, kSsTime2 = -154,
+    kChar = 1,
+    kNumeric = 2,
+    kDecimal = 3,
+    kInteger = 4,
+    kSmallInt = 5,
+    kFloat = 6,
+    kReal = 7,
+    kDouble = 8,
+    kDateTime = 9,
+    kVarChar = 12,
+    kTypeDate = 91,
+    kTypeTime = 92,
+    kTypeTimestamp = 93,
+    kLongVarChar = -1,
+    kBinary = -2,
+    kVarBinary = -3,
+    kLongVarBinary = -4,
+    kBigInt = -5,
+    kTinyInt = -6,
+    kBit = -7,
+    kWChar = -8,
+    kWVarChar = -9,
+    kWLongVarChar = -10,
+    kGuid = -11,
+    kSsTime2 = -154,
 };
 
 FieldType fieldTypeOf(const QSqlField &f)
@@ -103,7 +124,7 @@ bool fail(QString *error, const QString &text)
 
 MssqlDriver::MssqlDriver()
 {
-    static std::atomic<int> counter{0};
+    static std::atomic<int> counter {0};
     m_name = QStringLiteral("tesmar_mssql_%1").arg(++counter);
 }
 
@@ -114,8 +135,9 @@ MssqlDriver::~MssqlDriver()
 
 QString MssqlDriver::findFreeTdsDriver()
 {
-    for (const char *path : {"/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so", "/usr/lib/aarch64-linux-gnu/odbc/libtdsodbc.so",
-                             "/usr/lib/odbc/libtdsodbc.so", "/usr/local/lib/libtdsodbc.so"}) {
+    for (const char *path :
+        {"/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so", "/usr/lib/aarch64-linux-gnu/odbc/libtdsodbc.so",
+            "/usr/lib/odbc/libtdsodbc.so", "/usr/local/lib/libtdsodbc.so"}) {
         if (QFileInfo::exists(QString::fromLatin1(path)))
             return QString::fromLatin1(path);
     }
@@ -137,7 +159,8 @@ QString MssqlDriver::connectionString(const ConnParams &params, const QString &d
         instance = host.mid(slash + 1);
         host = host.left(slash);
     }
-    if (host.isEmpty() || host == QLatin1String(".") || host.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0)
+    if (host.isEmpty() || host == QLatin1String(".")
+        || host.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0)
         host = QStringLiteral("127.0.0.1");
     QString user = params.value(QStringLiteral("User_Name"));
     if (user.isEmpty())
@@ -151,7 +174,8 @@ QString MssqlDriver::connectionString(const ConnParams &params, const QString &d
     const QString database = params.value(QStringLiteral("DataBase"));
     if (!database.isEmpty())
         parts << QStringLiteral("DATABASE=") + braced(database);
-    parts << QStringLiteral("UID=") + braced(user) << QStringLiteral("PWD=") + braced(params.value(QStringLiteral("Password")))
+    parts << QStringLiteral("UID=") + braced(user)
+          << QStringLiteral("PWD=") + braced(params.value(QStringLiteral("Password")))
           << QStringLiteral("TDS_Version=") + braced(params.value(QStringLiteral("TDSVersion"), QStringLiteral("7.4")))
           << QStringLiteral("ClientCharset=UTF-8");
     return parts.join(QLatin1Char(';'));
@@ -234,7 +258,7 @@ bool MssqlDriver::select(const QString &sql, MemDataSet *into, QString *error)
     QList<FieldDef> fields;
     for (int i = 0; i < rec.count(); ++i) {
         const QSqlField f = rec.field(i);
-        fields.append(FieldDef{f.name(), fieldTypeOf(f), f.length() > 0 ? int(f.length()) : 0});
+        fields.append(FieldDef {f.name(), fieldTypeOf(f), f.length() > 0 ? int(f.length()) : 0});
     }
     into->setFields(fields);
     std::vector<Value> row(fields.size());

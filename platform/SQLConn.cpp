@@ -1,5 +1,6 @@
 #include "platform/SQLConn.h"
 
+#include "platform/DataSnapDriver.h"
 #include "platform/MssqlDriver.h"
 
 #include <QHash>
@@ -79,6 +80,7 @@ QHash<QString, SqlDriverFactory> &registry()
     static QHash<QString, SqlDriverFactory> drivers = [] {
         QHash<QString, SqlDriverFactory> d;
         d.insert(QStringLiteral("MSSQL"), [] { return std::unique_ptr<SqlDriver>(new MssqlDriver); });
+        d.insert(QStringLiteral("DATASNAP"), CreateDataSnapDriver);
         return d;
     }();
     return drivers;
@@ -102,7 +104,9 @@ SqlDriverFactory sqlDriverFactory(const QString &name)
     return registry().value(name.toUpper());
 }
 
-SqlConnection::SqlConnection(QObject *parent) : QObject(parent) {}
+SqlConnection::SqlConnection(QObject *parent)
+    : QObject(parent)
+{ }
 
 SqlConnection::~SqlConnection()
 {

@@ -17,9 +17,9 @@ protected:
     {
         conn = sql.connect();
         pkg.SetConn(conn.get());
-        sql.on("select ID, NAME, QTY from T_A").rows(
-            {{"ID", FieldType::String}, {"NAME", FieldType::String}, {"QTY", FieldType::Integer}},
-            {{"1", "a", Value::null()}, {"2", "b", 5}});
+        sql.on("select ID, NAME, QTY from T_A")
+            .rows({{"ID", FieldType::String}, {"NAME", FieldType::String}, {"QTY", FieldType::Integer}},
+                {{"1", "a", Value::null()}, {"2", "b", 5}});
     }
     QStringList logLines() const
     {
@@ -39,7 +39,8 @@ TEST_F(DBPkgTest, SelectGetsThePrefixStatementsGoAsWritten)
     QString err = "before";
     ASSERT_TRUE(pkg.DBSQL("select ID, NAME, QTY from T_A", err));
     ASSERT_TRUE(pkg.doSQL("update T_A set NAME='x'; delete T_B", err));
-    EXPECT_EQ(sql.texts(), QStringList({"set nocount on select ID, NAME, QTY from T_A", "update T_A set NAME='x'; delete T_B"}));
+    EXPECT_EQ(sql.texts(),
+        QStringList({"set nocount on select ID, NAME, QTY from T_A", "update T_A set NAME='x'; delete T_B"}));
     EXPECT_EQ(err, "before") << "success leaves the error text alone";
     EXPECT_EQ(pkg.SelfSQL, "select ID, NAME, QTY from T_A");
     EXPECT_EQ(pkg.qry->recordCount(), 2);
@@ -67,7 +68,7 @@ TEST_F(DBPkgTest, FailureGivesTheDatabaseTextAndOneLogLine)
     EXPECT_EQ(pkg.SelfSQL, "select ID, NAME, QTY from T_A");
     sql.clearTexts();
     pkg.Refresh();
-    EXPECT_EQ(sql.plainTexts(), QStringList{"select ID, NAME, QTY from T_A"});
+    EXPECT_EQ(sql.plainTexts(), QStringList {"select ID, NAME, QTY from T_A"});
     EXPECT_TRUE(pkg.SelfErrMsg.isEmpty());
 }
 
@@ -150,7 +151,7 @@ TEST(SharedObjects, MadeInOrderAndClosedUntilSignIn)
         SqlDouble sql;
         ASSERT_TRUE(SqlDouble::connect(SQLConn));
         EXPECT_TRUE(QryPkg->doSQL("exec PRO_X", LastErrMsg));
-        EXPECT_EQ(sql.texts(), QStringList{"exec PRO_X"});
+        EXPECT_EQ(sql.texts(), QStringList {"exec PRO_X"});
         SQLConn->close();
     }
     LastErrMsg.clear();

@@ -22,16 +22,11 @@ public:
         conn = sql.connect();
         pkg.SetConn(conn.get());
         // SHOWNAME is a joined display field: not a column of T_X.
-        sql.on(kSelect).rows({{"ID", FieldType::String},
-                              {"NAME", FieldType::String},
-                              {"QTY", FieldType::Integer},
-                              {"SHOWNAME", FieldType::String},
-                              {"PIC1", FieldType::Blob},
-                              {"PIC2", FieldType::Blob},
-                              {"PIC3", FieldType::Blob},
-                              {"NOTE", FieldType::Memo}},
-                             {{"1", "a", 1, "A", Value::null(), Value::null(), Value::null(), "n"},
-                              {"2", "b", 2, "B", QByteArray("old"), Value::null(), Value::null(), Value::null()}});
+        sql.on(kSelect).rows({{"ID", FieldType::String}, {"NAME", FieldType::String}, {"QTY", FieldType::Integer},
+                                 {"SHOWNAME", FieldType::String}, {"PIC1", FieldType::Blob}, {"PIC2", FieldType::Blob},
+                                 {"PIC3", FieldType::Blob}, {"NOTE", FieldType::Memo}},
+            {{"1", "a", 1, "A", Value::null(), Value::null(), Value::null(), "n"},
+                {"2", "b", 2, "B", QByteArray("old"), Value::null(), Value::null(), Value::null()}});
         sql.columns("T_X", {"id", "name", "qty", "pic1", "pic2", "pic3", "note"});
         QString err;
         ASSERT_TRUE(pkg.DBSQL(kSelect, err));
@@ -65,42 +60,42 @@ TEST_F(SaveDataTest, DeltaBecomesStatements)
     const QList<Case> cases = {
         {"a change of a non-column gives no statement", [](SaveDataTest &t) { t.set("SHOWNAME", "Z"); }, {}, 0},
         {"set to null", [](SaveDataTest &t) { t.set("NAME", Value::null()); },
-         {" update T_X set NAME = NULL where ID = '1'"}, 0},
+            {" update T_X set NAME = NULL where ID = '1'"}, 0},
         {"insert leaves nulls out",
-         [](SaveDataTest &t) {
-             t.pkg.qry->append();
-             t.pkg.qry->setValue("ID", "9");
-             t.pkg.qry->setValue("QTY", 3);
-             t.pkg.qry->setValue("SHOWNAME", "not saved");
-             t.pkg.qry->post();
-         },
-         {" Insert into T_X(ID,QTY) values('9','3')"}, 0},
+            [](SaveDataTest &t) {
+                t.pkg.qry->append();
+                t.pkg.qry->setValue("ID", "9");
+                t.pkg.qry->setValue("QTY", 3);
+                t.pkg.qry->setValue("SHOWNAME", "not saved");
+                t.pkg.qry->post();
+            },
+            {" Insert into T_X(ID,QTY) values('9','3')"}, 0},
         {"every blob of a row is saved",
-         [](SaveDataTest &t) {
-             t.pkg.qry->edit();
-             t.pkg.qry->setValue("PIC1", QByteArray("p1"));
-             t.pkg.qry->setValue("PIC2", QByteArray("p2"));
-             t.pkg.qry->setValue("PIC3", QByteArray("p3"));
-             t.pkg.qry->post();
-         },
-         {" update T_X set PIC1 =:Bobvalue1 ,PIC2 =:Bobvalue2 ,PIC3 =:Bobvalue3  where ID = '1'"}, 3},
+            [](SaveDataTest &t) {
+                t.pkg.qry->edit();
+                t.pkg.qry->setValue("PIC1", QByteArray("p1"));
+                t.pkg.qry->setValue("PIC2", QByteArray("p2"));
+                t.pkg.qry->setValue("PIC3", QByteArray("p3"));
+                t.pkg.qry->post();
+            },
+            {" update T_X set PIC1 =:Bobvalue1 ,PIC2 =:Bobvalue2 ,PIC3 =:Bobvalue3  where ID = '1'"}, 3},
         {"a key change updates the row of the old key", [](SaveDataTest &t) { t.set("ID", "7"); },
-         {" update T_X set ID = '7' where ID = '1'"}, 0},
+            {" update T_X set ID = '7' where ID = '1'"}, 0},
         {"a delete after a blob binds nothing",
-         [](SaveDataTest &t) {
-             t.set("PIC1", QByteArray("p"));
-             t.pkg.qry->last();
-             t.pkg.qry->remove();
-         },
-         {" update T_X set PIC1 =:Bobvalue1  where ID = '1'", "Delete T_X where ID='2'"}, 1},
+            [](SaveDataTest &t) {
+                t.set("PIC1", QByteArray("p"));
+                t.pkg.qry->last();
+                t.pkg.qry->remove();
+            },
+            {" update T_X set PIC1 =:Bobvalue1  where ID = '1'", "Delete T_X where ID='2'"}, 1},
         {"trailing blanks and quotes", [](SaveDataTest &t) { t.set("NAME", " O'Brien  \t"); },
-         {" update T_X set NAME = 'O''Brien' where ID = '1'"}, 0},
+            {" update T_X set NAME = 'O''Brien' where ID = '1'"}, 0},
         {"a row still being edited is posted first",
-         [](SaveDataTest &t) {
-             t.pkg.qry->edit();
-             t.pkg.qry->setValue("NOTE", "m");
-         },
-         {" update T_X set NOTE = 'm' where ID = '1'"}, 0},
+            [](SaveDataTest &t) {
+                t.pkg.qry->edit();
+                t.pkg.qry->setValue("NOTE", "m");
+            },
+            {" update T_X set NOTE = 'm' where ID = '1'"}, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -205,8 +200,13 @@ TEST(SqlLiterals, ByFieldTypeAndByValue)
         Value value;
         const char *literal;
     } byValue[] = {
-        {Value::null(), "NULL"}, {7, "'7'"},     {2.5, "'2.5'"},       {true, "1"},
-        {" k'1 ", "'k''1'"},     {dt, "'2024-03-05 07:08:09'"}, {Value(), "''"},
+        {Value::null(), "NULL"},
+        {7, "'7'"},
+        {2.5, "'2.5'"},
+        {true, "1"},
+        {" k'1 ", "'k''1'"},
+        {dt, "'2024-03-05 07:08:09'"},
+        {Value(), "''"},
     };
     for (const KeyCase &c : byValue)
         EXPECT_EQ(DBPkg::vartosql(c.value), c.literal) << c.literal;

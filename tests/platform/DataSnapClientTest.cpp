@@ -50,6 +50,16 @@ TEST(DataSnapProtocol, BodiesAreTheDocumentedJson)
     EXPECT_EQ(values[3], QVariant(false));
     EXPECT_TRUE(values[4].isNull());
     EXPECT_EQ(values[5].metaType().id(), QMetaType::QByteArray);
+
+    // Brackets, quotes and escapes inside texts do not disturb the packets around them.
+    ASSERT_TRUE(platform::DecodeDataSnapResult(
+        R"( {"result":["a [1,2] \" ] [", [ 1 , 2 ],"\u4f1a\"",[255]]} )", &values, &remote, &format))
+        << format.toStdString();
+    ASSERT_EQ(values.size(), 4);
+    EXPECT_EQ(values[0].toString(), QStringLiteral("a [1,2] \" ] ["));
+    EXPECT_EQ(values[1].toByteArray(), QByteArray("\x01\x02"));
+    EXPECT_EQ(values[2].toString(), QStringLiteral("会\""));
+    EXPECT_EQ(values[3].toByteArray(), QByteArray("\xff"));
 }
 
 TEST(DataSnapProtocol, BadAnswersAreToldApartFromServerErrors)
@@ -66,6 +76,8 @@ TEST(DataSnapProtocol, BadAnswersAreToldApartFromServerErrors)
         {"not JSON", "<html>proxy error</html>", false},
         {"neither result nor error", R"({"answer":[1]})", false},
         {"array that is no packet", R"({"result":[[1,256]]})", false},
+        {"negative byte", R"({"result":[[1,-1]]})", false},
+        {"packet with a gap", R"({"result":[[1,,2]]})", false},
     };
     for (const Case &c : cases) {
         QVariantList values;

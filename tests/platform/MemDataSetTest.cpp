@@ -13,10 +13,8 @@ namespace {
 // ID, NAME, QTY, NOTE with three rows A/B/C.
 void fill(MemDataSet &ds)
 {
-    ds.setFields({{"ID", FieldType::String, 36},
-                  {"NAME", FieldType::WideString, 50},
-                  {"QTY", FieldType::Integer},
-                  {"NOTE", FieldType::Memo}});
+    ds.setFields({{"ID", FieldType::String, 36}, {"NAME", FieldType::WideString, 50}, {"QTY", FieldType::Integer},
+        {"NOTE", FieldType::Memo}});
     ds.appendLoaded({"1", "A", 10, Value::null()});
     ds.appendLoaded({"2", "B", 20, "b"});
     ds.appendLoaded({"3", "C", 30, "c"});
@@ -100,8 +98,7 @@ TEST(MemDataSet, ChangeLogBecomesDelta)
     EXPECT_EQ(ds.changeCount(), 3);
     const auto delta = ds.delta();
     ASSERT_EQ(delta->recordCount(), 4);
-    const RowStatus expected[] = {RowStatus::Unmodified, RowStatus::Modified, RowStatus::Deleted,
-                                  RowStatus::Inserted};
+    const RowStatus expected[] = {RowStatus::Unmodified, RowStatus::Modified, RowStatus::Deleted, RowStatus::Inserted};
     for (int row = 0; row < 4; ++row)
         EXPECT_EQ(delta->rowStatus(row), expected[row]) << row;
     // Before-change values in full, then only what changed.

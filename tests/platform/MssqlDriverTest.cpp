@@ -42,8 +42,8 @@ TEST(MssqlDriver, ConnectionStringIsDsnLessAndBracesValues)
     p.setValue("UserName", "sa");
     p.setValue("Password", "a;b}c");
     EXPECT_EQ(MssqlDriver::connectionString(p, "/lib/libtdsodbc.so"),
-              "DRIVER={/lib/libtdsodbc.so};SERVER={10.0.0.5};PORT={1500};DATABASE={QZ_TESMAR};UID={sa};"
-              "PWD={a;b}}c};TDS_Version={7.4};ClientCharset=UTF-8");
+        "DRIVER={/lib/libtdsodbc.so};SERVER={10.0.0.5};PORT={1500};DATABASE={QZ_TESMAR};UID={sa};"
+        "PWD={a;b}}c};TDS_Version={7.4};ClientCharset=UTF-8");
     ConnParams local;
     local.setValue("HostName", ".\\SQLEXPRESS");
     EXPECT_TRUE(MssqlDriver::connectionString(local, "d").contains("SERVER={127.0.0.1};INSTANCE={SQLEXPRESS}"));
@@ -54,8 +54,8 @@ TEST(MssqlDriver, ProcedureErrorsKeepOnlyTheirMessage)
     const QSqlError user("", "[FreeTDS][SQL Server]卡已挂失，不能消费！", QSqlError::StatementError, "50000");
     EXPECT_EQ(MssqlDriver::normaliseError(user), "卡已挂失，不能消费！");
     const QSqlError other("QODBC: Unable to execute statement",
-                          "[FreeTDS][SQL Server]Invalid column name 'X'. [FreeTDS][SQL Server]Statement(s) could not be prepared.",
-                          QSqlError::StatementError, "207;8180");
+        "[FreeTDS][SQL Server]Invalid column name 'X'. [FreeTDS][SQL Server]Statement(s) could not be prepared.",
+        QSqlError::StatementError, "207;8180");
     EXPECT_EQ(MssqlDriver::normaliseError(other), "Invalid column name 'X'. Statement(s) could not be prepared.");
 }
 

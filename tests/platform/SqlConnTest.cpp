@@ -13,7 +13,7 @@ TEST(SqlConnection, ParamsIgnoreLetterCaseAndUnknownDriversFail)
     conn.params().setValue("HostName", "a");
     conn.params().setValue("HOSTNAME", "b");
     EXPECT_EQ(conn.params().value("hostname"), "b");
-    EXPECT_EQ(conn.params().names(), QStringList{"HostName"});
+    EXPECT_EQ(conn.params().names(), QStringList {"HostName"});
     conn.setDriverName("NoSuchDriver");
     QString error;
     EXPECT_FALSE(conn.open(&error));
@@ -24,8 +24,8 @@ TEST(SqlConnection, ParamsIgnoreLetterCaseAndUnknownDriversFail)
 TEST(SqlDouble, AnswersByRuleAndRecordsEveryText)
 {
     SqlDouble sql;
-    sql.on("select * from T_L_PRI where PRI='X'").rows({{"PRI", FieldType::String}, {"N", FieldType::Integer}},
-                                                       {{"X", 1}, {"Y", platform::Value::null()}});
+    sql.on("select * from T_L_PRI where PRI='X'")
+        .rows({{"PRI", FieldType::String}, {"N", FieldType::Integer}}, {{"X", 1}, {"Y", platform::Value::null()}});
     sql.onPattern("^exec PRO_").error("余额不足！");
     sql.onPattern("^exec PRO_OK").ok();
     sql.on("select 1").rows({{"A", FieldType::Integer}}).times(1);
@@ -53,8 +53,9 @@ TEST(SqlDouble, AnswersByRuleAndRecordsEveryText)
     d->tableColumns("T_L_LOG", &cols, &error);
     EXPECT_EQ(cols, QStringList({"ID", "LOGTYPE"}));
     EXPECT_EQ(sql.texts().first(), "set nocount on select * from T_L_PRI where PRI='X'");
-    EXPECT_EQ(sql.plainTexts(), QStringList({"select * from T_L_PRI where PRI='X'", "exec PRO_SALE '1'", "exec PRO_OK",
-                                             "select 1", "select 1"}));
+    EXPECT_EQ(sql.plainTexts(),
+        QStringList(
+            {"select * from T_L_PRI where PRI='X'", "exec PRO_SALE '1'", "exec PRO_OK", "select 1", "select 1"}));
     sql.strict();
     EXPECT_FALSE(d->execute("update X set A=1", {}, &error));
     EXPECT_EQ(error, "SqlDouble: no rule for: update X set A=1");

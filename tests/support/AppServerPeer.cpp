@@ -1,7 +1,11 @@
 #include "tests/support/AppServerPeer.h"
 
+#include "foundation/DBPackage.h"
+#include "foundation/PayloadPack.h"
 #include "platform/DataSnapClient.h"
+#include "platform/MemDataSet.h"
 #include "tests/support/PeerSocket.h"
+#include "tests/support/SqlDouble.h"
 
 #include <QMap>
 #include <QMutex>
@@ -41,6 +45,47 @@ bool isProbe(const QString &className)
 {
     return className == QLatin1String("DSAdmin");
 }
+
+// What the server's methods do, on a connection to the SQL double.
+struct DoubleMethods
+{
+    std::shared_ptr<platform::SqlConnection> conn;
+
+    AppServerAnswer select(const AppServerCall &call) const
+    {
+        platform::MemDataSet rows;
+        QString error;
+        if (!conn->driver()->select(call.in.value(1).toString(), &rows, &error))
+            return AppServerAnswer::result({QVariant(), QString(), error});
+        return AppServerAnswer::result({ZipVariant(QVariant(rows.dataPacket())), QString(), QString()});
+    }
+
+    AppServerAnswer execute(const AppServerCall &call) const
+    {
+        QString error;
+        conn->driver()->execute(call.in.value(1).toString(), {}, &error);
+        return AppServerAnswer::result({QString(), error});
+    }
+
+    AppServerAnswer save(const AppServerCall &call) const
+    {
+        const QString table = call.in.value(2).toString();
+        platform::MemDataSet delta;
+        if (!delta.loadPacket(UnZipVariant(call.in.value(1)).toByteArray()))
+            return AppServerAnswer::result({QString(), QStringLiteral("bad delta: ") + delta.errorString()});
+        QStringList columns;
+        QString error;
+        QList<SaveStatement> statements;
+        if (!conn->driver()->tableColumns(table, &columns, &error)
+            || !BuildSaveStatements(delta, columns, table, call.in.value(3).toString(), &statements, error))
+            return AppServerAnswer::result({QString(), error});
+        for (const SaveStatement &statement : statements) {
+            if (!conn->driver()->execute(statement.sql, statement.blobs, &error))
+                return AppServerAnswer::result({QString(), error});
+        }
+        return AppServerAnswer::result({QString(), QString()});
+    }
+};
 
 } // namespace
 
@@ -245,6 +290,15 @@ void AppServerPeer::setMethod(const QString &method, Method handler)
 {
     QMutexLocker locker(&d->mutex);
     d->methods.insert(method, std::move(handler));
+}
+
+void AppServerPeer::answerFrom(SqlDouble &sql)
+{
+    const DoubleMethods methods {std::shared_ptr<platform::SqlConnection>(sql.connect())};
+    setMethod(QStringLiteral("GetData_D"), [methods](const AppServerCall &call) { return methods.select(call); });
+    for (const char *name : {"Execsql_D", "Execsql_D1", "ExecTransql_D"})
+        setMethod(QLatin1String(name), [methods](const AppServerCall &call) { return methods.execute(call); });
+    setMethod(QStringLiteral("SaveData_D"), [methods](const AppServerCall &call) { return methods.save(call); });
 }
 
 void AppServerPeer::dropNext(AppServerDrop when)

@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+class SqlDouble;
+
 // An application server on 127.0.0.1 (a free port) speaking the REST messaging protocol of
 // docs/datasnap-protocol.md, for the tests of the server back end. Each method answers from a
 // handler the test sets (or from the scripted SQL double, see SqlDoubleMethods); faults are
@@ -58,6 +60,11 @@ public:
 
     // The handler of one method of TDsSerModule; a method without one raises "unknown method".
     void setMethod(const QString &method, Method handler);
+    // Answers the used methods from the scripted SQL double, which then records what the server ran:
+    // GetData_D selects (the rows come back as a packed data packet), Execsql_D, Execsql_D1 and
+    // ExecTransql_D execute, SaveData_D applies the packed change log as statements. The double must
+    // outlive the peer. A failing statement answers its text as the method's result.
+    void answerFrom(SqlDouble &sql);
 
     // Faults for the coming method calls, one per call, in the order queued.
     void dropNext(AppServerDrop when);

@@ -46,7 +46,9 @@ namespace {
 class DoubleDriver : public SqlDriver
 {
 public:
-    explicit DoubleDriver(std::shared_ptr<SqlDouble::State> state) : m_state(std::move(state)) {}
+    explicit DoubleDriver(std::shared_ptr<SqlDouble::State> state)
+        : m_state(std::move(state))
+    { }
 
     bool open(const ConnParams &, QString *error) override
     {
@@ -55,7 +57,7 @@ public:
         *error = m_state->openError;
         return false;
     }
-    void close() override {}
+    void close() override { }
 
     bool select(const QString &sql, MemDataSet *into, QString *error) override
     {
@@ -78,7 +80,7 @@ public:
 
     bool execute(const QString &sql, const QList<BlobParam> &blobs, QString *error) override
     {
-        SqlDouble::Call call{sql, {}};
+        SqlDouble::Call call {sql, {}};
         for (const BlobParam &b : blobs)
             call.blobs.insert(b.name, b.bytes);
         m_state->calls.append(call);
@@ -141,11 +143,12 @@ SqlDouble::Rule &SqlDouble::Rule::times(int n)
     return *this;
 }
 
-SqlDouble::SqlDouble() : m_state(std::make_shared<State>())
+SqlDouble::SqlDouble()
+    : m_state(std::make_shared<State>())
 {
     std::shared_ptr<State> state = m_state;
-    m_previous = platform::registerSqlDriver(QStringLiteral("MSSQL"),
-                                             [state] { return std::unique_ptr<SqlDriver>(new DoubleDriver(state)); });
+    m_previous = platform::registerSqlDriver(
+        QStringLiteral("MSSQL"), [state] { return std::unique_ptr<SqlDriver>(new DoubleDriver(state)); });
 }
 
 SqlDouble::~SqlDouble()

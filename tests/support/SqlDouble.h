@@ -62,7 +62,7 @@ public:
     void strict(bool on = true);
     void failOpen(const QString &error); // the next opens fail with this text ("" = open again)
 
-    QStringList texts() const;      // every text as sent, in order
+    QStringList texts() const; // every text as sent, in order
     QStringList plainTexts() const; // the same without the "set nocount on " of selects
     QString lastText() const;
     const QList<Call> &calls() const;

@@ -1,0 +1,159 @@
+#include "platform/DataSnapDriver.h"
+
+#include <QRegularExpression>
+
+namespace platform {
+
+namespace {
+
+int intParam(const ConnParams &params, const QString &name, int fallback)
+{
+    bool ok = false;
+    const int value = params.value(name).trimmed().toInt(&ok);
+    return ok && value >= 0 ? value : fallback;
+}
+
+bool splitCommand(const QString &command, QString *className, QString *method)
+{
+    static const QRegularExpression form(QStringLiteral("^(\\w+)\\.(\\w+)$"));
+    const QRegularExpressionMatch match = form.match(command);
+    if (!match.hasMatch())
+        return false;
+    *className = match.captured(1);
+    *method = match.captured(2);
+    return true;
+}
+
+bool refuseSql(QString *error)
+{
+    if (error)
+        *error = QStringLiteral("The application-server connection runs server methods only");
+    return false;
+}
+
+} // namespace
+
+DataSnapSettings DataSnapSettingsFromParams(const ConnParams &params)
+{
+    DataSnapSettings s;
+    s.host = params.value(QStringLiteral("HostName"), s.host).trimmed();
+    s.https = params.value(QStringLiteral("CommunicationProtocol"))
+                  .trimmed()
+                  .compare(QLatin1String("https"), Qt::CaseInsensitive)
+        == 0;
+    s.port = intParam(params, QStringLiteral("Port"), s.https ? 443 : 80);
+    if (params.contains(QStringLiteral("URLPath")))
+        s.urlPath = params.value(QStringLiteral("URLPath"));
+    s.user = params.value(QStringLiteral("DSAuthUser"));
+    s.password = params.value(QStringLiteral("DSAuthPassword"));
+    s.connectTimeoutMs = intParam(params, QStringLiteral("ConnectTimeout"), s.connectTimeoutMs);
+    s.communicationTimeoutMs = intParam(params, QStringLiteral("CommunicationTimeout"), s.communicationTimeoutMs);
+    return s;
+}
+
+bool DataSnapDriver::open(const ConnParams &params, QString *error)
+{
+    m_client = DataSnapClient(DataSnapSettingsFromParams(params));
+    m_open = m_client.probe(error);
+    return m_open;
+}
+
+void DataSnapDriver::close()
+{
+    m_open = false;
+}
+
+bool DataSnapDriver::select(const QString &, MemDataSet *, QString *error)
+{
+    return refuseSql(error);
+}
+
+bool DataSnapDriver::execute(const QString &, const QList<BlobParam> &, QString *error)
+{
+    return refuseSql(error);
+}
+
+bool DataSnapDriver::tableColumns(const QString &, QStringList *, QString *error)
+{
+    return refuseSql(error);
+}
+
+bool DataSnapDriver::callMethod(const QString &command, const QVariantList &in, QVariantList *out, QString *error)
+{
+    const DataSnapReply reply = run(command, in, true);
+    if (out)
+        *out = reply.values;
+    if (!reply.ok && error)
+        *error = reply.error;
+    return reply.ok;
+}
+
+DataSnapReply DataSnapDriver::run(const QString &command, const QVariantList &in, bool atMostOnce) const
+{
+    QString className, method;
+    if (!splitCommand(command, &className, &method)) {
+        DataSnapReply reply;
+        reply.error = QStringLiteral("Not a server method: %1").arg(command);
+        reply.failure = DataSnapFailure::NotSent;
+        return reply;
+    }
+    if (!m_open) {
+        DataSnapReply reply;
+        reply.error = QStringLiteral("Connection Closed");
+        reply.failure = DataSnapFailure::NotSent;
+        return reply;
+    }
+    return m_client.call(className, method, in, atMostOnce);
+}
+
+std::unique_ptr<SqlDriver> CreateDataSnapDriver()
+{
+    return std::make_unique<DataSnapDriver>();
+}
+
+ServerMethodCommand::ServerMethodCommand(SqlConnection *connection)
+    : m_connection(connection)
+{ }
+
+ServerMethodCommand::~ServerMethodCommand()
+{
+    QObject::disconnect(m_closedWatch);
+}
+
+bool ServerMethodCommand::prepare(QString *error)
+{
+    QObject::disconnect(m_closedWatch);
+    m_prepared = false;
+    QString className, method;
+    if (m_type != ServerMethodCommandType || !splitCommand(m_text, &className, &method)) {
+        if (error)
+            *error = QStringLiteral("Not a server method command: %1 %2").arg(m_type, m_text);
+        return false;
+    }
+    if (!m_connection || !m_connection->connected()) {
+        if (error)
+            *error = QStringLiteral("Connection Closed");
+        return false;
+    }
+    m_closedWatch = QObject::connect(m_connection, &SqlConnection::closed, [this] { m_prepared = false; });
+    m_prepared = true;
+    return true;
+}
+
+DataSnapReply ServerMethodCommand::execute()
+{
+    DataSnapReply reply;
+    if (!m_prepared || !m_connection || !m_connection->connected()) {
+        // The connection this command was prepared on is gone.
+        reply.error = QStringLiteral("Connection Closed");
+        reply.failure = DataSnapFailure::NotSent;
+        return reply;
+    }
+    if (const auto *dataSnap = dynamic_cast<const DataSnapDriver *>(m_connection->driver()))
+        return dataSnap->run(m_text, m_parameters, m_atMostOnce);
+    reply.ok = m_connection->driver()->callMethod(m_text, m_parameters, &reply.values, &reply.error);
+    reply.failure = reply.ok ? DataSnapFailure::None : DataSnapFailure::AfterSent;
+    return reply;
+}
+
+} // namespace platform
