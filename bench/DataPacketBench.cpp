@@ -177,6 +177,20 @@ void BM_InflateAndOnePass(benchmark::State &state)
 }
 BENCHMARK(BM_InflateAndOnePass)->Unit(benchmark::kMillisecond);
 
+// The program's path: the packed bytes inflated straight into the columns, then every value read.
+void BM_LoadCompressedAndReadEveryValue(benchmark::State &state)
+{
+    const Packets &p = packets();
+    for (auto _ : state) {
+        MemDataSet ds;
+        ds.loadCompressedPacket(p.packed);
+        benchmark::DoNotOptimize(readEveryValue(ds));
+    }
+    setSizes(state, p);
+}
+BENCHMARK(BM_LoadCompressedAndReadEveryValue)->Unit(benchmark::kMillisecond);
+
+// Inflating to a buffer first, then loading: holds the unpacked packet beside the columns.
 void BM_InflateLoadAndReadEveryValue(benchmark::State &state)
 {
     const Packets &p = packets();
@@ -256,7 +270,7 @@ void BM_PeakMemory(benchmark::State &state)
         const qint64 before = kiB("VmRSS:");
         {
             MemDataSet ds;
-            ds.loadPacket(inflate(p));
+            ds.loadCompressedPacket(p.packed);
             benchmark::DoNotOptimize(readEveryValue(ds));
         }
         const qint64 peak = kiB("VmHWM:");

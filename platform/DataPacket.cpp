@@ -6,6 +6,11 @@
 
 #include <QtEndian>
 
+#include <zlib.h>
+
+#include <algorithm>
+#include <climits>
+
 #include <cstring>
 
 static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "data packets are little-endian and copied as they are");
@@ -29,35 +34,108 @@ private:
     QByteArray *m_out;
 };
 
-class Reader
+// Where packet bytes come from: memory, or a zlib stream inflated straight into the
+// data set's columns (no unpacked copy of the whole packet is ever held).
+class Source
 {
 public:
-    explicit Reader(const QByteArray &in)
+    virtual ~Source() = default;
+    virtual bool read(void *dst, quint64 n) = 0;
+    virtual bool atEnd() = 0;
+    template <typename T> bool get(T *v) { return read(v, sizeof(T)); }
+    // Reads n values into the vector, growing it as bytes arrive, so a header that claims
+    // more rows than the packet holds fails before it can ask for a huge block.
+    template <typename T> bool readVector(std::vector<T> *v, quint64 n)
+    {
+        constexpr quint64 kChunk = (quint64(1) << 22) / sizeof(T);
+        v->clear();
+        for (quint64 done = 0; done < n;) {
+            const quint64 step = std::min(kChunk, n - done);
+            v->resize(size_t(done + step));
+            if (!read(v->data() + done, step * sizeof(T)))
+                return false;
+            done += step;
+        }
+        return true;
+    }
+};
+
+class MemorySource : public Source
+{
+public:
+    explicit MemorySource(const QByteArray &in)
         : m_p(in.constData())
         , m_end(in.constData() + in.size())
     { }
-    bool has(quint64 n) const { return quint64(m_end - m_p) >= n; }
-    template <typename T> bool get(T *v)
+    bool read(void *dst, quint64 n) override
     {
-        if (!has(sizeof(T)))
+        if (quint64(m_end - m_p) < n)
             return false;
-        std::memcpy(v, m_p, sizeof(T));
-        m_p += sizeof(T);
+        if (n)
+            std::memcpy(dst, m_p, size_t(n));
+        m_p += n;
         return true;
     }
-    const char *take(quint64 n)
-    {
-        if (!has(n))
-            return nullptr;
-        const char *p = m_p;
-        m_p += n;
-        return p;
-    }
-    bool atEnd() const { return m_p == m_end; }
+    bool atEnd() override { return m_p == m_end; }
 
 private:
     const char *m_p;
     const char *m_end;
+};
+
+class ZlibSource : public Source
+{
+public:
+    explicit ZlibSource(const QByteArray &in)
+    {
+        m_z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.constData()));
+        m_z.avail_in = uInt(in.size());
+        m_ok = in.size() <= qsizetype(UINT_MAX) && inflateInit(&m_z) == Z_OK;
+    }
+    ~ZlibSource() override
+    {
+        if (m_ok)
+            inflateEnd(&m_z);
+    }
+    bool read(void *dst, quint64 n) override
+    {
+        auto *out = static_cast<Bytef *>(dst);
+        while (n > 0) {
+            if (!m_ok || m_ended)
+                return false;
+            const uInt step = uInt(std::min<quint64>(n, 1u << 30));
+            m_z.next_out = out;
+            m_z.avail_out = step;
+            const int rc = inflate(&m_z, Z_NO_FLUSH);
+            const uInt got = step - m_z.avail_out;
+            out += got;
+            n -= got;
+            if (rc == Z_STREAM_END)
+                m_ended = true;
+            else if (rc != Z_OK || (got == 0 && m_z.avail_in == 0))
+                return (m_ok = false);
+        }
+        return true;
+    }
+    bool atEnd() override
+    {
+        if (!m_ok)
+            return false;
+        if (!m_ended) {
+            Bytef probe;
+            m_z.next_out = &probe;
+            m_z.avail_out = 1;
+            if (inflate(&m_z, Z_NO_FLUSH) != Z_STREAM_END || m_z.avail_out == 0)
+                return false;
+            m_ended = true;
+        }
+        return m_z.avail_in == 0;
+    }
+
+private:
+    z_stream m_z {};
+    bool m_ok = false;
+    bool m_ended = false;
 };
 
 void writeColumn(Writer &w, const ColumnStore::Column &c, const std::vector<int> &recs)
@@ -84,32 +162,22 @@ void writeColumn(Writer &w, const ColumnStore::Column &c, const std::vector<int>
     }
 }
 
-bool readColumn(Reader &r, ColumnStore::Column &c, quint32 n, QString *error)
+bool readColumn(Source &r, ColumnStore::Column &c, quint32 n, QString *error)
 {
-    const char *states = r.take(n);
-    if (!states)
+    if (!r.readVector(&c.state, n))
         return false;
-    for (quint32 i = 0; i < n; ++i) {
-        if (std::uint8_t(states[i]) > std::uint8_t(ValueState::Unassigned)) {
-            *error = QStringLiteral("invalid value mark %1").arg(int(std::uint8_t(states[i])));
+    for (const std::uint8_t st : c.state) {
+        if (st > std::uint8_t(ValueState::Unassigned)) {
+            *error = QStringLiteral("invalid value mark %1").arg(int(st));
             return false;
         }
     }
-    c.state.assign(states, states + n);
-    if (c.width) {
-        const char *p = r.take(quint64(n) * c.width);
-        if (!p)
-            return false;
-        c.fixed.assign(p, p + size_t(n) * c.width);
-        return true;
-    }
-    const char *lengths = r.take(quint64(n) * sizeof(quint32));
+    if (c.width)
+        return r.readVector(&c.fixed, quint64(n) * c.width);
     quint64 total = 0;
-    if (!lengths || !r.get(&total))
+    if (!r.readVector(&c.length, n) || !r.get(&total))
         return false;
-    c.length.resize(n);
     c.start.resize(n);
-    std::memcpy(c.length.data(), lengths, size_t(n) * sizeof(quint32));
     quint64 at = 0;
     for (quint32 i = 0; i < n; ++i) {
         c.start[i] = at;
@@ -119,10 +187,66 @@ bool readColumn(Reader &r, ColumnStore::Column &c, quint32 n, QString *error)
         *error = QStringLiteral("text lengths do not add up");
         return false;
     }
-    const char *heap = r.take(total);
-    if (!heap)
+    return r.readVector(&c.heap, total);
+}
+
+bool decode(Source &r, ColumnStore *store, std::vector<RowStatus> *statuses, QString *error)
+{
+    QString detail;
+    auto bad = [&](const QString &why) {
+        *error = QStringLiteral("Invalid data packet: ") + (why.isEmpty() ? QStringLiteral("truncated") : why);
         return false;
-    c.heap.assign(heap, heap + total);
+    };
+    char magic[4] = {};
+    if (!r.read(magic, 4) || std::memcmp(magic, kMagic, 4) != 0)
+        return bad(QStringLiteral("not a data packet"));
+    quint16 version = 0;
+    std::uint8_t kind = 0, reserved = 0;
+    quint32 fieldCount = 0;
+    if (!r.get(&version) || !r.get(&kind) || !r.get(&reserved) || !r.get(&fieldCount))
+        return bad(QString());
+    if (version != kDataPacketVersion)
+        return bad(QStringLiteral("version %1 is not supported").arg(version));
+    if (kind > 1)
+        return bad(QStringLiteral("unknown packet kind %1").arg(kind));
+    QList<FieldDef> fields;
+    for (quint32 i = 0; i < fieldCount; ++i) {
+        std::uint8_t type = 0;
+        quint32 size = 0;
+        quint16 nameLen = 0;
+        QByteArray name;
+        if (!r.get(&type) || !r.get(&size) || !r.get(&nameLen))
+            return bad(QString());
+        name.resize(nameLen);
+        if (!r.read(name.data(), nameLen))
+            return bad(QString());
+        if (!isValidFieldType(type))
+            return bad(QStringLiteral("unknown field type %1").arg(type));
+        fields.append(FieldDef {QString::fromUtf8(name), FieldType(type), int(qMin<quint32>(size, INT_MAX))});
+    }
+    quint32 rows = 0;
+    if (!r.get(&rows) || rows > quint32(INT_MAX))
+        return bad(QString());
+    statuses->clear();
+    if (kind == 1) {
+        std::vector<std::uint8_t> s;
+        if (!r.readVector(&s, rows))
+            return bad(QString());
+        statuses->reserve(rows);
+        for (const std::uint8_t st : s) {
+            if (st > std::uint8_t(RowStatus::Deleted))
+                return bad(QStringLiteral("invalid row status %1").arg(int(st)));
+            statuses->push_back(RowStatus(st));
+        }
+    }
+    store->reset(fields);
+    for (int col = 0; col < int(fieldCount); ++col) {
+        if (!readColumn(r, store->column(col), rows, &detail))
+            return bad(detail);
+    }
+    if (!r.atEnd())
+        return bad(QStringLiteral("trailing bytes"));
+    store->setRecordCount(int(rows));
     return true;
 }
 
@@ -162,64 +286,15 @@ QByteArray encodePacket(const ColumnStore &store, const std::vector<int> &recs, 
 
 bool decodePacket(const QByteArray &packet, ColumnStore *store, std::vector<RowStatus> *statuses, QString *error)
 {
-    QString detail;
-    auto bad = [&](const QString &why) {
-        *error = QStringLiteral("Invalid data packet: ") + (why.isEmpty() ? QStringLiteral("truncated") : why);
-        return false;
-    };
-    Reader r(packet);
-    const char *magic = r.take(4);
-    if (!magic || std::memcmp(magic, kMagic, 4) != 0)
-        return bad(QStringLiteral("not a data packet"));
-    quint16 version = 0;
-    std::uint8_t kind = 0, reserved = 0;
-    quint32 fieldCount = 0;
-    if (!r.get(&version) || !r.get(&kind) || !r.get(&reserved) || !r.get(&fieldCount))
-        return bad(QString());
-    if (version != kDataPacketVersion)
-        return bad(QStringLiteral("version %1 is not supported").arg(version));
-    if (kind > 1)
-        return bad(QStringLiteral("unknown packet kind %1").arg(kind));
-    if (!r.has(quint64(fieldCount) * 7))
-        return bad(QString());
-    QList<FieldDef> fields;
-    for (quint32 i = 0; i < fieldCount; ++i) {
-        std::uint8_t type = 0;
-        quint32 size = 0;
-        quint16 nameLen = 0;
-        if (!r.get(&type) || !r.get(&size) || !r.get(&nameLen))
-            return bad(QString());
-        const char *name = r.take(nameLen);
-        if (!name)
-            return bad(QString());
-        if (!isValidFieldType(type))
-            return bad(QStringLiteral("unknown field type %1").arg(type));
-        fields.append(FieldDef {QString::fromUtf8(name, nameLen), FieldType(type), int(qMin<quint32>(size, INT_MAX))});
-    }
-    quint32 rows = 0;
-    if (!r.get(&rows) || rows > quint32(INT_MAX) || !r.has(quint64(rows) * fieldCount))
-        return bad(QString());
-    statuses->clear();
-    if (kind == 1) {
-        const char *s = r.take(rows);
-        if (!s)
-            return bad(QString());
-        statuses->reserve(rows);
-        for (quint32 i = 0; i < rows; ++i) {
-            if (std::uint8_t(s[i]) > std::uint8_t(RowStatus::Deleted))
-                return bad(QStringLiteral("invalid row status %1").arg(int(std::uint8_t(s[i]))));
-            statuses->push_back(RowStatus(s[i]));
-        }
-    }
-    store->reset(fields);
-    for (int col = 0; col < int(fieldCount); ++col) {
-        if (!readColumn(r, store->column(col), rows, &detail))
-            return bad(detail);
-    }
-    if (!r.atEnd())
-        return bad(QStringLiteral("trailing bytes"));
-    store->setRecordCount(int(rows));
-    return true;
+    MemorySource source(packet);
+    return decode(source, store, statuses, error);
+}
+
+bool decodeCompressedPacket(
+    const QByteArray &zlibStream, ColumnStore *store, std::vector<RowStatus> *statuses, QString *error)
+{
+    ZlibSource source(zlibStream);
+    return decode(source, store, statuses, error);
 }
 
 QByteArray MemDataSet::dataPacket() const
@@ -243,8 +318,18 @@ bool MemDataSet::loadPacket(const QByteArray &packet)
 {
     ColumnStore store;
     std::vector<RowStatus> statuses;
-    if (!decodePacket(packet, &store, &statuses, &m_error))
-        return false;
+    return decodePacket(packet, &store, &statuses, &m_error) && adoptStore(store, statuses);
+}
+
+bool MemDataSet::loadCompressedPacket(const QByteArray &zlibStream)
+{
+    ColumnStore store;
+    std::vector<RowStatus> statuses;
+    return decodeCompressedPacket(zlibStream, &store, &statuses, &m_error) && adoptStore(store, statuses);
+}
+
+bool MemDataSet::adoptStore(ColumnStore &store, std::vector<RowStatus> &statuses)
+{
     setFields(store.fields());
     m_store = std::move(store);
     m_order.resize(m_store.recordCount());

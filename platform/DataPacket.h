@@ -22,4 +22,9 @@ QByteArray encodePacket(const ColumnStore &store, const std::vector<int> &recs, 
 // statuses. Bad input answers false with a readable text and leaves the store unusable.
 bool decodePacket(const QByteArray &packet, ColumnStore *store, std::vector<RowStatus> *statuses, QString *error);
 
+// The same from the zlib stream of a packet (header, deflate data, Adler-32), inflated
+// straight into the store.
+bool decodeCompressedPacket(
+    const QByteArray &zlibStream, ColumnStore *store, std::vector<RowStatus> *statuses, QString *error);
+
 } // namespace platform

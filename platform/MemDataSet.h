@@ -146,6 +146,9 @@ public:
     QByteArray dataPacket() const;
     QByteArray deltaPacket() const;
     bool loadPacket(const QByteArray &packet); // replaces fields and rows, empty log, opens the set
+    // The same from the packet's zlib stream, inflated straight into the columns: no unpacked
+    // copy of the packet is held, so a large select needs about its own size in memory.
+    bool loadCompressedPacket(const QByteArray &zlibStream);
     bool isDelta() const { return !m_recStatus.empty(); }
 
     QString errorString() const { return m_error; }
@@ -189,6 +192,7 @@ private:
     void relog(int rec, int newRec, std::optional<RowStatus> status);
     int orderPosOf(int viewRow) const;
     void resetContent();
+    bool adoptStore(ColumnStore &store, std::vector<RowStatus> &statuses);
 
     ColumnStore m_store;
     std::vector<int> m_order; // live records in logical order

@@ -135,6 +135,13 @@ TEST_F(ServerBackEndTest, FailuresWithoutATriggerWordReturnAtOnce)
     ASSERT_EQ(logLines().size(), 1) << "an error text from the server is logged";
     EXPECT_TRUE(logLines().at(0).endsWith(QStringLiteral("\tInvalid object name 'T_MISSING'.")));
     EXPECT_EQ(peer.callCount(), 2);
+
+    peer.answerNextWithErrorText(QStringLiteral("超时已过期"));
+    EXPECT_FALSE(pkg.DBSQL(MemberSelect, err));
+    EXPECT_EQ(err, QStringLiteral("超时已过期"));
+    EXPECT_EQ(logLines().size(), 2);
+    EXPECT_EQ(peer.callCount(), 3);
+    EXPECT_EQ(peer.probeCount(), 0);
     EXPECT_EQ(boxes.count(), 0);
 }
 

@@ -2,6 +2,7 @@
 #include "platform/MemDataSet.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 using platform::FieldType;
 using platform::MemDataSet;
@@ -125,5 +126,39 @@ TEST(DataPacket, BadPacketsAreRefusedWithAText)
         EXPECT_FALSE(back.loadPacket(c.packet)) << c.why;
         EXPECT_EQ(back.errorString(), c.text) << c.why;
         EXPECT_EQ(back.fieldCount(), 1) << c.why; // nothing replaced
+    }
+}
+
+TEST(DataPacket, CompressedPacketsLoadStraightFromTheStream)
+{
+    MemDataSet ds;
+    ds.setFields({{"ID", FieldType::Integer}, {"NAME", FieldType::WideString}, {"PIC", FieldType::Blob}});
+    for (int i = 0; i < 3000; ++i)
+        ds.appendLoaded({i, QStringLiteral("名称%1").arg(i), i % 2 ? Value(QByteArray(i % 50, 'x')) : Value::null()});
+    ds.open();
+    const QByteArray plain = ds.dataPacket();
+    QByteArray packed(qsizetype(compressBound(plain.size())), '\0');
+    uLongf size = packed.size();
+    ASSERT_EQ(compress2(reinterpret_cast<Bytef *>(packed.data()), &size,
+                  reinterpret_cast<const Bytef *>(plain.constData()), plain.size(), Z_DEFAULT_COMPRESSION),
+        Z_OK);
+    packed.resize(qsizetype(size));
+
+    MemDataSet back;
+    ASSERT_TRUE(back.loadCompressedPacket(packed)) << back.errorString().toStdString();
+    EXPECT_EQ(back.dataPacket(), plain);
+    struct Case
+    {
+        const char *why;
+        QByteArray stream;
+    } cases[] = {
+        {"cut short", packed.left(packed.size() / 2)},
+        {"not zlib", plain},
+        {"bytes after the stream", packed + "x"},
+    };
+    for (const Case &c : cases) {
+        MemDataSet bad;
+        EXPECT_FALSE(bad.loadCompressedPacket(c.stream)) << c.why;
+        EXPECT_TRUE(bad.errorString().startsWith("Invalid data packet: ")) << c.why;
     }
 }
