@@ -1,4 +1,5 @@
 // The start-up order of the program and nothing else.
+#include "foundation/IDCardReader.h"
 #include "platform/Fonts.h"
 #include "platform/FormRegistry.h"
 #include "platform/SingleInstance.h"
@@ -94,7 +95,7 @@ int runMainWindow(QApplication &app)
     platform::SetMainWindow(mainWindow);
     // The main window frees itself when it closes; the program ends with it.
     QObject::connect(mainWindow, &QObject::destroyed, &app, &QCoreApplication::quit);
-    mainWindow->show();
+    mainWindow->showMaximized();
     const int code = QApplication::exec();
     delete mainWindow.data();
     return code;
@@ -106,6 +107,7 @@ int main(int argc, char **argv)
 {
     registerAllForms();
     maskFloatingPointExceptions();
+    IDCardReaderStartup();
     platform::OpenInstanceBlock();
 
     QApplication app(argc, argv);
@@ -115,5 +117,6 @@ int main(int argc, char **argv)
     if (!platform::AlreadyRunning())
         code = runMainWindow(app);
     platform::CloseInstanceBlock();
+    IDCardReaderCleanup();
     return code;
 }

@@ -80,7 +80,7 @@ TfrmBaseFormStyle::TfrmBaseFormStyle(QWidget *parent)
     FormCreate(this);
     // The registry names the form right after construction.
     connect(this, &QObject::objectNameChanged, this,
-            [this](const QString &name) { ParamSelf.Insert(QStringLiteral("SelfName"), name); });
+        [this](const QString &name) { ParamSelf.Insert(QStringLiteral("SelfName"), name); });
 }
 
 TfrmBaseFormStyle::~TfrmBaseFormStyle() = default;

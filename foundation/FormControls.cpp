@@ -19,8 +19,7 @@ namespace {
 const QString errorLog = QStringLiteral("ErrorLog.txt");
 constexpr int chineseLocale = 2052;
 
-template<typename T>
-bool isExactly(const QObject *object)
+template <typename T> bool isExactly(const QObject *object)
 {
     return object->metaObject() == &T::staticMetaObject;
 }

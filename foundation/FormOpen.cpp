@@ -41,7 +41,7 @@ void SetDialogBorder(QWidget *Form)
         return;
     const bool visible = Form->isVisible();
     Form->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                         | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+        | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     Form->setFixedSize(Form->size());
     if (visible)
         Form->show();

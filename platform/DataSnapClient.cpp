@@ -145,6 +145,37 @@ bool readValues(const QJsonArray &members, QVariantList *values, QString *error)
     return true;
 }
 
+// Reads "[n,n,...]" of numbers 0..255 from p (at the "[") and leaves p after the "]".
+bool readPacketArray(const char *&p, const char *end, QByteArray *bytes)
+{
+    *bytes = QByteArray("");
+    bytes->reserve((end - p) / 3);
+    ++p;
+    bool expectNumber = true;
+    while (p < end && *p != ']') {
+        if (*p >= '0' && *p <= '9' && expectNumber) {
+            int value = 0;
+            while (p < end && *p >= '0' && *p <= '9' && value <= 255)
+                value = value * 10 + (*p++ - '0');
+            if (value > 255)
+                return false;
+            bytes->append(static_cast<char>(value));
+            expectNumber = false;
+        } else if (*p == ',' && !expectNumber) {
+            expectNumber = true;
+            ++p;
+        } else if (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t') {
+            ++p;
+        } else {
+            return false;
+        }
+    }
+    if (p == end || (expectNumber && !bytes->isEmpty()))
+        return false;
+    ++p;
+    return true;
+}
+
 // Packets are the bulk of an answer, and a generic JSON reader spends far more on millions of small numbers than
 // on the rest. Each array that is a direct member of the top-level value's array is read here and left as null
 // in *rest for the generic reader. False (nothing taken) on anything unexpected: the generic reader then has it.
@@ -177,31 +208,9 @@ bool takePackets(const QByteArray &body, QByteArray *rest, QList<QPair<qsizetype
         } else if (c == '{' || c == '[') {
             if (c == '[' && depth == 2) {
                 rest->append(copied, p - copied);
-                QByteArray bytes("");
-                bytes.reserve((end - p) / 3);
-                ++p;
-                bool expectNumber = true;
-                while (p < end && *p != ']') {
-                    if (*p >= '0' && *p <= '9' && expectNumber) {
-                        int value = 0;
-                        while (p < end && *p >= '0' && *p <= '9' && value <= 255)
-                            value = value * 10 + (*p++ - '0');
-                        if (value > 255)
-                            return false;
-                        bytes.append(static_cast<char>(value));
-                        expectNumber = false;
-                    } else if (*p == ',' && !expectNumber) {
-                        expectNumber = true;
-                        ++p;
-                    } else if (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t') {
-                        ++p;
-                    } else {
-                        return false;
-                    }
-                }
-                if (p == end || (expectNumber && !bytes.isEmpty()))
+                QByteArray bytes;
+                if (!readPacketArray(p, end, &bytes))
                     return false;
-                ++p;
                 rest->append("null");
                 copied = p;
                 packets->append({member, bytes});

@@ -21,12 +21,10 @@ using FormFactory = std::function<QWidget *(QWidget *parent)>;
 // (letter case and surrounding blanks ignored) replaces the first. The form's
 // component name (its objectName) is componentName, or the class name without its
 // leading "T" when componentName is empty (TfrmF_Sale -> frmF_Sale).
-void RegisterFormClass(const QString &className, const FormFactory &factory,
-                       const QString &componentName = QString());
+void RegisterFormClass(const QString &className, const FormFactory &factory, const QString &componentName = QString());
 
 // Convenience for the usual case: a form class constructible from its parent.
-template<typename Form>
-void RegisterFormClass(const QString &className, const QString &componentName = QString())
+template <typename Form> void RegisterFormClass(const QString &className, const QString &componentName = QString())
 {
     RegisterFormClass(
         className, [](QWidget *parent) -> QWidget * { return new Form(parent); }, componentName);

@@ -17,8 +17,7 @@ public:
     TableTranslator(QHash<QString, QString> table, QObject *parent)
         : QTranslator(parent)
         , m_table(std::move(table))
-    {
-    }
+    { }
 
     bool isEmpty() const override { return m_table.isEmpty(); }
 
@@ -68,8 +67,7 @@ bool readSection(const QString &text, const QString &section, QHash<QString, QSt
 
 Localizer::Localizer(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 Localizer::~Localizer()
 {

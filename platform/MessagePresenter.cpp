@@ -41,8 +41,8 @@ public:
     MessageButton present(const MessageRequest &request) override
     {
         // Modal to the application's active window, as the boxes of the design are.
-        QMessageBox box(iconOf(request.kind), request.caption, request.text, QMessageBox::NoButton,
-                        QApplication::activeWindow());
+        QMessageBox box(
+            iconOf(request.kind), request.caption, request.text, QMessageBox::NoButton, QApplication::activeWindow());
         const MessageButtons buttons = request.buttons ? request.buttons : OkOnly;
         for (const ButtonMap &m : buttonMap) {
             if (buttons & int(m.button))

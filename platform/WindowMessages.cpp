@@ -30,8 +30,7 @@ WindowMessageEvent::WindowMessageEvent(int message, WParam wParam, LParam lParam
     , m_message(message)
     , m_wParam(wParam)
     , m_lParam(lParam)
-{
-}
+{ }
 
 QEvent::Type WindowMessageEvent::eventType()
 {

@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <array>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -246,150 +247,100 @@ void TParvelCalcula::internalFault(const char *text)
     m_accepted = true;
 }
 
+namespace {
+
+// One parser state: the state to shift to for each token (0 = none), else the production it
+// reduces, else the syntax error it reports.
+struct StateAction
+{
+    quint8 state;
+    std::array<std::pair<TParvelCalcula::TokenTypes, quint8>, 4> shifts; // target 0 ends the list
+    int reduce;
+    int error;
+};
+
+using T = TParvelCalcula;
+constexpr std::array<std::pair<T::TokenTypes, quint8>, 4> OperandShifts
+    = {{{T::Num, 10}, {T::Func, 11}, {T::Minus, 5}, {T::OParen, 9}}};
+
+constexpr StateAction StateActions[] = {
+    {0, OperandShifts, 0, T::OperandExpected},
+    {9, OperandShifts, 0, T::OperandExpected},
+    {12, OperandShifts, 0, T::OperandExpected},
+    {13, OperandShifts, 0, T::OperandExpected},
+    {14, OperandShifts, 0, T::OperandExpected},
+    {15, OperandShifts, 0, T::OperandExpected},
+    {16, OperandShifts, 0, T::OperandExpected},
+    {20, OperandShifts, 0, T::OperandExpected},
+    {40, OperandShifts, 0, T::OperandExpected},
+    {1, {{{T::Plus, 12}, {T::Minus, 13}}}, 0, T::OperatorExpected},
+    {2, {{{T::Times, 14}, {T::Divide, 15}}}, 3, 0},
+    {21, {{{T::Times, 14}, {T::Divide, 15}}}, 1, 0},
+    {22, {{{T::Times, 14}, {T::Divide, 15}}}, 2, 0},
+    {3, {{{T::Modu, 40}}}, 6, 0},
+    {4, {{{T::Expo, 16}}}, 8, 0},
+    {5, {{{T::Num, 10}, {T::Func, 11}, {T::OParen, 9}}}, 0, T::OperandExpected},
+    {6, {}, 10, 0},
+    {7, {}, 13, 0},
+    {8, {}, 12, 0},
+    {10, {}, 15, 0},
+    {11, {{{T::OParen, 20}}}, 0, T::OParenExpected},
+    {17, {}, 9, 0},
+    {19, {{{T::Plus, 12}, {T::Minus, 13}, {T::CParen, 27}}}, 0, T::CParenExpected},
+    {23, {}, 4, 0},
+    {24, {}, 5, 0},
+    {25, {}, 7, 0},
+    {26, {}, 11, 0},
+    {27, {}, 14, 0},
+    {28, {{{T::Plus, 12}, {T::Minus, 13}, {T::CParen, 29}}}, 0, T::CParenExpected},
+    {29, {}, 16, 0},
+    {80, {}, 100, 0},
+};
+
+bool isOperandState(int s)
+{
+    return s == 0 || s == 9 || (s >= 12 && s <= 16) || s == 20 || s == 40;
+}
+
+} // namespace
+
 bool TParvelCalcula::step()
 {
-    switch (Stack[StackTop - 1].State) {
-    case 0:
-    case 9:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-    case 16:
-    case 20:
-    case 40:
-        switch (TokenType) {
-        case Num:
-            ShiftState(10);
-            break;
-        case Func:
-            ShiftState(11);
-            break;
-        case Minus:
-            ShiftState(5);
-            break;
-        case OParen:
-            ShiftState(9);
-            break;
-        case ERR:
-            MathError = true;
-            m_accepted = true;
-            break;
-        default:
-            syntaxError(OperandExpected);
-            break;
+    const quint8 state = Stack[StackTop - 1].State;
+    // The whole input read after an expression is accepted; "!" where an operand is due ends
+    // the parse as an error.
+    if (state == 1 && TokenType == EOL) {
+        m_accepted = true;
+        return true;
+    }
+    if (isOperandState(state) && TokenType == ERR) {
+        MathError = true;
+        m_accepted = true;
+        return true;
+    }
+    for (const StateAction &action : StateActions) {
+        if (action.state != state)
+            continue;
+        for (const auto &[token, target] : action.shifts) {
+            if (target != 0 && token == TokenType) {
+                ShiftState(target);
+                return true;
+            }
         }
-        break;
-    case 1:
-        if (TokenType == EOL)
-            m_accepted = true;
-        else if (TokenType == Plus)
-            ShiftState(12);
-        else if (TokenType == Minus)
-            ShiftState(13);
+        if (action.reduce)
+            ReduceProduction(action.reduce);
         else
-            syntaxError(OperatorExpected);
-        break;
-    case 2:
-    case 21:
-    case 22: {
-        const quint8 s = Stack[StackTop - 1].State;
-        if (TokenType == Times)
-            ShiftState(14);
-        else if (TokenType == Divide)
-            ShiftState(15);
-        else
-            ReduceProduction(s == 2 ? 3 : s == 21 ? 1 : 2);
-        break;
+            syntaxError(action.error);
+        return true;
     }
-    case 3:
-        if (TokenType == Modu)
-            ShiftState(40);
-        else
-            ReduceProduction(6);
-        break;
-    case 4:
-        if (TokenType == Expo)
-            ShiftState(16);
-        else
-            ReduceProduction(8);
-        break;
-    case 5:
-        if (TokenType == Num)
-            ShiftState(10);
-        else if (TokenType == Func)
-            ShiftState(11);
-        else if (TokenType == OParen)
-            ShiftState(9);
-        else
-            syntaxError(OperandExpected);
-        break;
-    case 6:
-        ReduceProduction(10);
-        break;
-    case 7:
-        ReduceProduction(13);
-        break;
-    case 8:
-        ReduceProduction(12);
-        break;
-    case 10:
-        ReduceProduction(15);
-        break;
-    case 11:
-        if (TokenType == OParen)
-            ShiftState(20);
-        else
-            syntaxError(OParenExpected);
-        break;
-    case 17:
-        ReduceProduction(9);
-        break;
-    case 19:
-    case 28: {
-        const quint8 close = Stack[StackTop - 1].State == 19 ? 27 : 29;
-        if (TokenType == Plus)
-            ShiftState(12);
-        else if (TokenType == Minus)
-            ShiftState(13);
-        else if (TokenType == CParen)
-            ShiftState(close);
-        else
-            syntaxError(CParenExpected);
-        break;
-    }
-    case 23:
-        ReduceProduction(4);
-        break;
-    case 24:
-        ReduceProduction(5);
-        break;
-    case 25:
-        ReduceProduction(7);
-        break;
-    case 26:
-        ReduceProduction(11);
-        break;
-    case 27:
-        ReduceProduction(14);
-        break;
-    case 29:
-        ReduceProduction(16);
-        break;
-    case 80:
-        ReduceProduction(100);
-        break;
-    default:
-        internalFault("Bad token state");
-        return false;
-    }
-    return true;
+    internalFault("Bad token state");
+    return false;
 }
 
 int TParvelCalcula::StateAfterReduction(int production) const
 {
     const int s = Stack[StackTop - 1].State;
-    const bool operandState = s == 0 || s == 9 || (s >= 12 && s <= 16) || s == 20 || s == 40;
+    const bool operandState = isOperandState(s);
     if (production <= 3) {
         return s == 0 ? 1 : s == 9 ? 19 : s == 20 ? 28 : -1;
     }

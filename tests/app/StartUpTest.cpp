@@ -5,10 +5,9 @@
 
 namespace {
 
-// Until a library registers the main window class, the program says so and fails.
-// (When TfrmF_Main is registered this test gives way to start-up tests of the
-// main window.)
-TEST(StartUp, WithoutARegisteredMainWindowTheProgramEndsWithAnError)
+// The program comes up with its main window (which opens the sign-in) and keeps
+// running: it neither fails to find the main window class nor ends on its own.
+TEST(StartUp, TheProgramStartsItsMainWindowAndKeepsRunning)
 {
     QTemporaryDir home;
     QTemporaryDir runtime;
@@ -19,10 +18,11 @@ TEST(StartUp, WithoutARegisteredMainWindowTheProgramEndsWithAnError)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     program.setProcessEnvironment(env);
     program.start(QStringLiteral(TESMAR_PROGRAM_PATH), {});
-    ASSERT_TRUE(program.waitForFinished(10000));
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_NE(program.exitCode(), 0);
-    EXPECT_TRUE(program.readAllStandardError().contains("no main window is registered"));
+    ASSERT_TRUE(program.waitForStarted(10000));
+    EXPECT_FALSE(program.waitForFinished(1500)) << program.readAllStandardError().constData();
+    program.kill();
+    program.waitForFinished(5000);
+    EXPECT_FALSE(program.readAllStandardError().contains("no main window is registered"));
 }
 
 } // namespace

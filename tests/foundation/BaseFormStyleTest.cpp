@@ -57,8 +57,8 @@ TEST(BaseFormStyle, WindowDefaults)
 
 TEST(BaseFormStyle, EscClosesFromAnEditorWithAnyModifierAndFreesTheWindow)
 {
-    const Qt::KeyboardModifiers modifiers[] = {Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier,
-                                               Qt::AltModifier, Qt::ShiftModifier | Qt::ControlModifier};
+    const Qt::KeyboardModifiers modifiers[] = {Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier,
+        Qt::ShiftModifier | Qt::ControlModifier};
     for (Qt::KeyboardModifiers modifier : modifiers) {
         SCOPED_TRACE(int(modifier));
         QPointer<TfrmProbeBase> form = new TfrmProbeBase;
@@ -81,7 +81,7 @@ TEST(BaseFormStyle, OtherKeysReachTheWindowOnceAndThenTheControl)
     form.show();
     QTest::keyClick(form.edit, Qt::Key_A);
     QTest::keyClick(form.edit, Qt::Key_F5); // ignored by the editor, travels to its parents
-    EXPECT_EQ(form.keys, (QList<int>{Qt::Key_A, Qt::Key_F5}));
+    EXPECT_EQ(form.keys, (QList<int> {Qt::Key_A, Qt::Key_F5}));
     EXPECT_EQ(form.edit->text(), QStringLiteral("a"));
     EXPECT_TRUE(form.isVisible());
 }
@@ -90,8 +90,8 @@ TEST(BaseFormStyle, ReopenedWindowHasAFreshParamSelfHoldingOnlyItsName)
 {
     platform::RegisterFormClass<TfrmProbeBase>(QStringLiteral("TfrmF_Sale"));
     for (int round = 0; round < 2; ++round) {
-        QPointer<TfrmProbeBase> form =
-            static_cast<TfrmProbeBase *>(platform::CreateFormByName(QStringLiteral("TfrmF_Sale"), nullptr));
+        QPointer<TfrmProbeBase> form
+            = static_cast<TfrmProbeBase *>(platform::CreateFormByName(QStringLiteral("TfrmF_Sale"), nullptr));
         ASSERT_TRUE(form);
         EXPECT_EQ(form->ParamSelf.Count(), 1);
         EXPECT_EQ(form->ParamSelf.GetString(QStringLiteral("SelfName")), QStringLiteral("frmF_Sale"));

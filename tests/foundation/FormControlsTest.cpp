@@ -72,7 +72,7 @@ TEST(FormControls, LocalizerLoadsDevLocalIniOrLogsItsAbsence)
     {
         TempProgramDir home;
         ASSERT_TRUE(home.writeFile(QStringLiteral("DevLocal.ini"),
-                                   QByteArray("\xEF\xBB\xBF[1033]\r\nCancel=X\r\n[2052]\r\n") + "Cancel=取消\r\n"));
+            QByteArray("\xEF\xBB\xBF[1033]\r\nCancel=X\r\n[2052]\r\n") + "Cancel=取消\r\n"));
         QWidget form;
         auto *localizer = new platform::Localizer(&form);
         InitFormControls(&form);

@@ -17,12 +17,14 @@ TEST(MessageBoxes, ShowErrorRemovesTheFirstUserErrorPrefixOnly)
         QString shown;
     } rows[] = {
         {"prefix then message", QStringLiteral("SQL State: 42000, SQL Error Code: 50000卡号不存在"),
-         QStringLiteral("卡号不存在")},
-        {"any letter case", QStringLiteral("sql state: 42000, sql error code: 50000余额不足"), QStringLiteral("余额不足")},
+            QStringLiteral("卡号不存在")},
+        {"any letter case", QStringLiteral("sql state: 42000, sql error code: 50000余额不足"),
+            QStringLiteral("余额不足")},
         {"second occurrence stays",
-         QStringLiteral("SQL State: 42000, SQL Error Code: 50000A SQL State: 42000, SQL Error Code: 50000B"),
-         QStringLiteral("A SQL State: 42000, SQL Error Code: 50000B")},
-        {"inside the text", QStringLiteral("出错：SQL State: 42000, SQL Error Code: 50000X"), QStringLiteral("出错：X")},
+            QStringLiteral("SQL State: 42000, SQL Error Code: 50000A SQL State: 42000, SQL Error Code: 50000B"),
+            QStringLiteral("A SQL State: 42000, SQL Error Code: 50000B")},
+        {"inside the text", QStringLiteral("出错：SQL State: 42000, SQL Error Code: 50000X"),
+            QStringLiteral("出错：X")},
         {"no prefix", QStringLiteral("数据保存失败"), QStringLiteral("数据保存失败")},
     };
     for (const auto &row : rows) {

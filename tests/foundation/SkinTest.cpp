@@ -28,11 +28,11 @@ TEST_F(Skin, ApplySkinUsesTheNamedSheetForTheWholeApplication)
     QWidget main;
     EXPECT_TRUE(ApplySkin(&main, QStringLiteral("blue")));
     EXPECT_EQ(qApp->styleSheet(),
-              QStringLiteral("QWidget { background: #dde8f5; }\nQPushButton[flat=\"true\"] { border: none; }"));
+        QStringLiteral("QWidget { background: #dde8f5; }\nQPushButton[flat=\"true\"] { border: none; }"));
     EXPECT_TRUE(ApplySkin(&main, QStringLiteral("深色")));
     EXPECT_EQ(qApp->styleSheet(), QStringLiteral("QWidget { background: #333; color: white; }"));
     EXPECT_EQ(SkinNames(m_home.filePath(QStringLiteral("AllSkins.skinres"))),
-              (QStringList{QStringLiteral("Blue"), QStringLiteral("深色")}));
+        (QStringList {QStringLiteral("Blue"), QStringLiteral("深色")}));
 }
 
 TEST_F(Skin, MissingFileOrSkinKeepsTheLook)

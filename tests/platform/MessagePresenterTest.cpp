@@ -56,8 +56,8 @@ TEST(MessageRecorder, RecordsBoxesAndAnswersQuestionsFromItsScript)
 {
     MessageRecorder recorder;
     recorder.script({MessageButton::No, MessageButton::Yes});
-    MessageRequest info{MessageKind::Error, QStringLiteral("错误"), QStringLiteral("失败"), platform::OkOnly};
-    MessageRequest question{MessageKind::Warning, QStringLiteral("提示"), QStringLiteral("继续？"), platform::YesNo};
+    MessageRequest info {MessageKind::Error, QStringLiteral("错误"), QStringLiteral("失败"), platform::OkOnly};
+    MessageRequest question {MessageKind::Warning, QStringLiteral("提示"), QStringLiteral("继续？"), platform::YesNo};
     EXPECT_EQ(platform::PresentMessage(info), MessageButton::Ok);
     EXPECT_EQ(platform::PresentMessage(question), MessageButton::No);
     EXPECT_EQ(platform::PresentMessage(question), MessageButton::Yes);

@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -57,10 +58,7 @@ protected:
         return QByteArray();
     }
 
-    QString socketPath() const
-    {
-        return m_runtime.path() + QStringLiteral("/{DB539ED0-ECE2-4AD3-AF9A-E317FDF99DE5}");
-    }
+    QString socketPath() const { return m_runtime.path() + QStringLiteral("/{DB539ED0-ECE2-4AD3-AF9A-E317FDF99DE5}"); }
 
     // A second copy ends on its own, quickly, and the first reports the request.
     void expectSecondCopyRestores(QProcess *first)
@@ -109,6 +107,16 @@ TEST_F(SingleInstance, CopyThatEndedNormallyLeavesAFirstStart)
     ASSERT_TRUE(first->waitForFinished(5000));
     QProcess *next = start();
     EXPECT_EQ(waitForLine(next, "FIRST"), QByteArray("FIRST"));
+}
+
+TEST_F(SingleInstance, GuardThatCannotWorkLetsEveryCopyStart)
+{
+    // A folder where the lock file belongs: the lock cannot be opened.
+    ASSERT_TRUE(QDir().mkpath(socketPath() + QStringLiteral(".lock")));
+    QProcess *first = start();
+    QProcess *second = start();
+    EXPECT_EQ(waitForLine(first, "FIRST"), QByteArray("FIRST"));
+    EXPECT_EQ(waitForLine(second, "FIRST"), QByteArray("FIRST"));
 }
 
 } // namespace

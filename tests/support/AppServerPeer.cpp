@@ -166,6 +166,42 @@ struct AppServerPeer::Private
         return 100;
     }
 
+    AppServerAnswer runMethod(const AppServerCall &call)
+    {
+        Method handler;
+        {
+            QMutexLocker locker(&mutex);
+            handler = methods.value(call.method);
+        }
+        return handler ? handler(call) : AppServerAnswer::error(QStringLiteral("unknown method %1").arg(call.method));
+    }
+
+    // Applies a fault to the method's answer; false when the connection was dropped instead.
+    bool applyFault(const Fault &fault, AppServerAnswer &answer, const httplib::Request &request)
+    {
+        switch (fault.kind) {
+        case FaultKind::DropBeforeReading:
+        case FaultKind::DropAfterReading:
+            refuseIfAsked();
+            ResetPeerConnection(request.local_port, request.remote_port);
+            return false;
+        case FaultKind::ErrorText:
+            if (answer.values.isEmpty())
+                answer.values.append(QVariant());
+            answer.values.last() = fault.text;
+            answer.raise.clear();
+            break;
+        case FaultKind::Raise:
+            answer = AppServerAnswer::error(fault.text);
+            break;
+        case FaultKind::Slow:
+            std::this_thread::sleep_for(std::chrono::milliseconds(fault.delayMs));
+            break;
+        }
+        refuseIfAsked();
+        return true;
+    }
+
     void serve(const httplib::Request &request, httplib::Response &response)
     {
         AppServerCall call;
@@ -173,10 +209,8 @@ struct AppServerPeer::Private
         call.method = QString::fromStdString(request.matches[2]);
         call.sentExpectContinue = request.get_header_value("Expect") == "100-continue";
         if (isProbe(call.className)) {
-            {
-                QMutexLocker locker(&mutex);
-                ++probes;
-            }
+            QMutexLocker locker(&mutex);
+            ++probes;
             response.set_content(
                 stdString(platform::EncodeDataSnapResult({QStringLiteral("Linux")})), "application/json");
             return;
@@ -189,45 +223,14 @@ struct AppServerPeer::Private
         }
         Fault fault {FaultKind::Slow, {}, 0};
         const bool faulty = takeFault(&fault, false);
-        if (faulty && fault.kind == FaultKind::DropBeforeReading) {
-            record(call);
-            refuseIfAsked();
-            ResetPeerConnection(request.local_port, request.remote_port);
-            return;
+        AppServerAnswer answer;
+        if (!faulty || fault.kind != FaultKind::DropBeforeReading) {
+            answer = runMethod(call);
+            call.ran = true;
         }
-
-        Method handler;
-        {
-            QMutexLocker locker(&mutex);
-            handler = methods.value(call.method);
-        }
-        AppServerAnswer answer
-            = handler ? handler(call) : AppServerAnswer::error(QStringLiteral("unknown method %1").arg(call.method));
-        call.ran = true;
         record(call);
-        if (faulty) {
-            switch (fault.kind) {
-            case FaultKind::DropAfterReading:
-                refuseIfAsked();
-                ResetPeerConnection(request.local_port, request.remote_port);
-                return;
-            case FaultKind::ErrorText:
-                if (answer.values.isEmpty())
-                    answer.values.append(QVariant());
-                answer.values.last() = fault.text;
-                answer.raise.clear();
-                break;
-            case FaultKind::Raise:
-                answer = AppServerAnswer::error(fault.text);
-                break;
-            case FaultKind::Slow:
-                std::this_thread::sleep_for(std::chrono::milliseconds(fault.delayMs));
-                break;
-            case FaultKind::DropBeforeReading:
-                break;
-            }
-            refuseIfAsked();
-        }
+        if (faulty && !applyFault(fault, answer, request))
+            return;
         if (!answer.raise.isEmpty()) {
             response.status = 500;
             response.set_content(stdString(platform::EncodeDataSnapError(answer.raise)), "application/json");

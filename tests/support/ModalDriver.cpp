@@ -7,8 +7,8 @@ namespace {
 
 // The timer belongs to the application and deletes itself once it has fired or
 // given up.
-QTimer *watchForModal(std::function<void(QWidget *)> action, int timeoutMs,
-                      std::shared_ptr<ModalDriver::Outcome> outcome)
+QTimer *watchForModal(
+    std::function<void(QWidget *)> action, int timeoutMs, std::shared_ptr<ModalDriver::Outcome> outcome)
 {
     auto *timer = new QTimer(qApp);
     auto clock = std::make_shared<QElapsedTimer>();

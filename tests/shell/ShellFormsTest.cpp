@@ -1,0 +1,10 @@
+#include "platform/FormRegistry.h"
+#include "shell/ShellForms.h"
+
+#include <gtest/gtest.h>
+
+TEST(ShellForms, MainWindowIsRegisteredByClassName)
+{
+    RegisterShellForms();
+    EXPECT_TRUE(platform::IsFormClassRegistered(QStringLiteral("TfrmF_Main")));
+}
