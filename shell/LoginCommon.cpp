@@ -1,5 +1,6 @@
 #include "shell/LoginCommon.h"
 
+#include "dictionary/SysSQL.h"
 #include "foundation/AppVar.h"
 #include "foundation/LogFile.h"
 #include "foundation/MessageBoxes.h"
@@ -8,13 +9,6 @@
 #include "foundation/TextUtils.h"
 
 #include <QLineEdit>
-
-// The catalogue of database calls belongs to the dictionary library; until that library
-// is part of the build the sign-in has no catalogue to load.
-#if __has_include("dictionary/SysSQL.h")
-#include "dictionary/SysSQL.h"
-#define TESMAR_HAS_SYSSQL_CATALOGUE 1
-#endif
 
 namespace {
 
@@ -56,11 +50,9 @@ bool CheckLoginInput(QLineEdit *edtCode, QLineEdit *edtPassWord)
 
 void LoadCallCatalogue()
 {
-#ifdef TESMAR_HAS_SYSSQL_CATALOGUE
     QString err;
     if (!LoadSysSQLCatalog(err))
         WriteLogFile(QStringLiteral("ErrorLog.txt"), err);
-#endif
 }
 
 bool SignInEmployee(QLineEdit *edtCode, QLineEdit *edtPassWord)

@@ -3,8 +3,8 @@
 #include "platform/FormRegistry.h"
 #include "platform/GbkCodec.h"
 #include "platform/ProgramDir.h"
-#include "shell/F_DBPass.h"
 #include "shell/F_LoginS.h"
+#include "shell/ShellForms.h"
 #include "tests/support/FakeServiceState.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/ModalDriver.h"
@@ -33,7 +33,7 @@ protected:
     void SetUp() override
     {
         InitGlobalObjects();
-        platform::RegisterFormClass<TfrmF_DBPass>(QStringLiteral("TfrmF_DBPass"));
+        RegisterShellForms();
         services.setState(SqlUnit, platform::ServiceRunningState);
         AppInfo->Insert(QStringLiteral("ServerIP"), QStringLiteral("127.0.0.1"));
         AppInfo->Insert(QStringLiteral("DBUserName"), QStringLiteral("sa"));
@@ -129,7 +129,10 @@ TEST_F(LoginSTest, SignsInWithTheQuoteRemovedAndSetsTheSessionKeys)
     EXPECT_EQ(boxes.count(), 0);
     EXPECT_EQ(form->edtCODE->text(), QStringLiteral("001"));
     EXPECT_EQ(form->edtPassWord->text(), QStringLiteral("602517"));
-    EXPECT_TRUE(sent(EmployeeSelect));
+    const QStringList texts = sql.plainTexts();
+    ASSERT_TRUE(texts.contains(EmployeeSelect));
+    EXPECT_LT(texts.indexOf("select * from VIW_TBL_SYS_SQL"), texts.indexOf(EmployeeSelect))
+        << "the catalogue of database calls is loaded at sign-in";
 
     EXPECT_EQ(AppInfo->GetString("UserID"), "E1");
     EXPECT_EQ(AppInfo->GetString("CODE"), "001");
@@ -314,4 +317,27 @@ TEST_F(LoginSTest, AStoppedServiceIsStartedFirst)
     form->btnOKClick();
     EXPECT_TRUE(services.asked().contains(QStringLiteral("start||mssql-server")));
     EXPECT_TRUE(signedIn());
+}
+
+TEST_F(LoginSTest, TheSignInFormsAreRegisteredWithTheirDesignNames)
+{
+    const struct
+    {
+        const char *className;
+        QStringList controls;
+    } forms[] = {
+        {"TfrmF_LoginS", {"edtCODE", "edtPassWord", "btnOK", "btnCancel", "img1"}},
+        {"TfrmF_LoginM", {"edtServerIP", "edtCODE", "edtPassWord", "btnOK", "btnCancel", "img1"}},
+        {"TfrmF_DBPass", {"edtPass", "btnOK", "btnCancel"}},
+    };
+    for (const auto &f : forms) {
+        SCOPED_TRACE(f.className);
+        std::unique_ptr<QWidget> made(platform::CreateFormByName(QString::fromLatin1(f.className), nullptr));
+        ASSERT_NE(made, nullptr);
+        for (const QString &name : f.controls)
+            EXPECT_NE(made->findChild<QWidget *>(name), nullptr) << name.toStdString();
+        if (auto *pass = made->findChild<QLineEdit *>("edtPassWord")) {
+            EXPECT_EQ(pass->echoMode(), QLineEdit::Password);
+        }
+    }
 }
