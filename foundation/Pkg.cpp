@@ -261,6 +261,11 @@ QString Pkg::ToStr() const
     return result;
 }
 
+QStringList Pkg::Names() const
+{
+    return m_values.keys();
+}
+
 void Pkg::Expr(const QString &nameAndValue)
 {
     qsizetype pos = 0;

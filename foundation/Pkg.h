@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // The name-to-value bag through which the program passes loosely typed values
@@ -42,6 +43,8 @@ public:
     QString GetName(const QVariant &value) const;
     // "NAME=value " for every name, in the table's own order.
     QString ToStr() const;
+    // The stored names, in the table's own order.
+    QStringList Names() const;
     // Inserts, as texts, the blank-separated name=value items of the text; an item in
     // double quotes may hold blanks ("" inside stands for one quote). Items whose name
     // is blank, or which have no "=", are skipped.

@@ -1,0 +1,254 @@
+#include "dictionary/SysSQL.h"
+
+#include "foundation/AppVar.h"
+#include "foundation/ComboUtils.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/SqlText.h"
+#include "foundation/TextUtils.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+#include <QWidget>
+
+#include <cmath>
+#include <optional>
+
+namespace {
+
+const QString kSQLCode = QStringLiteral("SQLCODE");
+const QString kSysPrefix = QStringLiteral("@SYS_");
+
+struct CatalogEntry
+{
+    QString type;   // upper-cased SQLTYPE
+    QString source; // TVPF
+};
+
+// The catalogue row of a call name, letter case ignored; nothing when the name is not listed.
+std::optional<CatalogEntry> catalogEntry(const QString &name)
+{
+    if (!SysSQLPkg || !SysSQLPkg->qry)
+        return std::nullopt;
+    const platform::MemDataSet *rows = SysSQLPkg->qry;
+    const int codeCol = rows->findField(QStringLiteral("CODE"));
+    const int typeCol = rows->findField(QStringLiteral("SQLTYPE"));
+    const int sourceCol = rows->findField(QStringLiteral("TVPF"));
+    if (codeCol < 0)
+        return std::nullopt;
+    const QString wanted = TrimUpper(name);
+    for (int row = 0; row < rows->recordCount(); ++row) {
+        if (TrimUpper(rows->valueAt(row, codeCol).toString()) != wanted)
+            continue;
+        CatalogEntry entry;
+        if (typeCol >= 0)
+            entry.type = TrimUpper(rows->valueAt(row, typeCol).toString());
+        if (sourceCol >= 0)
+            entry.source = rows->valueAt(row, sourceCol).toString().trimmed();
+        return entry;
+    }
+    return std::nullopt;
+}
+
+// A date argument as a SQL literal, in the forms SQL Server reads whatever its language.
+std::optional<QString> dateLiteral(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return QuotedStr(value.toDate().toString(QStringLiteral("yyyy-MM-dd")));
+    case QMetaType::QTime:
+        return QuotedStr(value.toTime().toString(QStringLiteral("hh:mm:ss")));
+    case QMetaType::QDateTime:
+        return QuotedStr(value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    default:
+        return std::nullopt;
+    }
+}
+
+// A decimal argument written plainly with "." (never the user's separator, never an exponent).
+QString decimalLiteral(double value)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("0");
+    QString text = QString::number(value, 'g', 15);
+    if (text.contains(QLatin1Char('e'))) {
+        text = QString::number(value, 'f', 15);
+        if (text.contains(QLatin1Char('.'))) {
+            while (text.endsWith(QLatin1Char('0')))
+                text.chop(1);
+            if (text.endsWith(QLatin1Char('.')))
+                text.chop(1);
+        }
+    }
+    return text;
+}
+
+// The value of one parameter; nothing for a type the call does not pass. Functions quote
+// only nvarchar parameters (a varchar one passes nothing there).
+std::optional<QString> paramValue(const SysSQLParam &param, const Pkg &Args, const Pkg *SysValues, bool function)
+{
+    const QString upperName = Pkg::NormalName(param.Name.trimmed());
+    if (upperName.contains(kSysPrefix)) {
+        const QString key = QString(upperName).remove(kSysPrefix);
+        return QuotedStr(SysValues ? SysValues->GetString(key) : QString());
+    }
+    QString key = upperName;
+    const qsizetype at = key.indexOf(QLatin1Char('@'));
+    if (at >= 0)
+        key.remove(at, 1);
+    const QString type = param.Type.trimmed().toLower();
+    if (type == QLatin1String("nvarchar") || (!function && type == QLatin1String("varchar")))
+        return QuotedStr(Args.GetString(key));
+    if (type == QLatin1String("int"))
+        return QString::number(Args.GetInteger(key));
+    if (type == QLatin1String("decimal"))
+        return decimalLiteral(Args.GetFloat(key));
+    return std::nullopt;
+}
+
+bool readParams(const QString &name, DBPkg *pData, QList<SysSQLParam> *params, QString &ErrMsg)
+{
+    DBPkg info;
+    info.SetConn(pData->Conn ? pData->Conn : SQLConn);
+    if (!info.DBSQL(QStringLiteral("EXEC PRO_SYS_GetProcInfo ") + QuotedStr(name), ErrMsg))
+        return false;
+    platform::MemDataSet *rows = info.qry;
+    const int nameCol = rows->findField(QStringLiteral("参数名"));
+    const int typeCol = rows->findField(QStringLiteral("参数类型"));
+    for (int row = 0; row < rows->recordCount(); ++row) {
+        params->append({nameCol >= 0 ? rows->valueAt(row, nameCol).toString() : QString(),
+                        typeCol >= 0 ? rows->valueAt(row, typeCol).toString() : QString()});
+    }
+    return true;
+}
+
+QString composeStatement(const QString &name, DBPkg *pData, const Pkg &Args, QString &ErrMsg)
+{
+    const std::optional<CatalogEntry> entry = catalogEntry(name);
+    if (!entry)
+        return name;
+    if (entry->type == QLatin1String("T") || entry->type == QLatin1String("V"))
+        return SysSQLTableStatement(entry->source, Args);
+    if (entry->type != QLatin1String("P") && entry->type != QLatin1String("F"))
+        return name;
+    QList<SysSQLParam> params;
+    const bool haveParams = readParams(name, pData, &params, ErrMsg);
+    const QList<SysSQLParam> *list = haveParams ? &params : nullptr;
+    return entry->type == QLatin1String("P") ? SysSQLProcStatement(name, list, Args, AppInfo)
+                                             : SysSQLFuncStatement(name, list, Args, AppInfo);
+}
+
+} // namespace
+
+QString SysSQLTableStatement(const QString &source, const Pkg &Args)
+{
+    QString sql = QStringLiteral("select * from ") + source + QStringLiteral(" WHERE 1=1 ");
+    QStringList names = Args.Names();
+    names.sort();
+    for (const QString &key : names) {
+        if (Pkg::NormalName(key) == kSQLCode)
+            continue;
+        const QVariant value = Args.GetValue(key);
+        if (value.typeId() == QMetaType::QString) {
+            QString text = value.toString();
+            text.replace(QLatin1Char('\''), QStringLiteral("''"));
+            sql += QStringLiteral(" and ") + key + QStringLiteral(" like '%") + text + QStringLiteral("%'");
+        } else if (const std::optional<QString> date = dateLiteral(value)) {
+            sql += QStringLiteral(" and ") + key + QStringLiteral(" = ") + *date;
+        }
+    }
+    return sql;
+}
+
+QString SysSQLProcStatement(
+    const QString &Name, const QList<SysSQLParam> *params, const Pkg &Args, const Pkg *SysValues)
+{
+    QString sql = QStringLiteral("exec ") + Name + QLatin1Char(' ');
+    if (!params)
+        return sql;
+    for (const SysSQLParam &param : *params) {
+        if (const std::optional<QString> value = paramValue(param, Args, SysValues, false))
+            sql += QLatin1Char(' ') + *value + QLatin1Char(',');
+    }
+    sql.chop(1);
+    return sql;
+}
+
+QString SysSQLFuncStatement(
+    const QString &Name, const QList<SysSQLParam> *params, const Pkg &Args, const Pkg *SysValues)
+{
+    QString sql = QStringLiteral("select * from dbo.") + Name + QLatin1Char('(');
+    for (const SysSQLParam &param : params ? *params : QList<SysSQLParam>()) {
+        if (const std::optional<QString> value = paramValue(param, Args, SysValues, true))
+            sql += *value + QLatin1Char(',');
+    }
+    if (sql.endsWith(QLatin1Char(',')))
+        sql.chop(1);
+    return sql + QLatin1Char(')');
+}
+
+bool LoadSysSQLCatalog(QString &ErrMsg)
+{
+    if (!SysSQLPkg)
+        return false;
+    return SysSQLPkg->DBSQL(QStringLiteral("select * from VIW_TBL_SYS_SQL"), ErrMsg);
+}
+
+bool OpenSysSQL(DBPkg *pData, const Pkg &Args, QString &ErrMsg)
+{
+    if (!pData) {
+        ErrMsg = QStringLiteral("数据集为空！");
+        return false;
+    }
+    const QString sql = composeStatement(Args.GetString(kSQLCode), pData, Args, ErrMsg);
+    return pData->DBSQL(sql, ErrMsg);
+}
+
+bool RunSysSQLCheck(QWidget *Form, const Pkg &Args, bool Quiet)
+{
+    if (!QryPkg || !OpenSysSQL(QryPkg, Args, LastErrMsg) || QryPkg->IsNull()) {
+        if (!Quiet)
+            ShowError(ReadFailMsg, QStringLiteral("错误"));
+        return false;
+    }
+    const QString message = QryPkg->GetStr(QStringLiteral("ERRMSG"));
+    if (QryPkg->GetInt(QStringLiteral("ERRCODE")) == 0) {
+        if (!Quiet && !message.isEmpty())
+            ShowInfo(message, QStringLiteral("提示"));
+        return true;
+    }
+    if (!Quiet)
+        ShowWarn(message, QStringLiteral("提示"));
+    const QString control = QryPkg->qry->findField(QStringLiteral("CONTROL")) >= 0
+        ? QryPkg->GetStr(QStringLiteral("CONTROL")).trimmed()
+        : QString();
+    if (Form && !control.isEmpty()) {
+        QWidget *target = Form->findChild<QWidget *>(control);
+        if (target && target->isEnabled())
+            target->setFocus();
+    }
+    return false;
+}
+
+void FillComboBySysSQL(
+    const Pkg &Args, const QString &CodeField, const QString &TextField, bool AddEmpty, QComboBox *Combo)
+{
+    if (!Combo)
+        return;
+    const bool blocked = Combo->blockSignals(true);
+    Combo->clear();
+    if (AddEmpty)
+        AddComboItem(Combo, QString(), QString());
+    if (QryPkg && OpenSysSQL(QryPkg, Args, LastErrMsg)) {
+        platform::MemDataSet *rows = QryPkg->GetDS();
+        const int codeCol = rows->findField(CodeField);
+        const int textCol = rows->findField(TextField);
+        for (int row = 0; row < rows->recordCount(); ++row) {
+            AddComboItem(Combo, textCol >= 0 ? rows->valueAt(row, textCol).toString() : QString(),
+                         codeCol >= 0 ? rows->valueAt(row, codeCol).toString() : QString());
+        }
+    }
+    Combo->blockSignals(blocked);
+    Combo->setCurrentIndex(Combo->count() > 0 ? 0 : -1);
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "foundation/DBPackage.h"
+#include "foundation/Pkg.h"
+
+#include <QList>
+#include <QString>
+
+class QComboBox;
+class QWidget;
+
+// Catalogued database calls. A caller names a call in a bag (key "SQLCode", usually the
+// global SysSQLArgs, cleared before each call) with one key per argument; the catalogue
+// view VIW_TBL_SYS_SQL says whether the name is a table ("T"), a view ("V"), a stored
+// procedure ("P") or a table-valued function ("F"), and PRO_SYS_GetProcInfo lists the
+// parameters of procedures and functions, so the database may change a call's kind or
+// parameters without a new release of the program.
+
+// "select * from VIW_TBL_SYS_SQL" into SysSQLPkg; false with the error text on failure.
+bool LoadSysSQLCatalog(QString &ErrMsg);
+
+// Composes the call described by Args and runs it as a select into pData. A name that
+// the catalogue does not list is run as a statement of its own. False with ErrMsg when
+// the select fails, or "数据集为空！" when pData is missing.
+bool OpenSysSQL(DBPkg *pData, const Pkg &Args, QString &ErrMsg);
+
+// Runs a check or saving call on QryPkg and reads its first row: ERRCODE 0 is success
+// (a non-empty ERRMSG shown as information); otherwise ERRMSG as a warning and the focus
+// moved to the enabled control of Form named by the row's CONTROL column. Quiet shows no
+// box (the focus still moves). A failed call or no row: the box ReadFailMsg, false.
+bool RunSysSQLCheck(QWidget *Form, const Pkg &Args, bool Quiet);
+
+// Fills the combo box with one coded item per row of the call (text TextField, code
+// CodeField, read back with GetComboCode), after an empty item when AddEmpty; the first
+// item is selected whether or not the call worked.
+void FillComboBySysSQL(
+    const Pkg &Args, const QString &CodeField, const QString &TextField, bool AddEmpty, QComboBox *Combo);
+
+// One row of PRO_SYS_GetProcInfo: the parameter's name with its "@" and its type name.
+struct SysSQLParam
+{
+    QString Name;
+    QString Type;
+};
+
+// The statements of the four call kinds, from the catalogue entry, the parameter list and
+// the bags (no database involved).
+// "T" / "V": a select from the entry's table or view with one filter per text or date
+// argument. The arguments are taken in name order so that a call always reads the same.
+QString SysSQLTableStatement(const QString &source, const Pkg &Args);
+// "P": "exec " + Name + " " and one positional value per parameter; params null when the
+// parameter list could not be read (the procedure then runs without arguments).
+QString SysSQLProcStatement(
+    const QString &Name, const QList<SysSQLParam> *params, const Pkg &Args, const Pkg *SysValues);
+// "F": "select * from dbo." + Name + "(" values ")".
+QString SysSQLFuncStatement(
+    const QString &Name, const QList<SysSQLParam> *params, const Pkg &Args, const Pkg *SysValues);
