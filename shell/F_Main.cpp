@@ -1,5 +1,6 @@
 #include "shell/F_Main.h"
 
+#include "dictionary/DDPackage.h"
 #include "foundation/AppError.h"
 #include "foundation/AppVar.h"
 #include "foundation/Config.h"
@@ -20,6 +21,7 @@
 #include "platform/ProgramDir.h"
 #include "platform/WindowMessages.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
@@ -114,6 +116,17 @@ TfrmF_Main::TfrmF_Main(QWidget *parent)
     InitFormControls(this);
     ApplySkin(this, AppInfo->GetString(QStringLiteral("SkinName")));
     AppInfo->Insert(QStringLiteral("DBType"), QStringLiteral("QZ_TESMAR"));
+
+    // The hidden command "刷新缓存": the dictionary caches, then the options.
+    auto *refresh = new QAction(QStringLiteral("刷新缓存"), this);
+    refresh->setObjectName(QStringLiteral("mnuRefreshCache"));
+    refresh->setShortcut(Qt::Key_F10);
+    refresh->setShortcutContext(Qt::WindowShortcut);
+    connect(refresh, &QAction::triggered, this, [this] {
+        RefreshDDCache();
+        LoadAccopt();
+    });
+    addAction(refresh);
 
     pMenu = new DBPkg(this);
     pMenu->SetConn(SQLConn);
@@ -241,6 +254,7 @@ void TfrmF_Main::runStartUp()
     SetCaption();
     SetStatusBar();
     MakeMenu();
+    LoadDDMod();
     LoadAccopt();
     SetBackupMenu();
     bShow = true;

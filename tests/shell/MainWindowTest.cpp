@@ -135,6 +135,7 @@ TEST_F(MainWindowTest, SignInThenMenuKeysAndOptions)
     EXPECT_EQ(AppInfo->GetInteger("OnlyIC"), 1);
     EXPECT_EQ(AccOpt->GetString("ICLENGTH"), "10");
     EXPECT_TRUE(sent("'登陆系统'"));
+    EXPECT_TRUE(sent("select * from T_DD_MOD_TABLE")) << "the module table is loaded after sign-in";
 
     QMenuBar *bar = main->mainMenu();
     ASSERT_EQ(bar->actions().size(), 1);
@@ -179,6 +180,20 @@ TEST_F(MainWindowTest, MenuRowsOpenPagesCheckRightsAndPagesClose)
     EXPECT_EQ(pages->count(), 1) << "the welcome page stays";
 }
 
+TEST_F(MainWindowTest, F10ReloadsTheModuleTableAndTheOptions)
+{
+    start();
+    sql.clearTexts();
+    sql.on(QStringLiteral("select * from T_F_ACCOPT"))
+        .rows({{"NAME", FieldType::String}, {"VALUE", FieldType::String}}, {{"ICLENGTH", "12"}});
+    QAction *refresh = main->findChild<QAction *>("mnuRefreshCache");
+    ASSERT_TRUE(refresh);
+    EXPECT_EQ(refresh->shortcut(), QKeySequence(Qt::Key_F10));
+    refresh->trigger();
+    EXPECT_TRUE(sent("select * from T_DD_MOD_TABLE"));
+    EXPECT_EQ(AccOpt->GetString("ICLENGTH"), "12");
+}
+
 TEST_F(MainWindowTest, PrintTemplateIsSavedIntoItsRow)
 {
     start();
@@ -203,6 +218,24 @@ TEST_F(MainWindowTest, ClosingWritesTheSignOutLogAndClosesTheConnection)
     main->close();
     EXPECT_TRUE(sent("'退出系统'"));
     EXPECT_FALSE(SQLConn->connected());
+}
+
+} // namespace
+
+namespace {
+
+// With TESMAR_SCREENSHOT set (run under xvfb-run with QT_QPA_PLATFORM=xcb), the signed-in
+// main window is saved there as a picture, to look at the menus and Chinese text.
+TEST_F(MainWindowTest, ScreenshotWhenAsked)
+{
+    const QString target = qEnvironmentVariable("TESMAR_SCREENSHOT");
+    if (target.isEmpty())
+        GTEST_SKIP() << "TESMAR_SCREENSHOT not set";
+    start();
+    main->resize(1100, 650);
+    main->findChild<QAction *>("btnCLIENTLIST")->trigger();
+    QTest::qWait(200);
+    EXPECT_TRUE(main->grab().save(target));
 }
 
 } // namespace
