@@ -5,9 +5,10 @@
 
 namespace {
 
-// The program comes up with its main window (which opens the sign-in) and keeps
-// running: it neither fails to find the main window class nor ends on its own.
-TEST(StartUp, TheProgramStartsItsMainWindowAndKeepsRunning)
+// The program comes up with its main window, which opens the sign-in of the mode: the
+// program then waits in that dialog, or, when the sign-in cannot be opened, ends
+// normally as after a cancelled sign-in.
+TEST(StartUp, TheMainWindowOpensTheSignIn)
 {
     QTemporaryDir home;
     QTemporaryDir runtime;
@@ -19,9 +20,13 @@ TEST(StartUp, TheProgramStartsItsMainWindowAndKeepsRunning)
     program.setProcessEnvironment(env);
     program.start(QStringLiteral(TESMAR_PROGRAM_PATH), {});
     ASSERT_TRUE(program.waitForStarted(10000));
-    EXPECT_FALSE(program.waitForFinished(1500)) << program.readAllStandardError().constData();
-    program.kill();
-    program.waitForFinished(5000);
+    if (program.waitForFinished(1500)) {
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+    } else {
+        program.kill();
+        program.waitForFinished(5000);
+    }
     EXPECT_FALSE(program.readAllStandardError().contains("no main window is registered"));
 }
 

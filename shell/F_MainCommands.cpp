@@ -1,0 +1,238 @@
+// The main window's menu from T_L_MENU, its entry points, messages and closing.
+#include "shell/F_Main.h"
+
+#include "foundation/AppVar.h"
+#include "foundation/DBPackage.h"
+#include "foundation/DBProbe.h"
+#include "foundation/FormOpen.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/OpLog.h"
+#include "foundation/ReadCard.h"
+#include "foundation/Rights.h"
+#include "foundation/ShopLookups.h"
+#include "foundation/SqlText.h"
+#include "platform/MemDataSet.h"
+#include "platform/ProgramDir.h"
+#include "platform/WindowMessages.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QUrl>
+
+namespace {
+
+const QString MenuSql = QStringLiteral(
+    "select *,case when code in (select PARENT from T_L_MENU where isnull(PARENT,'')<>'') Then 1 else 0 end as "
+    "HAVENEXT from T_L_MENU where isnull(HIDE,0)=0 order by seq");
+
+} // namespace
+
+void TfrmF_Main::MakeMenu()
+{
+    m_barMain->clear();
+    QString error;
+    if (!pMenu->DBSQL(MenuSql, error))
+        return;
+    platform::MemDataSet *ds = pMenu->GetDS();
+    QHash<QString, QMenu *> submenus; // "btn" + CODE, upper-cased
+    for (int level = 1; level <= 3; ++level) {
+        for (ds->first(); !ds->eof(); ds->next()) {
+            if (ds->fieldByName(QStringLiteral("MENULEVEL")).asInteger() != level)
+                continue;
+            const QString code = ds->fieldByName(QStringLiteral("CODE")).asString().trimmed();
+            const QString name = ds->fieldByName(QStringLiteral("NAME")).asString();
+            const bool hasNext = ds->fieldByName(QStringLiteral("HAVENEXT")).asInteger() == 1;
+            const bool hasType = !ds->fieldByName(QStringLiteral("TYPE")).asString().trimmed().isEmpty();
+            QMenu *parentMenu = nullptr;
+            if (level > 1) {
+                parentMenu = submenus.value(
+                    (QStringLiteral("btn") + ds->fieldByName(QStringLiteral("PARENT")).asString().trimmed()).toUpper());
+                if (!parentMenu)
+                    continue; // its parent is hidden or missing
+            }
+            QAction *action = nullptr;
+            if (hasNext) {
+                auto *menu = new QMenu(name, this);
+                menu->setObjectName(QStringLiteral("btn") + code);
+                submenus.insert(menu->objectName().toUpper(), menu);
+                action = menu->menuAction();
+            } else if (name != QLatin1String("-")) {
+                action = new QAction(name, this);
+            } else {
+                action = new QAction(this);
+                action->setSeparator(true);
+            }
+            if (!action->isSeparator()) {
+                action->setObjectName(QStringLiteral("btn") + code);
+                if (hasType)
+                    connect(action, &QAction::triggered, this, [this, action] { mnuClick(action); });
+            }
+            if (parentMenu)
+                parentMenu->addAction(action);
+            else
+                m_barMain->addAction(action);
+        }
+    }
+}
+
+bool TfrmF_Main::checkRight(const QString &code, const QString &refusal)
+{
+    if (code.isEmpty() || code == QLatin1String("-"))
+        return true;
+    if (HasRight(AppInfo->GetString(QStringLiteral("UserID")), code))
+        return true;
+    ShowWarn(refusal, QStringLiteral("提示"));
+    return false;
+}
+
+void TfrmF_Main::mnuClick(QAction *item)
+{
+    const QString code = item->objectName().mid(3);
+    platform::MemDataSet *ds = pMenu->GetDS();
+    if (!ds->locate(QStringLiteral("CODE"), code, platform::MemDataSet::CaseInsensitive))
+        return;
+    const QString type = ds->fieldByName(QStringLiteral("TYPE")).asString().trimmed().toUpper();
+    const QString formClass = ds->fieldByName(QStringLiteral("FormClass")).asString().trimmed().toUpper();
+    const QString mod = ds->fieldByName(QStringLiteral("Mod")).asString().trimmed().toUpper();
+    const QString rowCode = ds->fieldByName(QStringLiteral("CODE")).asString().trimmed();
+
+    if (type == QLatin1String("EXIT")) {
+        close();
+    } else if (type == QLatin1String("HELP")) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(platform::ProgramFile(QStringLiteral("帮助.chm"))));
+    } else if (type == QLatin1String("NEWCLIENT")) {
+        if (!checkRight(QStringLiteral("T_L_CLIENT_NEW"), QStringLiteral("您无权限执行此操作！")))
+            return;
+        Params->Insert(QStringLiteral("ModName"), QStringLiteral("T_L_CLIENT"));
+        Params->Insert(QStringLiteral("SelID"), QString());
+        ShowModalByName(QStringLiteral("TfrmBaseEdit"));
+    } else if (type == QLatin1String("MDILIST") || type == QLatin1String("MDI") || type == QLatin1String("MODAL")) {
+        if (!checkRight(rowCode, QStringLiteral("您无权限打开此模块！")))
+            return;
+        if (!mod.isEmpty())
+            Params->Insert(QStringLiteral("ModName"), mod);
+        if (type == QLatin1String("MDILIST"))
+            ShowFormInTab(formClass, mod, this, m_pgcMain);
+        else
+            ShowModalByName(formClass);
+    }
+}
+
+void TfrmF_Main::LoadAccopt()
+{
+    QString error;
+    if (QryPkg->DBSQL(QStringLiteral("select * from T_F_ACCOPT"), error)) {
+        platform::MemDataSet *ds = QryPkg->GetDS();
+        for (ds->first(); !ds->eof(); ds->next())
+            AccOpt->Insert(ds->fieldByName(QStringLiteral("NAME")).asString(),
+                           ds->fieldByName(QStringLiteral("VALUE")).value().toVariant());
+    }
+    m_barMainBar1->setVisible(AccOpt->GetInteger(QStringLiteral("ShowBar")) == 1);
+}
+
+void TfrmF_Main::SetBackupMenu()
+{
+    if (AppInfo->GetInteger(QStringLiteral("bSingle")) == 1)
+        return;
+    for (const char *name : {"btnTfrmF_DataBackup", "btnTfrmF_DataRestore", "btnTfrmF_BackupDBToMail"}) {
+        for (QAction *action : findChildren<QAction *>(QString::fromLatin1(name)))
+            action->setVisible(false);
+    }
+}
+
+void TfrmF_Main::LoadReader()
+{
+    AppInfo->Insert(QStringLiteral("bICCard"), OpenCardReader());
+}
+
+void TfrmF_Main::ClosePage()
+{
+    const int index = m_pgcMain->currentIndex();
+    if (m_pgcMain->count() == 0 || index <= 0)
+        return;
+    QWidget *page = m_pgcMain->widget(index);
+    m_pgcMain->removeTab(index);
+    page->deleteLater();
+    if (m_pgcMain->count() > 0)
+        m_pgcMain->setCurrentIndex(m_pgcMain->count() - 1);
+}
+
+void TfrmF_Main::SavePrintTemplate()
+{
+    QFile file(platform::ProgramFile(QStringLiteral("printtmpfile.rpt")));
+    if (!file.exists() || !pPrint)
+        return;
+    QString error;
+    const QString sql = QStringLiteral("select * from T_F_PRINT where ID=") +
+                        QuotedStr(Params->GetString(QStringLiteral("PrintID")));
+    if (!pPrint->DBSQL(sql, error) || pPrint->IsNull())
+        return;
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    platform::MemDataSet *ds = pPrint->GetDS();
+    const bool stored = ds->edit() && ds->setValue(QStringLiteral("data"), platform::Value(file.readAll())) &&
+                        ds->post() && pPrint->SaveData(QStringLiteral("T_F_PRINT"), QStringLiteral("ID"), error);
+    if (stored)
+        ShowInfo(QStringLiteral("保存成功"), QStringLiteral("提示"));
+    else
+        ShowError(QStringLiteral("数据保存失败，请联系管理员！"), QStringLiteral("错误"));
+}
+
+bool TfrmF_Main::event(QEvent *event)
+{
+    if (event->type() != platform::WindowMessageEvent::eventType())
+        return TfrmBaseFormStyle::event(event);
+    auto *message = static_cast<platform::WindowMessageEvent *>(event);
+    if (message->message() == platform::UM_MAINCMD) {
+        switch (message->wParam()) {
+        case 1: ClosePage(); break;
+        case 2: LoadAccopt(); break;
+        case 3: SetStatusBar(); break;
+        default: break;
+        }
+    } else if (message->message() == platform::UM_RELOADOPT) {
+        LoadAccopt();
+    } else if (message->message() == platform::UM_SAVEPRINTTEMPLATE) {
+        SavePrintTemplate();
+        message->setResult(0);
+    }
+    return true;
+}
+
+void TfrmF_Main::resizeEvent(QResizeEvent *event)
+{
+    TfrmBaseFormStyle::resizeEvent(event);
+    if (AppInfo && m_pgcMain)
+        AppInfo->Insert(QStringLiteral("PgcWidth"), m_pgcMain->width());
+}
+
+void TfrmF_Main::closeEvent(QCloseEvent *event)
+{
+    // The exit prompt of the built-in administrator with member backup.
+    if (!m_closing && AppInfo->GetString(QStringLiteral("UserID")) == QLatin1String("-1") &&
+        AccOpt->GetInteger(QStringLiteral("BakFile")) == 1) {
+        ShowModalByName(QStringLiteral("TfrmF_CloseSave"));
+        if (Params->GetInteger(QStringLiteral("ModalResult")) != 1) {
+            event->ignore();
+            return;
+        }
+    }
+    TfrmBaseFormStyle::closeEvent(event);
+}
+
+void TfrmF_Main::FormClose(QObject *sender, bool &freeOnClose)
+{
+    TfrmBaseFormStyle::FormClose(sender, freeOnClose);
+    if (bShow)
+        AddOpLog(2, QStringLiteral("退出系统"));
+    if (SQLConn && SQLConn->connected())
+        SQLConn->close();
+    if (AppInfo->GetBool(QStringLiteral("bICCard")))
+        CloseCardReader();
+}

@@ -1,0 +1,241 @@
+#include "foundation/AppVar.h"
+#include "foundation/BaseFormStyle.h"
+#include "foundation/OpLog.h"
+#include "platform/FormRegistry.h"
+#include "platform/WindowMessages.h"
+#include "shell/F_Main.h"
+#include "shell/ShellForms.h"
+#include "tests/support/MessageRecorder.h"
+#include "tests/support/SqlDouble.h"
+#include "tests/support/TempProgramDir.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using platform::FieldType;
+
+namespace {
+
+// Stands in for the single-machine sign-in: opens the connection on the SQL double,
+// puts the employee and shop into AppInfo, writes the sign-in log and confirms.
+class TestSignIn : public TfrmBaseFormStyle
+{
+public:
+    explicit TestSignIn(QWidget *parent)
+        : TfrmBaseFormStyle(parent)
+    {
+        QTimer::singleShot(0, this, [this] {
+            SqlDouble::connect(SQLConn);
+            AppInfo->Insert(QStringLiteral("UserID"), QStringLiteral("0001"));
+            AppInfo->Insert(QStringLiteral("CODE"), QStringLiteral("0001"));
+            AppInfo->Insert(QStringLiteral("UserName"), QStringLiteral("张三"));
+            AppInfo->Insert(QStringLiteral("T_L_SHOP_ID"), QStringLiteral("S1"));
+            AppInfo->Insert(QStringLiteral("T_L_SHOP_NAME"), QStringLiteral("总店"));
+            AddOpLog(1, QStringLiteral("登陆系统"));
+            setModalResult(mrOk);
+        });
+    }
+};
+
+class TestPage : public TfrmBaseFormStyle
+{
+public:
+    explicit TestPage(QWidget *parent)
+        : TfrmBaseFormStyle(parent)
+    {
+        setWindowTitle(QStringLiteral("会员列表"));
+    }
+};
+
+const QList<platform::FieldDef> MenuFields{
+    {"CODE", FieldType::String},     {"NAME", FieldType::String},      {"MENULEVEL", FieldType::Integer},
+    {"PARENT", FieldType::String},   {"SEQ", FieldType::Integer},      {"TYPE", FieldType::String},
+    {"FormClass", FieldType::String}, {"Mod", FieldType::String},      {"HAVENEXT", FieldType::Integer},
+};
+
+// Three levels, a separator, and a row whose parent the database left out as hidden.
+const QList<QList<platform::Value>> MenuRows{
+    {"SYS", "系统管理", 1, "", 1, "", "", "", 1},
+    {"MEMBERS", "会员管理", 2, "SYS", 2, "", "", "", 1},
+    {"CLIENTLIST", "会员列表", 3, "MEMBERS", 3, "MDILIST", "TfrmTestPage", "t_l_client", 0},
+    {"SEP1", "-", 3, "MEMBERS", 4, "", "", "", 0},
+    {"SECRET", "机密模块", 3, "MEMBERS", 5, "MODAL", "TfrmTestPage", "", 0},
+    {"EXITROW", "退出系统", 2, "SYS", 6, "EXIT", "", "", 0},
+    {"ORPHAN", "孤儿菜单", 2, "HIDDENPARENT", 7, "MODAL", "TfrmTestPage", "", 0},
+};
+
+const QString MenuSql = QStringLiteral(
+    "select *,case when code in (select PARENT from T_L_MENU where isnull(PARENT,'')<>'') Then 1 else 0 end as "
+    "HAVENEXT from T_L_MENU where isnull(HIDE,0)=0 order by seq");
+
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RegisterShellForms();
+        platform::RegisterFormClass<TestSignIn>(QStringLiteral("TfrmF_LoginS"));
+        platform::RegisterFormClass<TestPage>(QStringLiteral("TfrmTestPage"));
+        dir.writeFile(QStringLiteral("Config.ini"), "[Version]\r\nbSingle=1\r\n[Login]\r\nOnlyIC=1\r\n");
+        sql.on(MenuSql).rows(MenuFields, MenuRows);
+        sql.on(QStringLiteral("select * from T_F_ACCOPT"))
+            .rows({{"NAME", FieldType::String}, {"VALUE", FieldType::String}}, {{"ShowBar", "1"}, {"ICLENGTH", "10"}});
+        sql.on(QStringLiteral("select * from T_L_PRI where PRI='SECRET'")).rows({{"PRI", FieldType::String}}, {{"SECRET"}});
+    }
+    void TearDown() override
+    {
+        if (main)
+            main->close();
+        platform::UnregisterFormClass(QStringLiteral("TfrmTestPage"));
+        if (SQLConn)
+            SQLConn->close();
+        AppInfo->Clear();
+        Params->Clear();
+        AccOpt->Clear();
+    }
+
+    // The program's own start-up: the main window made by class name, then shown.
+    void start()
+    {
+        main = qobject_cast<TfrmF_Main *>(platform::CreateFormByName(QStringLiteral("TfrmF_Main"), nullptr));
+        ASSERT_TRUE(main);
+        platform::SetMainWindow(main);
+        main->show();
+        QTRY_VERIFY_WITH_TIMEOUT(main->bShow, 5000);
+    }
+
+    bool sent(const QString &part) const
+    {
+        for (const QString &text : sql.plainTexts())
+            if (text.contains(part))
+                return true;
+        return false;
+    }
+
+    TempProgramDir dir;
+    SqlDouble sql;
+    MessageRecorder boxes;
+    QPointer<TfrmF_Main> main;
+};
+
+TEST_F(MainWindowTest, SignInThenMenuKeysAndOptions)
+{
+    start();
+    EXPECT_EQ(AppInfo->GetString("DBType"), "QZ_TESMAR");
+    EXPECT_EQ(AppInfo->GetString("AppType"), "QZ_TESMAR");
+    EXPECT_EQ(AppInfo->GetString("DD_MOD"), "T_DD_MOD_TABLE");
+    EXPECT_EQ(AppInfo->GetString("DD_COL"), "T_DD_COL_TABLE");
+    EXPECT_EQ(AppInfo->GetInteger("OnlyIC"), 1);
+    EXPECT_EQ(AccOpt->GetString("ICLENGTH"), "10");
+    EXPECT_TRUE(sent("'登陆系统'"));
+    EXPECT_TRUE(sent("select * from T_DD_MOD_TABLE")) << "the module table is loaded after sign-in";
+
+    QMenuBar *bar = main->mainMenu();
+    ASSERT_EQ(bar->actions().size(), 1);
+    EXPECT_EQ(bar->actions()[0]->text(), "系统管理");
+    QMenu *members = main->findChild<QMenu *>("btnMEMBERS");
+    ASSERT_TRUE(members);
+    const QList<QAction *> items = members->actions();
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items[0]->text(), "会员列表");
+    EXPECT_TRUE(items[1]->isSeparator());
+    EXPECT_EQ(items[2]->text(), "机密模块");
+    EXPECT_FALSE(main->findChild<QAction *>("btnORPHAN")) << "the child of a hidden row is left out";
+    EXPECT_TRUE(main->findChild<QWidget *>("barMainBar1")->isVisibleTo(main)) << "option ShowBar is 1";
+}
+
+TEST_F(MainWindowTest, MenuRowsOpenPagesCheckRightsAndPagesClose)
+{
+    start();
+    QTabWidget *pages = main->pages();
+    ASSERT_EQ(pages->count(), 1);
+    EXPECT_EQ(pages->tabText(0), "欢迎页");
+
+    QAction *list = main->findChild<QAction *>("btnCLIENTLIST");
+    ASSERT_TRUE(list);
+    list->trigger();
+    ASSERT_EQ(pages->count(), 2);
+    EXPECT_EQ(Params->GetString("ModName"), "T_L_CLIENT");
+    EXPECT_EQ(pages->tabText(1), "【会员列表】");
+    pages->setCurrentIndex(0);
+    list->trigger();
+    EXPECT_EQ(pages->count(), 2) << "a second click activates the same page";
+    EXPECT_EQ(pages->currentIndex(), 1);
+
+    main->findChild<QAction *>("btnSECRET")->trigger();
+    EXPECT_EQ(boxes.last().text, "您无权限打开此模块！");
+    EXPECT_EQ(boxes.last().caption, "提示");
+
+    const auto handle = platform::HandleOf(main);
+    platform::SendMessage(handle, platform::UM_MAINCMD, 1, 0);
+    EXPECT_EQ(pages->count(), 1);
+    platform::SendMessage(handle, platform::UM_MAINCMD, 1, 0);
+    EXPECT_EQ(pages->count(), 1) << "the welcome page stays";
+}
+
+TEST_F(MainWindowTest, F10ReloadsTheModuleTableAndTheOptions)
+{
+    start();
+    sql.clearTexts();
+    sql.on(QStringLiteral("select * from T_F_ACCOPT"))
+        .rows({{"NAME", FieldType::String}, {"VALUE", FieldType::String}}, {{"ICLENGTH", "12"}});
+    QAction *refresh = main->findChild<QAction *>("mnuRefreshCache");
+    ASSERT_TRUE(refresh);
+    EXPECT_EQ(refresh->shortcut(), QKeySequence(Qt::Key_F10));
+    refresh->trigger();
+    EXPECT_TRUE(sent("select * from T_DD_MOD_TABLE"));
+    EXPECT_EQ(AccOpt->GetString("ICLENGTH"), "12");
+}
+
+TEST_F(MainWindowTest, PrintTemplateIsSavedIntoItsRow)
+{
+    start();
+    sql.columns(QStringLiteral("T_F_PRINT"), {"ID", "data"});
+    sql.on(QStringLiteral("select * from T_F_PRINT where ID='P''1'"))
+        .rows({{"ID", FieldType::String}, {"data", FieldType::Blob}}, {{"P'1", QByteArray()}});
+    const QByteArray bytes("template bytes\0\x01", 16);
+    dir.writeFile(QStringLiteral("printtmpfile.rpt"), bytes);
+    Params->Insert(QStringLiteral("PrintID"), QStringLiteral("P'1"));
+    platform::SendMessage(platform::HandleOf(main), platform::UM_SAVEPRINTTEMPLATE, 0, 0);
+    EXPECT_EQ(boxes.last().text, "保存成功");
+    bool stored = false;
+    for (const auto &call : sql.calls())
+        for (const QByteArray &blob : call.blobs)
+            stored = stored || blob == bytes;
+    EXPECT_TRUE(stored);
+}
+
+TEST_F(MainWindowTest, ClosingWritesTheSignOutLogAndClosesTheConnection)
+{
+    start();
+    main->close();
+    EXPECT_TRUE(sent("'退出系统'"));
+    EXPECT_FALSE(SQLConn->connected());
+}
+
+} // namespace
+
+namespace {
+
+// With TESMAR_SCREENSHOT set (run under xvfb-run with QT_QPA_PLATFORM=xcb), the signed-in
+// main window is saved there as a picture, to look at the menus and Chinese text.
+TEST_F(MainWindowTest, ScreenshotWhenAsked)
+{
+    const QString target = qEnvironmentVariable("TESMAR_SCREENSHOT");
+    if (target.isEmpty())
+        GTEST_SKIP() << "TESMAR_SCREENSHOT not set";
+    start();
+    main->resize(1100, 650);
+    main->findChild<QAction *>("btnCLIENTLIST")->trigger();
+    QTest::qWait(200);
+    EXPECT_TRUE(main->grab().save(target));
+}
+
+} // namespace
