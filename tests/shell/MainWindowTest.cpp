@@ -96,9 +96,11 @@ protected:
         platform::UnregisterFormClass(QStringLiteral("TfrmTestPage"));
         if (SQLConn)
             SQLConn->close();
-        AppInfo->Clear();
-        Params->Clear();
-        AccOpt->Clear();
+        if (AppInfo) { // the globals exist once a main window was made
+            AppInfo->Clear();
+            Params->Clear();
+            AccOpt->Clear();
+        }
     }
 
     // The program's own start-up: the main window made by class name, then shown.
