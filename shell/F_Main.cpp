@@ -61,7 +61,7 @@ struct Entry
     EntryAction action;
     const char *formClass;
     const char *modName; // Params ModName before opening; empty: left as it is
-    const char *key;     // page key
+    const char *key; // page key
     bool separatorBefore = false;
 };
 
@@ -86,7 +86,8 @@ const Entry FixedButtons[] = {
 // The goods-consumption item checks the right TfrmF_Cost and opens TfrmF_Sale.
 const Entry NavigationItems[] = {
     {"btnLNewClient1", "新会员登记", "T_L_CLIENT_NEW", EntryAction::NewClient, "TfrmBaseEdit", "T_L_CLIENT", ""},
-    {"btnLClientList1", "会员档案列表", "T_L_CLIENT", EntryAction::Page, "TfrmF_ClientList", "T_L_CLIENT", "T_L_CLIENT"},
+    {"btnLClientList1", "会员档案列表", "T_L_CLIENT", EntryAction::Page, "TfrmF_ClientList", "T_L_CLIENT",
+        "T_L_CLIENT"},
     {"btnLFastCost1", "会员快速消费", "TfrmF_FastCost", EntryAction::Modal, "TfrmF_FastCost", "", ""},
     {"btnLGoodsCost1", "商品消费", "TfrmF_Cost", EntryAction::Modal, "TfrmF_Sale", "", ""},
     {"btnLJCCost1", "会员计次消费", "TfrmF_CostJC", EntryAction::Modal, "TfrmF_CostJC", "", ""},
@@ -295,8 +296,8 @@ void TfrmF_Main::SetSelfInfo()
 
 void TfrmF_Main::SetCaption()
 {
-    setWindowTitle(ReadIniStr(ConfigFileName, QStringLiteral("App"), QStringLiteral("Caption"),
-                              QStringLiteral("OskelTesmar V2.0")));
+    setWindowTitle(ReadIniStr(
+        ConfigFileName, QStringLiteral("App"), QStringLiteral("Caption"), QStringLiteral("OskelTesmar V2.0")));
 }
 
 void TfrmF_Main::SetStatusBar()
@@ -311,11 +312,11 @@ void TfrmF_Main::SetStatusBar()
     m_panels[0]->setText(server);
     m_panels[1]->setText(QStringLiteral("登陆店面：") + AppInfo->GetString(QStringLiteral("T_L_SHOP_NAME")));
     m_panels[2]->setText(QStringLiteral("登录用户：") + AppInfo->GetString(QStringLiteral("UserName")));
-    m_panels[3]->setText(QStringLiteral("登录时间：") +
-                         QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
+    m_panels[3]->setText(
+        QStringLiteral("登录时间：") + QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
     m_panels[4]->setText(AppInfo->GetString(QStringLiteral("Link")));
-    AppInfo->Insert(QStringLiteral("bSense"),
-                    HasRight(AppInfo->GetString(QStringLiteral("UserID")), QStringLiteral("SENSE")));
+    AppInfo->Insert(
+        QStringLiteral("bSense"), HasRight(AppInfo->GetString(QStringLiteral("UserID")), QStringLiteral("SENSE")));
 }
 
 void TfrmF_Main::runEntry(int index, bool navigation)
@@ -331,16 +332,20 @@ void TfrmF_Main::runEntry(int index, bool navigation)
     if (*e.modName)
         Params->Insert(QStringLiteral("ModName"), text(e.modName));
     switch (e.action) {
-    case EntryAction::Page: ShowFormInTab(text(e.formClass), text(e.key), this, m_pgcMain); break;
-    case EntryAction::Modal: ShowModalByName(text(e.formClass)); break;
+    case EntryAction::Page:
+        ShowFormInTab(text(e.formClass), text(e.key), this, m_pgcMain);
+        break;
+    case EntryAction::Modal:
+        ShowModalByName(text(e.formClass));
+        break;
     case EntryAction::NewClient:
         Params->Insert(QStringLiteral("SelID"), QString());
         ShowModalByName(text(e.formClass));
         break;
     case EntryAction::YuYue:
         ShowFormInTab(TableExists(QStringLiteral("PRO_GET_T_L_RESERVER_LIST")) ? QStringLiteral("TfrmF_T_L_RESERVE")
-                                                                              : QStringLiteral("TfrmBaseList"),
-                      text(e.key), this, m_pgcMain);
+                                                                               : QStringLiteral("TfrmBaseList"),
+            text(e.key), this, m_pgcMain);
         break;
     case EntryAction::ChangeUser:
         // The user switch follows only a confirmed shift handover.
@@ -360,6 +365,8 @@ void TfrmF_Main::runEntry(int index, bool navigation)
     case EntryAction::Help:
         QDesktopServices::openUrl(QUrl::fromLocalFile(platform::ProgramFile(QStringLiteral("帮助.chm"))));
         break;
-    case EntryAction::Exit: close(); break;
+    case EntryAction::Exit:
+        close();
+        break;
     }
 }

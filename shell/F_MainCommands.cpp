@@ -131,7 +131,7 @@ void TfrmF_Main::LoadAccopt()
         platform::MemDataSet *ds = QryPkg->GetDS();
         for (ds->first(); !ds->eof(); ds->next())
             AccOpt->Insert(ds->fieldByName(QStringLiteral("NAME")).asString(),
-                           ds->fieldByName(QStringLiteral("VALUE")).value().toVariant());
+                ds->fieldByName(QStringLiteral("VALUE")).value().toVariant());
     }
     m_barMainBar1->setVisible(AccOpt->GetInteger(QStringLiteral("ShowBar")) == 1);
 }
@@ -169,15 +169,15 @@ void TfrmF_Main::SavePrintTemplate()
     if (!file.exists() || !pPrint)
         return;
     QString error;
-    const QString sql = QStringLiteral("select * from T_F_PRINT where ID=") +
-                        QuotedStr(Params->GetString(QStringLiteral("PrintID")));
+    const QString sql
+        = QStringLiteral("select * from T_F_PRINT where ID=") + QuotedStr(Params->GetString(QStringLiteral("PrintID")));
     if (!pPrint->DBSQL(sql, error) || pPrint->IsNull())
         return;
     if (!file.open(QIODevice::ReadOnly))
         return;
     platform::MemDataSet *ds = pPrint->GetDS();
-    const bool stored = ds->edit() && ds->setValue(QStringLiteral("data"), platform::Value(file.readAll())) &&
-                        ds->post() && pPrint->SaveData(QStringLiteral("T_F_PRINT"), QStringLiteral("ID"), error);
+    const bool stored = ds->edit() && ds->setValue(QStringLiteral("data"), platform::Value(file.readAll()))
+        && ds->post() && pPrint->SaveData(QStringLiteral("T_F_PRINT"), QStringLiteral("ID"), error);
     if (stored)
         ShowInfo(QStringLiteral("保存成功"), QStringLiteral("提示"));
     else
@@ -191,10 +191,17 @@ bool TfrmF_Main::event(QEvent *event)
     auto *message = static_cast<platform::WindowMessageEvent *>(event);
     if (message->message() == platform::UM_MAINCMD) {
         switch (message->wParam()) {
-        case 1: ClosePage(); break;
-        case 2: LoadAccopt(); break;
-        case 3: SetStatusBar(); break;
-        default: break;
+        case 1:
+            ClosePage();
+            break;
+        case 2:
+            LoadAccopt();
+            break;
+        case 3:
+            SetStatusBar();
+            break;
+        default:
+            break;
         }
     } else if (message->message() == platform::UM_RELOADOPT) {
         LoadAccopt();
@@ -215,8 +222,8 @@ void TfrmF_Main::resizeEvent(QResizeEvent *event)
 void TfrmF_Main::closeEvent(QCloseEvent *event)
 {
     // The exit prompt of the built-in administrator with member backup.
-    if (!m_closing && AppInfo->GetString(QStringLiteral("UserID")) == QLatin1String("-1") &&
-        AccOpt->GetInteger(QStringLiteral("BakFile")) == 1) {
+    if (!m_closing && AppInfo->GetString(QStringLiteral("UserID")) == QLatin1String("-1")
+        && AccOpt->GetInteger(QStringLiteral("BakFile")) == 1) {
         ShowModalByName(QStringLiteral("TfrmF_CloseSave"));
         if (Params->GetInteger(QStringLiteral("ModalResult")) != 1) {
             event->ignore();

@@ -1,5 +1,6 @@
 #include "foundation/AppVar.h"
 #include "foundation/BaseFormStyle.h"
+#include "foundation/FormOpen.h"
 #include "foundation/OpLog.h"
 #include "platform/FormRegistry.h"
 #include "platform/WindowMessages.h"
@@ -54,14 +55,20 @@ public:
     }
 };
 
-const QList<platform::FieldDef> MenuFields{
-    {"CODE", FieldType::String},     {"NAME", FieldType::String},      {"MENULEVEL", FieldType::Integer},
-    {"PARENT", FieldType::String},   {"SEQ", FieldType::Integer},      {"TYPE", FieldType::String},
-    {"FormClass", FieldType::String}, {"Mod", FieldType::String},      {"HAVENEXT", FieldType::Integer},
+const QList<platform::FieldDef> MenuFields {
+    {"CODE", FieldType::String},
+    {"NAME", FieldType::String},
+    {"MENULEVEL", FieldType::Integer},
+    {"PARENT", FieldType::String},
+    {"SEQ", FieldType::Integer},
+    {"TYPE", FieldType::String},
+    {"FormClass", FieldType::String},
+    {"Mod", FieldType::String},
+    {"HAVENEXT", FieldType::Integer},
 };
 
 // Three levels, a separator, and a row whose parent the database left out as hidden.
-const QList<QList<platform::Value>> MenuRows{
+const QList<QList<platform::Value>> MenuRows {
     {"SYS", "系统管理", 1, "", 1, "", "", "", 1},
     {"MEMBERS", "会员管理", 2, "SYS", 2, "", "", "", 1},
     {"CLIENTLIST", "会员列表", 3, "MEMBERS", 3, "MDILIST", "TfrmTestPage", "t_l_client", 0},
@@ -87,7 +94,8 @@ protected:
         sql.on(MenuSql).rows(MenuFields, MenuRows);
         sql.on(QStringLiteral("select * from T_F_ACCOPT"))
             .rows({{"NAME", FieldType::String}, {"VALUE", FieldType::String}}, {{"ShowBar", "1"}, {"ICLENGTH", "10"}});
-        sql.on(QStringLiteral("select * from T_L_PRI where PRI='SECRET'")).rows({{"PRI", FieldType::String}}, {{"SECRET"}});
+        sql.on(QStringLiteral("select * from T_L_PRI where PRI='SECRET'"))
+            .rows({{"PRI", FieldType::String}}, {{"SECRET"}});
     }
     void TearDown() override
     {
@@ -96,9 +104,11 @@ protected:
         platform::UnregisterFormClass(QStringLiteral("TfrmTestPage"));
         if (SQLConn)
             SQLConn->close();
-        AppInfo->Clear();
-        Params->Clear();
-        AccOpt->Clear();
+        if (AppInfo) { // the globals exist once a main window was made
+            AppInfo->Clear();
+            Params->Clear();
+            AccOpt->Clear();
+        }
     }
 
     // The program's own start-up: the main window made by class name, then shown.
@@ -192,6 +202,15 @@ TEST_F(MainWindowTest, F10ReloadsTheModuleTableAndTheOptions)
     refresh->trigger();
     EXPECT_TRUE(sent("select * from T_DD_MOD_TABLE"));
     EXPECT_EQ(AccOpt->GetString("ICLENGTH"), "12");
+}
+
+TEST_F(MainWindowTest, UncaughtErrorsGoToTheErrorLogWithoutABox)
+{
+    start();
+    boxes.clear();
+    ShowModalByName(QStringLiteral("TfrmNoSuchForm"));
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_TRUE(QString::fromLocal8Bit(dir.readFile(QStringLiteral("ErrorLog.txt"))).contains("TfrmNoSuchForm"));
 }
 
 TEST_F(MainWindowTest, PrintTemplateIsSavedIntoItsRow)
