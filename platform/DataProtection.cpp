@@ -104,8 +104,8 @@ bool ProtectText(const QString &plain, QString *protectedText, QString *error)
     int total = 0;
     bool ok = ctx && EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, bytes(key), bytes(nonce)) == 1;
     ok = ok
-        && EVP_EncryptUpdate(ctx.get(), reinterpret_cast<unsigned char *>(cipher.data()), &len, bytes(input),
-               int(input.size()))
+        && EVP_EncryptUpdate(
+               ctx.get(), reinterpret_cast<unsigned char *>(cipher.data()), &len, bytes(input), int(input.size()))
             == 1;
     total = len;
     ok = ok && EVP_EncryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char *>(cipher.data()) + total, &len) == 1;
@@ -145,8 +145,8 @@ bool UnprotectText(const QString &protectedText, QString *plain, QString *error)
     int total = 0;
     bool ok = ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, bytes(key), bytes(nonce)) == 1;
     ok = ok
-        && EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char *>(output.data()), &len, bytes(cipher),
-               int(cipher.size()))
+        && EVP_DecryptUpdate(
+               ctx.get(), reinterpret_cast<unsigned char *>(output.data()), &len, bytes(cipher), int(cipher.size()))
             == 1;
     total = len;
     ok = ok && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, TagSize, tagCopy.data()) == 1;

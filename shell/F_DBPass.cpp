@@ -25,9 +25,10 @@ TfrmF_DBPass::TfrmF_DBPass(QWidget *parent)
 
     auto *grpNote = new QGroupBox(QStringLiteral("说明"), this);
     grpNote->setObjectName(QStringLiteral("grpNote"));
-    auto *lblNote = new QLabel(QStringLiteral("    单机版用户需要连接数据库，安装好数据后需要输入用户账户sa的密码，sa的密码是安装"
-                                              "MSDE/SQL SERVER的自行设置的，安装时选择混合模式时输入的密码。"),
-        grpNote);
+    auto *lblNote
+        = new QLabel(QStringLiteral("    单机版用户需要连接数据库，安装好数据后需要输入用户账户sa的密码，sa的密码是安装"
+                                    "MSDE/SQL SERVER的自行设置的，安装时选择混合模式时输入的密码。"),
+            grpNote);
     lblNote->setObjectName(QStringLiteral("lblNote"));
     lblNote->setWordWrap(true);
     auto *noteLayout = new QVBoxLayout(grpNote);

@@ -90,8 +90,8 @@ TfrmF_LoginM::TfrmF_LoginM(QWidget *parent)
     SetDialogBorder(this);
     DBType = QLatin1String(AccountDBType);
     Ini = platform::ProgramFile(ConfigFileName);
-    edtServerIP->setText(ReadIniStr(ConfigFileName, QStringLiteral("Login"), QStringLiteral("ServerIP"),
-        ConfigDefault::ServerIP));
+    edtServerIP->setText(
+        ReadIniStr(ConfigFileName, QStringLiteral("Login"), QStringLiteral("ServerIP"), ConfigDefault::ServerIP));
     setFocusProxy(edtCODE);
     edtCODE->setFocus();
 }

@@ -135,8 +135,8 @@ void TfrmF_LoginS::SetFilePri()
     for (const char *ext : {".mdf", ".ldf"}) {
         const QString path = dataFile(DBType, ext);
         if (QFile::exists(path))
-            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                    | QFileDevice::WriteGroup);
+            QFile::setPermissions(path,
+                QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup);
     }
 }
 

@@ -228,7 +228,8 @@ TEST_F(LoginSTest, AttachesTheShopDatabaseOnlyWhenUnknownAndItsFilesExist)
         EXPECT_EQ(signedIn(), c.expectSignedIn);
         if (c.attachFails) {
             ASSERT_EQ(boxes.count(), 1);
-            EXPECT_EQ(boxes.last().text, QStringLiteral("附加数据库失败，请确认数据库文件存在并且对其有完全的访问权限！"));
+            EXPECT_EQ(
+                boxes.last().text, QStringLiteral("附加数据库失败，请确认数据库文件存在并且对其有完全的访问权限！"));
             EXPECT_EQ(boxes.last().caption, QStringLiteral("提示"));
             EXPECT_EQ(boxes.last().kind, MessageKind::Error);
             EXPECT_FALSE(sent(EmployeeSelect));
