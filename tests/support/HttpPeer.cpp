@@ -1,14 +1,11 @@
 #include "tests/support/HttpPeer.h"
 
+#include "tests/support/PeerSocket.h"
+
 #include <QMutex>
 #include <QMutexLocker>
 
 #include <httplib.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <deque>
@@ -25,52 +22,6 @@ QByteArray bytes(const std::string &text)
 std::string stdString(const QByteArray &data)
 {
     return std::string(data.constData(), size_t(data.size()));
-}
-
-int portOf(const sockaddr_storage &address)
-{
-    if (address.ss_family == AF_INET)
-        return ntohs(reinterpret_cast<const sockaddr_in &>(address).sin_port);
-    if (address.ss_family == AF_INET6)
-        return ntohs(reinterpret_cast<const sockaddr_in6 &>(address).sin6_port);
-    return -1;
-}
-
-// cpp-httplib does not hand the connection's socket to a handler: find it by its two
-// ports among the process's descriptors.
-int findServerSocket(int localPort, int remotePort)
-{
-    const int limit = int(sysconf(_SC_OPEN_MAX) > 0 ? qMin(sysconf(_SC_OPEN_MAX), 65536L) : 1024L);
-    for (int fd = 0; fd < limit; ++fd) {
-        sockaddr_storage local {}, peer {};
-        socklen_t localSize = sizeof local, peerSize = sizeof peer;
-        if (getsockname(fd, reinterpret_cast<sockaddr *>(&local), &localSize) != 0)
-            continue;
-        if (getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &peerSize) != 0)
-            continue;
-        if (portOf(local) == localPort && portOf(peer) == remotePort)
-            return fd;
-    }
-    return -1;
-}
-
-// Closes the connection with linger 0 (the client sees a reset) and leaves an
-// unconnected socket under the same descriptor, so that the server's own writes and
-// its close afterwards fail harmlessly instead of touching another descriptor.
-void resetConnection(const httplib::Request &request)
-{
-    const int fd = findServerSocket(request.local_port, request.remote_port);
-    if (fd < 0)
-        return;
-    const linger abortive {1, 0};
-    setsockopt(fd, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
-    const int placeholder = socket(AF_INET, SOCK_STREAM, 0);
-    if (placeholder < 0) {
-        shutdown(fd, SHUT_RDWR);
-        return;
-    }
-    dup2(placeholder, fd);
-    close(placeholder);
 }
 
 HttpPeerRequest recordOf(const httplib::Request &request)
@@ -215,7 +166,7 @@ struct HttpPeer::Private
         if (answer.delayMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(answer.delayMs));
         if (answer.reset) {
-            resetConnection(request);
+            ResetPeerConnection(request.local_port, request.remote_port);
             return;
         }
         response.status = answer.status;
