@@ -9,11 +9,8 @@
 #include "shell/LoginCommon.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -41,23 +38,13 @@ TfrmF_LoginM::TfrmF_LoginM(QWidget *parent)
 {
     setWindowTitle(QStringLiteral("用户登录"));
 
-    edtServerIP = makeEdit(QStringLiteral("edtServerIP"), this);
-    edtCODE = makeEdit(QStringLiteral("edtCODE"), this);
-    edtPassWord = makeEdit(QStringLiteral("edtPassWord"), this);
-    edtPassWord->setEchoMode(QLineEdit::Password);
-
-    img1 = new QToolButton(this);
-    img1->setObjectName(QStringLiteral("img1"));
-    img1->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
-    img1->setAutoRaise(true);
-    img1->setToolTip(LoginHintText());
-
-    btnOK = new QPushButton(QStringLiteral("确定(&0)"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    for (QPushButton *b : {btnOK, btnCancel})
-        b->setAutoDefault(false); // Enter belongs to the boxes
+    edtServerIP = makeEdit(QStringLiteral("edtServerIP"), this); // first in the tab order
+    const LoginControls controls = MakeLoginControls(this);
+    edtCODE = controls.edtCODE;
+    edtPassWord = controls.edtPassWord;
+    img1 = controls.img1;
+    btnOK = controls.btnOK;
+    btnCancel = controls.btnCancel;
 
     auto *grid = new QGridLayout;
     grid->addWidget(makeLabel(QStringLiteral("lblServerIP"), QStringLiteral("服务器："), edtServerIP, this), 0, 0);
@@ -67,24 +54,13 @@ TfrmF_LoginM::TfrmF_LoginM(QWidget *parent)
     grid->addWidget(img1, 1, 2);
     grid->addWidget(makeLabel(QStringLiteral("lblPassWord"), QStringLiteral("密  码："), edtPassWord, this), 2, 0);
     grid->addWidget(edtPassWord, 2, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addLayout(buttons);
+    layout->addLayout(MakeLoginButtonRow(controls));
     resize(320, 180);
 
     connect(edtServerIP, &QLineEdit::returnPressed, this, [this] { edtCODE->setFocus(); });
-    connect(edtCODE, &QLineEdit::returnPressed, this, [this] { edtPassWord->setFocus(); });
-    connect(edtPassWord, &QLineEdit::returnPressed, this, &TfrmF_LoginM::btnOKClick);
-    connect(btnOK, &QPushButton::clicked, this, &TfrmF_LoginM::btnOKClick);
-    connect(btnCancel, &QPushButton::clicked, this, [this] { setModalResult(mrCancel); });
-    connect(img1, &QToolButton::clicked, this, [this] {
-        ShowInfo(LoginHintText(), QStringLiteral("提示"));
-        edtCODE->setFocus();
-    });
+    ConnectLoginControls(this, controls, [this] { btnOKClick(); });
 
     InitFormControls(this);
     SetDialogBorder(this);

@@ -14,11 +14,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -49,30 +46,18 @@ TfrmF_LoginS::TfrmF_LoginS(QWidget *parent)
 {
     setWindowTitle(QStringLiteral("用户登录"));
 
+    const LoginControls controls = MakeLoginControls(this);
+    edtCODE = controls.edtCODE;
+    edtPassWord = controls.edtPassWord;
+    img1 = controls.img1;
+    btnOK = controls.btnOK;
+    btnCancel = controls.btnCancel;
     auto *lblCode = new QLabel(QStringLiteral("工  号："), this);
     lblCode->setObjectName(QStringLiteral("lblCode"));
-    edtCODE = new QLineEdit(this);
-    edtCODE->setObjectName(QStringLiteral("edtCODE"));
+    lblCode->setBuddy(edtCODE);
     auto *lblPassWord = new QLabel(QStringLiteral("密  码："), this);
     lblPassWord->setObjectName(QStringLiteral("lblPassWord"));
-    edtPassWord = new QLineEdit(this);
-    edtPassWord->setObjectName(QStringLiteral("edtPassWord"));
-    edtPassWord->setEchoMode(QLineEdit::Password);
-    lblCode->setBuddy(edtCODE);
     lblPassWord->setBuddy(edtPassWord);
-
-    img1 = new QToolButton(this);
-    img1->setObjectName(QStringLiteral("img1"));
-    img1->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
-    img1->setAutoRaise(true);
-    img1->setToolTip(LoginHintText());
-
-    btnOK = new QPushButton(QStringLiteral("确定(&0)"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    for (QPushButton *b : {btnOK, btnCancel})
-        b->setAutoDefault(false); // Enter belongs to the boxes
 
     auto *grid = new QGridLayout;
     grid->addWidget(lblCode, 0, 0);
@@ -80,23 +65,11 @@ TfrmF_LoginS::TfrmF_LoginS(QWidget *parent)
     grid->addWidget(img1, 0, 2);
     grid->addWidget(lblPassWord, 1, 0);
     grid->addWidget(edtPassWord, 1, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addLayout(buttons);
+    layout->addLayout(MakeLoginButtonRow(controls));
     resize(320, 150);
-
-    connect(edtCODE, &QLineEdit::returnPressed, this, [this] { edtPassWord->setFocus(); });
-    connect(edtPassWord, &QLineEdit::returnPressed, this, &TfrmF_LoginS::btnOKClick);
-    connect(btnOK, &QPushButton::clicked, this, &TfrmF_LoginS::btnOKClick);
-    connect(btnCancel, &QPushButton::clicked, this, [this] { setModalResult(mrCancel); });
-    connect(img1, &QToolButton::clicked, this, [this] {
-        ShowInfo(LoginHintText(), QStringLiteral("提示"));
-        edtCODE->setFocus();
-    });
+    ConnectLoginControls(this, controls, [this] { btnOKClick(); });
 
     InitFormControls(this);
     SetDialogBorder(this);

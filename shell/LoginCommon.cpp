@@ -8,7 +8,13 @@
 #include "foundation/SqlText.h"
 #include "foundation/TextUtils.h"
 
+#include "foundation/BaseFormStyle.h"
+
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
 
 namespace {
 
@@ -25,6 +31,53 @@ void focusBox(QLineEdit *box)
 QString LoginHintText()
 {
     return QStringLiteral("系统初始工号：001，初始密码：602517，进入系统后请自行修改密码！");
+}
+
+LoginControls MakeLoginControls(TfrmBaseFormStyle *form)
+{
+    LoginControls c;
+    c.edtCODE = new QLineEdit(form);
+    c.edtCODE->setObjectName(QStringLiteral("edtCODE"));
+    c.edtPassWord = new QLineEdit(form);
+    c.edtPassWord->setObjectName(QStringLiteral("edtPassWord"));
+    c.edtPassWord->setEchoMode(QLineEdit::Password);
+
+    c.img1 = new QToolButton(form);
+    c.img1->setObjectName(QStringLiteral("img1"));
+    c.img1->setIcon(form->style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    c.img1->setAutoRaise(true);
+    c.img1->setToolTip(LoginHintText());
+
+    c.btnOK = new QPushButton(QStringLiteral("确定(&0)"), form);
+    c.btnOK->setObjectName(QStringLiteral("btnOK"));
+    c.btnCancel = new QPushButton(QStringLiteral("取消(&C)"), form);
+    c.btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    for (QPushButton *b : {c.btnOK, c.btnCancel})
+        b->setAutoDefault(false); // Enter belongs to the boxes
+    return c;
+}
+
+QHBoxLayout *MakeLoginButtonRow(const LoginControls &controls)
+{
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(controls.btnOK);
+    buttons->addWidget(controls.btnCancel);
+    return buttons;
+}
+
+void ConnectLoginControls(TfrmBaseFormStyle *form, const LoginControls &controls, const std::function<void()> &signIn)
+{
+    QLineEdit *password = controls.edtPassWord;
+    QLineEdit *code = controls.edtCODE;
+    QObject::connect(code, &QLineEdit::returnPressed, form, [password] { password->setFocus(); });
+    QObject::connect(password, &QLineEdit::returnPressed, form, signIn);
+    QObject::connect(controls.btnOK, &QPushButton::clicked, form, signIn);
+    QObject::connect(controls.btnCancel, &QPushButton::clicked, form, [form] { form->setModalResult(mrCancel); });
+    QObject::connect(controls.img1, &QToolButton::clicked, form, [code] {
+        ShowInfo(LoginHintText(), QStringLiteral("提示"));
+        code->setFocus();
+    });
 }
 
 bool CheckLoginInput(QLineEdit *edtCode, QLineEdit *edtPassWord)

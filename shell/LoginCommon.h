@@ -2,8 +2,14 @@
 
 #include <QString>
 
+#include <functional>
+
+class QHBoxLayout;
 class QLineEdit;
+class QPushButton;
+class QToolButton;
 class QWidget;
+class TfrmBaseFormStyle;
 
 // What the single-machine and the multi-user sign-in have in common once their own
 // connection is set up: the checks of the typed code and password, and the employee
@@ -14,6 +20,24 @@ inline constexpr char AccountDBType[] = "QZ_TESMAR";
 
 // The hint of the information mark beside the boxes.
 QString LoginHintText();
+
+// The controls both sign-ins show, made on the form with their design names.
+struct LoginControls
+{
+    QLineEdit *edtCODE = nullptr;
+    QLineEdit *edtPassWord = nullptr;
+    QToolButton *img1 = nullptr;
+    QPushButton *btnOK = nullptr;
+    QPushButton *btnCancel = nullptr;
+};
+LoginControls MakeLoginControls(TfrmBaseFormStyle *form);
+
+// OK and Cancel, right-aligned in one row.
+QHBoxLayout *MakeLoginButtonRow(const LoginControls &controls);
+
+// Enter in the code box moves on to the password box; Enter there and OK run signIn;
+// Cancel closes with 2; the information mark shows its hint.
+void ConnectLoginControls(TfrmBaseFormStyle *form, const LoginControls &controls, const std::function<void()> &signIn);
 
 // The code and the password must not be empty ("工号不能为空，请输入！",
 // "密码不能为空，请输入！", focus to the box) and must pass the word filter
