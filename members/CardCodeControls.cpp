@@ -2,9 +2,11 @@
 
 #include "foundation/AppVar.h"
 #include "foundation/BaseFormStyle.h"
+#include "foundation/MessageBoxes.h"
 #include "members/CardInputRules.h"
 
 #include <QCheckBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -45,6 +47,38 @@ CardCodeControls MakeCardCodeControls(TfrmBaseFormStyle *form)
     QObject::connect(timer, &QTimer::timeout, form, [form] { AcceptWalkIn(form); });
     QObject::connect(c.btnCancel, &QPushButton::clicked, form, [form] { form->setModalResult(mrCancel); });
     return c;
+}
+
+QHBoxLayout *MakeCardButtonRow(const CardCodeControls &controls)
+{
+    auto *row = new QHBoxLayout;
+    row->addWidget(controls.chkSK);
+    row->addStretch(1);
+    row->addWidget(controls.btnOK);
+    row->addWidget(controls.btnCancel);
+    return row;
+}
+
+bool RunCardCheck(const QString &sql, QLineEdit *edtCODE, bool focusWhenNoRow)
+{
+    const QString hint = QStringLiteral("提示");
+    if (!QryPkg->DBSQL(sql, LastErrMsg)) {
+        ShowError(ReadFailMsg, QStringLiteral("错误"));
+        return false;
+    }
+    if (QryPkg->IsNull()) {
+        ShowWarn(QStringLiteral("卡号不存在，请重新输入！"), hint);
+        if (focusWhenNoRow)
+            edtCODE->setFocus();
+        return false;
+    }
+    const QString msg = QryPkg->GetStr(QStringLiteral("MSG"));
+    if (!msg.isEmpty()) {
+        ShowWarn(msg, hint);
+        edtCODE->setFocus();
+        return false;
+    }
+    return true;
 }
 
 void AcceptWalkIn(TfrmBaseFormStyle *form)

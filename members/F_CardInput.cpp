@@ -26,13 +26,7 @@ TfrmF_CardInput::TfrmF_CardInput(QWidget *parent)
     : TfrmBaseFormStyle(parent)
 {
     setWindowTitle(QStringLiteral("请刷卡"));
-    const CardCodeControls c = MakeCardCodeControls(this);
-    edtCODE = c.edtCODE;
-    btnIC = c.btnIC;
-    chkSK = c.chkSK;
-    tmrOK = c.tmrOK;
-    btnOK = c.btnOK;
-    btnCancel = c.btnCancel;
+    static_cast<CardCodeControls &>(*this) = MakeCardCodeControls(this);
 
     auto *lblInfo1 = new QLabel(QStringLiteral("磁卡，ID卡，条码卡等直接刷卡，IC卡请点击IC读卡"), this);
     lblInfo1->setObjectName(QStringLiteral("lblInfo1"));
@@ -40,20 +34,15 @@ TfrmF_CardInput::TfrmF_CardInput(QWidget *parent)
     lblInfo2->setObjectName(QStringLiteral("lblInfo2"));
 
     auto *codeRow = new QHBoxLayout;
-    codeRow->addWidget(c.lblCODE);
+    codeRow->addWidget(lblCODE);
     codeRow->addWidget(edtCODE, 1);
     codeRow->addWidget(btnIC);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(chkSK);
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(codeRow);
     layout->addWidget(lblInfo1);
     layout->addWidget(lblInfo2);
     layout->addStretch(1);
-    layout->addLayout(buttons);
+    layout->addLayout(MakeCardButtonRow(*this));
     resize(420, 170);
 
     connect(edtCODE, &QLineEdit::textChanged, this, [this](const QString &text) {
@@ -123,20 +112,8 @@ void TfrmF_CardInput::CheckCardID(const QString &clientId)
 {
     const bool withCardInput = ColumnExists(QStringLiteral("PRO_CHECKCARDID"), QStringLiteral("@CARDINPUT"));
     const QString sql = CheckCardIdSql(clientId, Params->GetString(QStringLiteral("ModalType")), withCardInput);
-    if (!QryPkg->DBSQL(sql, LastErrMsg)) {
-        ShowError(ReadFailMsg, QStringLiteral("错误"));
+    if (!RunCardCheck(sql, edtCODE, false))
         return;
-    }
-    if (QryPkg->IsNull()) {
-        ShowWarn(QStringLiteral("卡号不存在，请重新输入！"), Hint);
-        return;
-    }
-    const QString msg = QryPkg->GetStr(QStringLiteral("MSG"));
-    if (!msg.isEmpty()) {
-        ShowWarn(msg, Hint);
-        edtCODE->setFocus();
-        return;
-    }
     Params->Insert(QStringLiteral("T_L_CLIENT_ID"), clientId);
     Params->Insert(QStringLiteral("bSanKe"), false);
     setModalResult(mrOk);

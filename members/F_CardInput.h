@@ -8,19 +8,14 @@
 // matches open the chooser TfrmF_SelClient; the card-state procedure then decides.
 // Out, only on acceptance: Params T_L_CLIENT_ID (the member, "-1" for the walk-in
 // customer) and bSanKe, with ModalResult 1. Nothing is written to the database.
-class TfrmF_CardInput : public TfrmBaseFormStyle
+class TfrmF_CardInput : public TfrmBaseFormStyle, public CardCodeControls
 {
     Q_OBJECT
 
 public:
     explicit TfrmF_CardInput(QWidget *parent = nullptr);
 
-    QLineEdit *edtCODE = nullptr;
-    QPushButton *btnIC = nullptr;
-    QCheckBox *chkSK = nullptr;
-    QTimer *tmrOK = nullptr;
-    QPushButton *btnOK = nullptr;
-    QPushButton *btnCancel = nullptr;
+    // The code box, IC button, walk-in box and timer, OK and Cancel: CardCodeControls.
 
     // Tick count at which the current code began (its first character, or the end of
     // a card read); -1 while no code was begun by either.

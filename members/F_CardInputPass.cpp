@@ -26,13 +26,7 @@ TfrmF_CardInputPass::TfrmF_CardInputPass(QWidget *parent)
     : TfrmBaseFormStyle(parent)
 {
     setWindowTitle(QStringLiteral("请刷卡"));
-    const CardCodeControls c = MakeCardCodeControls(this);
-    edtCODE = c.edtCODE;
-    btnIC = c.btnIC;
-    chkSK = c.chkSK;
-    tmrOK = c.tmrOK;
-    btnOK = c.btnOK;
-    btnCancel = c.btnCancel;
+    static_cast<CardCodeControls &>(*this) = MakeCardCodeControls(this);
 
     auto *lblPassword = new QLabel(QStringLiteral("请输入密码："), this);
     lblPassword->setObjectName(QStringLiteral("lblPassword"));
@@ -47,21 +41,16 @@ TfrmF_CardInputPass::TfrmF_CardInputPass(QWidget *parent)
     lblInfo->setPalette(red);
 
     auto *grid = new QGridLayout;
-    grid->addWidget(c.lblCODE, 0, 0);
+    grid->addWidget(lblCODE, 0, 0);
     grid->addWidget(edtCODE, 0, 1);
     grid->addWidget(btnIC, 0, 2);
     grid->addWidget(lblPassword, 1, 0);
     grid->addWidget(edtPassword, 1, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(chkSK);
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addWidget(lblInfo);
     layout->addStretch(1);
-    layout->addLayout(buttons);
+    layout->addLayout(MakeCardButtonRow(*this));
     resize(400, 170);
 
     connect(edtCODE, &QLineEdit::returnPressed, this, &TfrmF_CardInputPass::btnOKClick);
@@ -83,21 +72,8 @@ void TfrmF_CardInputPass::btnOKClick()
         return;
     }
     const QString sql = CheckCardSql(edtCODE->text(), Params->GetString(QStringLiteral("ModalType")));
-    if (!QryPkg->DBSQL(sql, LastErrMsg)) {
-        ShowError(ReadFailMsg, QStringLiteral("错误"));
+    if (!RunCardCheck(sql, edtCODE, true))
         return;
-    }
-    if (QryPkg->IsNull()) {
-        ShowWarn(QStringLiteral("卡号不存在，请重新输入！"), Hint);
-        edtCODE->setFocus();
-        return;
-    }
-    const QString msg = QryPkg->GetStr(QStringLiteral("MSG"));
-    if (!msg.isEmpty()) {
-        ShowWarn(msg, Hint);
-        edtCODE->setFocus();
-        return;
-    }
     Params->Insert(ClientIdKey, QryPkg->GetStr(QStringLiteral("T_L_CLIENT_ID")));
     const QString stored = QryPkg->GetStr(QStringLiteral("PASSWORD"));
     if (stored == AccOpt->GetString(QStringLiteral("ClientPass")) || stored == edtPassword->text()) {

@@ -9,21 +9,16 @@
 // the initial password (option ClientPass) needs none. Params T_L_CLIENT_ID is emptied
 // at creation and holds the member as soon as the card is accepted; ModalResult 1 once
 // the password (or the walk-in customer) is accepted.
-class TfrmF_CardInputPass : public TfrmBaseFormStyle
+class TfrmF_CardInputPass : public TfrmBaseFormStyle, public CardCodeControls
 {
     Q_OBJECT
 
 public:
     explicit TfrmF_CardInputPass(QWidget *parent = nullptr);
 
-    QLineEdit *edtCODE = nullptr;
-    QPushButton *btnIC = nullptr;
+    // The code box, IC button, walk-in box and timer, OK and Cancel: CardCodeControls.
     QLineEdit *edtPassword = nullptr;
     QLabel *lblInfo = nullptr;
-    QCheckBox *chkSK = nullptr;
-    QTimer *tmrOK = nullptr;
-    QPushButton *btnOK = nullptr;
-    QPushButton *btnCancel = nullptr;
 
     void btnOKClick();
     void btnICClick();

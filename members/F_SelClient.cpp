@@ -97,7 +97,7 @@ TfrmF_SelClient::TfrmF_SelClient(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(grdData, 1);
     layout->addLayout(buttons);
-    resize(640, 320);
+    resize(760, 320);
 
     connect(btnOK, &QPushButton::clicked, this, &TfrmF_SelClient::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, [this] { setModalResult(mrCancel); });
