@@ -144,7 +144,7 @@ TEST(EncodeBase64, MatchesStandardBase64WithLinesOf76)
         const QStringList lines = linesOf(text);
         for (int i = 0; i + 1 < lines.size(); ++i)
             EXPECT_EQ(lines[i].size(), 76) << size << " line " << i;
-        // A length that is a multiple of 76 ends with CR LF (an empty last piece).
+        // A length that is a multiple of 76 ends with CR LF (an empty last line).
         const bool exactLines = !expected.isEmpty() && expected.size() % 76 == 0;
         EXPECT_EQ(text.endsWith(QStringLiteral("\r\n")), exactLines) << size;
         EXPECT_EQ(lines.last().size(), exactLines ? 0 : expected.size() % 76) << size;
