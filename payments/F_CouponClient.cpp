@@ -92,7 +92,6 @@ TfrmF_CouponClient::TfrmF_CouponClient(QWidget *parent)
     SetDialogBorder(this);
     pData = new DBPkg(this);
     pData->SetConn(SQLConn);
-    pData->SetDD(GetDDColPkg(ModName));
     grdData->setModel(pData->ds);
     connect(grdData->selectionModel(), &QItemSelectionModel::currentChanged, grdData->verticalHeader(),
         [this] { grdData->verticalHeader()->viewport()->update(); });
