@@ -81,6 +81,9 @@ TEST_F(InstalledProgram, ReadsTheConfigBesideItAndWaitsInTheSignInOfItsMode)
     ASSERT_TRUE(waitForOutput("modal form TfrmF_LoginS")) << m_output.constData();
     EXPECT_FALSE(m_program.waitForFinished(500)) << "the sign-in waits for the user";
     EXPECT_TRUE(QDir(m_userData.path()).isEmpty()) << "nothing goes to the per-user folder";
+    QFile log(m_folder.filePath(QStringLiteral("ErrorLog.txt")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << "the error log is written beside the program";
+    EXPECT_TRUE(log.readAll().contains("DevLocal.ini not Found!"));
 }
 
 // Without a mode setting the multi-user sign-in opens.
