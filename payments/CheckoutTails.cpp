@@ -110,6 +110,14 @@ QString OptionalTails(const CheckoutResult &r, const TailProbes &probes)
     return tails;
 }
 
+QString SavingExecText(const QString &procedure, const QString &leadingArgs, const CheckoutResult &r)
+{
+    QString text = QStringLiteral("exec ") + procedure + QLatin1Char(' ');
+    if (!leadingArgs.isEmpty())
+        text += leadingArgs + QLatin1Char(',');
+    return text + PaymentTail(r) + OptionalTails(r, ProbeCheckoutTails(procedure));
+}
+
 void PutCheckoutArgs(const Pkg &params, Pkg &args)
 {
     const CheckoutResult r = CheckoutResult::readFrom(params);

@@ -59,6 +59,11 @@ TailProbes ProbeCheckoutTails(const QString &procedure);
 // The optional tails in their order (trade, coupon, relay), each under its probe.
 QString OptionalTails(const CheckoutResult &r, const TailProbes &probes);
 
+// The whole exec of a saving procedure: "exec " + procedure + " " + the caller's own
+// leading arguments (already in their SQL forms, may be empty) + the payment tail +
+// the optional tails the database offers, probed now.
+QString SavingExecText(const QString &procedure, const QString &leadingArgs, const CheckoutResult &r);
+
 // The checkout keys of Params put into the bag of a catalogued saving call under
 // their own names (amounts as floats in yuan), next to the caller's keys.
 void PutCheckoutArgs(const Pkg &params, Pkg &args);

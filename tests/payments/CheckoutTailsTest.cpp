@@ -92,6 +92,14 @@ TEST(CheckoutTails, EachTailFollowsItsProbe)
     answerProbe(session.sql, kCouponProbe, true);
     answerProbe(session.sql, paramProbe(QStringLiteral("@OSKELCOST")), true);
     EXPECT_EQ(OptionalTails(r, ProbeCheckoutTails(kProc)), QStringLiteral(",'Q''1',20,0"));
+
+    // The whole text a consumption save sends: the caller's arguments, then the tails.
+    answerProbe(session.sql, paramProbe(QStringLiteral("@TRADENO")), true);
+    answerProbe(session.sql, kCouponProbe, false);
+    answerProbe(session.sql, paramProbe(QStringLiteral("@OSKELCOST")), false);
+    EXPECT_EQ(SavingExecText(kProc, QStringLiteral("'ID1','C1'"), r),
+        QStringLiteral(
+            "exec PRO_SAVECOSTAMT 'ID1','C1',12.5,0,0,0,100,0,'',0,'O''Neil',87.5,'2026121508000000012',0,0.5"));
 }
 
 TEST(CheckoutTails, CataloguedCallsTakeTheKeysByName)

@@ -221,8 +221,9 @@ TEST_F(CostCashSaleTest, RefusedChecksLeaveTheDialogOpen)
         EXPECT_EQ(boxes.last().caption, QStringLiteral("提示"));
         EXPECT_EQ(boxes.last().kind, MessageKind::Warning);
         EXPECT_TRUE(dialog->isVisible());
-        if (c.focus)
+        if (c.focus) {
             EXPECT_TRUE(box(dialog.get(), c.focus)->hasFocus());
+        }
         EXPECT_FALSE(Params->GetValue(QStringLiteral("ACTUALAMT")).isValid());
     }
 }
@@ -392,8 +393,9 @@ TEST_F(CostCashSaleTest, TypedCouponCodeLookUps)
         QTest::keyClicks(code, "A'1");
         QTest::keyClick(code, Qt::Key_Return);
         EXPECT_EQ(boxes.count(), QString::fromUtf8(c.warning).isEmpty() ? 0 : 1);
-        if (boxes.count())
+        if (boxes.count()) {
             EXPECT_EQ(boxes.last().text, QString::fromUtf8(c.warning));
+        }
         EXPECT_EQ(box(dialog.get(), "edtECOUPON")->text(), QString::fromLatin1(c.amount));
         QTest::keyClick(code, Qt::Key_X);
         EXPECT_EQ(box(dialog.get(), "edtECOUPON")->text(), QStringLiteral("0")) << "an edited code drops the amount";
