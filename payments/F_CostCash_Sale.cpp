@@ -185,7 +185,8 @@ void TfrmF_CostCash_Sale::amountEdited(Tender t, const QString &text)
         m_model->setBlank(t);
     else if (TextToFen(text, &fen))
         m_model->setAmount(t, fen);
-    refresh();
+    // A text on its way to a number (".", "1,") keeps the last amount it read as.
+    refresh(t);
 }
 
 void TfrmF_CostCash_Sale::dueEdited(const QString &text)
@@ -224,7 +225,7 @@ void TfrmF_CostCash_Sale::applyFocus(Tender t, CheckoutModel::Focus focus)
 
 // Shows the model: every box, picture and label, leaving a box whose text already
 // reads as its amount alone so that typing in it is not disturbed.
-void TfrmF_CostCash_Sale::refresh()
+void TfrmF_CostCash_Sale::refresh(std::optional<Tender> editing)
 {
     m_syncing = true;
     for (int i = 0; i < TenderCount; ++i) {
@@ -237,7 +238,7 @@ void TfrmF_CostCash_Sale::refresh()
         Fen shown = 0;
         const QString text = r.amount->text();
         const bool same = s.blank ? text.trimmed().isEmpty() : (TextToFen(text, &shown) && shown == s.amount);
-        if (!same)
+        if (!same && editing != Tender(i))
             r.amount->setText(s.blank ? QString() : FenToGroupedText(s.amount));
         if (r.second) {
             r.second->setEnabled(s.secondEnabled);

@@ -100,7 +100,8 @@ private:
     void amountEdited(Tender t, const QString &text);
     void dueEdited(const QString &text);
     void applyFocus(Tender t, CheckoutModel::Focus focus);
-    void refresh();
+    // editing: the box the operator is typing in, whose text is left as typed.
+    void refresh(std::optional<Tender> editing = std::nullopt);
     bool couponAccepted();
     bool passwordAccepted();
     void finish(const QString &tradeNo);

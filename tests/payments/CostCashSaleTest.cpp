@@ -101,10 +101,17 @@ TEST_F(CostCashSaleTest, KeypadTypesIntoTheBoxLastLeftAndEnterPays)
         EXPECT_EQ(cash->text(), QStringLiteral("120."));
         EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("lblZhaoLing"))->text(),
             QStringLiteral("20元（合计支付金额120元）"));
+        press(dialog, "btnClear");
+        press(dialog, "btnDian");
+        press(dialog, "btn5");
+        EXPECT_EQ(cash->text(), QStringLiteral(".5")) << "a lone point stays while typing";
+        EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("lblZhaoLing"))->text(),
+            QStringLiteral("0.00元（合计支付金额0.5元）"));
+        cash->setText(QStringLiteral("120"));
         // Entering the amount due leaves the keypad without a target.
         box(dialog, "edtCOSTAMT")->setFocus();
         press(dialog, "btn9");
-        EXPECT_EQ(cash->text(), QStringLiteral("120."));
+        EXPECT_EQ(cash->text(), QStringLiteral("120"));
         EXPECT_EQ(box(dialog, "edtCOSTAMT")->text(), QStringLiteral("100"));
         cash->setFocus();
         QTest::keyClick(cash, Qt::Key_Return);
