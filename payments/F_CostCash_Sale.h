@@ -12,6 +12,7 @@
 class QCheckBox;
 class QFrame;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -94,6 +95,10 @@ protected:
 
 private:
     void buildControls();
+    QLayout *buildTop();
+    void buildTenders();
+    void buildKeypad();
+    QLayout *buildBottom();
     void connectControls();
     void keypadType(const QString &caption);
     void keypadKey(int key, const QString &text);

@@ -69,11 +69,8 @@ QPushButton *keyButton(QWidget *parent, const QString &name, const QString &capt
 
 } // namespace
 
-void TfrmF_CostCash_Sale::buildControls()
+QLayout *TfrmF_CostCash_Sale::buildTop()
 {
-    setWindowTitle(QStringLiteral("结账"));
-    resize(990, 631);
-
     auto *top = new QHBoxLayout;
     auto *dueLabel = new QLabel(QStringLiteral("应付金额："), this);
     dueLabel->setFont(pixelFont(21, true));
@@ -90,7 +87,11 @@ void TfrmF_CostCash_Sale::buildControls()
     top->addWidget(edtCOSTAMT, 1);
     top->addSpacing(24);
     top->addWidget(lblClient, 2);
+    return top;
+}
 
+void TfrmF_CostCash_Sale::buildTenders()
+{
     grpClient = new QFrame(this);
     grpClient->setObjectName(QStringLiteral("grpClient"));
     grpClient->setFrameShape(QFrame::StyledPanel);
@@ -137,7 +138,10 @@ void TfrmF_CostCash_Sale::buildControls()
     chkPersonalWXpay = new QCheckBox(QStringLiteral("个人微信"), grpClient);
     chkPersonalWXpay->setObjectName(QStringLiteral("chkPersonalWXpay"));
     grid->addWidget(chkPersonalWXpay, int(Tender::WeiXin), 4);
+}
 
+void TfrmF_CostCash_Sale::buildKeypad()
+{
     grpKbd = new QFrame(this);
     grpKbd->setObjectName(QStringLiteral("grpKbd"));
     auto *keys = new QGridLayout(grpKbd);
@@ -178,11 +182,10 @@ void TfrmF_CostCash_Sale::buildControls()
     keys->addWidget(btnBack, 0, 3);
     keys->addWidget(btnClear, 1, 3);
     keys->addWidget(btnReturn, 3, 3, 2, 1);
+}
 
-    auto *middle = new QHBoxLayout;
-    middle->addWidget(grpClient, 3);
-    middle->addWidget(grpKbd, 2);
-
+QLayout *TfrmF_CostCash_Sale::buildBottom()
+{
     auto *bottom = new QHBoxLayout;
     btnPayHelp = new QPushButton(QStringLiteral("移动支付帮助"), this);
     btnPayHelp->setObjectName(QStringLiteral("btnPayHelp"));
@@ -207,11 +210,23 @@ void TfrmF_CostCash_Sale::buildControls()
     bottom->addWidget(lblZhaoLing, 1);
     bottom->addWidget(btnOk);
     bottom->addWidget(btnCancel);
+    return bottom;
+}
 
+void TfrmF_CostCash_Sale::buildControls()
+{
+    setWindowTitle(QStringLiteral("结账"));
+    resize(990, 631);
+    QLayout *top = buildTop();
+    buildTenders();
+    buildKeypad();
+    auto *middle = new QHBoxLayout;
+    middle->addWidget(grpClient, 3);
+    middle->addWidget(grpKbd, 2);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(middle, 1);
-    layout->addLayout(bottom);
+    layout->addLayout(buildBottom());
 
     // Tab runs through the rows from top to bottom.
     QWidget *previous = edtCOSTAMT;
