@@ -23,11 +23,11 @@ constexpr qint64 MsecsPerDay = 86400000;
 
 } // namespace
 
-QDateTime AutomationDateToDateTime(double serial)
+bool SplitAutomationDate(double serial, QDate *date, QTime *time)
 {
-    // Beyond the years 0..9999 no spreadsheet shows a date either.
-    if (!std::isfinite(serial) || serial < -693593 || serial > 2958466)
-        return {};
+    // Beyond the years 100..9999 no spreadsheet shows a date either.
+    if (!std::isfinite(serial) || serial < -657434 || serial > 2958466)
+        return false;
     const qint64 msecs = qint64(std::llround(serial * double(MsecsPerDay)));
     qint64 days = msecs / MsecsPerDay;
     qint64 rest = msecs % MsecsPerDay;
@@ -35,7 +35,16 @@ QDateTime AutomationDateToDateTime(double serial)
         --days;
         rest += MsecsPerDay;
     }
-    return QDateTime(automationEpoch().addDays(days), QTime::fromMSecsSinceStartOfDay(int(rest)));
+    *date = automationEpoch().addDays(days);
+    *time = QTime::fromMSecsSinceStartOfDay(int(rest));
+    return true;
+}
+
+QDateTime AutomationDateToDateTime(double serial)
+{
+    QDate date;
+    QTime time;
+    return SplitAutomationDate(serial, &date, &time) ? QDateTime(date, time) : QDateTime();
 }
 
 double DateTimeToAutomationDate(const QDateTime &dateTime)
@@ -61,11 +70,21 @@ QString WorkbookCell::toText() const
     case Kind::Boolean:
         return number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     case Kind::Date:
-        return dateTime().toString(QStringLiteral("yyyy-MM-dd"));
     case Kind::DateTime:
-        return dateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    case Kind::Time:
-        return dateTime().toString(QStringLiteral("HH:mm:ss"));
+    case Kind::Time: {
+        // Formatted from the date and the time apart: a local date-time would look up the
+        // time zone for every cell.
+        QDate date;
+        QTime time;
+        if (!SplitAutomationDate(number, &date, &time))
+            return {};
+        if (kind == Kind::Date)
+            return date.toString(QStringLiteral("yyyy-MM-dd"));
+        if (kind == Kind::Time)
+            return time.toString(QStringLiteral("HH:mm:ss"));
+        return date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ')
+            + time.toString(QStringLiteral("HH:mm:ss"));
+    }
     case Kind::Text:
     case Kind::Error:
         return text;

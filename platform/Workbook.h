@@ -30,7 +30,9 @@ struct WorkbookCell
     QString toText() const;
 };
 
-// Automation dates and local date-times.
+// Automation dates and local date-times. Split gives false (and Convert an invalid
+// date-time) for a serial outside the years 100 to 9999.
+bool SplitAutomationDate(double serial, QDate *date, QTime *time);
 QDateTime AutomationDateToDateTime(double serial);
 double DateTimeToAutomationDate(const QDateTime &dateTime);
 

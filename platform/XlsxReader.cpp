@@ -215,6 +215,7 @@ private:
     bool readStyles(const QString &part);
     bool readSheet(const QString &part);
     bool readCell(QXmlStreamReader &xml, int rowNumber, int *lastColumn);
+    void setDateSerial(WorkbookCell *cell, Kind kind) const;
     bool fail(const QString &text)
     {
         error = text;
@@ -233,6 +234,7 @@ private:
     QList<SheetRef> m_sheets;
     std::vector<QString> m_strings;
     std::vector<Kind> m_styleKinds; // per cell style (xf) index
+    QString m_value; // a cell's <v>, kept between cells
 };
 
 bool Reader::readPart(const QString &name, QByteArray *bytes)
@@ -352,6 +354,30 @@ bool Reader::readStyles(const QString &part)
     return !xml.hasError() || fail(xmlError(part, xml));
 }
 
+// The characters of the current element into text (its room is kept between calls, so
+// reading a cell's value allocates nothing once it has grown).
+void readElementInto(QXmlStreamReader &xml, QString *text)
+{
+    text->truncate(0);
+    for (int depth = 1; depth > 0 && !xml.atEnd();) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::Characters:
+        case QXmlStreamReader::EntityReference:
+            if (depth == 1)
+                text->append(xml.text());
+            break;
+        case QXmlStreamReader::StartElement:
+            ++depth;
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
 bool Reader::readCell(QXmlStreamReader &xml, int rowNumber, int *lastColumn)
 {
     const QXmlStreamAttributes a = xml.attributes();
@@ -365,13 +391,13 @@ bool Reader::readCell(QXmlStreamReader &xml, int rowNumber, int *lastColumn)
     const QStringView type = a.value(QLatin1String("t"));
     const int style = a.value(QLatin1String("s")).toInt();
 
-    QString value;
+    QString &value = m_value;
     bool hasValue = false;
     QString inlineText;
     bool hasInline = false;
     while (xml.readNextStartElement()) {
         if (xml.name() == QLatin1String("v")) {
-            value = xml.readElementText();
+            readElementInto(xml, &value);
             hasValue = true;
         } else if (xml.name() == QLatin1String("is")) {
             inlineText = readStringItem(xml);
@@ -383,8 +409,8 @@ bool Reader::readCell(QXmlStreamReader &xml, int rowNumber, int *lastColumn)
     if (xml.hasError())
         return false;
 
+    const auto where = [&] { return ref.isEmpty() ? QStringLiteral("%1行%2列").arg(row).arg(column) : ref.toString(); };
     WorkbookCell cell;
-    const QString where = ref.isEmpty() ? QStringLiteral("%1行%2列").arg(row).arg(column) : ref.toString();
     if (type == QLatin1String("inlineStr")) {
         if (!hasInline)
             return true;
@@ -394,9 +420,9 @@ bool Reader::readCell(QXmlStreamReader &xml, int rowNumber, int *lastColumn)
         return true; // a styled cell without a value
     } else if (type == QLatin1String("s")) {
         bool ok = false;
-        const qint64 index = value.toLongLong(&ok);
+        const qint64 index = QStringView(value).trimmed().toLongLong(&ok);
         if (!ok || index < 0 || index >= qint64(m_strings.size()))
-            return fail(damaged(QStringLiteral("单元格 %1 的共享字符串序号 %2 不存在").arg(where, value)));
+            return fail(damaged(QStringLiteral("单元格 %1 的共享字符串序号 %2 不存在").arg(where(), value)));
         cell.kind = Kind::Text;
         cell.text = m_strings[size_t(index)];
     } else if (type == QLatin1String("str")) {
@@ -404,14 +430,14 @@ bool Reader::readCell(QXmlStreamReader &xml, int rowNumber, int *lastColumn)
         cell.text = decodeEscapes(value);
     } else if (type == QLatin1String("b")) {
         cell.kind = Kind::Boolean;
-        cell.number = value.trimmed() == QLatin1String("1") ? 1 : 0;
+        cell.number = QStringView(value).trimmed() == QLatin1String("1") ? 1 : 0;
     } else if (type == QLatin1String("e")) {
         cell.kind = Kind::Error;
         cell.text = value;
     } else if (type == QLatin1String("d")) {
         const QDateTime when = QDateTime::fromString(value.trimmed(), Qt::ISODateWithMs);
         if (!when.isValid())
-            return fail(damaged(QStringLiteral("单元格 %1 的日期 %2 无效").arg(where, value)));
+            return fail(damaged(QStringLiteral("单元格 %1 的日期 %2 无效").arg(where(), value)));
         const Kind styled
             = style >= 0 && size_t(style) < m_styleKinds.size() ? m_styleKinds[size_t(style)] : Kind::Number;
         cell.kind = styled == Kind::Number ? Kind::DateTime : styled;
@@ -420,22 +446,30 @@ bool Reader::readCell(QXmlStreamReader &xml, int rowNumber, int *lastColumn)
         bool ok = false;
         cell.number = QStringView(value).trimmed().toDouble(&ok);
         if (!ok)
-            return fail(damaged(QStringLiteral("单元格 %1 的数值 %2 无效").arg(where, value)));
+            return fail(damaged(QStringLiteral("单元格 %1 的数值 %2 无效").arg(where(), value)));
         cell.kind = Kind::Number;
-        if (style > 0 && size_t(style) < m_styleKinds.size() && m_styleKinds[size_t(style)] != Kind::Number) {
-            cell.kind = m_styleKinds[size_t(style)];
-            // Serial numbers count from 1900-01-01 as 1, and count the 29th of February 1900
-            // that never was; the 1904 system counts from 1904-01-01 as 0.
-            if (m_date1904)
-                cell.number += 1462;
-            else if (cell.number < 60)
-                cell.number += 1;
-            if (!AutomationDateToDateTime(cell.number).isValid())
-                cell.kind = Kind::Number;
-        }
+        if (style > 0 && size_t(style) < m_styleKinds.size() && m_styleKinds[size_t(style)] != Kind::Number)
+            setDateSerial(&cell, m_styleKinds[size_t(style)]);
     }
     m_sheet->setCell(row, column, std::move(cell));
     return true;
+}
+
+void Reader::setDateSerial(WorkbookCell *cell, Kind kind) const
+{
+    // Serial numbers count from 1900-01-01 as 1, and count the 29th of February 1900 that
+    // never was; the 1904 system counts from 1904-01-01 as 0.
+    double serial = cell->number;
+    if (m_date1904)
+        serial += 1462;
+    else if (serial < 60)
+        serial += 1;
+    QDate date;
+    QTime time;
+    if (!SplitAutomationDate(serial, &date, &time))
+        return; // not a date any spreadsheet shows: the number stands
+    cell->kind = kind;
+    cell->number = serial;
 }
 
 bool Reader::readSheet(const QString &part)

@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
         return 0;
     }
-    if (sheet.rowCount() > platform::WorkbookSheet::MaxRows || sheet.columnCount() > platform::WorkbookSheet::MaxColumns)
+    if (sheet.rowCount() > platform::WorkbookSheet::MaxRows
+        || sheet.columnCount() > platform::WorkbookSheet::MaxColumns)
         std::abort();
     // Rows are few in inputs this small; columns may be far apart, so only filled ones are asked.
     for (int r = 1; r <= sheet.rowCount() && r <= 64; ++r) {
