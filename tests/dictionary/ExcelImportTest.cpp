@@ -1,5 +1,7 @@
 #include "dictionary/ExcelImport.h"
 
+#include "tests/dictionary/ImportTestBase.h"
+
 #include "dictionary/DDPackage.h"
 #include "foundation/AppVar.h"
 #include "platform/GbkCodec.h"
@@ -22,25 +24,8 @@ using Kind = WorkbookCell::Kind;
 
 namespace {
 
-const QString Goods = DictionaryFixture::LookupModule; // CODE unique and required, NAME required, a lookup column
-const QString Client = QStringLiteral("T_L_CLIENT");
-
-// The members' module: NAME required, MOBILE and QQ free, AMT and JF read-only but
-// importable, CODE read-only and unique.
-void loadClientDictionary(SqlDouble &sql)
-{
-    const QList<platform::FieldDef> fields = {{"COL", FieldType::WideString, 0}, {"LBL", FieldType::WideString, 0},
-        {"TYPE", FieldType::WideString, 0}, {"FKMOD", FieldType::WideString, 0}, {"SEQ", FieldType::Integer, 0},
-        {"ISSYS", FieldType::Integer, 0}, {"READONLY", FieldType::Integer, 0}, {"ISNOTNULL", FieldType::Integer, 0},
-        {"ISNOTREPEAT", FieldType::Integer, 0}};
-    sql.on(DictionaryFixture::ColumnsSQL(Client))
-        .rows(fields,
-            {{"ID", "编号", "STR(36)", "", 1, 1, 0, 0, 0}, {"CODE", "卡号", "STR(20)", "", 2, 0, 1, 0, 1},
-                {"NAME", "姓名", "STR(50)", "", 3, 0, 0, 1, 0}, {"MOBILE", "手机", "STR(20)", "", 4, 0, 0, 0, 0},
-                {"QQ", "QQ", "STR(20)", "", 5, 0, 0, 0, 0}, {"AMT", "余额", "FLOAT", "", 6, 0, 1, 0, 0},
-                {"JF", "积分", "FLOAT", "", 7, 0, 1, 0, 0}, {"BIRTHDAY", "生日", "DT", "", 8, 0, 0, 0, 0},
-                {"T_L_SHOP_ID", "门店", "STR(36)", "", 9, 1, 0, 0, 0}});
-}
+using ImportTest::Client;
+using ImportTest::Goods;
 
 WorkbookSheet sheetOf(const QList<QList<WorkbookCell>> &rows)
 {
@@ -62,32 +47,15 @@ WorkbookCell number(double n)
     return {Kind::Number, n, {}};
 }
 
-class ExcelImportTest : public ::testing::Test
+class ExcelImportTest : public ImportTestBase
 {
 protected:
     void SetUp() override
     {
-        InitGlobalObjects();
-        for (FKDBPkgList *list : {DDColPkgList, FKPkgList}) {
-            for (FKDBPkg &entry : *list) {
-                if (entry.pData)
-                    delete entry.pData->pDD;
-                delete entry.pData;
-            }
-            list->clear();
-        }
-        AppInfo->Clear();
-        DictionaryFixture::setDictionaryNames(AppInfo);
-        AppInfo->Insert(QStringLiteral("UserID"), QStringLiteral("E1"));
-        AppInfo->Insert(QStringLiteral("T_L_SHOP_ID"), QStringLiteral("S01"));
-        DictionaryFixture::load(sql);
-        loadClientDictionary(sql);
-        ASSERT_TRUE(SqlDouble::connect(SQLConn));
-        LoadDDMod();
+        ImportTestBase::SetUp();
         exec.SetConn(SQLConn);
         keys.SetConn(SQLConn);
     }
-    void TearDown() override { SQLConn->close(); }
 
     // Runs an import of the sheet with the given entries; the statements it sent, IDs as <ID>.
     QStringList import(const QString &module, const WorkbookSheet &sheet, const QStringList &matches)
@@ -119,9 +87,6 @@ protected:
         return lines;
     }
 
-    TempProgramDir home;
-    SqlDouble sql;
-    MessageRecorder boxes;
     DBPkg exec, keys;
     QList<QPair<int, int>> progress;
     bool ok = false;
