@@ -72,6 +72,14 @@ bool isWorkbookName(const QString &path)
     return (suffix == QLatin1String("XLS") || suffix == QLatin1String("XLSX")) && path.size() <= 255;
 }
 
+QStringList itemTexts(const QListWidget *list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts.append(list->item(i)->text());
+    return texts;
+}
+
 QString paramFileName(const QString &key)
 {
     const QString name = Params->GetString(key);
@@ -361,13 +369,9 @@ void TfrmF_ExcelImport::btnMatchClick()
 
 void TfrmF_ExcelImport::btn1Click()
 {
-    QStringList columns, headers;
-    for (int i = 0; i < lstCol->count(); ++i)
-        columns.append(lstCol->item(i)->text());
-    for (int i = 0; i < lstExcel->count(); ++i)
-        headers.append(lstExcel->item(i)->text());
+    const QStringList matches = AutoMatch(itemTexts(lstCol), itemTexts(lstExcel));
     lstMatch->clear();
-    lstMatch->addItems(AutoMatch(columns, headers));
+    lstMatch->addItems(matches);
 }
 
 void TfrmF_ExcelImport::mnuN1Click()
@@ -388,12 +392,7 @@ void TfrmF_ExcelImport::edtFileNamePropertiesButtonClick()
 
 bool TfrmF_ExcelImport::CheckImport()
 {
-    QStringList columns, matches;
-    for (int i = 0; i < lstCol->count(); ++i)
-        columns.append(lstCol->item(i)->text());
-    for (int i = 0; i < lstMatch->count(); ++i)
-        matches.append(lstMatch->item(i)->text());
-    const MatchCheck check = CheckMatches(columns, matches);
+    const MatchCheck check = CheckMatches(itemTexts(lstCol), itemTexts(lstMatch));
     if (check.ok)
         return true;
     LastErrMsg = check.message;
@@ -406,9 +405,7 @@ bool TfrmF_ExcelImport::CheckImport()
 
 bool TfrmF_ExcelImport::BeginImport(int &ImportCount)
 {
-    QStringList matches;
-    for (int i = 0; i < lstMatch->count(); ++i)
-        matches.append(lstMatch->item(i)->text());
+    const QStringList matches = itemTexts(lstMatch);
     ExcelImporter importer(ModName, pDD, pATool, pATool1);
     importer.onStage = [this](const QString &stage) {
         lblNowOpe->setText(stage);
