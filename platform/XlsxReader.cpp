@@ -195,11 +195,61 @@ struct Relationship
     QString target;
 };
 
+} // namespace
+
+// Where the parts come from: the archive, or parts already unpacked.
+class XlsxReader::PartSource
+{
+public:
+    virtual ~PartSource() = default;
+    virtual bool contains(const QString &name) const = 0;
+    virtual bool read(const QString &name, QByteArray *bytes) = 0;
+    virtual QString errorString() const = 0;
+};
+
+namespace {
+
+using PartSource = XlsxReader::PartSource;
+
+class ZipSource : public PartSource
+{
+public:
+    explicit ZipSource(ZipReader &zip)
+        : m_zip(zip)
+    { }
+    bool contains(const QString &name) const override { return m_zip.contains(name); }
+    bool read(const QString &name, QByteArray *bytes) override { return m_zip.read(name, bytes); }
+    QString errorString() const override { return m_zip.errorString(); }
+
+private:
+    ZipReader &m_zip;
+};
+
+class MapSource : public PartSource
+{
+public:
+    explicit MapSource(const QHash<QString, QByteArray> &parts)
+        : m_parts(parts)
+    { }
+    bool contains(const QString &name) const override { return m_parts.contains(name); }
+    bool read(const QString &name, QByteArray *bytes) override
+    {
+        *bytes = m_parts.value(name);
+        m_missing = name;
+        return m_parts.contains(name);
+    }
+    QString errorString() const override { return QStringLiteral("缺少部件 %1").arg(m_missing); }
+
+private:
+    const QHash<QString, QByteArray> &m_parts;
+    QString m_missing;
+};
+
 class Reader
 {
 public:
-    Reader(ZipReader &zip, WorkbookSheet *sheet)
-        : m_zip(zip)
+    Reader(PartSource &parts, WorkbookSheet *sheet)
+        : m_zip(parts)
         , m_sheet(sheet)
     { }
 
@@ -222,7 +272,7 @@ private:
         return false;
     }
 
-    ZipReader &m_zip;
+    PartSource &m_zip;
     WorkbookSheet *m_sheet;
     bool m_date1904 = false;
     int m_activeTab = 0;
@@ -553,7 +603,21 @@ bool XlsxReader::readBytes(const QByteArray &bytes, WorkbookSheet *sheet)
     ZipReader zip(bytes);
     if (!zip.isOpen())
         return fail(damaged(zip.errorString()));
-    Reader reader(zip, sheet);
+    ZipSource source(zip);
+    return readFrom(source, sheet);
+}
+
+bool XlsxReader::readParts(const QHash<QString, QByteArray> &parts, WorkbookSheet *sheet)
+{
+    m_error.clear();
+    sheet->clear();
+    MapSource source(parts);
+    return readFrom(source, sheet);
+}
+
+bool XlsxReader::readFrom(PartSource &parts, WorkbookSheet *sheet)
+{
+    Reader reader(parts, sheet);
     if (reader.run())
         return true;
     sheet->clear();

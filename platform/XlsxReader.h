@@ -3,6 +3,7 @@
 #include "platform/Workbook.h"
 
 #include <QByteArray>
+#include <QHash>
 
 namespace platform {
 
@@ -18,6 +19,13 @@ public:
     bool read(const QString &fileName, WorkbookSheet *sheet) override;
     // The same from the bytes of a file.
     bool readBytes(const QByteArray &bytes, WorkbookSheet *sheet);
+    // The same from the parts of a package already unpacked (part name -> bytes).
+    bool readParts(const QHash<QString, QByteArray> &parts, WorkbookSheet *sheet);
+
+    class PartSource; // where the parts come from (XlsxReader.cpp)
+
+private:
+    bool readFrom(PartSource &parts, WorkbookSheet *sheet);
 };
 
 } // namespace platform
