@@ -154,8 +154,9 @@ TEST_F(ExcelImportFormTest, FirstPageRefusesAMissingModuleOrFileAndADamagedWorkb
         {"damaged workbook", 1, damaged, "PK\x03\x04 cut short", MessageKind::Error, "EXCEL文件已损坏"},
     };
     for (const Case &c : cases) {
-        if (!c.bytes.isEmpty())
+        if (!c.bytes.isEmpty()) {
             ASSERT_TRUE(home.writeFile(QStringLiteral("坏.xlsx"), c.bytes));
+        }
         form->cbxModName->setCurrentIndex(c.module);
         form->edtFileName->setText(c.file);
         boxes.clear();
@@ -269,7 +270,7 @@ TEST_F(BillDetailImportTest, OkNeedsAnExistingFileAndCancelLeavesTheNameAlone)
         ASSERT_TRUE(form);
         EXPECT_EQ(form->windowTitle(), "单据明细导入");
         EXPECT_TRUE(form->mmo1->isReadOnly());
-        for (const QString name : {QString(), file + QStringLiteral(".无")}) {
+        for (const QString &name : {QString(), file + QStringLiteral(".无")}) {
             form->edtFileName->setText(name);
             form->btnOKClick();
             EXPECT_EQ(boxes.last().text, "EXCEL文件不存在，请选择！");
