@@ -110,6 +110,9 @@ void WorkbookSheet::setCell(int row, int column, WorkbookCell cell)
     if (size_t(row) > m_rows.size())
         m_rows.resize(size_t(row));
     std::vector<Entry> &cells = m_rows[size_t(row - 1)];
+    // Rows are mostly as full as the one before; room in proportion to cells read, never to addresses.
+    if (cells.empty() && row > 1)
+        cells.reserve(m_rows[size_t(row - 2)].size());
     if (cells.empty() || cells.back().column < column) {
         cells.push_back({column, std::move(cell)});
     } else {
