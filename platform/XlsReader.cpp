@@ -1,5 +1,7 @@
 #include "platform/XlsReader.h"
 
+#include "platform/XlsActiveSheet.h"
+
 #include <QFile>
 
 #include <freexl.h>
@@ -83,6 +85,23 @@ WorkbookCell toCell(const FreeXL_CellValue &v)
     return cell;
 }
 
+// The sheet that was active when the file was saved, as the library numbers its sheets;
+// the first when the file does not tell.
+unsigned short activeSheetIndex(const QString &fileName, unsigned int sheets)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const XlsActiveSheet active = ReadXlsActiveSheet(file.readAll());
+    // The library lists the sheets it reads; when it lists as many as the workbook has,
+    // the tab is its index, otherwise the tab's place among the worksheets.
+    if (active.tab >= 0 && unsigned(active.sheets) == sheets)
+        return (unsigned short)(active.tab);
+    if (active.worksheet >= 0 && unsigned(active.worksheet) < sheets)
+        return (unsigned short)(active.worksheet);
+    return 0;
+}
+
 } // namespace
 
 bool XlsReader::read(const QString &fileName, WorkbookSheet *sheet)
@@ -99,10 +118,11 @@ bool XlsReader::read(const QString &fileName, WorkbookSheet *sheet)
     unsigned int password = 0;
     if (freexl_get_info(xls.get(), FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK && password == FREEXL_BIFF_OBFUSCATED)
         return fail(QStringLiteral("EXCEL文件无法读取：文件有密码保护"));
-    if (freexl_select_active_worksheet(xls.get(), 0) != FREEXL_OK)
+    const unsigned short index = activeSheetIndex(fileName, sheets);
+    if (freexl_select_active_worksheet(xls.get(), index) != FREEXL_OK)
         return fail(QStringLiteral("EXCEL文件已损坏：缺少工作表"));
     const char *name = nullptr;
-    if (freexl_get_worksheet_name(xls.get(), 0, &name) == FREEXL_OK && name)
+    if (freexl_get_worksheet_name(xls.get(), index, &name) == FREEXL_OK && name)
         sheet->name = QString::fromUtf8(name);
     unsigned int rows = 0;
     unsigned short columns = 0;

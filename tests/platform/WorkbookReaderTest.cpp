@@ -218,7 +218,7 @@ TEST_F(WorkbookReaderTest, DamagedWorkbooksAreRefusedWithAMessage)
     EXPECT_TRUE(error.contains(QStringLiteral("无法打开")));
 }
 
-TEST_F(WorkbookReaderTest, ReadsTheFirstSheetOfAnXlsWorkbook)
+TEST_F(WorkbookReaderTest, ReadsTheActiveSheetOfAnXlsWorkbook)
 {
     ASSERT_TRUE(read(QStringLiteral(TESMAR_TEST_DATA_DIR "/workbook.xls"))) << error.toStdString();
     EXPECT_EQ(sheet.name, "会员");
@@ -234,6 +234,11 @@ TEST_F(WorkbookReaderTest, ReadsTheFirstSheetOfAnXlsWorkbook)
     EXPECT_EQ(sheet.text(3, 1), "O'Brien");
     EXPECT_TRUE(sheet.cell(3, 4).isEmpty());
     EXPECT_EQ(sheet.text(4, 4), "2000-02-29");
+
+    ASSERT_TRUE(read(QStringLiteral(TESMAR_TEST_DATA_DIR "/workbook-second-active.xls"))) << error.toStdString();
+    EXPECT_EQ(sheet.name, "其他");
+    EXPECT_EQ(sheet.text(1, 1), "别的表");
+    EXPECT_EQ(sheet.rowCount(), 1);
 
     QByteArray cut;
     QFile xls(QStringLiteral(TESMAR_TEST_DATA_DIR "/workbook.xls"));

@@ -1,8 +1,10 @@
 #!/usr/bin/python3
-# Makes workbook.xls, the .xls fixture of WorkbookReaderTest (Debian python3-xlwt):
+# Makes the .xls fixtures of WorkbookReaderTest (Debian python3-xlwt):
 #   /usr/bin/python3 make_workbook_xls.py workbook.xls
+#   /usr/bin/python3 make_workbook_xls.py workbook-second-active.xls 1
 # Sheet 1 "会员": a header row and three members (text, number, date and empty cells);
-# sheet 2 "其他": one cell, so that the reader is seen to take the first sheet.
+# sheet 2 "其他": one cell. The optional second argument is the sheet that was active when
+# the workbook was saved (the first when left out).
 import datetime
 import sys
 
@@ -26,4 +28,6 @@ for r, (name, phone, amount, birthday) in enumerate(rows, start=1):
     if birthday:
         members.write(r, 3, birthday, date_style)
 book.add_sheet("其他").write(0, 0, "别的表")
+if len(sys.argv) > 2:
+    book.active_sheet = int(sys.argv[2])
 book.save(sys.argv[1])

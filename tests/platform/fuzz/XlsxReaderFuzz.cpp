@@ -1,3 +1,4 @@
+#include "platform/XlsActiveSheet.h"
 #include "platform/XlsxReader.h"
 
 #include <QHash>
@@ -38,6 +39,13 @@ QHash<QString, QByteArray> partsOf(const QByteArray &bytes)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
+    // Compound files go to the .xls window reader, the one part of the .xls path that is ours.
+    if (bytes.startsWith("\xD0\xCF\x11\xE0")) {
+        const platform::XlsActiveSheet active = platform::ReadXlsActiveSheet(bytes);
+        if (active.tab >= active.sheets || active.worksheet > active.tab)
+            std::abort();
+        return 0;
+    }
     platform::XlsxReader reader;
     platform::WorkbookSheet sheet;
     const bool ok = bytes.startsWith("PK") ? reader.readBytes(bytes, &sheet) : reader.readParts(partsOf(bytes), &sheet);
