@@ -293,3 +293,15 @@ TEST_F(BillDetailImportTest, OkNeedsAnExistingFileAndCancelLeavesTheNameAlone)
     EXPECT_EQ(Params->GetString(QStringLiteral("ImportFileName")), file);
     EXPECT_EQ(Params->GetInteger(QStringLiteral("ModalResult")), 1);
 }
+
+TEST_F(BillDetailImportTest, ScreenshotWhenAsked)
+{
+    const QString target = qEnvironmentVariable("TESMAR_SCREENSHOT");
+    if (target.isEmpty())
+        GTEST_SKIP() << "TESMAR_SCREENSHOT not set";
+    TfrmF_BillDetailImport form;
+    form.setReleasedByCaller(true);
+    form.show();
+    QTest::qWait(200);
+    EXPECT_TRUE(form.grab().save(target));
+}
