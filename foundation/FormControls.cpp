@@ -2,7 +2,7 @@
 
 #include "foundation/LogFile.h"
 #include "platform/Localizer.h"
-#include "platform/LookupComboBox.h"
+#include "controls/LookupComboBox.h"
 #include "platform/ProgramDir.h"
 
 #include <QAction>
@@ -51,8 +51,8 @@ protected:
         if (event->type() != QEvent::KeyPress)
             return false;
         const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Delete && isExactly<platform::LookupComboBox>(watched)) {
-            static_cast<platform::LookupComboBox *>(watched)->clearValue();
+        if (key == Qt::Key_Delete && isExactly<controls::LookupComboBox>(watched)) {
+            static_cast<controls::LookupComboBox *>(watched)->clearValue();
             return true;
         }
         if (key == Qt::Key_F2 && isExactly<QLineEdit>(watched)) {
@@ -91,7 +91,7 @@ void initControl(QObject *object)
         object->setProperty("DateOnly", true);
     } else if (isExactly<QComboBox>(object)) {
         static_cast<QComboBox *>(object)->setMaxVisibleItems(20);
-    } else if (isExactly<platform::LookupComboBox>(object) || isExactly<QLineEdit>(object)) {
+    } else if (isExactly<controls::LookupComboBox>(object) || isExactly<QLineEdit>(object)) {
         object->installEventFilter(ControlKeys::instance());
     } else if (isExactly<platform::Localizer>(object)) {
         activateLocalizer(static_cast<platform::Localizer *>(object));

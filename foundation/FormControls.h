@@ -9,7 +9,7 @@ class QWidget;
 //   (properties "ValueChecked" and "ValueUnchecked"), a null value shows unchecked;
 // - QDateEdit: a date without time (property "DateOnly"); QDateTimeEdit keeps both;
 // - QComboBox: the drop-down list shows 20 rows;
-// - platform::LookupComboBox: the Del key clears the value;
+// - controls::LookupComboBox: the Del key clears the value;
 // - QLineEdit: F2 presses the editor's button (its first action added with addAction);
 // - platform::Localizer: loads DevLocal.ini beside the program for the locale 2052;
 //   a failure is logged with its message, a missing file as "DevLocal.ini not Found!".

@@ -1,6 +1,6 @@
 #include "foundation/FormControls.h"
 #include "platform/Localizer.h"
-#include "platform/LookupComboBox.h"
+#include "controls/LookupComboBox.h"
 #include "tests/support/TempProgramDir.h"
 
 #include <QAction>
@@ -24,7 +24,7 @@ TEST(FormControls, DefaultsGoByExactClass)
     auto *date = new QDateEdit(&form);
     auto *dateTime = new QDateTimeEdit(&form);
     auto *combo = new QComboBox(&form);
-    auto *lookup = new platform::LookupComboBox(&form);
+    auto *lookup = new controls::LookupComboBox(&form);
     InitFormControls(&form);
 
     EXPECT_FALSE(check->isTristate());
@@ -41,7 +41,7 @@ TEST(FormControls, DelClearsALookupComboAndF2PressesTheEditButton)
 {
     TempProgramDir home;
     QWidget form;
-    auto *lookup = new platform::LookupComboBox(&form);
+    auto *lookup = new controls::LookupComboBox(&form);
     lookup->addItem(QStringLiteral("金卡"), QStringLiteral("01"));
     lookup->setCurrentIndex(0);
     auto *edit = new QLineEdit(&form);

@@ -2,7 +2,7 @@
 
 #include <QComboBox>
 
-namespace platform {
+namespace controls {
 
 // A combo box whose items are the rows of a lookup list (the item data holds the
 // row's key); no current item (index -1) means no value. Its own class so that the
@@ -19,4 +19,4 @@ public:
     void clearValue() { setCurrentIndex(-1); }
 };
 
-} // namespace platform
+} // namespace controls
