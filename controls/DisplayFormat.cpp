@@ -98,7 +98,9 @@ Pattern parseSection(const QString &section)
 
 QString digits(double magnitude, const Pattern &p)
 {
-    QString text = QString::number(magnitude, 'f', p.maxDec);
+    // Halves round away from zero, as the shop's receipts do (2.25 -> 2.3).
+    const double scale = std::pow(10.0, p.maxDec);
+    QString text = QString::number(std::round(magnitude * scale) / scale, 'f', p.maxDec);
     QString whole = text;
     QString frac;
     const int point = int(text.indexOf(QLatin1Char('.')));

@@ -59,8 +59,6 @@ GridView::GridView(QWidget *parent)
     m_header->setSortIndicator(-1, Qt::AscendingOrder);
     m_table->setSortingEnabled(true);
     m_table->viewport()->installEventFilter(this);
-    setIndicatorWidth(30);
-    setReadOnly(false);
 
     m_strips = new QWidget;
     auto *stripLayout = new QVBoxLayout(m_strips);
@@ -80,6 +78,8 @@ GridView::GridView(QWidget *parent)
     layout->setSpacing(0);
     layout->addWidget(m_table);
     layout->addWidget(m_footer);
+    setIndicatorWidth(30);
+    setReadOnly(false);
 
     QItemSelectionModel *selection = m_table->selectionModel();
     connect(selection, &QItemSelectionModel::currentRowChanged, this, [this] { syncToDataSet(); });
@@ -481,7 +481,8 @@ void GridView::setIndicatorWidth(int width)
     m_indicator->setVisible(width > 0);
     if (width > 0)
         m_indicator->setFixedWidth(width);
-    m_footer->update();
+    if (m_footer)
+        m_footer->update();
 }
 
 void GridView::setFooterVisible(bool visible)

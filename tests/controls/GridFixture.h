@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/MemDataSet.h"
+
+#include <memory>
+#include <vector>
+
+// A small data set for the grid and editor tests: fields as given, rows loaded and opened.
+inline std::unique_ptr<platform::MemDataSet> makeDataSet(
+    const QList<platform::FieldDef> &fields, const std::vector<std::vector<platform::Value>> &rows)
+{
+    auto set = std::make_unique<platform::MemDataSet>();
+    set->setFields(fields);
+    for (const auto &row : rows)
+        set->appendLoaded(row);
+    set->open();
+    return set;
+}
