@@ -182,7 +182,6 @@ void GridModel::rebuild()
     buildOrder();
     buildGroups();
     buildDisplay();
-    m_inverse.clear();
     std::fill(m_footer.begin(), m_footer.end(), std::numeric_limits<double>::quiet_NaN());
     endResetModel();
     Q_EMIT rowsRebuilt();
@@ -464,12 +463,13 @@ int GridModel::displayRowOf(int dataRow, bool reveal)
         return -1;
     if (m_identity && m_display.empty() && m_groupCols.isEmpty())
         return dataRow;
-    if (!m_identity && m_inverse.empty()) {
-        m_inverse.assign(m_ds->recordCount(), -1);
-        for (int p = 0; p < int(m_shown.size()); ++p)
-            m_inverse[m_shown[p]] = p;
+    // A walk over the shown rows (a fraction of a millisecond for 100,000 of them)
+    // instead of a second index vector as large as the first.
+    int position = dataRow;
+    if (!m_identity) {
+        const auto it = std::find(m_shown.cbegin(), m_shown.cend(), dataRow);
+        position = it == m_shown.cend() ? -1 : int(it - m_shown.cbegin());
     }
-    const int position = m_identity ? dataRow : m_inverse[dataRow];
     if (position < 0)
         return -1;
     if (m_display.empty() && m_groupCols.isEmpty())

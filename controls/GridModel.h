@@ -142,7 +142,6 @@ private:
     std::vector<int> m_topGroups;
     std::vector<std::vector<int>> m_childGroups;
     std::vector<Entry> m_display;
-    std::vector<int> m_inverse; // data row -> position in the shown rows, built on demand
     mutable std::vector<double> m_footer; // cached footer values, NaN = not computed
     std::unordered_set<int> m_expandedMasters;
 

@@ -184,7 +184,8 @@ void EditorStrip::rebuild()
 {
     qDeleteAll(m_edits);
     m_edits.clear();
-    const int columns = m_table->model() ? m_table->model()->columnCount() : 0;
+    // A hidden strip holds no editors: a grid of many columns would carry them for nothing.
+    const int columns = m_table->model() && !isHidden() ? m_table->model()->columnCount() : 0;
     for (int c = 0; c < columns; ++c) {
         auto *edit = new QLineEdit(this);
         edit->setObjectName(m_placeholder + QString::number(c));

@@ -8,6 +8,7 @@
 #include <QDesktopServices>
 #include <QEvent>
 #include <QItemSelection>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -495,6 +496,7 @@ void GridView::setFooterVisible(bool visible)
 void GridView::setFilterRowVisible(bool visible)
 {
     m_filterRow->setVisible(visible);
+    m_filterRow->rebuild();
     if (!visible) {
         m_filterRow->clearTexts();
         for (int c = 0; c < columnCount(); ++c)
@@ -506,6 +508,7 @@ void GridView::setFilterRowVisible(bool visible)
 void GridView::setNewItemRowVisible(bool visible)
 {
     m_newItemRow->setVisible(visible);
+    m_newItemRow->rebuild();
     updateStrips();
 }
 
@@ -536,7 +539,8 @@ void GridView::appendNewItem()
     if (!m_ds->append())
         return fail();
     for (int c = 0; c < columnCount(); ++c) {
-        const QString text = m_newItemRow->editorAt(c)->text();
+        const QLineEdit *edit = m_newItemRow->editorAt(c);
+        const QString text = edit ? edit->text() : QString();
         if (!text.isEmpty() && !m_ds->setValue(m_model->column(c).fieldName, Value(text)))
             return fail();
     }
