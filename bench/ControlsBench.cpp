@@ -38,8 +38,8 @@ const QSize kViewSize(1200, 700);
 
 FieldType typeOf(int column)
 {
-    static const FieldType types[] = {FieldType::Integer, FieldType::String, FieldType::Currency,
-        FieldType::WideString, FieldType::Date};
+    static const FieldType types[]
+        = {FieldType::Integer, FieldType::String, FieldType::Currency, FieldType::WideString, FieldType::Date};
     return types[column % 5];
 }
 

@@ -34,7 +34,8 @@ void CheckBox::setValue(const Value &value)
 void CheckBox::setDataField(platform::MemDataSet *dataSet, const QString &fieldName)
 {
     if (!m_link) {
-        m_link = new FieldLink(this, [this] { return value(); }, [this](const Value &v) { setValue(v); });
+        m_link = new FieldLink(
+            this, [this] { return value(); }, [this](const Value &v) { setValue(v); });
         connect(this, &QCheckBox::clicked, m_link, &FieldLink::write);
     }
     m_link->setField(dataSet, fieldName);

@@ -7,8 +7,8 @@ namespace controls {
 ColorCombo::ColorCombo(QWidget *parent)
     : QComboBox(parent)
 {
-    const QList<QColor> basics {Qt::black, Qt::white, Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::cyan,
-        Qt::magenta, Qt::gray, Qt::darkRed, Qt::darkGreen, Qt::darkBlue, QColor(0xFF, 0xFF, 0xE1)};
+    const QList<QColor> basics {Qt::black, Qt::white, Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::cyan, Qt::magenta,
+        Qt::gray, Qt::darkRed, Qt::darkGreen, Qt::darkBlue, QColor(0xFF, 0xFF, 0xE1)};
     for (const QColor &c : basics)
         addColor(c);
     setCurrentIndex(-1);

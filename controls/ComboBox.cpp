@@ -71,7 +71,8 @@ bool ComboBox::setCurrentCode(const QVariant &code)
 void ComboBox::setDataField(platform::MemDataSet *dataSet, const QString &fieldName)
 {
     if (!m_link) {
-        m_link = new FieldLink(this, [this] { return value(); }, [this](const Value &v) { setValue(v); });
+        m_link = new FieldLink(
+            this, [this] { return value(); }, [this](const Value &v) { setValue(v); });
         connect(this, &QComboBox::activated, m_link, &FieldLink::write);
     }
     m_link->setField(dataSet, fieldName);

@@ -112,7 +112,8 @@ void DateEdit::setToday()
 void DateEdit::setDataField(platform::MemDataSet *dataSet, const QString &fieldName)
 {
     if (!m_link)
-        m_link = new FieldLink(this, [this] { return value(); }, [this](const Value &v) { setValue(v); });
+        m_link = new FieldLink(
+            this, [this] { return value(); }, [this](const Value &v) { setValue(v); });
     m_link->setField(dataSet, fieldName);
 }
 

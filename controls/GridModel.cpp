@@ -258,32 +258,32 @@ void GridModel::buildGroups()
         return;
     // Splits [begin, end) into runs of one value of the level's column, then each run
     // by the next level; the rows are already sorted by the group columns.
-    std::function<void(int, int, int, std::vector<int> &)> split = [&](int level, int begin, int end,
-                                                                       std::vector<int> &out) {
-        const int col = m_groupCols[level];
-        const int field = fieldOf(col);
-        int start = begin;
-        while (start < end) {
-            const Value first = m_ds->valueAt(shownRowAt(start), field);
-            int stop = start + 1;
-            while (stop < end && m_ds->valueAt(shownRowAt(stop), field) == first)
-                ++stop;
-            Group g;
-            g.level = level;
-            g.begin = start;
-            g.end = stop;
-            const int index = int(m_groups.size());
-            m_groups.push_back(g);
-            m_childGroups.emplace_back();
-            out.push_back(index);
-            if (level + 1 < m_groupCols.size()) {
-                std::vector<int> children;
-                split(level + 1, start, stop, children);
-                m_childGroups[index] = std::move(children);
-            }
-            start = stop;
-        }
-    };
+    std::function<void(int, int, int, std::vector<int> &)> split
+        = [&](int level, int begin, int end, std::vector<int> &out) {
+              const int col = m_groupCols[level];
+              const int field = fieldOf(col);
+              int start = begin;
+              while (start < end) {
+                  const Value first = m_ds->valueAt(shownRowAt(start), field);
+                  int stop = start + 1;
+                  while (stop < end && m_ds->valueAt(shownRowAt(stop), field) == first)
+                      ++stop;
+                  Group g;
+                  g.level = level;
+                  g.begin = start;
+                  g.end = stop;
+                  const int index = int(m_groups.size());
+                  m_groups.push_back(g);
+                  m_childGroups.emplace_back();
+                  out.push_back(index);
+                  if (level + 1 < m_groupCols.size()) {
+                      std::vector<int> children;
+                      split(level + 1, start, stop, children);
+                      m_childGroups[index] = std::move(children);
+                  }
+                  start = stop;
+              }
+          };
     split(0, 0, shownRowCount(), m_topGroups);
     for (Group &g : m_groups) {
         const int col = m_groupCols[g.level];
@@ -620,9 +620,8 @@ QString GridModel::footerText(int column) const
 
 bool GridModel::hasSummaries() const
 {
-    return std::any_of(m_cols.cbegin(), m_cols.cend(), [](const GridColumn &c) {
-        return c.summary != SummaryKind::None;
-    });
+    return std::any_of(
+        m_cols.cbegin(), m_cols.cend(), [](const GridColumn &c) { return c.summary != SummaryKind::None; });
 }
 
 // ---- change notifications ----
@@ -702,8 +701,8 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     case RowKind::Group: {
         const Group &g = m_groups[m_display[row].index];
         if (role == Qt::DisplayRole && col == 0)
-            return QString(g.level * 4, QLatin1Char(' ')) + (g.expanded ? QStringLiteral("[-] ") : QStringLiteral("[+] "))
-                + g.text;
+            return QString(g.level * 4, QLatin1Char(' '))
+                + (g.expanded ? QStringLiteral("[-] ") : QStringLiteral("[+] ")) + g.text;
         if (role == Qt::FontRole) {
             QFont f;
             f.setBold(true);

@@ -239,8 +239,8 @@ void GridFooter::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.fillRect(rect(), palette().button());
     const QHeaderView *header = m_table->horizontalHeader();
-    const int offset = m_table->frameWidth()
-        + (m_table->verticalHeader()->isVisible() ? m_table->verticalHeader()->width() : 0);
+    const int offset
+        = m_table->frameWidth() + (m_table->verticalHeader()->isVisible() ? m_table->verticalHeader()->width() : 0);
     painter.setClipRect(QRect(offset, 0, width() - offset, height()));
     painter.setPen(palette().color(QPalette::Mid));
     for (int c = 0; c < header->count(); ++c) {

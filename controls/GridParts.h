@@ -81,7 +81,8 @@ class EditorStrip : public QWidget
 {
     Q_OBJECT
 public:
-    EditorStrip(QTableView *table, const QString &namePrefix, QWidget *parent = nullptr); // edits are named prefix + column
+    EditorStrip(
+        QTableView *table, const QString &namePrefix, QWidget *parent = nullptr); // edits are named prefix + column
     void rebuild(); // one edit per column of the model
     void place();
     QLineEdit *editorAt(int column) const;

@@ -85,8 +85,9 @@ int GridPrinter::paint(QPrinter *printer)
     QFont font = m_grid->font();
     font.setPointSizeF(qMax(8.0, font.pointSizeF()));
     painter.setFont(font);
-    const QRect page = printer->pageLayout().paintRectPixels(printer->resolution()).translated(
-        -printer->pageLayout().paintRectPixels(printer->resolution()).topLeft());
+    const QRect page = printer->pageLayout()
+                           .paintRectPixels(printer->resolution())
+                           .translated(-printer->pageLayout().paintRectPixels(printer->resolution()).topLeft());
     const Layout layout = measure(painter, page);
     GridModel *model = m_grid->model();
     const int rows = model->rowCount();
@@ -117,12 +118,13 @@ int GridPrinter::paint(QPrinter *printer)
         if (p > 0)
             printer->newPage();
         painter.setFont(font);
-        painter.drawText(QRect(page.left(), page.top(), page.width(), layout.body.top() - page.top()),
-            Qt::AlignCenter, m_title);
+        painter.drawText(
+            QRect(page.left(), page.top(), page.width(), layout.body.top() - page.top()), Qt::AlignCenter, m_title);
         painter.drawText(QRect(page.left(), layout.body.bottom(), page.width(), page.bottom() - layout.body.bottom()),
             Qt::AlignCenter, QStringLiteral("%1 / %2").arg(p + 1).arg(pages));
         int y = layout.body.top();
-        drawCells(y, CaptionGrey, [&](int c) { return model->column(c).shownCaption(); }, true);
+        drawCells(
+            y, CaptionGrey, [&](int c) { return model->column(c).shownCaption(); }, true);
         y += layout.rowHeight;
         for (int line = 0; line < perPage && row < rows; ++row) {
             switch (model->rowKind(row)) {
@@ -141,7 +143,8 @@ int GridPrinter::paint(QPrinter *printer)
             }
             case GridModel::RowKind::Data: {
                 const int dataRow = model->dataRowAt(row);
-                drawCells(y, QColor(), [&](int c) { return model->displayText(dataRow, c); }, false);
+                drawCells(
+                    y, QColor(), [&](int c) { return model->displayText(dataRow, c); }, false);
                 break;
             }
             }
@@ -149,7 +152,8 @@ int GridPrinter::paint(QPrinter *printer)
             ++line;
         }
         if (p == pages - 1 && model->hasSummaries())
-            drawCells(y, CaptionGrey, [&](int c) { return model->footerText(c); }, false);
+            drawCells(
+                y, CaptionGrey, [&](int c) { return model->footerText(c); }, false);
     }
     painter.end();
     return pages;

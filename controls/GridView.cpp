@@ -147,8 +147,7 @@ void GridView::setDataSet(MemDataSet *dataSet)
         m_connections << connect(dataSet, &MemDataSet::contentReset, this, forget)
                       << connect(dataSet, &MemDataSet::rowInserted, this, forget)
                       << connect(dataSet, &MemDataSet::rowRemoved, this, forget)
-                      << connect(dataSet, &MemDataSet::currentChanged, this,
-                             [this](int row) { syncFromDataSet(row); });
+                      << connect(dataSet, &MemDataSet::currentChanged, this, [this](int row) { syncFromDataSet(row); });
     }
     m_model->setDataSet(dataSet);
 }
@@ -453,8 +452,8 @@ void GridView::selectDataRow(int dataRow, bool add)
     const int row = m_model->displayRowOf(dataRow, true);
     if (row < 0)
         return;
-    const auto flags = (add ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect)
-        | QItemSelectionModel::Rows;
+    const auto flags
+        = (add ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect) | QItemSelectionModel::Rows;
     m_table->selectionModel()->select(m_model->index(row, 0), flags);
 }
 
@@ -568,8 +567,8 @@ QString GridView::footerText(int column) const
 
 // ---- detail level ----
 
-void GridView::setDetail(MemDataSet *detail, const QString &masterField, const QString &detailField,
-    const QList<GridColumn> &columns)
+void GridView::setDetail(
+    MemDataSet *detail, const QString &masterField, const QString &detailField, const QList<GridColumn> &columns)
 {
     m_detailSet = detail;
     m_masterField = masterField;

@@ -24,7 +24,8 @@ void MemoEdit::setValue(const Value &value)
 void MemoEdit::setDataField(platform::MemDataSet *dataSet, const QString &fieldName)
 {
     if (!m_link)
-        m_link = new FieldLink(this, [this] { return value(); }, [this](const Value &v) { setValue(v); });
+        m_link = new FieldLink(
+            this, [this] { return value(); }, [this](const Value &v) { setValue(v); });
     m_link->setField(dataSet, fieldName);
 }
 

@@ -59,8 +59,7 @@ void NumberEdit::focusInEvent(QFocusEvent *event)
 {
     setValidator(nullptr);
     setText(m_number);
-    setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^-?[0-9]*\\.?[0-9]*$")), this));
+    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^-?[0-9]*\\.?[0-9]*$")), this));
     QLineEdit::focusInEvent(event);
 }
 
@@ -80,7 +79,8 @@ void NumberEdit::focusOutEvent(QFocusEvent *event)
 void NumberEdit::setDataField(platform::MemDataSet *dataSet, const QString &fieldName)
 {
     if (!m_link)
-        m_link = new FieldLink(this, [this] { return value(); }, [this](const Value &v) { setValue(v); });
+        m_link = new FieldLink(
+            this, [this] { return value(); }, [this](const Value &v) { setValue(v); });
     m_link->setField(dataSet, fieldName);
 }
 

@@ -104,8 +104,8 @@ TEST(EllipsisButton, StaysSquareAtTheRightEdgeOnResize)
 
 TEST(LookupComboBox, ListsTheLookupSetFindsIgnoringCaseAndDelClears)
 {
-    auto cards = makeDataSet({{"ID", FieldType::String}, {"NAME", FieldType::String}},
-        {{"01", "Gold"}, {"02", "silver"}, {"03", "钻石卡"}});
+    auto cards = makeDataSet(
+        {{"ID", FieldType::String}, {"NAME", FieldType::String}}, {{"01", "Gold"}, {"02", "silver"}, {"03", "钻石卡"}});
     LookupComboBox combo;
     combo.setLookup(cards.get());
     ASSERT_EQ(combo.count(), 3);

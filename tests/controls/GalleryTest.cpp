@@ -37,10 +37,9 @@ public:
     {
         cards = makeDataSet({{"ID", FieldType::String}, {"NAME", FieldType::String}},
             {{"01", "金卡"}, {"02", "银卡"}, {"03", "钻石卡"}});
-        members = makeDataSet({{"ID", FieldType::Integer}, {"NAME", FieldType::String},
-                                  {"CARDTYPE", FieldType::String}, {"AMOUNT", FieldType::Currency},
-                                  {"SEL", FieldType::Integer}, {"URL", FieldType::String},
-                                  {"BIRTH", FieldType::Date}},
+        members = makeDataSet({{"ID", FieldType::Integer}, {"NAME", FieldType::String}, {"CARDTYPE", FieldType::String},
+                                  {"AMOUNT", FieldType::Currency}, {"SEL", FieldType::Integer},
+                                  {"URL", FieldType::String}, {"BIRTH", FieldType::Date}},
             {
                 {1, "张三", "01", 128.5, 1, "https://example.com", QDate(1990, 3, 8)},
                 {2, "李四", "02", -20, 0, "mailto:shop@example.com", Value::null()},

@@ -31,8 +31,8 @@ TEST(GridPrinter, PrintsCaptionsRowsAndSummariesOnA4Pages)
     std::vector<std::vector<Value>> rows;
     for (int i = 1; i <= 120; ++i)
         rows.push_back({i, QStringLiteral("商品%1").arg(i), i % 2 ? Value(1) : Value(0)});
-    auto set = makeDataSet({{"ID", FieldType::Integer}, {"NAME", FieldType::String}, {"SEL", FieldType::Integer}},
-        rows);
+    auto set
+        = makeDataSet({{"ID", FieldType::Integer}, {"NAME", FieldType::String}, {"SEL", FieldType::Integer}}, rows);
     GridView grid;
     grid.setDataSet(set.get());
     GridColumn id;

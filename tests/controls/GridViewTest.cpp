@@ -172,8 +172,8 @@ TEST_F(GridViewTest, FooterFollowsAnEditedRow)
 
 TEST_F(GridViewTest, GroupingMakesOneGroupRowPerValueWithItsSummary)
 {
-    build(makeDataSet({{"KIND", FieldType::String}, {"AMOUNT", FieldType::Currency}},
-        {{"A", 2}, {"B", -7.5}, {"A", 3}}));
+    build(
+        makeDataSet({{"KIND", FieldType::String}, {"AMOUNT", FieldType::Currency}}, {{"A", 2}, {"B", -7.5}, {"A", 3}}));
     grid->clearColumns();
     grid->addColumn(col("KIND"));
     GridColumn amount = col("AMOUNT", EditorKind::Number);
@@ -242,8 +242,7 @@ TEST_F(GridViewTest, SelectionKeepsItsOrderAndTheTableOrderThroughASort)
 
 TEST_F(GridViewTest, CheckColumnStoresOneAndZeroAndShowsNullUnchecked)
 {
-    build(makeDataSet({{"ID", FieldType::Integer}, {"SEL", FieldType::Integer}},
-        {{1, 1}, {2, Value::null()}, {3, 0}}));
+    build(makeDataSet({{"ID", FieldType::Integer}, {"SEL", FieldType::Integer}}, {{1, 1}, {2, Value::null()}, {3, 0}}));
     grid->clearColumns();
     grid->addColumn(col("ID"));
     const int sel = grid->addColumn(col("SEL", EditorKind::Check));
@@ -276,8 +275,8 @@ TEST_F(GridViewTest, CheckColumnStoresOneAndZeroAndShowsNullUnchecked)
 
 TEST_F(GridViewTest, LookupColumnShowsTheNameAndFollowsARefreshedLookupSet)
 {
-    auto cards = makeDataSet({{"ID", FieldType::String}, {"NAME", FieldType::String}},
-        {{"01", "金卡"}, {"02", "银卡"}});
+    auto cards
+        = makeDataSet({{"ID", FieldType::String}, {"NAME", FieldType::String}}, {{"01", "金卡"}, {"02", "银卡"}});
     build(makeDataSet({{"CARDTYPE", FieldType::String}}, {{"02"}, {"01"}, {Value::null()}, {"09"}}));
     grid->clearColumns();
     GridColumn lookup = col("CARDTYPE", EditorKind::Lookup);
@@ -285,12 +284,12 @@ TEST_F(GridViewTest, LookupColumnShowsTheNameAndFollowsARefreshedLookupSet)
     lookup.lookupListField = QStringLiteral("name");
     grid->addColumn(lookup);
     GridModel *model = grid->model();
-    const QStringList before {model->displayText(0, 0), model->displayText(1, 0), model->displayText(2, 0),
-        model->displayText(3, 0)};
+    const QStringList before {
+        model->displayText(0, 0), model->displayText(1, 0), model->displayText(2, 0), model->displayText(3, 0)};
     EXPECT_EQ(before, QStringList({QStringLiteral("银卡"), QStringLiteral("金卡"), QString(), QString()}));
 
-    auto fresh = makeDataSet({{"ID", FieldType::String}, {"NAME", FieldType::String}},
-        {{"01", "钻石卡"}, {"09", "员工卡"}});
+    auto fresh
+        = makeDataSet({{"ID", FieldType::String}, {"NAME", FieldType::String}}, {{"01", "钻石卡"}, {"09", "员工卡"}});
     cards->takeContent(*fresh);
     EXPECT_EQ(model->displayText(1, 0), QStringLiteral("钻石卡"));
     EXPECT_EQ(model->displayText(3, 0), QStringLiteral("员工卡"));
@@ -312,8 +311,9 @@ TEST_F(GridViewTest, UrlColumnOpensWebAndMailAddressesOnASingleClick)
     QSignalSpy refused(grid.get(), &GridView::urlRefused);
     for (int row = 0; row < 4; ++row)
         QTest::mouseClick(table()->viewport(), Qt::LeftButton, Qt::NoModifier, cellCenter(row, 0));
-    EXPECT_EQ(opened, QList<QUrl>({QUrl(QStringLiteral("https://example.com/shop")),
-                          QUrl(QStringLiteral("mailto:shop@example.com"))}));
+    EXPECT_EQ(opened,
+        QList<QUrl>(
+            {QUrl(QStringLiteral("https://example.com/shop")), QUrl(QStringLiteral("mailto:shop@example.com"))}));
     EXPECT_EQ(refused.count(), 2);
 }
 
@@ -384,8 +384,8 @@ TEST_F(GridViewTest, MasterRowOpensIntoItsDetailRows)
     build(makeDataSet({{"BILLID", FieldType::String}}, {{"B1"}, {"B2"}}));
     grid->clearColumns();
     grid->addColumn(col("BILLID"));
-    auto lines = makeDataSet({{"BILLID", FieldType::String}, {"GOODS", FieldType::String}},
-        {{"B1", "茶"}, {"B2", "咖啡"}, {"B1", "面包"}});
+    auto lines = makeDataSet(
+        {{"BILLID", FieldType::String}, {"GOODS", FieldType::String}}, {{"B1", "茶"}, {"B2", "咖啡"}, {"B1", "面包"}});
     grid->setDetail(lines.get(), QStringLiteral("BILLID"), QStringLiteral("BILLID"), {col("GOODS")});
 
     QTest::mouseClick(table()->verticalHeader()->viewport(), Qt::LeftButton, Qt::NoModifier,
