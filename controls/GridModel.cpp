@@ -503,6 +503,38 @@ int GridModel::shownRowAt(int position) const
     return m_identity ? position : m_shown[position];
 }
 
+std::vector<int> GridModel::exportRows() const
+{
+    std::vector<int> out;
+    if (m_groupCols.isEmpty()) {
+        out.reserve(shownRowCount());
+        for (int p = 0; p < shownRowCount(); ++p)
+            out.push_back(shownRowAt(p));
+        return out;
+    }
+    std::function<void(int)> walk = [&](int group) {
+        out.push_back(-1 - group);
+        if (!m_childGroups[group].empty()) {
+            for (int child : m_childGroups[group])
+                walk(child);
+            return;
+        }
+        for (int p = m_groups[group].begin; p < m_groups[group].end; ++p)
+            out.push_back(shownRowAt(p));
+    };
+    for (int g : m_topGroups)
+        walk(g);
+    return out;
+}
+
+QString GridModel::exportGroupText(int entry) const
+{
+    const int group = -1 - entry;
+    if (group < 0 || group >= int(m_groups.size()))
+        return QString();
+    return QString(m_groups[group].level * 4, QLatin1Char(' ')) + m_groups[group].text;
+}
+
 // ---- texts ----
 
 QString GridModel::displayText(int dataRow, int column) const

@@ -78,6 +78,11 @@ public:
     int shownRowCount() const;
     int shownRowAt(int position) const;
 
+    // Every row as an export writes it: all groups open, no detail rows. An entry >= 0
+    // is a data row, a negative one a group row whose text exportGroupText gives.
+    std::vector<int> exportRows() const;
+    QString exportGroupText(int entry) const;
+
     // Texts as the grid shows them.
     QString displayText(int dataRow, int column) const;
     QString footerText(int column) const;

@@ -96,10 +96,10 @@ int GridPrinter::paint(QPrinter *printer)
     const int pages = qMax(1, (bodyRows + perPage - 1) / perPage);
     const int tableWidth = std::accumulate(layout.widths.cbegin(), layout.widths.cend(), 0);
 
-    auto drawCells = [&](int y, const QColor &ground, auto textOf, bool bold) {
+    auto drawCells = [&](int y, const QColor &ground, auto textOf, bool caption) {
         int x = layout.body.left();
         QFont f = font;
-        f.setBold(bold);
+        f.setBold(caption);
         painter.setFont(f);
         for (int i = 0; i < layout.columns.size(); ++i) {
             const QRect cell(x, y, layout.widths[i], layout.rowHeight);
@@ -107,8 +107,8 @@ int GridPrinter::paint(QPrinter *printer)
                 painter.fillRect(cell, ground);
             painter.drawRect(cell);
             const bool number = model->column(layout.columns[i]).editor == EditorKind::Number;
-            painter.drawText(cell.adjusted(4, 0, -4, 0), (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
-                textOf(layout.columns[i]));
+            const int align = caption ? Qt::AlignHCenter : (number ? Qt::AlignRight : Qt::AlignLeft);
+            painter.drawText(cell.adjusted(4, 0, -4, 0), align | Qt::AlignVCenter, textOf(layout.columns[i]));
             x += layout.widths[i];
         }
     };

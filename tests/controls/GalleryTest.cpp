@@ -152,10 +152,7 @@ public:
 
     static GridColumn column(const char *field, const char *caption, EditorKind editor, int width)
     {
-        GridColumn c;
-        c.fieldName = QString::fromUtf8(field);
-        c.caption = QString::fromUtf8(caption);
-        c.editor = editor;
+        GridColumn c = gridColumn(field, caption, editor);
         c.width = width;
         return c;
     }

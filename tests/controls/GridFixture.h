@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/GridColumn.h"
 #include "platform/MemDataSet.h"
 
 #include <memory>
@@ -15,4 +16,15 @@ inline std::unique_ptr<platform::MemDataSet> makeDataSet(
         set->appendLoaded(row);
     set->open();
     return set;
+}
+
+// A grid column over a field, with a caption and an editor kind.
+inline controls::GridColumn gridColumn(
+    const char *field, const char *caption = "", controls::EditorKind editor = controls::EditorKind::Text)
+{
+    controls::GridColumn c;
+    c.fieldName = QString::fromUtf8(field);
+    c.caption = QString::fromUtf8(caption);
+    c.editor = editor;
+    return c;
 }

@@ -35,24 +35,16 @@ TEST(GridPrinter, PrintsCaptionsRowsAndSummariesOnA4Pages)
         = makeDataSet({{"ID", FieldType::Integer}, {"NAME", FieldType::String}, {"SEL", FieldType::Integer}}, rows);
     GridView grid;
     grid.setDataSet(set.get());
-    GridColumn id;
-    id.fieldName = QStringLiteral("ID");
-    id.caption = QStringLiteral("编号");
+    GridColumn id = gridColumn("ID", "编号");
     id.summary = SummaryKind::Count;
     id.footerFormat = QStringLiteral("记录数：0");
     grid.addColumn(id);
-    GridColumn name;
-    name.fieldName = QStringLiteral("NAME");
-    name.caption = QStringLiteral("名称");
-    grid.addColumn(name);
-    GridColumn sel;
-    sel.fieldName = QStringLiteral("SEL");
-    sel.caption = QStringLiteral("选择");
-    sel.editor = EditorKind::Check;
-    grid.addColumn(sel);
+    grid.addColumn(gridColumn("NAME", "名称"));
+    grid.addColumn(gridColumn("SEL", "选择", EditorKind::Check));
 
     QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("grid.pdf"));
+    const QString kept = qEnvironmentVariable("TESMAR_PRINT_PDF"); // keep the file to look at it
+    const QString pdf = kept.isEmpty() ? dir.filePath(QStringLiteral("grid.pdf")) : kept;
     GridPrinter printer(&grid);
     printer.printer().setOutputFormat(QPrinter::PdfFormat);
     printer.printer().setOutputFileName(pdf);

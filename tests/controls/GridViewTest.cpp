@@ -28,10 +28,7 @@ namespace {
 
 GridColumn col(const char *field, EditorKind editor = EditorKind::Text)
 {
-    GridColumn c;
-    c.fieldName = QString::fromUtf8(field);
-    c.editor = editor;
-    return c;
+    return gridColumn(field, "", editor);
 }
 
 // ID, NAME, KIND, AMOUNT: five rows in load order.
