@@ -24,6 +24,15 @@ inline void PrintTo(const QString &text, std::ostream *os)
 // "&:求和(D.AMT)").
 struct RunTimeCell
 {
+    RunTimeCell(const QString &spec = {}, TCellType type = IsText, const QString &format = {}, bool capitals = false,
+        bool valueOrText = false)
+        : spec(spec)
+        , type(type)
+        , format(format)
+        , capitals(capitals)
+        , valueOrText(valueOrText)
+    { }
+
     QString spec;
     TCellType type = IsText;
     QString format;
@@ -77,11 +86,8 @@ public:
     RunTimeTemplate &line(const QString &band, const QStringList &specs, const QString &print = "Band")
     {
         QList<RunTimeCell> cells;
-        for (const QString &s : specs) {
-            RunTimeCell c;
-            c.spec = s;
-            cells.append(c);
-        }
+        for (const QString &s : specs)
+            cells.append(RunTimeCell(s));
         return this->cells(band, cells, print);
     }
 
