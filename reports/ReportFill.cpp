@@ -96,6 +96,11 @@ const ReportFieldAttribute *ReportLayout::attributeOf(const QString &field) cons
     return nullptr;
 }
 
+const ReportFieldAttribute *ReportLayout::attributeOfFormula(const QString &expression) const
+{
+    return m_r.FieldAttributeList.isEmpty() ? nullptr : attributeOf(firstFieldOf(expression));
+}
+
 long double ReportLayout::evaluate(const QString &text)
 {
     m_calc.ParseString = text;
@@ -166,16 +171,23 @@ QString ReportLayout::GetAggregateText(const QString &expression, const QString 
 
 void ReportLayout::accumulateAggregates(const TReportLine *tl)
 {
+    // Footers often sum the same expression (table, page, summary): it is worked out once a row.
+    QString lastExpression;
+    QString text;
+    long double value = 0;
     for (TCalculateCell &aggregate : m_aggregates) {
-        const QString text = SubstituteFields(aggregate.CellField);
+        if (aggregate.CellField != lastExpression || lastExpression.isEmpty()) {
+            lastExpression = aggregate.CellField;
+            text = SubstituteFields(aggregate.CellField);
+            value = text.isEmpty() ? 0 : evaluate(text);
+        }
         if (text.isEmpty())
             continue;
-        const long double value = evaluate(text);
         const QString field = aggregate.CellField.mid(3, aggregate.CellField.size() - 4);
         std::optional<ReportAmount> amount = ReportAmount::fromReal(value);
         if (!amount)
             continue;
-        if (const ReportFieldAttribute *a = attributeOf(firstFieldOf(aggregate.CellField)); a && a->Decimals >= 0)
+        if (const ReportFieldAttribute *a = attributeOfFormula(aggregate.CellField); a && a->Decimals >= 0)
             *amount = amount->rounded(a->Decimals, Rounding::HalfAwayFromZero);
         const bool money = std::any_of(tl->Cells().cbegin(), tl->Cells().cend(),
             [&field](const TReportCell *c) { return c->CellPrintContain() == field && c->CellType() == IsMoney; });
@@ -213,12 +225,12 @@ QString ReportLayout::formulaText(const TReportCell *tc)
     if (tc->PrintFormat() == u"String")
         return text;
     QString format = tc->PrintFormat();
-    if (const ReportFieldAttribute *a = attributeOf(firstFieldOf(expression)); a && a->Decimals >= 0)
+    if (const ReportFieldAttribute *a = attributeOfFormula(expression); a && a->Decimals >= 0)
         MakeNumberFormat(QString(), a->Decimals, a->Thousands, format);
     return valueText(tc, evaluate(text), format);
 }
 
-bool ReportLayout::fieldText(const TReportCell *tc, TReportCell *cell, QString *text)
+bool ReportLayout::fieldText(const TReportCell *tc, ReportCellFields &f, QImage &picture)
 {
     platform::MemDataSet *ds = tc->CellPrintProperty() == CellBinding::Detail ? m_r.m_detail : m_r.m_master;
     if (!ds)
@@ -239,42 +251,42 @@ bool ReportLayout::fieldText(const TReportCell *tc, TReportCell *cell, QString *
     if (type == FieldType::Blob) {
         if (std::unique_ptr<ReportGraphic> graphic = GraphicFromVariant(value.toBytes());
             graphic && !graphic->image().isNull()) {
-            cell->setCellType(IsBmp);
-            cell->setCellBmp(graphic->image());
+            f.CellType = IsBmp;
+            picture = graphic->image();
         }
         return true;
     }
     if (isNumericField(type)) {
         const long double number = value.toDouble();
         if (isRateField(name)) {
-            *text = FormatReportNumber(QStringLiteral("0.##%"), number);
+            f.CellText = FormatReportNumber(QStringLiteral("0.##%"), number);
         } else if (tc->Capitalization()) {
-            *text = capitals(number);
+            f.CellText = capitals(number);
         } else if (tc->ValueOrText()) {
-            *text = tc->CellType() != IsMoney && !format.isEmpty() ? FormatReportNumber(format, number)
-                                                                   : value.toString();
+            f.CellText = tc->CellType() != IsMoney && !format.isEmpty() ? FormatReportNumber(format, number)
+                                                                        : value.toString();
         } else if (tc->CellType() == IsMoney) {
-            *text = value.toString();
+            f.CellText = value.toString();
         } else {
-            *text = format.isEmpty() ? displayText(value, type) : FormatReportNumber(format, number);
+            f.CellText = format.isEmpty() ? displayText(value, type) : FormatReportNumber(format, number);
         }
         return true;
     }
     if (type == FieldType::Date || type == FieldType::DateTime || type == FieldType::TimeStamp) {
-        *text = format.isEmpty() ? displayText(value, type) : FormatReportDateTime(format, value.toDateTime());
+        f.CellText = format.isEmpty() ? displayText(value, type) : FormatReportDateTime(format, value.toDateTime());
         return true;
     }
-    *text = displayText(value, type);
+    f.CellText = displayText(value, type);
     return true;
 }
 
-bool ReportLayout::cellText(const TReportCell *tc, TReportCell *cell, QString *text)
+bool ReportLayout::cellText(const TReportCell *tc, ReportCellFields &f, QImage &picture)
 {
     if (m_filler) {
         if (m_firstFiller && m_firstLineOfRow && tc->CellIndex() == 0) {
-            *text = QStringLiteral("<<以下空白>>");
-            cell->setHorzAlign(1);
-            cell->setVertAlign(1);
+            f.CellText = QStringLiteral("<<以下空白>>");
+            f.HorzAlign = 1;
+            f.VertAlign = 1;
         }
         return true;
     }
@@ -282,38 +294,40 @@ bool ReportLayout::cellText(const TReportCell *tc, TReportCell *cell, QString *t
     if (tc->OwnerCell() || source.isEmpty())
         return true;
     if (!isPlaceholder(source)) {
-        *text = source;
+        f.CellText = source;
         return true;
     }
     switch (tc->CellPrintProperty()) {
     case CellBinding::Variable:
-        *text = m_r.GetSystemVarText(tc->CellPrintContain());
+        f.CellText = m_r.GetSystemVarText(tc->CellPrintContain());
         break;
     case CellBinding::LastPageVariable: {
         // Before any data was read, the detail set tells whether the report's data is all shown.
         const platform::MemDataSet *read = m_lastRead ? m_lastRead : m_r.m_detail;
         if (!read || read->eof())
-            *text = m_r.GetSystemVarText(tc->CellPrintContain());
+            f.CellText = m_r.GetSystemVarText(tc->CellPrintContain());
         break;
     }
     case CellBinding::Detail:
     case CellBinding::Master:
-        if (!fieldText(tc, cell, text))
+        if (!fieldText(tc, f, picture))
             return false;
         break;
     case CellBinding::Formula:
         if (!(m_skip && m_rowFirstLine && m_rowFirstLine->BandPrintProPerty() == u"Var"))
-            *text = formulaText(tc);
+            f.CellText = formulaText(tc);
         break;
     default:
-        *text = source;
+        f.CellText = source;
         break;
     }
+    if (m_r.FieldAttributeList.isEmpty())
+        return true;
     const QString field = tc->CellPrintProperty() == CellBinding::Formula
         ? firstFieldOf(formulaExpression(tc->CellPrintContain()))
         : tc->CellPrintContain();
-    if (const ReportFieldAttribute *a = attributeOf(field); a && a->Masked && !text->trimmed().isEmpty())
-        *text = QStringLiteral("***");
+    if (const ReportFieldAttribute *a = attributeOf(field); a && a->Masked && !f.CellText.trimmed().isEmpty())
+        f.CellText = QStringLiteral("***");
     return true;
 }
 
@@ -349,19 +363,14 @@ bool ReportLayout::fillLineCells(const TReportLine *tl, TReportLine *nl)
         f.LogFont = s.LogFont;
         if (s.CellType == IsBarCode)
             f.BarCodeStep = s.BarCodeStep;
+        QImage picture = s.CellType == IsBmp ? tc->CellBmp() : QImage();
+        if (!cellText(tc, f, picture))
+            return false;
         auto *cell = new TReportCell;
         nl->appendCell(cell);
         cell->LoadFields(f);
-        if (s.CellType == IsBmp)
-            cell->setCellBmp(tc->CellBmp());
-        QString text;
-        if (!cellText(tc, cell, &text))
-            return false;
-        if (!text.isEmpty()) {
-            ReportCellFields filled = cell->Fields();
-            filled.CellText = text;
-            cell->LoadFields(filled);
-        }
+        if (f.CellType == IsBmp)
+            cell->setCellBmp(picture);
         if (tc->OwnedCellCount() > 0)
             m_ownerCells.insert(tc, cell);
         // A cell whose merging cell was not laid out (its line left out) stands alone.

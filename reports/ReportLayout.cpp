@@ -459,6 +459,7 @@ bool ReportLayout::layoutBand(int i)
     int rowsInTable = 0;
     int d = dataBand && m_phase != Phase::GroupStart ? m_resumeRow : 0;
     while (d <= N - 1) {
+        int rowStart = int(m_printLines.size());
         if (dataBand) {
             ++rowsInTable;
             ++m_r.m_rowCount;
@@ -467,6 +468,7 @@ bool ReportLayout::layoutBand(int i)
             m_skip = false;
         } else {
             const bool onRecord = dataBand && !m_filler && d < detail->recordCount();
+            rowStart = int(m_printLines.size());
             if (onRecord)
                 detail->setRecNo(d);
             if (!layoutRow(i))
@@ -483,7 +485,8 @@ bool ReportLayout::layoutBand(int i)
                 }
             }
         }
-        LayoutReportLines(m_printLines, m_r.m_marginPx.Top);
+        // A merge never reaches back past the row just laid out: the lines above stand.
+        LayoutReportLines(m_printLines, m_r.m_marginPx.Top, rowStart);
         if (dataBand && d == N - 1 && m_r.m_newTable && rowsInTable != m_r.m_dataLine && !m_filler) {
             m_filler = true;
             m_firstFiller = true;

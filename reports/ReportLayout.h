@@ -3,8 +3,10 @@
 #include "reports/ParvelCalcula.h"
 #include "reports/ParvelReportStyle.h"
 #include "reports/ReportAmount.h"
+#include "reports/ReportCell.h"
 
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -83,14 +85,15 @@ private:
     // Filling (ReportFill.cpp).
     bool fillLineCells(const TReportLine *tl, TReportLine *nl);
     void accumulateAggregates(const TReportLine *tl);
-    bool cellText(const TReportCell *tc, TReportCell *cell, QString *text);
-    bool fieldText(const TReportCell *tc, TReportCell *cell, QString *text);
+    bool cellText(const TReportCell *tc, ReportCellFields &f, QImage &picture);
+    bool fieldText(const TReportCell *tc, ReportCellFields &f, QImage &picture);
     QString formulaText(const TReportCell *tc);
     QString SubstituteFields(const QString &expression);
     QString GetAggregateText(const QString &expression, const QString &band) const;
     QString valueText(const TReportCell *tc, long double value, const QString &format);
     QString capitals(long double value);
     const ReportFieldAttribute *attributeOf(const QString &field) const;
+    const ReportFieldAttribute *attributeOfFormula(const QString &expression) const;
     long double evaluate(const QString &text);
 
     TParvelReportStyle &m_r;

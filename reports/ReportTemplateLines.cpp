@@ -42,18 +42,21 @@ QList<TReportLine *> MakeTemplateLines(const QList<TemplateLine> &lines, TParvel
     return out;
 }
 
-void LayoutReportLines(const QList<TReportLine *> &lines, int top)
+void LayoutReportLines(const QList<TReportLine *> &lines, int top, int from)
 {
-    for (TReportLine *line : lines) {
-        for (TReportCell *cell : std::as_const(line->Cells())) {
+    from = qBound(0, from, int(lines.size()));
+    for (int i = from; i < lines.size(); ++i) {
+        for (TReportCell *cell : std::as_const(lines.at(i)->Cells())) {
             if (cell->OwnedCellCount() > 0)
                 cell->CalcMinCellHeight();
         }
     }
-    for (TReportLine *line : lines)
-        line->CalcLineHeight();
+    for (int i = from; i < lines.size(); ++i)
+        lines.at(i)->CalcLineHeight();
     int y = top;
-    for (int i = 0; i < lines.size(); ++i) {
+    if (from > 0)
+        y = lines.at(from - 1)->LineTop() + lines.at(from - 1)->LineHeight();
+    for (int i = from; i < lines.size(); ++i) {
         TReportLine *line = lines.at(i);
         line->setIndex(i);
         line->setLineTop(y);

@@ -13,5 +13,6 @@ class TReportLine;
 QList<TReportLine *> MakeTemplateLines(const QList<TemplateLine> &lines, TParvelReport *surface);
 
 // Heights, numbers and tops of rows: first every cell that owns others measures itself,
-// then every row takes its height, then the rows are stacked from top down.
-void LayoutReportLines(const QList<TReportLine *> &lines, int top);
+// then every row takes its height, then the rows are stacked from top down. With from, the
+// rows before it are taken as laid out already (a page that grows at its end).
+void LayoutReportLines(const QList<TReportLine *> &lines, int top, int from = 0);
