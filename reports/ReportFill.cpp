@@ -14,11 +14,6 @@ using platform::FieldType;
 
 namespace {
 
-bool isPlaceholder(const QString &text)
-{
-    return text.startsWith(u'[') && text.endsWith(u']');
-}
-
 bool isNumericField(FieldType type)
 {
     switch (type) {
@@ -73,14 +68,6 @@ QString firstFieldOf(const QString &expression)
         piece.clear();
     }
     return QString();
-}
-
-QString formulaExpression(const QString &contain)
-{
-    QString expression = contain;
-    if (contain.contains(QStringLiteral("求和(")))
-        expression.remove(expression.indexOf(QStringLiteral("求和")), 2);
-    return expression;
 }
 
 } // namespace
@@ -211,14 +198,13 @@ QString ReportLayout::valueText(const TReportCell *tc, long double value, const 
 
 QString ReportLayout::formulaText(const TReportCell *tc)
 {
-    const QString expression = formulaExpression(tc->CellPrintContain());
+    const QString expression = FormulaExpression(tc->CellPrintContain());
     const QString firstBand = m_rowFirstLine ? m_rowFirstLine->BandProPerty() : QString();
     QString text;
     if (firstBand == Band::Content) {
         text = SubstituteFields(expression);
     } else {
-        static const QStringList own {Band::TableFoot, Band::PageFoot, Band::GroupFoot, Band::Summary, Band::CarryOn};
-        text = GetAggregateText(expression, own.contains(firstBand) ? firstBand : Band::Carried);
+        text = GetAggregateText(expression, AggregateBand(firstBand));
     }
     if (text.isEmpty())
         return QString();
@@ -293,7 +279,7 @@ bool ReportLayout::cellText(const TReportCell *tc, ReportCellFields &f, QImage &
     const QString source = tc->CellText();
     if (tc->OwnerCell() || source.isEmpty())
         return true;
-    if (!isPlaceholder(source)) {
+    if (!IsPlaceholder(source)) {
         f.CellText = source;
         return true;
     }
@@ -324,7 +310,7 @@ bool ReportLayout::cellText(const TReportCell *tc, ReportCellFields &f, QImage &
     if (m_r.FieldAttributeList.isEmpty())
         return true;
     const QString field = tc->CellPrintProperty() == CellBinding::Formula
-        ? firstFieldOf(formulaExpression(tc->CellPrintContain()))
+        ? firstFieldOf(FormulaExpression(tc->CellPrintContain()))
         : tc->CellPrintContain();
     if (const ReportFieldAttribute *a = attributeOf(field); a && a->Masked && !f.CellText.trimmed().isEmpty())
         f.CellText = QStringLiteral("***");

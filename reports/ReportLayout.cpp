@@ -12,34 +12,13 @@ namespace {
 
 const QString FormatErrorText = QStringLiteral("报表格式错误");
 
-bool isPlaceholder(const QString &text)
-{
-    return text.startsWith(u'[') && text.endsWith(u']');
-}
-
 bool holdsBinding(const TReportLine *line, char16_t binding)
 {
     for (const TReportCell *cell : line->Cells()) {
-        if (isPlaceholder(cell->CellText()) && cell->CellPrintProperty() == binding)
+        if (IsPlaceholder(cell->CellText()) && cell->CellPrintProperty() == binding)
             return true;
     }
     return false;
-}
-
-// The expression of a formula cell: a running sum 求和(x) keeps its parenthesised x.
-QString aggregateExpression(const QString &contain)
-{
-    QString expression = contain;
-    if (contain.contains(QStringLiteral("求和(")))
-        expression.remove(expression.indexOf(QStringLiteral("求和")), 2);
-    return expression;
-}
-
-// The band an aggregate of a line belongs to.
-QString aggregateBand(const QString &band)
-{
-    static const QStringList own {Band::TableFoot, Band::PageFoot, Band::GroupFoot, Band::Summary, Band::CarryOn};
-    return own.contains(band) ? band : Band::Carried;
 }
 
 } // namespace
@@ -126,13 +105,13 @@ void ReportLayout::collectAggregates()
         if (band.isEmpty() || !QStringLiteral("启下页表尾组尾页尾总结").contains(band))
             continue;
         for (const TReportCell *cell : line->Cells()) {
-            if (!isPlaceholder(cell->CellText()) || cell->CellPrintProperty() != CellBinding::Formula)
+            if (!IsPlaceholder(cell->CellText()) || cell->CellPrintProperty() != CellBinding::Formula)
                 continue;
             TCalculateCell aggregate;
-            aggregate.CellField = aggregateExpression(cell->CellPrintContain());
+            aggregate.CellField = FormulaExpression(cell->CellPrintContain());
             if (aggregate.CellField.isEmpty())
                 continue;
-            aggregate.ArraryProperty = aggregateBand(band);
+            aggregate.ArraryProperty = AggregateBand(band);
             aggregate.SumOpen = cell->CellPrintContain().contains(QStringLiteral("求和("));
             m_aggregates.append(aggregate);
         }
@@ -145,7 +124,7 @@ void ReportLayout::findGroupSource()
         if (line->BandProPerty() != Band::GroupHead)
             continue;
         for (const TReportCell *cell : line->Cells()) {
-            if (!isPlaceholder(cell->CellText()))
+            if (!IsPlaceholder(cell->CellText()))
                 continue;
             if (cell->CellPrintProperty() == CellBinding::Master) {
                 m_groupSource = GroupSource::Master;

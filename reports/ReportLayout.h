@@ -34,6 +34,31 @@ inline const QString PageFoot = QStringLiteral("页尾");
 inline const QString PageBreak = QStringLiteral("分页行");
 } // namespace Band
 
+// A cell text in square brackets is filled at print time from its binding.
+inline bool IsPlaceholder(const QString &text)
+{
+    return text.startsWith(u'[') && text.endsWith(u']');
+}
+
+// The expression of a formula cell: a running sum 求和(x) keeps its parenthesised x.
+inline QString FormulaExpression(const QString &contain)
+{
+    QString expression = contain;
+    if (contain.contains(QStringLiteral("求和(")))
+        expression.remove(expression.indexOf(QStringLiteral("求和")), 2);
+    return expression;
+}
+
+// The band an aggregate of a line belongs to: the footer bands their own, any other "承上页".
+inline QString AggregateBand(const QString &band)
+{
+    for (const QString &own : {Band::TableFoot, Band::PageFoot, Band::GroupFoot, Band::Summary, Band::CarryOn}) {
+        if (band == own)
+            return own;
+    }
+    return Band::Carried;
+}
+
 // A running sum or footer value of a footer line's formula cell.
 struct TCalculateCell
 {
