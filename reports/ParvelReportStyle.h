@@ -94,7 +94,8 @@ public:
     TParvelReportStyle(const TParvelReportStyle &) = delete;
     TParvelReportStyle &operator=(const TParvelReportStyle &) = delete;
 
-    // Called before each template cell is filled during a layout.
+    // Called before each template cell is filled during a layout (the counting pass that
+    // finds the page totals fills the cells too).
     using TSetCellProperty = std::function<void(TParvelReportStyle *sender)>;
     TSetCellProperty SetCellProperty;
 

@@ -43,6 +43,11 @@ QString displayText(const platform::Value &value, FieldType type)
         return QString();
     if (type == FieldType::Date)
         return platform::ShortDateText(value.toDateTime());
+    // Currency and BCD values are decimals: 0.1 + 0.2 shows as 0.3, not as its nearest float.
+    if (type == FieldType::Currency || type == FieldType::Bcd) {
+        if (const std::optional<ReportAmount> amount = ReportAmount::fromReal(value.toDouble()))
+            return amount->toText();
+    }
     if (type == FieldType::DateTime || type == FieldType::TimeStamp) {
         const QDateTime at = value.toDateTime();
         if (at.time() == QTime(0, 0))
@@ -126,8 +131,14 @@ QString ReportLayout::SubstituteFields(const QString &expression)
         m_lastRead = ds;
         const int col = ds->findField(TParvelReportStyle::StripSourcePrefix(name));
         std::optional<ReportAmount> amount;
-        if (col >= 0)
-            amount = ReportAmount::fromText(ds->value(col).toString().remove(u','));
+        if (col >= 0) {
+            const platform::Value value = ds->value(col);
+            // A number is taken as it is: its shortest text may be written with an exponent.
+            if (isNumericField(ds->fields().at(col).type) && value.hasValue())
+                amount = ReportAmount::fromReal(value.toDouble());
+            else
+                amount = ReportAmount::fromText(value.toString().remove(u','));
+        }
         if (!amount) {
             m_r.m_calculateError = QStringLiteral("Exception");
             out += u'0';

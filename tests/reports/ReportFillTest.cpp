@@ -19,17 +19,17 @@ protected:
     // One detail record of every kind of field the cells show.
     void oneRecord(double amount = 1234.5)
     {
-        detail.setFields(
-            {{"AMT", FieldType::Float, 0}, {"taxrate", FieldType::Float, 0}, {"DAY", FieldType::DateTime, 0},
-                {"NAME", FieldType::String, 20}, {"QTY", FieldType::Integer, 0}, {"PIC", FieldType::Blob, 0}});
+        detail.setFields({{"AMT", FieldType::Float, 0}, {"taxrate", FieldType::Float, 0},
+            {"DAY", FieldType::DateTime, 0}, {"NAME", FieldType::String, 20}, {"QTY", FieldType::Integer, 0},
+            {"PIC", FieldType::Blob, 0}, {"PRICE", FieldType::Currency, 0}});
         QImage red(4, 3, QImage::Format_RGB32);
         red.fill(Qt::red);
         QByteArray bmp;
         QBuffer buffer(&bmp);
         buffer.open(QIODevice::WriteOnly);
         red.save(&buffer, "BMP");
-        detail.appendLoaded(
-            {amount, 0.17, QDateTime(QDate(2024, 5, 1), QTime(9, 30)), "O'Brien", 3, MakePictureBlob("TBitmap", bmp)});
+        detail.appendLoaded({amount, 0.17, QDateTime(QDate(2024, 5, 1), QTime(9, 30)), "O'Brien", 3,
+            MakePictureBlob("TBitmap", bmp), 0.1 + 0.2});
         detail.open();
     }
 
@@ -62,6 +62,8 @@ TEST_F(ReportFillTest, FieldsAndFormulasOfAContentLine)
         {"a rate field shows a percent sign on the unscaled value", {"D:taxrate"}, "0.17%"},
         {"a date pattern", {"D:DAY", IsText, "yyyy年mm月dd日 hh:nn"}, "2024年05月01日 09:30"},
         {"a text field", {"D:NAME"}, "O'Brien"},
+        {"a currency value is a decimal", {"D:PRICE"}, "0.3"},
+        {"a formula reads a currency value as a decimal", {"&:D.PRICE*3", IsText, "0.################"}, "0.9"},
         {"a plain text is copied", {"合计"}, "合计"},
         {"a formula over the record", {"&:D.AMT*2"}, "2469.00"},
         {"a formula in capitals", {"&:D.AMT+0.01", IsText, "", true}, "壹仟贰佰叁拾肆元伍角壹分"},
