@@ -89,13 +89,13 @@ QFont FontFromLogFont(const LogFontW &font)
     // Every painted cell asks for its font and nearly all cells of a page share one: handing
     // out the same font object lets the painter keep its font engine instead of looking it up.
     static_assert(sizeof(LogFontW) == LogFontW::ByteSize, "compared byte for byte");
+    // The face a design name stands for follows from the name alone, so the font is the key.
     static LogFontW lastKey;
-    static QString lastFamily;
+    static bool made = false;
     static QFont last;
-    const QString family = ReportFontFamily(font.faceName());
-    if (!lastFamily.isEmpty() && family == lastFamily && std::memcmp(&lastKey, &font, sizeof(LogFontW)) == 0)
+    if (made && std::memcmp(&lastKey, &font, sizeof(LogFontW)) == 0)
         return last;
-    QFont f(family);
+    QFont f(ReportFontFamily(font.faceName()));
     // A positive height counts the internal leading too; the pixel size is near enough.
     const int px = font.lfHeight == 0 ? 13 : qAbs(font.lfHeight);
     f.setPixelSize(qMax(1, px));
@@ -107,7 +107,7 @@ QFont FontFromLogFont(const LogFontW &font)
     // Fall back to the CJK faces rather than draw boxes when a face lacks a glyph.
     f.setFamilies({f.family(), QStringLiteral("AR PL UMing CN"), QStringLiteral("WenQuanYi Micro Hei")});
     lastKey = font;
-    lastFamily = family.isEmpty() ? QStringLiteral(" ") : family;
+    made = true;
     last = f;
     return f;
 }

@@ -82,6 +82,15 @@ QString RoundedDecimalText(long double value, int decimals, Rounding mode)
 
 std::optional<ReportAmount> ReportAmount::fromReal(long double value)
 {
+    // Nearly every amount is a whole number of ten-thousandths give or take the float's error:
+    // those are rounded directly. Values near a half go the decimal way, which reads them as
+    // the decimal they were written as.
+    const long double scaled = value * UnitsPerOne;
+    if (std::isfinite(scaled) && std::fabs(scaled) < 9e17L) {
+        const long double nearest = std::nearbyint(scaled);
+        if (std::fabs(scaled - nearest) < 0.25L)
+            return fromUnits(qint64(nearest));
+    }
     const QString text = RoundedDecimalText(value, 4, Rounding::HalfEven);
     if (text.isEmpty())
         return std::nullopt;

@@ -40,7 +40,6 @@ private:
     struct FontEntry
     {
         LogFontW key;
-        QString family;
         QFont font;
         QFontMetrics metrics;
         int lineHeight;
@@ -49,16 +48,14 @@ private:
 
     FontEntry &entryOf(const LogFontW &font) const
     {
-        // The face a design name stands for is part of the key: the font table may be set up
-        // after a first measurement.
-        const QString family = ReportFontFamily(font.faceName());
+        // The face a design name stands for follows from the name alone: the font is the key.
         for (FontEntry &entry : m_fonts) {
-            if (entry.family == family && std::memcmp(&entry.key, &font, sizeof(LogFontW)) == 0)
+            if (std::memcmp(&entry.key, &font, sizeof(LogFontW)) == 0)
                 return entry;
         }
         const QFont qfont = FontFromLogFont(font);
         const QFontMetrics metrics(qfont);
-        return m_fonts.emplace_back(FontEntry {font, family, qfont, metrics, metrics.height(), {}});
+        return m_fonts.emplace_back(FontEntry {font, qfont, metrics, metrics.height(), {}});
     }
 
     static QStringList layOut(const QFont &qfont, const QString &text, int width)
