@@ -48,6 +48,11 @@ bool ReportLayout::run(QString *errorText)
 {
     platform::MemDataSet *detail = m_r.m_detail;
     collectAggregates();
+    for (const TReportLine *line : m_lines) {
+        const QString band = line->BandProPerty();
+        if (!band.isEmpty() && QStringLiteral("启下页组尾总结表尾").contains(band))
+            m_footerHeights += line->LineHeight();
+    }
     if (m_r.allprint) {
         bool moved = true;
         for (const TDatasetItem &item : std::as_const(m_r.m_dList)) {
@@ -403,67 +408,76 @@ int ReportLayout::reserveHeight(bool rowsRemain) const
     return reserve;
 }
 
-bool ReportLayout::layoutBand(int i)
+int ReportLayout::prepareBandRows(int i, bool *dataBand)
+{
+    *dataBand = false;
+    if (m_lines.at(i)->BandProPerty() != Band::Content)
+        return 1;
+    for (int j = i; j < m_lines.size() && (j == i || m_lines.at(j)->BandProPerty() == Band::Content); ++j) {
+        if (holdsBinding(m_lines.at(j), CellBinding::Detail)) {
+            *dataBand = true;
+            m_lastRead = m_r.m_detail;
+            return qMax(1, m_r.m_detail->recordCount());
+        }
+    }
+    return 1;
+}
+
+bool ReportLayout::layoutBandRow(int i, int d, bool dataBand)
 {
     platform::MemDataSet *detail = m_r.m_detail;
+    const bool onRecord = dataBand && !m_filler && d >= 0 && d < detail->recordCount();
+    if (onRecord)
+        detail->setRecNo(d);
+    if (!layoutRow(i))
+        return false;
+    if (m_filler)
+        m_firstFiller = false;
+    // The cursor passes the record it showed: after the last one the data is at its end.
+    if (onRecord)
+        detail->next();
+    static const QStringList footers {Band::TableFoot, Band::PageFoot, Band::GroupFoot, Band::CarryOn, Band::Carried};
+    const QString band = m_lines.at(i)->BandProPerty();
+    if (!m_skip && footers.contains(band)) {
+        for (TCalculateCell &aggregate : m_aggregates) {
+            if (aggregate.ArraryProperty == band)
+                aggregate.SumDate = ReportAmount();
+        }
+    }
+    return true;
+}
+
+void ReportLayout::resumeAfter(int d, bool rowsRemain)
+{
+    if (rowsRemain && !m_filler) {
+        m_resumeRow = d + 1;
+        m_phase = Phase::AlsoData;
+    }
+}
+
+bool ReportLayout::layoutBand(int i)
+{
     const TReportLine *line = m_lines.at(i);
     const QString band = line->BandProPerty();
     const bool lastLine = i == m_lines.size() - 1;
     bool dataBand = false;
-    int N = 1;
-    if (band == Band::Content) {
-        for (int j = i; j < m_lines.size() && (j == i || m_lines.at(j)->BandProPerty() == Band::Content); ++j) {
-            if (holdsBinding(m_lines.at(j), CellBinding::Detail)) {
-                dataBand = true;
-                break;
-            }
-        }
-        if (dataBand) {
-            m_lastRead = detail;
-            N = qMax(1, detail->recordCount());
-        }
-    }
+    const int N = prepareBandRows(i, &dataBand);
     m_r.m_tempLineCount = N;
-    int footerHeights = 0;
-    for (const TReportLine *t : m_lines) {
-        const QString b = t->BandProPerty();
-        if (!b.isEmpty() && QStringLiteral("启下页组尾总结表尾").contains(b))
-            footerHeights += t->LineHeight();
-    }
-    static const QStringList footers {Band::TableFoot, Band::PageFoot, Band::GroupFoot, Band::CarryOn, Band::Carried};
-    const bool footer = footers.contains(band);
     const int pageBottom = m_r.m_pageHeight - m_r.m_marginPx.Bottom;
 
     m_filler = false;
     int rowsInTable = 0;
     int d = dataBand && m_phase != Phase::GroupStart ? m_resumeRow : 0;
     while (d <= N - 1) {
-        int rowStart = int(m_printLines.size());
+        const int rowStart = int(m_printLines.size());
         if (dataBand) {
             ++rowsInTable;
             ++m_r.m_rowCount;
         }
-        if (m_skip && line->BandPrintProPerty() != u"Var") {
+        if (m_skip && line->BandPrintProPerty() != u"Var")
             m_skip = false;
-        } else {
-            const bool onRecord = dataBand && !m_filler && d < detail->recordCount();
-            rowStart = int(m_printLines.size());
-            if (onRecord)
-                detail->setRecNo(d);
-            if (!layoutRow(i))
-                return false;
-            if (m_filler)
-                m_firstFiller = false;
-            // The cursor passes the record it showed: after the last one the data is at its end.
-            if (onRecord)
-                detail->next();
-            if (footer && !m_skip) {
-                for (TCalculateCell &aggregate : m_aggregates) {
-                    if (aggregate.ArraryProperty == band)
-                        aggregate.SumDate = ReportAmount();
-                }
-            }
-        }
+        else if (!layoutBandRow(i, d, dataBand))
+            return false;
         // A merge never reaches back past the row just laid out: the lines above stand.
         LayoutReportLines(m_printLines, m_r.m_marginPx.Top, rowStart);
         if (dataBand && d == N - 1 && m_r.m_newTable && rowsInTable != m_r.m_dataLine && !m_filler) {
@@ -471,23 +485,17 @@ bool ReportLayout::layoutBand(int i)
             m_firstFiller = true;
             d = d + rowsInTable - m_r.m_dataLine;
         }
-        const int bottom = lastBottom() + footerHeights;
+        const int bottom = lastBottom() + m_footerHeights;
         const bool rowsRemain = d < N - 1;
         if (dataBand && (pageBottom < bottom || rowsInTable >= m_r.m_dataLine)) {
             if (pageBottom - m_r.m_headerHeight < bottom || m_tablesOnPage >= m_r.m_tablePerPage)
                 m_pageEnd = true;
-            if (rowsRemain && !m_filler) {
-                m_resumeRow = d + 1;
-                m_phase = Phase::AlsoData;
-            }
+            resumeAfter(d, rowsRemain);
             break;
         }
         if ((lastLine || band == Band::PageBreak) && pageBottom - reserveHeight(rowsRemain) < lastBottom()
             && !m_isBill) {
-            if (rowsRemain && !m_filler) {
-                m_resumeRow = d + 1;
-                m_phase = Phase::AlsoData;
-            }
+            resumeAfter(d, rowsRemain);
             newPage();
         }
         ++d;

@@ -94,6 +94,9 @@ private:
     void applyBandRules(int i, int g, int groups);
     bool lookAheadClears(int i, const QString &same) const;
     bool layoutBand(int i);
+    int prepareBandRows(int i, bool *dataBand);
+    bool layoutBandRow(int i, int d, bool dataBand);
+    void resumeAfter(int d, bool rowsRemain);
     bool layoutRow(int i);
     bool appendLine(int i);
     int spannedLines(const TReportLine *line) const;
@@ -127,6 +130,8 @@ private:
     bool m_counting;
 
     QList<TCalculateCell> m_aggregates;
+    // Heights of the template's footer lines, kept free below a data band's rows.
+    int m_footerHeights = 0;
     TParvelCalcula m_calc;
     GroupSource m_groupSource = GroupSource::None;
     QStringList m_groupValues;
