@@ -23,7 +23,9 @@ namespace {
 int keyOfText(const QString &text)
 {
     const QKeySequence sequence = QKeySequence::fromString(text.trimmed(), QKeySequence::PortableText);
-    return sequence.isEmpty() ? 0 : int(sequence[0].key());
+    if (sequence.isEmpty() || sequence[0].key() == Qt::Key_unknown)
+        return 0;
+    return int(sequence[0].key());
 }
 
 } // namespace
