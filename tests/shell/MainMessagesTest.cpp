@@ -147,7 +147,10 @@ TEST_F(MainMessages, TerminateEndsEveryLoopWithoutPromptOrSignOut)
     forms.whileOpen(QStringLiteral("TfrmF_DataRestore"),
         [&] { platform::SendMessage(platform::HandleOf(main), platform::UM_TERMINATE); });
     QTimer::singleShot(0, [] { ShowModalByName(QStringLiteral("TfrmF_DataRestore")); });
-    QTimer::singleShot(5000, [] { QCoreApplication::exit(1); }); // a loop left running fails here
+    QTimer stuck; // a loop left running fails here; gone with the test, so it ends no later loop
+    stuck.setSingleShot(true);
+    QObject::connect(&stuck, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    stuck.start(5000);
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_EQ(forms.opened(), QStringList {QStringLiteral("TfrmF_DataRestore")});
     EXPECT_FALSE(sent(QStringLiteral("退出系统")));
