@@ -9,9 +9,13 @@
 #include "platform/WindowMessages.h"
 
 #include <QDialog>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+// Which forms open, for a look from outside (QT_LOGGING_RULES="tesmar.forms.info=true").
+Q_LOGGING_CATEGORY(formsLog, "tesmar.forms", QtWarningMsg)
 
 namespace {
 
@@ -83,6 +87,7 @@ bool ShowModalByName(const QString &ClassName)
     if (auto *base = qobject_cast<TfrmBaseFormStyle *>(dialog.data()))
         base->setReleasedByCaller(true);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    qCInfo(formsLog, "modal form %s", qPrintable(dialog->metaObject()->className()));
     int result = 0;
     {
         ModalDepthScope scope;
