@@ -1,10 +1,15 @@
 #include "payments/PaymentsForms.h"
 
+#include "payments/F_CostCash_Sale.h"
+#include "payments/F_CouponClient.h"
 #include "payments/SmsHooks.h"
+#include "platform/FormRegistry.h"
 
-// One line per form: keep this a plain list. The SMS duties of the main window are
-// handed over here too, since this runs once at start-up before any window exists.
+// One line per form: keep this a plain list.
 void RegisterPaymentsForms()
 {
+    platform::RegisterFormClass<TfrmF_CostCash_Sale>(QStringLiteral("TfrmF_CostCash_Sale"));
+    platform::RegisterFormClass<TfrmF_CouponClient>(QStringLiteral("TfrmF_CouponClient"));
+    // Not a form: the SMS duties of the main window, handed over once at start-up.
     InstallSmsHooks();
 }
