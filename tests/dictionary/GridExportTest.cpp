@@ -2,6 +2,7 @@
 
 #include "dictionary/ExportProgress.h"
 #include "dictionary/F_Wait.h"
+#include "platform/Fonts.h"
 #include "platform/MemDataSet.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/ModalDriver.h"
@@ -13,7 +14,10 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -336,4 +340,29 @@ TEST_F(GridExportTest, WaitWindowIsOneBorderlessWindowWithItsText)
     CloseWaitForm();
     EXPECT_EQ(WaitForm(), nullptr);
     CloseWaitForm();
+}
+
+// With TESMAR_SCREENSHOT set (run under xvfb-run with QT_QPA_PLATFORM=xcb), the wait
+// window and the progress window are saved there, one above the other.
+TEST_F(GridExportTest, ScreenshotWhenAsked)
+{
+    const QString target = qEnvironmentVariable("TESMAR_SCREENSHOT");
+    if (target.isEmpty())
+        GTEST_SKIP() << "TESMAR_SCREENSHOT not set";
+    platform::InstallFontTable();
+    ShowWaitForm(QString());
+    std::unique_ptr<TExportProgress> progress(CreateExportProgress(nullptr));
+    progress->lblInfo->setText(QStringLiteral("请等待，正在导出数据……"));
+    progress->pbExport->setMaximum(100);
+    progress->pbExport->setValue(40);
+    QTest::qWait(200);
+    const QPixmap wait = WaitForm()->grab();
+    const QPixmap bar = progress->grab();
+    QPixmap both(qMax(wait.width(), bar.width()), wait.height() + bar.height() + 10);
+    both.fill(Qt::darkGray);
+    QPainter painter(&both);
+    painter.drawPixmap(0, 0, wait);
+    painter.drawPixmap(0, wait.height() + 10, bar);
+    painter.end();
+    EXPECT_TRUE(both.save(target));
 }
