@@ -52,6 +52,12 @@ QList<bool> textColumns(const platform::MemDataSet &ds, const QList<ExportColumn
     return text;
 }
 
+QString filterExtension(const QString &filter)
+{
+    const qsizetype star = filter.lastIndexOf(QLatin1String("(*."));
+    return star < 0 ? QStringLiteral("xlsx") : filter.mid(star + 3).chopped(1);
+}
+
 // The save dialog: Qt's own dialog rather than the desktop's, so that it looks the
 // same everywhere and the overwrite question goes through the program's boxes.
 bool askExportFile(const QString &proposed, QString *file, int *filterIndex)
@@ -66,12 +72,14 @@ bool askExportFile(const QString &proposed, QString *file, int *filterIndex)
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setNameFilters(filters);
-        dialog.setDefaultSuffix(QStringLiteral("xlsx"));
         dialog.selectFile(start);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return false;
         *file = dialog.selectedFiles().first();
         *filterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
+        // A name typed without extension takes the chosen filter line's ("xlsx" on the first).
+        if (QFileInfo(*file).suffix().isEmpty())
+            *file += QLatin1Char('.') + filterExtension(dialog.selectedNameFilter());
         if (!QFileInfo::exists(*file)
             || AskYesNo(QStringLiteral("%1 已存在。\n要替换它吗？").arg(QFileInfo(*file).fileName()),
                 QStringLiteral("确认另存为"), true))

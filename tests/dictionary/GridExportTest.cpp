@@ -171,6 +171,7 @@ TEST_F(GridExportTest, EachFilterLineWritesItsFileAndTellsSuccess)
         {6, "data.xml", "data.xml"},
         {7, "page.htm", "page.html"},
         {1, "noext", "noext.xlsx"},
+        {4, "noext", "noext.xls"},
     };
     SortedView view;
     for (const Case &c : cases) {
