@@ -211,7 +211,14 @@ bool ExportGridToExcelOle(const ExportGridView &View, const QString &FileName, c
     platform::MemDataSet *ds = View.dataSet();
     if (!ds || !ds->isActive())
         return false;
-    const QList<ExportColumn> columns = View.shownRows().columns();
+    // The data set's values as they are (a check box column writes its 1 or 0), by the
+    // kinds of their fields; lookup columns write the name the grid shows.
+    QList<ExportColumn> columns = View.shownRows().columns();
+    for (ExportColumn &c : columns) {
+        const int f = ds->findField(c.field);
+        if (!c.lookup && f >= 0)
+            c.kind = ExportKindOf(ds->fields()[f].type);
+    }
     const DataSetExportSource rows(ds, columns);
 
     QPointer<TExportProgress> progress;
