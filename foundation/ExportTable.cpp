@@ -1,5 +1,6 @@
 #include "foundation/ExportTable.h"
 
+#include "controls/DisplayFormat.h"
 #include "platform/MemDataSet.h"
 
 #include <cmath>
@@ -108,88 +109,6 @@ VisibleColumns VisibleExportColumns(const ExportSource &source)
 
 namespace {
 
-// Splits a format at ";" outside quotes.
-QStringList formatSections(const QString &format)
-{
-    QStringList sections {QString()};
-    QChar quote;
-    for (QChar ch : format) {
-        if (!quote.isNull()) {
-            if (ch == quote)
-                quote = QChar();
-        } else if (ch == QLatin1Char('"') || ch == QLatin1Char('\'')) {
-            quote = ch;
-        } else if (ch == QLatin1Char(';')) {
-            sections.append(QString());
-            continue;
-        }
-        sections.last().append(ch);
-    }
-    return sections;
-}
-
-bool isDigitPlaceholder(QChar ch)
-{
-    return ch == QLatin1Char('0') || ch == QLatin1Char('#') || ch == QLatin1Char('.') || ch == QLatin1Char(',');
-}
-
-QString formatSection(const QString &section, double value)
-{
-    QString prefix, suffix, pattern;
-    QChar quote;
-    bool seenPattern = false;
-    for (QChar ch : section) {
-        if (!quote.isNull()) {
-            if (ch == quote)
-                quote = QChar();
-            else
-                (seenPattern ? suffix : prefix).append(ch);
-        } else if (ch == QLatin1Char('"') || ch == QLatin1Char('\'')) {
-            quote = ch;
-        } else if (isDigitPlaceholder(ch) && suffix.isEmpty()) {
-            pattern.append(ch);
-            seenPattern = true;
-        } else {
-            (seenPattern ? suffix : prefix).append(ch);
-        }
-    }
-    if (pattern.isEmpty())
-        return prefix + suffix;
-
-    const qsizetype dot = pattern.indexOf(QLatin1Char('.'));
-    const QString intPart = dot < 0 ? pattern : pattern.left(dot);
-    const QString fracPart = dot < 0 ? QString() : pattern.mid(dot + 1);
-    const int minInt = int(intPart.count(QLatin1Char('0')));
-    const bool thousands = intPart.contains(QLatin1Char(','));
-    const int minFrac = int(fracPart.count(QLatin1Char('0')));
-    const int maxFrac = minFrac + int(fracPart.count(QLatin1Char('#')));
-
-    const QString fixed = QString::number(value, 'f', maxFrac);
-    const qsizetype point = fixed.indexOf(QLatin1Char('.'));
-    QString digits = point < 0 ? fixed : fixed.left(point);
-    QString frac = point < 0 ? QString() : fixed.mid(point + 1);
-    while (frac.size() > minFrac && frac.endsWith(QLatin1Char('0')))
-        frac.chop(1);
-    if (digits == QLatin1String("0") && minInt == 0)
-        digits.clear();
-    while (digits.size() < minInt)
-        digits.prepend(QLatin1Char('0'));
-    if (thousands) {
-        for (qsizetype i = digits.size() - 3; i > 0; i -= 3)
-            digits.insert(i, QLatin1Char(','));
-    }
-    return prefix + digits + (frac.isEmpty() ? QString() : QLatin1Char('.') + frac) + suffix;
-}
-
-bool isZeroText(const QString &text)
-{
-    for (QChar ch : text) {
-        if (ch.isDigit() && ch != QLatin1Char('0'))
-            return false;
-    }
-    return true;
-}
-
 QString dateTimeText(const ExportColumn &column, const Value &value)
 {
     const QDate date = value.toDate();
@@ -207,19 +126,6 @@ QString dateTimeText(const ExportColumn &column, const Value &value)
 }
 
 } // namespace
-
-QString FormatFloatText(const QString &format, double value)
-{
-    if (!std::isfinite(value))
-        return QString::number(value);
-    const QStringList sections = formatSections(format);
-    if (value < 0 && sections.size() >= 2 && !sections[1].isEmpty())
-        return formatSection(sections[1], -value);
-    if (value == 0 && sections.size() >= 3 && !sections[2].isEmpty())
-        return formatSection(sections[2], 0);
-    const QString text = formatSection(sections[0], std::fabs(value));
-    return value < 0 && !isZeroText(text) ? QLatin1Char('-') + text : text;
-}
 
 QString QtDateTimeFormat(const QString &displayFormat)
 {
@@ -338,7 +244,7 @@ QString ExportDisplayText(const ExportColumn &column, const Value &value)
     case ExportKind::Integer:
     case ExportKind::Float:
         if (!column.displayFormat.isEmpty())
-            return FormatFloatText(column.displayFormat, value.toDouble());
+            return controls::formatFloat(column.displayFormat, value.toDouble());
         return value.kind() == Value::Kind::Double ? platform::floatText(value.toDouble())
                                                    : QString::number(value.toInt());
     case ExportKind::Boolean:

@@ -116,9 +116,6 @@ VisibleColumns VisibleExportColumns(const ExportSource &source);
 // blobs as "二进制数据", nulls empty.
 QString ExportDisplayText(const ExportColumn &column, const platform::Value &value);
 
-// Delphi-style FormatFloat: sections "positive;negative;zero", "0" and "#" digits,
-// "," thousands, "." decimal point, quoted literals.
-QString FormatFloatText(const QString &format, double value);
 // A display format of date and time in the grid's syntax (nn = minutes) as a
 // QDateTime::toString format.
 QString QtDateTimeFormat(const QString &displayFormat);

@@ -6,7 +6,7 @@
 
 using platform::Value;
 
-TEST(ExportTableTest, FormatFloatFollowsTheGridFormats)
+TEST(ExportTableTest, NumbersShowThroughTheColumnsDisplayFormat)
 {
     struct Case
     {
@@ -29,7 +29,10 @@ TEST(ExportTableTest, FormatFloatFollowsTheGridFormats)
         {"count footer", QStringLiteral("记录数：0"), 5, QStringLiteral("记录数：5")},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(FormatFloatText(c.format, c.value), c.expected) << c.why;
+        EXPECT_EQ(ExportDisplayText(
+                      ExportColumn(QString(), QString(), ExportKind::Float, c.format), platform::Value(c.value)),
+            c.expected)
+            << c.why;
 }
 
 TEST(ExportTableTest, DateFormatsBecomeQtAndSpreadsheetFormats)
