@@ -2,6 +2,7 @@
 #include "foundation/IDCardReader.h"
 #include "platform/Fonts.h"
 #include "platform/FormRegistry.h"
+#include "platform/QtTranslations.h"
 #include "platform/SingleInstance.h"
 
 // Each library that has forms opened by name declares Register<Library>Forms() in
@@ -112,6 +113,9 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     platform::InstallFontTable();
+    QString error;
+    if (!platform::InstallQtTranslations(&error))
+        std::fprintf(stderr, "tesmar: %s\n", qPrintable(error));
 
     int code = 0;
     if (!platform::AlreadyRunning())

@@ -9,9 +9,13 @@
 #include "platform/WindowMessages.h"
 
 #include <QDialog>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+// Which forms open, for a look from outside (QT_LOGGING_RULES="tesmar.forms.info=true").
+Q_LOGGING_CATEGORY(formsLog, "tesmar.forms", QtWarningMsg)
 
 namespace {
 
@@ -76,6 +80,7 @@ bool ShowModalByName(const QString &ClassName)
     if (auto *base = qobject_cast<TfrmBaseFormStyle *>(dialog.data()))
         base->setReleasedByCaller(true);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    qCInfo(formsLog, "modal form %s", qPrintable(dialog->metaObject()->className()));
     const int result = dialog->exec();
     // A dialog closed without a modal result (close box, Esc) was cancelled.
     bag.Insert(QStringLiteral("ModalResult"), result == QDialog::Rejected ? int(mrCancel) : result);

@@ -14,11 +14,6 @@ template <typename T> T readAt(const std::vector<char> &v, int rec)
     return t;
 }
 
-template <typename T> void writeAt(std::vector<char> &v, int rec, T t)
-{
-    std::memcpy(v.data() + size_t(rec) * sizeof(T), &t, sizeof(T));
-}
-
 bool fail(QString *error, const QString &text)
 {
     if (error)
@@ -219,10 +214,14 @@ bool ColumnStore::set(int rec, int col, const Value &value, QString *error)
 
 bool ColumnStore::setFixed(Column &c, int rec, const Value &value, QString *error)
 {
+    // Converted and checked first, stored only when it fits: a refused value leaves the
+    // field as it was.
     bool ok = true;
+    char bytes[8] = {};
+    auto put = [&bytes](auto v) { std::memcpy(bytes, &v, sizeof v); };
     switch (c.type) {
     case FieldType::Boolean:
-        c.fixed[rec] = value.toBool(&ok) ? 1 : 0;
+        put(std::int8_t(value.toBool(&ok) ? 1 : 0));
         break;
     case FieldType::SmallInt:
     case FieldType::Word:
@@ -233,41 +232,43 @@ bool ColumnStore::setFixed(Column &c, int rec, const Value &value, QString *erro
             break;
         if (c.type == FieldType::SmallInt) {
             ok = v >= std::numeric_limits<qint16>::min() && v <= std::numeric_limits<qint16>::max();
-            writeAt<qint16>(c.fixed, rec, qint16(v));
+            put(qint16(v));
         } else if (c.type == FieldType::Word) {
             ok = v >= 0 && v <= std::numeric_limits<quint16>::max();
-            writeAt<quint16>(c.fixed, rec, quint16(v));
+            put(quint16(v));
         } else if (c.type == FieldType::Integer) {
             ok = v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max();
-            writeAt<qint32>(c.fixed, rec, qint32(v));
+            put(qint32(v));
         } else {
-            writeAt<qint64>(c.fixed, rec, v);
+            put(v);
         }
         break;
     }
     case FieldType::Float:
     case FieldType::Currency:
     case FieldType::Bcd:
-        writeAt<double>(c.fixed, rec, value.toDouble(&ok));
+        put(value.toDouble(&ok));
         break;
     case FieldType::Date: {
         const QDate d = value.toDate(&ok);
         ok = ok && d.isValid();
-        writeAt<qint32>(c.fixed, rec, qint32(d.toJulianDay()));
+        put(qint32(d.toJulianDay()));
         break;
     }
     case FieldType::Time: {
         const QTime t = value.toTime(&ok);
         ok = ok && t.isValid();
-        writeAt<qint32>(c.fixed, rec, t.msecsSinceStartOfDay());
+        put(qint32(t.msecsSinceStartOfDay()));
         break;
     }
-    default: {
-        writeAt<qint64>(c.fixed, rec, value.toDateTimeMs(&ok));
+    default:
+        put(value.toDateTimeMs(&ok));
         break;
     }
-    }
-    return ok || fail(error, notValid(value, c.type));
+    if (!ok)
+        return fail(error, notValid(value, c.type));
+    std::memcpy(c.fixed.data() + size_t(rec) * c.width, bytes, c.width);
+    return true;
 }
 
 void ColumnStore::setState(int rec, int col, ValueState st)

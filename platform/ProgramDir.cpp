@@ -15,6 +15,16 @@ QString &cachedDir()
     return dir;
 }
 
+// The executable's folder, also before the application object exists (the start-up
+// reads Config.ini first): the choice must not depend on who asks first.
+QString executableDir()
+{
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    const QFileInfo exe(QStringLiteral("/proc/self/exe"));
+    return exe.exists() ? QFileInfo(exe.canonicalFilePath()).absolutePath() : QString();
+}
+
 QString chooseDir()
 {
     const QString home = qEnvironmentVariable("TESMAR_HOME");
@@ -22,7 +32,7 @@ QString chooseDir()
         QDir().mkpath(home);
         return QDir(home).absolutePath();
     }
-    const QString exeDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+    const QString exeDir = executableDir();
     if (!exeDir.isEmpty() && QFileInfo(exeDir).isWritable())
         return exeDir;
     QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);

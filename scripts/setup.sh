@@ -21,3 +21,27 @@ tesmar_configure() {
     local build_dir="$1" type="$2"
     cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" >/dev/null
 }
+
+# Runs every test program of the build folder once whole with a random case order
+# (the seed is printed, --gtest_random_seed=N repeats it), all programs side by side.
+tesmar_run_shuffled() {
+    local build_dir="$1" bin pids=() names=() failed=0 log
+    log="$build_dir/shuffled"
+    mkdir -p "$log"
+    for bin in "$build_dir"/tests/*/tests_*; do
+        [ -x "$bin" ] && [ -f "$bin" ] || continue
+        names+=("$(basename "$bin")")
+        "$bin" --gtest_shuffle --gtest_brief=1 >"$log/$(basename "$bin").txt" 2>&1 &
+        pids+=($!)
+    done
+    for i in "${!pids[@]}"; do
+        if wait "${pids[$i]}"; then
+            echo "shuffled ${names[$i]}: passed ($(grep -m1 -o 'seed of [0-9]*' "$log/${names[$i]}.txt"))"
+        else
+            echo "shuffled ${names[$i]}: FAILED, output follows" >&2
+            tail -n 60 "$log/${names[$i]}.txt" >&2
+            failed=1
+        fi
+    done
+    return $failed
+}

@@ -17,6 +17,7 @@
 #include "foundation/Skin.h"
 #include "foundation/SqlText.h"
 #include "platform/FormRegistry.h"
+#include "platform/Localizer.h"
 #include "platform/MemDataSet.h"
 #include "platform/ProgramDir.h"
 #include "platform/WindowMessages.h"
@@ -114,6 +115,9 @@ TfrmF_Main::TfrmF_Main(QWidget *parent)
     InitGlobalObjects();
     LoadConfig();
     buildWindow();
+    // The translation of Qt's texts from DevLocal.ini: the control defaults load it (or
+    // log its absence) when they reach it.
+    new platform::Localizer(this);
     InitFormControls(this);
     ApplySkin(this, AppInfo->GetString(QStringLiteral("SkinName")));
     AppInfo->Insert(QStringLiteral("DBType"), QStringLiteral("QZ_TESMAR"));

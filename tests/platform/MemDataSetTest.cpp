@@ -67,6 +67,41 @@ TEST(MemDataSet, EditingNeedsEditStateAndConvertsValues)
     EXPECT_EQ(ds.changeCount(), 0);
 }
 
+// A value the field cannot hold is refused and the field keeps what it had: nothing
+// wrapped reaches the record, the post or the change log.
+TEST(MemDataSet, RefusedValueLeavesTheFieldAsItWas)
+{
+    const struct
+    {
+        const char *name;
+        FieldType type;
+        Value before;
+        Value refused;
+    } rows[] = {
+        {"SmallInt above its range", FieldType::SmallInt, 7, 40000},
+        {"SmallInt below its range", FieldType::SmallInt, 7, -40000},
+        {"Integer above its range", FieldType::Integer, 7, qint64(3000000000)},
+        {"Word below zero", FieldType::Word, 7, -1},
+        {"Integer from a non-number", FieldType::Integer, 7, "twelve"},
+        {"Float from a non-number", FieldType::Float, 1.5, "abc"},
+        {"Date from a non-date", FieldType::Date, QDate(2024, 2, 29), "not a date"},
+        {"Boolean from a non-Boolean", FieldType::Boolean, true, "maybe"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        MemDataSet ds;
+        ds.setFields({{"V", row.type}});
+        ds.appendLoaded({row.before});
+        ds.open();
+        ASSERT_TRUE(ds.edit());
+        EXPECT_FALSE(ds.setValue("V", row.refused));
+        EXPECT_EQ(ds.fieldByName("V").value().toString(), row.before.toString()) << "while editing";
+        EXPECT_TRUE(ds.post());
+        EXPECT_EQ(ds.fieldByName("V").value().toString(), row.before.toString()) << "after the post";
+        EXPECT_EQ(ds.changeCount(), 0);
+    }
+}
+
 TEST(MemDataSet, ChangeLogBecomesDelta)
 {
     MemDataSet ds;

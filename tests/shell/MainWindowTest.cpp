@@ -11,6 +11,7 @@
 #include "tests/support/TempProgramDir.h"
 
 #include <QAction>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -211,6 +212,20 @@ TEST_F(MainWindowTest, UncaughtErrorsGoToTheErrorLogWithoutABox)
     ShowModalByName(QStringLiteral("TfrmNoSuchForm"));
     EXPECT_EQ(boxes.count(), 0);
     EXPECT_TRUE(QString::fromLocal8Bit(dir.readFile(QStringLiteral("ErrorLog.txt"))).contains("TfrmNoSuchForm"));
+}
+
+// The main window owns the translation of Qt's texts: DevLocal.ini beside the program is
+// loaded when it is made, and its absence is logged once.
+TEST_F(MainWindowTest, LoadsDevLocalIniOrLogsItsAbsenceOnce)
+{
+    start();
+    EXPECT_EQ(QString::fromLocal8Bit(dir.readFile(QStringLiteral("ErrorLog.txt"))).count("DevLocal.ini not Found!"), 1);
+    main->close();
+    ASSERT_TRUE(dir.writeFile(QStringLiteral("DevLocal.ini"), "[2052]\r\nNo Such Text=\xD2\xBB\r\n"));
+    ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("ErrorLog.txt"))));
+    start();
+    EXPECT_EQ(QCoreApplication::translate("Any", "No Such Text"), QStringLiteral("一"));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("ErrorLog.txt"))));
 }
 
 TEST_F(MainWindowTest, PrintTemplateIsSavedIntoItsRow)

@@ -5,12 +5,15 @@
 
 namespace {
 
+const char *const WatcherName = "ModalDriverWatcher";
+
 // The timer belongs to the application and deletes itself once it has fired or
 // given up.
 QTimer *watchForModal(
     std::function<void(QWidget *)> action, int timeoutMs, std::shared_ptr<ModalDriver::Outcome> outcome)
 {
     auto *timer = new QTimer(qApp);
+    timer->setObjectName(QLatin1String(WatcherName));
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     QPointer<QWidget> before = QApplication::activeModalWidget();
@@ -49,4 +52,10 @@ ModalDriver::~ModalDriver()
 void RunOnNextModal(std::function<void(QWidget *dialog)> action, int timeoutMs)
 {
     watchForModal(std::move(action), timeoutMs, std::make_shared<ModalDriver::Outcome>());
+}
+
+void CancelModalWatchers()
+{
+    for (QTimer *timer : qApp->findChildren<QTimer *>(QLatin1String(WatcherName), Qt::FindDirectChildrenOnly))
+        delete timer;
 }

@@ -34,3 +34,6 @@ private:
 // Arms a watcher that outlives the statement, for one-liners:
 // RunOnNextModal([](QWidget *d) { ... }); ShowModalByName(...);
 void RunOnNextModal(std::function<void(QWidget *dialog)> action, int timeoutMs = 5000);
+
+// Drops every watcher still waiting: one armed by a case must not act on the next case's dialog.
+void CancelModalWatchers();

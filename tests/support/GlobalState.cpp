@@ -1,0 +1,77 @@
+#include "tests/support/GlobalState.h"
+
+#include "foundation/AppError.h"
+#include "foundation/AppVar.h"
+#include "foundation/ClientGetServerMethord.h"
+#include "platform/FormRegistry.h"
+#include "platform/MessagePresenter.h"
+#include "platform/ProgramDir.h"
+#include "tests/support/ModalDriver.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+template <typename T> void release(T *&object)
+{
+    delete object;
+    object = nullptr;
+}
+
+void releaseCache(FKDBPkgList *&list)
+{
+    if (list) {
+        for (const FKDBPkg &entry : *list)
+            delete entry.pData;
+    }
+    release(list);
+}
+
+void closeWindows()
+{
+    // A window may free others as it goes: hold them weakly.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        windows.append(w);
+    for (const QPointer<QWidget> &w : windows)
+        delete w.data();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A case that ended the program (QApplication::exit, or its last window closed) leaves
+// the request standing: every later dialog's exec() would return at once. Running the
+// application's loop once clears it.
+void clearQuitRequest()
+{
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+}
+
+} // namespace
+
+void ResetGlobalState()
+{
+    CancelModalWatchers();
+    closeWindows();
+    platform::SetMainWindow(nullptr);
+    platform::SetMessagePresenter(nullptr);
+    SetAppErrorHandler({});
+
+    release(ServerProxy);
+    for (FKDBPkgList **list : {&FKPkgList, &DDColPkgList, &ListFindPkgList, &BaseEditPkgList, &StylePkgList})
+        releaseCache(*list);
+    for (DBPkg **pkg : {&QryPkg, &LogPkg, &QryPkg2, &SysSQLPkg, &TimerPkg, &ModPkg, &PrintMasterPkg, &PrintDetailPkg})
+        release(*pkg);
+    if (SQLConn)
+        SQLConn->close();
+    release(SQLConn);
+    for (Pkg **bag : {&AppInfo, &Params, &AccOpt, &SysSQLArgs})
+        release(*bag);
+    LastErrMsg.clear();
+
+    platform::ResetProgramDir();
+    clearQuitRequest();
+}
