@@ -86,6 +86,8 @@ TEST_F(MssqlTds, EveryColumnTypeReadsBackWithItsValueAndType)
         {"real", FieldType::Float, 2.5, 2.5},
         {"nvarchar(20)", FieldType::WideString, "会员卡 A", "会员卡 A"},
         {"varchar(20)", FieldType::String, "总店 B", "总店 B"},
+        {"nvarchar(10)", FieldType::WideString, "", ""},
+        {"varchar(10)", FieldType::String, "", ""},
         {"nchar(4)", FieldType::WideString, "店", "店   "},
         {"char(4)", FieldType::String, "ab", "ab  "},
         {"nvarchar(max)", FieldType::Memo, "备注", "备注"},
@@ -127,6 +129,7 @@ TEST_F(MssqlTds, EveryColumnTypeReadsBackWithItsValueAndType)
         SCOPED_TRACE(c.sqlType);
         EXPECT_EQ(platform::fieldTypeName(got.fields()[i].type), platform::fieldTypeName(c.type));
         const Value v = got.value(i);
+        EXPECT_FALSE(v.isNull()) << "an empty text is not null";
         if (c.type == FieldType::Bcd || c.type == FieldType::Currency || c.type == FieldType::Float)
             EXPECT_DOUBLE_EQ(v.toDouble(), c.expected.toDouble());
         else
