@@ -118,15 +118,12 @@ Value valueOf(const QSqlQuery &q, int column, int typeId)
     if (q.isNull(column))
         return Value::null();
     const QVariant v = q.value(column);
-    if (typeId == kSsTime2 && v.typeId() == QMetaType::QByteArray) {
-        const QByteArray b = v.toByteArray();
-        if (b.size() < 6)
-            return Value::null();
-        const auto word = [&b](int at) { return int(quint8(b[at])) | (int(quint8(b[at + 1])) << 8); };
-        const int ms = b.size() >= 12 ? int((quint32(word(8)) | (quint32(word(10)) << 16)) / 1000000) : 0;
-        return Value(QTime(word(0), word(2), word(4), ms));
-    }
-    return Value::fromVariant(v);
+    if (typeId != kSsTime2 || v.typeId() != QMetaType::QByteArray || v.toByteArray().size() < 6)
+        return Value::fromVariant(v); // what does not fit its field fails the select
+    const QByteArray b = v.toByteArray();
+    const auto word = [&b](int at) { return int(quint8(b[at])) | (int(quint8(b[at + 1])) << 8); };
+    const int ms = b.size() >= 12 ? int((quint32(word(8)) | (quint32(word(10)) << 16)) / 1000000) : 0;
+    return Value(QTime(word(0), word(2), word(4), ms));
 }
 
 // The results after the one read: a procedure may fail after earlier statements of the batch
