@@ -161,7 +161,7 @@ TEST_F(MssqlTds, BlobOfFiveMegabytesIsWrittenByNameAndReadBack)
 {
     QByteArray blob(5 * 1024 * 1024, '\0');
     for (int i = 0; i < blob.size(); ++i)
-        blob[i] = char((i * 7919) >> 3);
+        blob[i] = char((quint32(i) * 7919u) >> 3);
     platform::SqlDriver *driver = open();
     ASSERT_TRUE(driver);
     QString error;
