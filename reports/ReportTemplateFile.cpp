@@ -1,6 +1,6 @@
 #include "reports/ReportTemplateFile.h"
 
-#include "platform/GbkCodec.h"
+#include "reports/ReportByteStream.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -9,247 +9,18 @@
 
 namespace {
 
-// No page, margin, cell or row measure of a real template comes near this; larger values
-// would overflow the layout's sums.
-constexpr qint32 MaxCoordinate = 1'000'000;
 constexpr qint64 MaxLayoutExtent = 1'000'000'000;
 // Smallest row and cell records of the oldest version (every text empty, no picture).
 constexpr qint64 MinRowRecord = 4 + 4 + 4 * 3 + 16;
 constexpr qint64 MinCellRecord
     = 4 * 4 + 16 * 2 + 4 * 3 + 5 * 4 + 4 * 3 + 4 * 2 + 4 + 2 + 4 + 4 + LogFontW::ByteSize + 8 + 4;
-constexpr qint64 BmpFileHeader = 14;
-constexpr qint64 BmpCoreHeader = 12;
-constexpr int PictureAllocationLimitMb = 256;
-constexpr qint64 MaxBmpSide = 1 << 20;
-
-class ByteReader
-{
-public:
-    explicit ByteReader(const QByteArray &bytes)
-        : m_data(reinterpret_cast<const uchar *>(bytes.constData()))
-        , m_size(bytes.size())
-    { }
-
-    bool ok() const { return m_ok; }
-    qint64 pos() const { return m_pos; }
-    qint64 remaining() const { return m_size - m_pos; }
-    qint64 failedAt() const { return m_failedAt; }
-    const QString &failure() const { return m_failure; }
-
-    bool fail(const QString &what) { return failAt(m_pos, what); }
-    // Refuses the field that began at offset start.
-    bool failAt(qint64 start, const QString &what)
-    {
-        if (m_ok) {
-            m_ok = false;
-            m_failedAt = start;
-            m_failure = what;
-        }
-        return false;
-    }
-
-    bool need(qint64 n, const char *what)
-    {
-        if (!m_ok)
-            return false;
-        if (n < 0 || n > remaining())
-            return fail(
-                QStringLiteral("%1: %2 bytes needed, %3 left").arg(QLatin1String(what)).arg(n).arg(remaining()));
-        return true;
-    }
-
-    quint8 u8(const char *what)
-    {
-        if (!need(1, what))
-            return 0;
-        return m_data[m_pos++];
-    }
-    bool boolean(const char *what) { return u8(what) != 0; }
-    quint16 u16(const char *what) { return fixed<quint16>(what); }
-    qint32 i32(const char *what) { return fixed<qint32>(what); }
-    quint32 u32(const char *what) { return fixed<quint32>(what); }
-
-    qint32 coordinate(const char *what)
-    {
-        const qint64 start = m_pos;
-        const qint32 v = i32(what);
-        if (m_ok && (v < -MaxCoordinate || v > MaxCoordinate))
-            failAt(start, QStringLiteral("%1: %2 is out of range").arg(QLatin1String(what)).arg(v));
-        return m_ok ? v : 0;
-    }
-
-    ReportRect rect(const char *what)
-    {
-        ReportRect r;
-        r.Left = coordinate(what);
-        r.Top = coordinate(what);
-        r.Right = coordinate(what);
-        r.Bottom = coordinate(what);
-        return r;
-    }
-
-    QByteArray take(qint64 n, const char *what)
-    {
-        if (!need(n, what))
-            return {};
-        const QByteArray bytes(reinterpret_cast<const char *>(m_data + m_pos), n);
-        m_pos += n;
-        return bytes;
-    }
-
-    QString text(const char *what)
-    {
-        const qint64 start = m_pos;
-        const qint32 n = i32(what);
-        if (m_ok && (n < 0 || n > ReportMaxTextBytes))
-            failAt(start, QStringLiteral("%1: text length %2").arg(QLatin1String(what)).arg(n));
-        return m_ok ? platform::FromGbk(take(n, what)) : QString();
-    }
-
-    // A count of records each at least minRecord bytes long: refused unless they can fit.
-    qint32 count(qint64 minRecord, const char *what)
-    {
-        const qint64 start = m_pos;
-        const qint32 n = i32(what);
-        if (m_ok && (n < 0 || qint64(n) * minRecord > remaining()))
-            failAt(start,
-                QStringLiteral("%1: %2 records cannot fit in %3 bytes")
-                    .arg(QLatin1String(what))
-                    .arg(n)
-                    .arg(remaining()));
-        return m_ok ? n : 0;
-    }
-
-private:
-    template <typename T> T fixed(const char *what)
-    {
-        if (!need(sizeof(T), what))
-            return 0;
-        const T v = qFromLittleEndian<T>(m_data + m_pos);
-        m_pos += sizeof(T);
-        return v;
-    }
-
-    const uchar *m_data;
-    qint64 m_size;
-    qint64 m_pos = 0;
-    bool m_ok = true;
-    qint64 m_failedAt = 0;
-    QString m_failure;
-};
-
-class ByteWriter
-{
-public:
-    explicit ByteWriter(QByteArray *out)
-        : m_out(out)
-    { }
-
-    bool ok() const { return m_error.isEmpty(); }
-    const QString &error() const { return m_error; }
-
-    void u8(quint8 v) { m_out->append(char(v)); }
-    void boolean(bool v) { u8(v ? 1 : 0); }
-    void u16(quint16 v) { fixed(v); }
-    void i32(qint32 v) { fixed(v); }
-    void u32(quint32 v) { fixed(v); }
-    void rect(const ReportRect &r)
-    {
-        i32(r.Left);
-        i32(r.Top);
-        i32(r.Right);
-        i32(r.Bottom);
-    }
-    void raw(const QByteArray &bytes) { m_out->append(bytes); }
-
-    void text(const QString &s, const QString &where)
-    {
-        const QByteArray bytes = platform::ToGbk(s);
-        if (bytes.size() > ReportMaxTextBytes && m_error.isEmpty())
-            m_error = QStringLiteral("%1的文字超过%2字节，无法保存").arg(where).arg(ReportMaxTextBytes);
-        i32(qint32(bytes.size()));
-        raw(bytes);
-    }
-
-private:
-    template <typename T> void fixed(T v)
-    {
-        char b[sizeof(T)];
-        qToLittleEndian<T>(v, b);
-        m_out->append(b, sizeof(T));
-    }
-
-    QByteArray *m_out;
-    QString m_error;
-};
-
-// Pixels a BMP can describe with the bytes it has: uncompressed rows must all be there,
-// run-length data cannot expand beyond 255 pixels per two bytes. Keeps a damaged header from
-// asking the decoder for a huge image.
-bool bmpSizeIsPlausible(const QByteArray &bmp)
-{
-    const auto *p = reinterpret_cast<const uchar *>(bmp.constData());
-    const quint32 headerSize = qFromLittleEndian<quint32>(p + BmpFileHeader);
-    qint64 width, height, bits, compression = 0;
-    if (headerSize == BmpCoreHeader) {
-        width = qFromLittleEndian<quint16>(p + 18);
-        height = qFromLittleEndian<quint16>(p + 20);
-        bits = qFromLittleEndian<quint16>(p + 24);
-    } else {
-        if (bmp.size() < BmpFileHeader + 20)
-            return false;
-        width = qAbs(qint64(qFromLittleEndian<qint32>(p + 18)));
-        height = qAbs(qint64(qFromLittleEndian<qint32>(p + 22)));
-        bits = qFromLittleEndian<quint16>(p + 28);
-        compression = qFromLittleEndian<quint32>(p + 30);
-    }
-    if (width > MaxBmpSide || height > MaxBmpSide || bits > 32)
-        return false;
-    if (compression == 0 || compression == 3) {
-        const qint64 rowBytes = (width * bits + 31) / 32 * 4;
-        return rowBytes * height <= bmp.size();
-    }
-    return width * height <= qint64(bmp.size()) * 128;
-}
-
-// A picture as a complete BMP file image: the 14-byte file header, whose size field gives
-// the length of the whole image, then the rest.
-QImage readPicture(ByteReader &r)
-{
-    const qint64 start = r.pos();
-    if (!r.need(BmpFileHeader + BmpCoreHeader, "picture header"))
-        return {};
-    QByteArray bmp = r.take(6, "picture header");
-    const quint32 size = qFromLittleEndian<quint32>(bmp.constData() + 2);
-    if (!bmp.startsWith("BM")) {
-        r.fail(QStringLiteral("picture at %1 is no BMP image").arg(start));
-        return {};
-    }
-    if (size < BmpFileHeader + BmpCoreHeader || qint64(size) - 6 > r.remaining()) {
-        r.fail(QStringLiteral("picture at %1 has length %2").arg(start).arg(size));
-        return {};
-    }
-    bmp.append(r.take(qint64(size) - 6, "picture"));
-    if (!bmpSizeIsPlausible(bmp)) {
-        r.fail(QStringLiteral("picture at %1 describes more pixels than it holds").arg(start));
-        return {};
-    }
-    QBuffer buffer(&bmp);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "bmp");
-    reader.setAllocationLimit(PictureAllocationLimitMb);
-    const QImage image = reader.read();
-    if (image.isNull())
-        r.fail(QStringLiteral("picture at %1 cannot be decoded: %2").arg(start).arg(reader.errorString()));
-    return image;
-}
 
 bool refExists(const TemplateCellRef &ref, const QList<qint32> &cellCounts)
 {
     return ref.Line >= 0 && ref.Line < cellCounts.size() && ref.Cell >= 0 && ref.Cell < cellCounts.at(ref.Line);
 }
 
-void readCell(ByteReader &r, quint16 version, const QList<qint32> &cellCounts, TemplateCell &cell)
+void readCell(ReportByteReader &r, quint16 version, const QList<qint32> &cellCounts, TemplateCell &cell)
 {
     ReportCellFields &f = cell.Fields;
     f.LeftMargin = r.coordinate("LeftMargin");
@@ -289,7 +60,7 @@ void readCell(ByteReader &r, quint16 version, const QList<qint32> &cellCounts, T
             r.fail(QStringLiteral("cell type %1").arg(type));
         f.CellType = TCellType(type);
         if (f.CellType == IsBmp)
-            cell.Picture = readPicture(r);
+            cell.Picture = ReadReportPicture(r);
         else if (f.CellType == IsBarCode)
             f.BarCodeStep = r.i32("bar step");
     }
@@ -308,7 +79,7 @@ void readCell(ByteReader &r, quint16 version, const QList<qint32> &cellCounts, T
     }
 }
 
-void readLine(ByteReader &r, quint16 version, TemplateLine &line)
+void readLine(ReportByteReader &r, quint16 version, TemplateLine &line)
 {
     ReportLineFields &f = line.Fields;
     f.BandProPerty = r.text("BandProPerty");
@@ -322,7 +93,7 @@ void readLine(ByteReader &r, quint16 version, TemplateLine &line)
     f.PrevLineRect = r.rect("row rectangle");
 }
 
-void readHeader(ByteReader &r, ReportTemplate &t)
+void readHeader(ReportByteReader &r, ReportTemplate &t)
 {
     t.Scale = r.i32("scale");
     t.Paper.PaperSize = r.i32("paper size");
@@ -349,7 +120,7 @@ void readHeader(ByteReader &r, ReportTemplate &t)
 // Merges are one level deep (merging moves the cells a merged cell owned to the new owner),
 // and the layout measures every owned cell of an owner: a cell owning itself, or an owned
 // cell with owned cells of its own, would send it round in circles.
-bool checkMerges(ByteReader &r, const ReportTemplate &t)
+bool checkMerges(ReportByteReader &r, const ReportTemplate &t)
 {
     for (const TemplateLine &line : t.Lines) {
         for (const TemplateCell &cell : line.Cells) {
@@ -364,7 +135,7 @@ bool checkMerges(ByteReader &r, const ReportTemplate &t)
 }
 
 // The layout adds up widths along a row and heights down the page.
-bool checkLayoutExtent(ByteReader &r, const ReportTemplate &t)
+bool checkLayoutExtent(ReportByteReader &r, const ReportTemplate &t)
 {
     qint64 height = 0;
     for (const TemplateLine &line : t.Lines) {
@@ -382,7 +153,7 @@ bool checkLayoutExtent(ByteReader &r, const ReportTemplate &t)
     return true;
 }
 
-bool readBody(ByteReader &r, ReportTemplate &t, TemplateReadScope scope)
+bool readBody(ReportByteReader &r, ReportTemplate &t, TemplateReadScope scope)
 {
     const qint64 minRow = MinRowRecord + 4;
     const qint32 rows = r.count(minRow, "row count");
@@ -444,7 +215,7 @@ void setError(TemplateReadError *error, TemplateReadError::Kind kind, qint64 off
 
 bool ReadReportTemplate(const QByteArray &bytes, ReportTemplate *out, TemplateReadError *error, TemplateReadScope scope)
 {
-    ByteReader r(bytes);
+    ReportByteReader r(bytes);
     ReportTemplate t;
     t.Version = r.u16("version");
     if (!r.ok()) {
@@ -482,7 +253,7 @@ QByteArray TemplatePictureBytes(const QImage &picture)
 
 namespace {
 
-void writeCell(ByteWriter &w, const TemplateCell &cell, const QString &where)
+void writeCell(ReportByteWriter &w, const TemplateCell &cell, const QString &where)
 {
     const ReportCellFields &f = cell.Fields;
     w.i32(f.LeftMargin);
@@ -533,7 +304,7 @@ void writeCell(ByteWriter &w, const TemplateCell &cell, const QString &where)
 bool WriteReportTemplate(const ReportTemplate &t, QByteArray *out, QString *errorText)
 {
     QByteArray bytes;
-    ByteWriter w(&bytes);
+    ReportByteWriter w(&bytes);
     w.u16(TemplateVersion);
     w.i32(100);
     w.i32(t.Paper.PaperSize);

@@ -1,0 +1,164 @@
+#include "reports/BillPrint.h"
+
+#include "reports/ParvelReportStyle.h"
+#include "reports/ReportPrinting.h"
+
+#include "foundation/AppVar.h"
+#include "foundation/SqlText.h"
+
+#include <QBuffer>
+#include <QObject>
+
+namespace {
+
+struct FormView
+{
+    const char *form;
+    const char *view;
+};
+
+// Tested in this order; the first name that matches wins.
+const FormView FormViews[] = {
+    {"frmF_FastCost", "VIW_PRINT_FASTCOST"},
+    {"frmF_Cost", "VIW_PRINT_GOODSCOST"},
+    {"frmF_Sale", "VIW_PRINT_GOODSCOST"},
+    {"frmF_CostJC", "VIW_PRINT_JCCOST"},
+    {"frmF_JSCost", "VIW_PRINT_JSCOST"},
+    {"frmF_JSCost_Room", "VIW_PRINT_JSCOST"},
+    {"frmF_Charge", "VIW_PRINT_CHARGE"},
+    {"frmF_ChargeJC", "VIW_PRINT_CHARGEJC"},
+    {"frmF_JFDH", "VIW_PRINT_JFDH"},
+    {"frmF_ChangeCard", "VIW_PRINT_CHANGECARD"},
+    {"frmF_T_L_BACK", "VIW_PRINT_BACK"},
+    {"frmF_CalcSum", "VIW_PRINT_JB"},
+    {"frmF_JFChange", "VIW_PRINT_CHARGEJF"},
+    {"frmF_ChargeJC_TC", "VIW_PRINT_CHARGEJC_TC"},
+    {"frmF_T_L_GOODS_IN", "VIW_PRINT_T_L_GOODS_IN"},
+    {"frmF_T_L_GOODS_OUT", "VIW_PRINT_T_L_GOODS_IN"},
+};
+
+bool select(DBPkg &pkg, const QString &sql)
+{
+    QString error;
+    if (pkg.DBSQL(sql, error))
+        return true;
+    LastErrMsg = error;
+    return false;
+}
+
+// The shop's default template of the view, and the company variables; false when there is
+// none (or the view name could not be sent).
+bool loadDefaultTemplate(const QString &View, TParvelReportStyle &rptPrint)
+{
+    if (!CheckSqlName(View)
+        || !select(*QryPkg, QStringLiteral("select * from T_F_PRINT where BDEFAULT=1 and MOD=") + QuotedStr(View))
+        || QryPkg->IsNull())
+        return false;
+    QryPkg->qry->first();
+    const platform::Value data = QryPkg->qry->value(QStringLiteral("data"));
+    if (!data.hasValue())
+        return false;
+    QByteArray bytes = data.toBytes();
+    QBuffer stream(&bytes);
+    stream.open(QIODevice::ReadOnly);
+    rptPrint.LoadFromStream(stream);
+    LoadCorpVars(rptPrint);
+    return true;
+}
+
+bool optionOn(const QString &name)
+{
+    return AccOpt->GetInteger(name) == 1;
+}
+
+void printCopies(const QString &View, TParvelReportStyle &rptPrint, ReportJobPrinter *printer)
+{
+    rptPrint.allprint = false;
+    const int copies = AccOpt->GetInteger(View + QStringLiteral("TIMES"));
+    for (int i = 0; i < copies; ++i)
+        Print(rptPrint, AccOpt->GetInteger(QStringLiteral("PrintDialog")) == 1, printer);
+}
+
+bool ready(const BillPrintData &data)
+{
+    return data.pPrint && data.pPrintD && QryPkg && AccOpt;
+}
+
+} // namespace
+
+QString BillPrintView(const QString &formName, const QString &printMod)
+{
+    for (const FormView &fv : FormViews) {
+        if (formName == QLatin1String(fv.form))
+            return QLatin1String(fv.view);
+    }
+    if (formName == QLatin1String("frmF_BillList"))
+        return QStringLiteral("VIW_PRINT_") + printMod;
+    return printMod;
+}
+
+void SetupBillPrint(QObject *Form, BillPrintData &data, TParvelReportStyle &rptPrint)
+{
+    data.PrintMod = BillPrintView(Form ? Form->objectName() : QString(), data.PrintMod);
+    data.pPrint = std::make_unique<DBPkg>(Form);
+    data.pPrintD = std::make_unique<DBPkg>(Form);
+    data.pPrint->SetConn(SQLConn);
+    data.pPrintD->SetConn(SQLConn);
+    rptPrint.setMasterSource(data.pPrint->qry);
+    rptPrint.setDataSource(data.pPrintD->qry);
+}
+
+void LoadCorpVars(TParvelReportStyle &rptPrint)
+{
+    rptPrint.VarList().clear();
+    if (!QryPkg || !select(*QryPkg, QStringLiteral("select * from T_F_CORP")))
+        return;
+    platform::MemDataSet *ds = QryPkg->qry;
+    for (ds->first(); !ds->eof(); ds->next()) {
+        TVarTableItem item;
+        item.strVarName = ds->value(QStringLiteral("NAME")).toString().toUpper();
+        item.strVarValue = ds->value(QStringLiteral("VALUE")).toString();
+        rptPrint.VarList().append(item);
+    }
+}
+
+void AutoPrintBill(const QString &ID, const QString &View, TParvelReportStyle &rptPrint, BillPrintData &data,
+    ReportJobPrinter *printer)
+{
+    if (!ready(data) || !optionOn(View) || !loadDefaultTemplate(View, rptPrint))
+        return;
+    const QString key = View == DepositPrintView ? QStringLiteral(" where GUID=") : QStringLiteral(" where ID=");
+    if (!select(*data.pPrint, QStringLiteral("select * from ") + View + key + QuotedStr(ID))
+        || !select(*data.pPrintD, QStringLiteral("select GETDATE()")))
+        return;
+    const QString detailView = View + QStringLiteral("D");
+    if (select(*QryPkg, QStringLiteral("select 1 from sysobjects where name=") + QuotedStr(detailView))
+        && QryPkg->IsNotNull()
+        && !select(*data.pPrintD, QStringLiteral("select * from ") + detailView + key + QuotedStr(ID)))
+        return;
+    printCopies(View, rptPrint, printer);
+}
+
+void AutoPrintBillByID(const QString &BillID, const QString &View, TParvelReportStyle &rptPrint, BillPrintData &data,
+    ReportJobPrinter *printer)
+{
+    if (!ready(data) || !optionOn(View) || !loadDefaultTemplate(View, rptPrint))
+        return;
+    const QString where = QStringLiteral(" where BILLID=") + QuotedStr(BillID);
+    if (!select(*data.pPrint, QStringLiteral("select * from ") + View + where)
+        || !select(*data.pPrintD, QStringLiteral("select * from ") + View + QStringLiteral("D") + where))
+        return;
+    printCopies(View, rptPrint, printer);
+}
+
+void PrintBillByID(const QString &BillID, const QString &View, TParvelReportStyle &rptPrint, BillPrintData &data,
+    ReportJobPrinter *printer)
+{
+    if (!ready(data) || !loadDefaultTemplate(View, rptPrint))
+        return;
+    const QString sql = QStringLiteral("select * from ") + View + QStringLiteral(" where BILLID=") + QuotedStr(BillID);
+    if (!select(*data.pPrint, sql) || !select(*data.pPrintD, sql))
+        return;
+    rptPrint.allprint = false;
+    Print(rptPrint, false, printer);
+}

@@ -1,0 +1,74 @@
+#include "reports/ReportByteStream.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+namespace {
+
+constexpr qint64 BmpFileHeader = 14;
+constexpr qint64 BmpCoreHeader = 12;
+constexpr int PictureAllocationLimitMb = 256;
+constexpr qint64 MaxBmpSide = 1 << 20;
+
+// Pixels a BMP can describe with the bytes it has: uncompressed rows must all be there,
+// run-length data cannot expand beyond 255 pixels per two bytes. Keeps a damaged header from
+// asking the decoder for a huge image.
+bool bmpSizeIsPlausible(const QByteArray &bmp)
+{
+    const auto *p = reinterpret_cast<const uchar *>(bmp.constData());
+    const quint32 headerSize = qFromLittleEndian<quint32>(p + BmpFileHeader);
+    qint64 width, height, bits, compression = 0;
+    if (headerSize == BmpCoreHeader) {
+        width = qFromLittleEndian<quint16>(p + 18);
+        height = qFromLittleEndian<quint16>(p + 20);
+        bits = qFromLittleEndian<quint16>(p + 24);
+    } else {
+        if (bmp.size() < BmpFileHeader + 20)
+            return false;
+        width = qAbs(qint64(qFromLittleEndian<qint32>(p + 18)));
+        height = qAbs(qint64(qFromLittleEndian<qint32>(p + 22)));
+        bits = qFromLittleEndian<quint16>(p + 28);
+        compression = qFromLittleEndian<quint32>(p + 30);
+    }
+    if (width > MaxBmpSide || height > MaxBmpSide || bits > 32)
+        return false;
+    if (compression == 0 || compression == 3) {
+        const qint64 rowBytes = (width * bits + 31) / 32 * 4;
+        return rowBytes * height <= bmp.size();
+    }
+    return width * height <= qint64(bmp.size()) * 128;
+}
+
+// A picture as a complete BMP file image: the 14-byte file header, whose size field gives
+// the length of the whole image, then the rest.
+} // namespace
+
+QImage ReadReportPicture(ReportByteReader &r)
+{
+    const qint64 start = r.pos();
+    if (!r.need(BmpFileHeader + BmpCoreHeader, "picture header"))
+        return {};
+    QByteArray bmp = r.take(6, "picture header");
+    const quint32 size = qFromLittleEndian<quint32>(bmp.constData() + 2);
+    if (!bmp.startsWith("BM")) {
+        r.fail(QStringLiteral("picture at %1 is no BMP image").arg(start));
+        return {};
+    }
+    if (size < BmpFileHeader + BmpCoreHeader || qint64(size) - 6 > r.remaining()) {
+        r.fail(QStringLiteral("picture at %1 has length %2").arg(start).arg(size));
+        return {};
+    }
+    bmp.append(r.take(qint64(size) - 6, "picture"));
+    if (!bmpSizeIsPlausible(bmp)) {
+        r.fail(QStringLiteral("picture at %1 describes more pixels than it holds").arg(start));
+        return {};
+    }
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "bmp");
+    reader.setAllocationLimit(PictureAllocationLimitMb);
+    const QImage image = reader.read();
+    if (image.isNull())
+        r.fail(QStringLiteral("picture at %1 cannot be decoded: %2").arg(start).arg(reader.errorString()));
+    return image;
+}

@@ -1,0 +1,184 @@
+#pragma once
+
+#include "reports/ReportTypes.h"
+
+#include "platform/GbkCodec.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QtEndian>
+
+// Little-endian readers and writers of the binary report files (templates and page files):
+// fixed-size numbers, rectangles, texts as an int32 byte count and GBK bytes (at most 5000),
+// and pictures as complete BMP file images. The reader checks every length against the bytes
+// that remain and keeps the first failure with its offset.
+
+// No page, margin, cell or row measure of a real report comes near this; larger values
+// would overflow the layout's sums.
+constexpr qint32 ReportMaxCoordinate = 1'000'000;
+
+class ReportByteReader
+{
+public:
+    explicit ReportByteReader(const QByteArray &bytes)
+        : m_data(reinterpret_cast<const uchar *>(bytes.constData()))
+        , m_size(bytes.size())
+    { }
+
+    bool ok() const { return m_ok; }
+    qint64 pos() const { return m_pos; }
+    qint64 remaining() const { return m_size - m_pos; }
+    qint64 failedAt() const { return m_failedAt; }
+    const QString &failure() const { return m_failure; }
+
+    bool fail(const QString &what) { return failAt(m_pos, what); }
+    // Refuses the field that began at offset start.
+    bool failAt(qint64 start, const QString &what)
+    {
+        if (m_ok) {
+            m_ok = false;
+            m_failedAt = start;
+            m_failure = what;
+        }
+        return false;
+    }
+
+    bool need(qint64 n, const char *what)
+    {
+        if (!m_ok)
+            return false;
+        if (n < 0 || n > remaining())
+            return fail(
+                QStringLiteral("%1: %2 bytes needed, %3 left").arg(QLatin1String(what)).arg(n).arg(remaining()));
+        return true;
+    }
+
+    quint8 u8(const char *what)
+    {
+        if (!need(1, what))
+            return 0;
+        return m_data[m_pos++];
+    }
+    bool boolean(const char *what) { return u8(what) != 0; }
+    quint16 u16(const char *what) { return fixed<quint16>(what); }
+    qint32 i32(const char *what) { return fixed<qint32>(what); }
+    quint32 u32(const char *what) { return fixed<quint32>(what); }
+
+    qint32 coordinate(const char *what)
+    {
+        const qint64 start = m_pos;
+        const qint32 v = i32(what);
+        if (m_ok && (v < -ReportMaxCoordinate || v > ReportMaxCoordinate))
+            failAt(start, QStringLiteral("%1: %2 is out of range").arg(QLatin1String(what)).arg(v));
+        return m_ok ? v : 0;
+    }
+
+    ReportRect rect(const char *what)
+    {
+        ReportRect r;
+        r.Left = coordinate(what);
+        r.Top = coordinate(what);
+        r.Right = coordinate(what);
+        r.Bottom = coordinate(what);
+        return r;
+    }
+
+    QByteArray take(qint64 n, const char *what)
+    {
+        if (!need(n, what))
+            return {};
+        const QByteArray bytes(reinterpret_cast<const char *>(m_data + m_pos), n);
+        m_pos += n;
+        return bytes;
+    }
+
+    QString text(const char *what)
+    {
+        const qint64 start = m_pos;
+        const qint32 n = i32(what);
+        if (m_ok && (n < 0 || n > ReportMaxTextBytes))
+            failAt(start, QStringLiteral("%1: text length %2").arg(QLatin1String(what)).arg(n));
+        return m_ok ? platform::FromGbk(take(n, what)) : QString();
+    }
+
+    // A count of records each at least minRecord bytes long: refused unless they can fit.
+    qint32 count(qint64 minRecord, const char *what)
+    {
+        const qint64 start = m_pos;
+        const qint32 n = i32(what);
+        if (m_ok && (n < 0 || qint64(n) * minRecord > remaining()))
+            failAt(start,
+                QStringLiteral("%1: %2 records cannot fit in %3 bytes")
+                    .arg(QLatin1String(what))
+                    .arg(n)
+                    .arg(remaining()));
+        return m_ok ? n : 0;
+    }
+
+private:
+    template <typename T> T fixed(const char *what)
+    {
+        if (!need(sizeof(T), what))
+            return 0;
+        const T v = qFromLittleEndian<T>(m_data + m_pos);
+        m_pos += sizeof(T);
+        return v;
+    }
+
+    const uchar *m_data;
+    qint64 m_size;
+    qint64 m_pos = 0;
+    bool m_ok = true;
+    qint64 m_failedAt = 0;
+    QString m_failure;
+};
+
+class ReportByteWriter
+{
+public:
+    explicit ReportByteWriter(QByteArray *out)
+        : m_out(out)
+    { }
+
+    bool ok() const { return m_error.isEmpty(); }
+    const QString &error() const { return m_error; }
+
+    void u8(quint8 v) { m_out->append(char(v)); }
+    void boolean(bool v) { u8(v ? 1 : 0); }
+    void u16(quint16 v) { fixed(v); }
+    void i32(qint32 v) { fixed(v); }
+    void u32(quint32 v) { fixed(v); }
+    void rect(const ReportRect &r)
+    {
+        i32(r.Left);
+        i32(r.Top);
+        i32(r.Right);
+        i32(r.Bottom);
+    }
+    void raw(const QByteArray &bytes) { m_out->append(bytes); }
+
+    void text(const QString &s, const QString &where)
+    {
+        const QByteArray bytes = platform::ToGbk(s);
+        if (bytes.size() > ReportMaxTextBytes && m_error.isEmpty())
+            m_error = QStringLiteral("%1的文字超过%2字节，无法保存").arg(where).arg(ReportMaxTextBytes);
+        i32(qint32(bytes.size()));
+        raw(bytes);
+    }
+
+private:
+    template <typename T> void fixed(T v)
+    {
+        char b[sizeof(T)];
+        qToLittleEndian<T>(v, b);
+        m_out->append(b, sizeof(T));
+    }
+
+    QByteArray *m_out;
+    QString m_error;
+};
+
+// A picture as a complete BMP file image: the 14-byte file header, whose size field gives
+// the length of the whole image, then the rest. A damaged image fails the reader.
+QImage ReadReportPicture(ReportByteReader &r);

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "reports/ReportPrintJob.h"
+
+#include <QImage>
+#include <QList>
+#include <QPainter>
+
+#include <memory>
+
+// A job printer double: counts dialogs, jobs and sheets; every sheet is painted into an
+// image the test can look at. The dialog answers with the range the test sets.
+class FakeJobPrinter final : public ReportJobPrinter
+{
+public:
+    explicit FakeJobPrinter(bool installed = true)
+        : m_installed(installed)
+    { }
+
+    bool isInstalled() const override { return m_installed; }
+    bool choosePageRange(QWidget *, int minPage, int maxPage, int *from, int *to) override
+    {
+        ++dialogsShown;
+        lastRange = {minPage, maxPage};
+        if (chosenFrom > 0)
+            *from = chosenFrom;
+        if (chosenTo > 0)
+            *to = chosenTo;
+        return acceptDialog;
+    }
+    bool beginJob(const QString &title, QString *) override
+    {
+        ++jobs;
+        jobTitles << title;
+        startSheet();
+        return true;
+    }
+    QPainter &painter() override { return *m_painter; }
+    QSize pagePixels() const override { return m_pixels; }
+    void newSheet() override
+    {
+        m_painter.reset();
+        startSheet();
+    }
+    bool endJob() override
+    {
+        m_painter.reset();
+        return true;
+    }
+
+    bool acceptDialog = true;
+    int chosenFrom = 0;
+    int chosenTo = 0;
+    int dialogsShown = 0;
+    int jobs = 0;
+    std::pair<int, int> lastRange;
+    QStringList jobTitles;
+    QList<QImage> sheets;
+
+private:
+    void startSheet()
+    {
+        sheets.append(QImage(m_pixels, QImage::Format_RGB32));
+        sheets.last().fill(Qt::white);
+        m_painter = std::make_unique<QPainter>(&sheets.last());
+    }
+
+    bool m_installed;
+    QSize m_pixels {794, 1123};
+    std::unique_ptr<QPainter> m_painter;
+};
