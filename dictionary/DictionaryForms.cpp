@@ -2,6 +2,8 @@
 
 #include "dictionary/F_BillDetailImport.h"
 #include "dictionary/F_ExcelImport.h"
+#include "dictionary/F_SetStyle.h"
+#include "dictionary/SetStyle.h"
 #include "platform/FormRegistry.h"
 
 // One line per form: keep this a plain list.
@@ -9,4 +11,6 @@ void RegisterDictionaryForms()
 {
     platform::RegisterFormClass<TfrmF_ExcelImport>(QStringLiteral("TfrmF_ExcelImport"));
     platform::RegisterFormClass<TfrmF_BillDetailImport>(QStringLiteral("TfrmF_BillDetailImport"));
+    platform::RegisterFormClass<TfrmSetStyle>(QStringLiteral("TfrmSetStyle"));
+    platform::RegisterFormClass<TfrmF_SetStyle>(QStringLiteral("TfrmF_SetStyle"));
 }

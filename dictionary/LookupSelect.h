@@ -1,0 +1,18 @@
+#pragma once
+
+namespace controls {
+class ButtonEdit;
+}
+
+// Choosing a row for a button edit through the lookup forms: the module's row is looked
+// up in ModPkg (nothing happens when it is missing), Params gets SelModName, SelFormTop /
+// SelFormLeft (just below the edit), SelID (the edit's key), and the tree lookup
+// "TfrmBEFindTree" opens for a tree module, the lookup list "TfrmBEFindList" otherwise.
+// Confirmed: bClear empties the edit, else it takes SelID and SelName. Anything else
+// leaves it unchanged.
+
+// The module is the edit's button module; HideClear goes to the lookup list only.
+void SelectLookupValue(controls::ButtonEdit *Edit, bool HideClear);
+// The module is the edit's name without its three-letter prefix; the button module, a
+// complete select or empty, goes as AddSQL.
+void SelectLookupValueSQL(controls::ButtonEdit *Edit);
