@@ -2,7 +2,11 @@
 
 #include "foundation/LogFile.h"
 #include "platform/Localizer.h"
-#include "platform/LookupComboBox.h"
+#include "controls/ButtonEdit.h"
+#include "controls/CheckBox.h"
+#include "controls/ComboBox.h"
+#include "controls/DateEdit.h"
+#include "controls/LookupComboBox.h"
 #include "platform/ProgramDir.h"
 
 #include <QAction>
@@ -51,10 +55,6 @@ protected:
         if (event->type() != QEvent::KeyPress)
             return false;
         const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Delete && isExactly<platform::LookupComboBox>(watched)) {
-            static_cast<platform::LookupComboBox *>(watched)->clearValue();
-            return true;
-        }
         if (key == Qt::Key_F2 && isExactly<QLineEdit>(watched)) {
             if (QAction *button = buttonOf(static_cast<QLineEdit *>(watched))) {
                 button->trigger();
@@ -87,11 +87,19 @@ void initControl(QObject *object)
         box->setTristate(false);
         box->setProperty("ValueChecked", 1);
         box->setProperty("ValueUnchecked", 0);
+    } else if (isExactly<controls::CheckBox>(object)) {
+        static_cast<controls::CheckBox *>(object)->setStoredValues(1, 0);
     } else if (isExactly<QDateEdit>(object)) {
         object->setProperty("DateOnly", true);
-    } else if (isExactly<QComboBox>(object)) {
+    } else if (isExactly<controls::DateEdit>(object)) {
+        static_cast<controls::DateEdit *>(object)->setDateOnly(true);
+    } else if (isExactly<QComboBox>(object) || isExactly<controls::ComboBox>(object)) {
         static_cast<QComboBox *>(object)->setMaxVisibleItems(20);
-    } else if (isExactly<platform::LookupComboBox>(object) || isExactly<QLineEdit>(object)) {
+    } else if (isExactly<controls::LookupComboBox>(object)) {
+        static_cast<controls::LookupComboBox *>(object)->setDeleteClears(true);
+    } else if (isExactly<controls::ButtonEdit>(object)) {
+        static_cast<controls::ButtonEdit *>(object)->setF2PressesButton(true);
+    } else if (isExactly<QLineEdit>(object)) {
         object->installEventFilter(ControlKeys::instance());
     } else if (isExactly<platform::Localizer>(object)) {
         activateLocalizer(static_cast<platform::Localizer *>(object));

@@ -11,9 +11,9 @@
 namespace {
 
 // Opened and closed per line, so copies of the program sharing a folder interleave whole lines.
-void appendLine(const QString &fileName, const QString &line)
+void appendLine(const QString &filePath, const QString &line)
 {
-    QFile file(platform::ProgramFile(fileName));
+    QFile file(filePath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return;
     file.write(platform::ToGbk(line + QStringLiteral("\r\n")));
@@ -23,10 +23,15 @@ void appendLine(const QString &fileName, const QString &line)
 
 void WriteLogFile(const QString &fileName, const QString &text)
 {
+    WriteLogFileAt(platform::ProgramFile(fileName), text);
+}
+
+void WriteLogFileAt(const QString &filePath, const QString &text)
+{
     if (TrimBlanks(text).isEmpty())
         return;
     const QDateTime now = QDateTime::currentDateTime();
-    appendLine(fileName,
+    appendLine(filePath,
         QLatin1Char('[') + platform::ShortDateText(now) + QLatin1Char(' ') + platform::LongTimeText(now)
             + QStringLiteral("] ") + text);
 }
@@ -36,6 +41,6 @@ void AddLogLine(const QString &fileName, const QString &text)
     if (TrimBlanks(text).isEmpty())
         return;
     const QDateTime now = QDateTime::currentDateTime();
-    appendLine(fileName,
+    appendLine(platform::ProgramFile(fileName),
         platform::ShortDateText(now) + QLatin1Char('\t') + platform::LongTimeText(now) + QLatin1Char('\t') + text);
 }

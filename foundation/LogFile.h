@@ -10,6 +10,8 @@
 
 // "[" date " " time "] " text.
 void WriteLogFile(const QString &fileName, const QString &text);
+// The same line into a file named by its full path (a log that may live elsewhere).
+void WriteLogFileAt(const QString &filePath, const QString &text);
 
 // date TAB time TAB text: the format of the data-access layer and the error handler.
 void AddLogLine(const QString &fileName, const QString &text);

@@ -1,8 +1,37 @@
 #include "foundation/SqlText.h"
 
+#include "foundation/LogFile.h"
+
 QString QuotedStr(const QString &text)
 {
     QString quoted = text;
     quoted.replace(QLatin1Char('\''), QLatin1String("''"));
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+bool IsSqlName(const QString &name)
+{
+    if (name.isEmpty())
+        return false;
+    bool partStart = true;
+    for (const QChar c : name) {
+        if (c == QLatin1Char('.')) {
+            if (partStart)
+                return false;
+            partStart = true;
+        } else if (c.isLetterOrNumber() || c == QLatin1Char('_')) {
+            partStart = false;
+        } else {
+            return false;
+        }
+    }
+    return !partStart;
+}
+
+bool CheckSqlName(const QString &name)
+{
+    if (IsSqlName(name))
+        return true;
+    AddLogLine(QStringLiteral("ErrorLog.txt"), QStringLiteral("名称不合法，语句未发送：") + name);
+    return false;
 }

@@ -5,3 +5,12 @@
 // A text as a SQL string literal: in single quotes, every single quote inside doubled.
 // Every value that goes into composed SQL text passes through here.
 QString QuotedStr(const QString &text);
+
+// True when the name may go into composed SQL as a table, view, procedure, module or
+// column name: letters (of any script), digits and underscores, with dots only between
+// name parts ("dbo.T_L_CLIENT"). Names from the dictionary, menu rows, templates and
+// Params pass here before they are sent.
+bool IsSqlName(const QString &name);
+
+// IsSqlName, and when it fails a line in ErrorLog.txt naming the refused name.
+bool CheckSqlName(const QString &name);

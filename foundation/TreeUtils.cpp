@@ -2,7 +2,7 @@
 
 #include "foundation/LogFile.h"
 #include "foundation/SqlText.h"
-#include "platform/DataTreeList.h"
+#include "controls/DataTreeList.h"
 #include "platform/MemDataSet.h"
 
 #include <QSet>
@@ -45,7 +45,7 @@ bool fail(const char *routine, const QString &reason)
 // whose parent is start or a descendant found before it: in depth-first order that is
 // exactly the subtree.
 template <typename Visit>
-bool walkSubtree(platform::DataTreeList *tree, QTreeWidgetItem *start, const char *routine, Visit visit)
+bool walkSubtree(controls::DataTreeList *tree, QTreeWidgetItem *start, const char *routine, Visit visit)
 {
     QSet<QString> ids {tree->nodeId(start)};
     for (QTreeWidgetItem *node = tree->nextNode(start); node; node = tree->nextNode(node)) {
@@ -62,7 +62,7 @@ bool walkSubtree(platform::DataTreeList *tree, QTreeWidgetItem *start, const cha
 
 } // namespace
 
-void GetTreeChildIDs(platform::DataTreeList *tree, QString &ids)
+void GetTreeChildIDs(controls::DataTreeList *tree, QString &ids)
 {
     ids.clear();
     QTreeWidgetItem *start = tree ? tree->focusedNode() : nullptr;
@@ -79,7 +79,7 @@ void GetTreeChildIDs(platform::DataTreeList *tree, QString &ids)
         ids = quoted.join(QLatin1Char(','));
 }
 
-bool CascadeTreeSel(platform::DataTreeList *tree)
+bool CascadeTreeSel(controls::DataTreeList *tree)
 {
     QTreeWidgetItem *start = tree ? tree->focusedNode() : nullptr;
     platform::MemDataSet *ds = tree ? tree->dataSet() : nullptr;

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace platform {
+namespace controls {
 class DataTreeList;
 }
 
@@ -14,9 +14,9 @@ inline constexpr char TreeSelField[] = "Sel";
 // current row) is left on the first node after the subtree, or on the last node. On any
 // failure (no focused node, a row that cannot be made current) ids is empty and the
 // reason goes to ErrorLog.txt.
-void GetTreeChildIDs(platform::DataTreeList *tree, QString &ids);
+void GetTreeChildIDs(controls::DataTreeList *tree, QString &ids);
 
 // Copies the Sel value of the focused row to all its descendants, with the painting of
 // the tree's window suspended meanwhile; the focused row is current again afterwards.
 // False, with the reason in ErrorLog.txt, when a row could not be reached or saved.
-bool CascadeTreeSel(platform::DataTreeList *tree);
+bool CascadeTreeSel(controls::DataTreeList *tree);

@@ -119,6 +119,8 @@ public:
     bool setValue(const QString &name, const Value &value);
     // The value at a visible row without moving the cursor (for grids).
     Value valueAt(int row, int col) const;
+    // The physical record shown at a visible row (an index into store()); -1 when out of range.
+    int recordAt(int row) const { return row >= 0 && row < recordCount() ? rows()[row] : -1; }
     RowStatus rowStatus(int row) const; // Modified/Inserted for changed rows; a delta's own statuses
 
     // Change log.

@@ -1,6 +1,11 @@
 #include "foundation/FormControls.h"
 #include "platform/Localizer.h"
-#include "platform/LookupComboBox.h"
+#include "controls/ButtonEdit.h"
+#include "controls/CheckBox.h"
+#include "controls/ComboBox.h"
+#include "controls/DateEdit.h"
+#include "controls/LookupComboBox.h"
+#include "platform/MemDataSet.h"
 #include "tests/support/TempProgramDir.h"
 
 #include <QAction>
@@ -24,7 +29,7 @@ TEST(FormControls, DefaultsGoByExactClass)
     auto *date = new QDateEdit(&form);
     auto *dateTime = new QDateTimeEdit(&form);
     auto *combo = new QComboBox(&form);
-    auto *lookup = new platform::LookupComboBox(&form);
+    auto *lookup = new controls::LookupComboBox(&form);
     InitFormControls(&form);
 
     EXPECT_FALSE(check->isTristate());
@@ -41,7 +46,7 @@ TEST(FormControls, DelClearsALookupComboAndF2PressesTheEditButton)
 {
     TempProgramDir home;
     QWidget form;
-    auto *lookup = new platform::LookupComboBox(&form);
+    auto *lookup = new controls::LookupComboBox(&form);
     lookup->addItem(QStringLiteral("金卡"), QStringLiteral("01"));
     lookup->setCurrentIndex(0);
     auto *edit = new QLineEdit(&form);
@@ -58,6 +63,45 @@ TEST(FormControls, DelClearsALookupComboAndF2PressesTheEditButton)
 
     QTest::keyClick(edit, Qt::Key_F2);
     EXPECT_EQ(pressed, 1);
+}
+
+TEST(FormControls, DefaultsTakeEffectInTheDataEditors)
+{
+    TempProgramDir home;
+    platform::MemDataSet set;
+    set.setFields({{"ISSTOP", platform::FieldType::Integer}, {"BIRTH", platform::FieldType::DateTime}});
+    set.appendLoaded({platform::Value::null(), platform::Value(QDateTime(QDate(2024, 5, 1), QTime(13, 45)))});
+    set.open();
+    QWidget form;
+    auto *check = new controls::CheckBox(&form);
+    auto *date = new controls::DateEdit(&form);
+    auto *dateTime = new controls::DateEdit(&form, true);
+    auto *button = new controls::ButtonEdit(&form);
+    auto *combo = new controls::ComboBox(&form);
+    auto *lookup = new controls::LookupComboBox(&form);
+    lookup->addItem(QStringLiteral("金卡"), QStringLiteral("01"));
+    lookup->setCurrentIndex(0);
+    InitFormControls(&form);
+
+    check->setDataField(&set, QStringLiteral("ISSTOP"));
+    EXPECT_FALSE(check->isChecked());
+    check->click();
+    EXPECT_EQ(set.fieldByName(QStringLiteral("ISSTOP")).value(), platform::Value(1));
+    check->click();
+    EXPECT_EQ(set.fieldByName(QStringLiteral("ISSTOP")).value(), platform::Value(0));
+
+    date->setDataField(&set, QStringLiteral("BIRTH"));
+    dateTime->setDataField(&set, QStringLiteral("BIRTH"));
+    EXPECT_EQ(date->value(), platform::Value(QDate(2024, 5, 1)));
+    EXPECT_EQ(dateTime->value().toDateTime().time(), QTime(13, 45));
+
+    int pressed = 0;
+    QObject::connect(button, &controls::ButtonEdit::buttonClicked, [&pressed] { ++pressed; });
+    QTest::keyClick(button, Qt::Key_F2);
+    EXPECT_EQ(pressed, 1);
+    EXPECT_EQ(combo->maxVisibleItems(), 20);
+    QTest::keyClick(lookup, Qt::Key_Delete);
+    EXPECT_FALSE(lookup->currentKey().isValid());
 }
 
 TEST(FormControls, LocalizerLoadsDevLocalIniOrLogsItsAbsence)

@@ -1,12 +1,12 @@
 #include "foundation/TreeUtils.h"
 
-#include "platform/DataTreeList.h"
+#include "controls/DataTreeList.h"
 #include "platform/MemDataSet.h"
 #include "tests/support/TempProgramDir.h"
 
 #include <gtest/gtest.h>
 
-using platform::DataTreeList;
+using controls::DataTreeList;
 using platform::FieldType;
 using platform::MemDataSet;
 using platform::Value;

@@ -1,3 +1,5 @@
+#include "dictionary/DictionaryForms.h"
+#include "dictionary/F_ExcelImport.h"
 #include "foundation/AppVar.h"
 #include "foundation/BaseFormStyle.h"
 #include "foundation/FormOpen.h"
@@ -7,15 +9,20 @@
 #include "platform/WindowMessages.h"
 #include "shell/F_Main.h"
 #include "shell/ShellForms.h"
+#include "tests/support/DictionaryFixture.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/SqlDouble.h"
 #include "tests/support/TempProgramDir.h"
+#include "tests/support/WorkbookFiles.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QPointer>
 #include <QTabWidget>
 #include <QTest>
@@ -404,6 +411,42 @@ TEST_F(MainWindowTest, ScreenshotWhenAsked)
     main->findChild<QAction *>("btnCLIENTLIST")->trigger();
     QTest::qWait(200);
     EXPECT_TRUE(main->grab().save(target));
+}
+
+// A menu row of kind MODAL opens the Excel import wizard on its module; the rows of a
+// workbook reach the database as inserts.
+TEST_F(MainWindowTest, MenuRowOpensTheExcelImportOnItsModule)
+{
+    RegisterDictionaryForms();
+    DictionaryFixture::load(sql);
+    QList<QList<platform::Value>> rows = MenuRows;
+    rows.append({"GOODSIMPORT", "商品导入", 3, "MEMBERS", 8, "MODAL", "TfrmF_ExcelImport", "T_L_GOODS", 0});
+    sql.on(MenuSql).rows(MenuFields, rows);
+    sql.on(QStringLiteral("SELECT [MOD],LBL FROM T_DD_MOD_TABLE where BASE='List' and ISNULL(ISSYS,0)=0 ORDER BY SEQ"))
+        .rows({{"MOD", FieldType::String}, {"LBL", FieldType::WideString}},
+            {{"T_L_AREA", "区域"}, {"T_L_GOODS", "商品档案"}});
+    const QString workbook = dir.filePath(QStringLiteral("商品.xlsx"));
+    ASSERT_TRUE(WorkbookFiles::WriteXlsx(workbook, {{"商品编码", "商品名称"}, {"A01", "橙汁"}}));
+    start();
+
+    QString module;
+    RunOnNextModal([&](QWidget *dialog) {
+        auto *wizard = qobject_cast<TfrmF_ExcelImport *>(dialog);
+        ASSERT_TRUE(wizard);
+        module = wizard->cbxModName->currentText();
+        wizard->edtFileName->setText(workbook);
+        QTest::mouseClick(wizard->btnNext, Qt::LeftButton);
+        QTest::mouseClick(wizard->btn1, Qt::LeftButton);
+        QTest::mouseClick(wizard->btnNext, Qt::LeftButton);
+        boxes.script({platform::MessageButton::Yes});
+        QTest::mouseClick(wizard->btnOk, Qt::LeftButton);
+    });
+    main->findChild<QAction *>("btnGOODSIMPORT")->trigger();
+    EXPECT_EQ(module, "商品档案");
+    EXPECT_TRUE(sent("insert into T_L_GOODS (ID,[CODE],[NAME]) values("));
+    EXPECT_TRUE(sent(",'A01','橙汁')"));
+    EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("成功导入数据1条！")));
+    EXPECT_EQ(Params->GetInteger("ModalResult"), 1);
 }
 
 } // namespace

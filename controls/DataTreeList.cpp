@@ -1,8 +1,10 @@
-#include "platform/DataTreeList.h"
+#include "controls/DataTreeList.h"
 
 #include "platform/MemDataSet.h"
 
-namespace platform {
+namespace controls {
+
+using platform::MemDataSet;
 
 namespace {
 
@@ -271,4 +273,4 @@ int DataTreeList::rowOf(const QTreeWidgetItem *node) const
     return -1;
 }
 
-} // namespace platform
+} // namespace controls

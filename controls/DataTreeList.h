@@ -6,14 +6,18 @@
 #include <QTreeWidget>
 
 namespace platform {
-
 class MemDataSet;
+}
+
+namespace controls {
+
+using platform::MemDataSet;
 
 // A tree list over the rows of a data set that carry a key (ID) and a parent key (PID):
 // one node per visible row, a row whose parent key names no other row (empty, itself,
-// unknown) is a top-level node, and so is the row that would close a loop of parents, and children keep the data set's
-// row order. The nodes are listed depth-first, so a node's descendants are exactly the nodes that follow it before the
-// next node outside its subtree.
+// unknown, the root value -1) is a top-level node, and so is the row that would close a loop of parents, and children
+// keep the data set's row order. The nodes are listed depth-first, so a node's descendants are exactly the nodes that
+// follow it before the next node outside its subtree.
 //
 // The focused node and the data set's current row follow each other. With a check
 // field (an integer column such as SEL) the first column carries a check box: checked
@@ -67,4 +71,4 @@ private:
     QList<QMetaObject::Connection> m_connections;
 };
 
-} // namespace platform
+} // namespace controls

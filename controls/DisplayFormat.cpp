@@ -1,0 +1,156 @@
+#include "controls/DisplayFormat.h"
+
+#include "platform/FieldValue.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <cmath>
+
+namespace controls {
+
+namespace {
+
+bool isPlaceholder(QChar c)
+{
+    return c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char('.') || c == QLatin1Char(',');
+}
+
+// Splits at ';' outside quotes; quotes are kept so the section parser can strip them.
+QStringList splitSections(const QString &format)
+{
+    QStringList sections;
+    QString current;
+    QChar quote;
+    for (QChar c : format) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
+        } else if (c == QLatin1Char(';')) {
+            sections << current;
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    sections << current;
+    return sections;
+}
+
+struct Pattern
+{
+    QString prefix;
+    QString suffix;
+    int minInt = 0;
+    int minDec = 0;
+    int maxDec = 0;
+    bool thousands = false;
+};
+
+Pattern parseSection(const QString &section)
+{
+    Pattern p;
+    bool inNumber = false;
+    bool afterNumber = false;
+    bool afterPoint = false;
+    QChar quote;
+    for (QChar c : section) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            else
+                (inNumber || afterNumber ? p.suffix : p.prefix) += c;
+            continue;
+        }
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
+            if (inNumber) {
+                inNumber = false;
+                afterNumber = true;
+            }
+            continue;
+        }
+        if (isPlaceholder(c) && !afterNumber) {
+            inNumber = true;
+            if (c == QLatin1Char('.')) {
+                afterPoint = true;
+            } else if (c == QLatin1Char(',')) {
+                p.thousands = true;
+            } else if (afterPoint) {
+                ++p.maxDec;
+                if (c == QLatin1Char('0'))
+                    p.minDec = p.maxDec;
+            } else if (c == QLatin1Char('0')) {
+                ++p.minInt;
+            }
+            continue;
+        }
+        if (inNumber) {
+            inNumber = false;
+            afterNumber = true;
+        }
+        (afterNumber ? p.suffix : p.prefix) += c;
+    }
+    return p;
+}
+
+QString digits(double magnitude, const Pattern &p)
+{
+    // Halves round away from zero, as the shop's receipts do (2.25 -> 2.3).
+    const double scale = std::pow(10.0, p.maxDec);
+    QString text = QString::number(std::round(magnitude * scale) / scale, 'f', p.maxDec);
+    QString whole = text;
+    QString frac;
+    const int point = int(text.indexOf(QLatin1Char('.')));
+    if (point >= 0) {
+        whole = text.left(point);
+        frac = text.mid(point + 1);
+    }
+    while (frac.size() > p.minDec && frac.endsWith(QLatin1Char('0')))
+        frac.chop(1);
+    if (whole == QLatin1String("0"))
+        whole.clear();
+    while (whole.size() < p.minInt)
+        whole.prepend(QLatin1Char('0'));
+    if (p.thousands) {
+        for (int i = int(whole.size()) - 3; i > 0; i -= 3)
+            whole.insert(i, QLatin1Char(','));
+    }
+    return frac.isEmpty() ? whole : whole + QLatin1Char('.') + frac;
+}
+
+} // namespace
+
+QString formatFloat(const QString &format, double value)
+{
+    if (format.isEmpty())
+        return platform::floatText(value);
+    const QStringList sections = splitSections(format);
+    int index = 0;
+    Pattern pattern = parseSection(sections[0]);
+    const double rounded = std::round(std::fabs(value) * std::pow(10.0, pattern.maxDec));
+    if (rounded == 0 && sections.size() > 2 && !sections[2].isEmpty()) {
+        index = 2;
+    } else if (value < 0 && sections.size() > 1 && !sections[1].isEmpty()) {
+        index = 1;
+    }
+    if (index > 0)
+        pattern = parseSection(sections[index]);
+    const QString number = digits(index == 2 ? 0.0 : std::fabs(value), pattern);
+    const bool sign = index == 0 && value < 0 && number.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    return (sign ? QStringLiteral("-") : QString()) + pattern.prefix + number + pattern.suffix;
+}
+
+bool isOpenableUrl(const QUrl &url)
+{
+    if (!url.isValid())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("mailto"))
+        return !url.path().isEmpty();
+    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
+}
+
+} // namespace controls

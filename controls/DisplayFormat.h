@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+namespace controls {
+
+// A number as a display format of the design shows it: up to three sections
+// "positive;negative;zero"; in a section '0' is a digit that is always shown, '#' a
+// digit shown when it counts, '.' the decimal point, ',' groups thousands, text in
+// quotes and every other character are shown as they stand ("记录数：0",
+// "金额:#.######;金额:-#.######"). A negative section carries its own sign; without one
+// the positive section is used with a leading "-". An empty format gives the shortest text.
+QString formatFloat(const QString &format, double value);
+
+// Only web and mail addresses may be opened from a grid or an editor: a file: or
+// any other scheme could start a program or show a local file.
+bool isOpenableUrl(const QUrl &url);
+
+} // namespace controls

@@ -1,0 +1,137 @@
+#include "controls/GridKeys.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace controls {
+
+using platform::ColumnStore;
+using platform::FieldType;
+using platform::ValueState;
+
+namespace {
+
+template <typename T> T readFixed(const ColumnStore::Column &c, int rec)
+{
+    T v;
+    std::memcpy(&v, c.fixed.data() + std::size_t(rec) * sizeof(T), sizeof(T));
+    return v;
+}
+
+bool integerOf(const ColumnStore::Column &c, int rec, qint64 *out)
+{
+    switch (c.type) {
+    case FieldType::Boolean:
+        *out = c.fixed[rec] != 0;
+        return true;
+    case FieldType::SmallInt:
+        *out = readFixed<qint16>(c, rec);
+        return true;
+    case FieldType::Word:
+        *out = readFixed<quint16>(c, rec);
+        return true;
+    case FieldType::Integer:
+    case FieldType::Date:
+    case FieldType::Time:
+        *out = readFixed<qint32>(c, rec);
+        return true;
+    case FieldType::LargeInt:
+    case FieldType::DateTime:
+    case FieldType::TimeStamp:
+        *out = readFixed<qint64>(c, rec);
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+GridKeys::GridKeys(const platform::MemDataSet &dataSet, int field, const std::vector<int> &dataRows)
+{
+    const ColumnStore &store = dataSet.store();
+    const ColumnStore::Column &c = store.column(field);
+    const std::size_t n = dataRows.size();
+    m_null.resize(n);
+    if (platform::isFloatType(c.type)) {
+        m_kind = Kind::Float;
+        m_floats.resize(n);
+    } else if (c.width > 0) {
+        m_kind = Kind::Integer;
+        m_ints.resize(n);
+    } else {
+        m_kind = Kind::Bytes;
+        m_bytes.resize(n);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const int rec = dataSet.recordAt(dataRows[i]);
+        if (rec < 0 || ValueState(c.state[rec]) != ValueState::Present) {
+            m_null[i] = 1;
+            continue;
+        }
+        switch (m_kind) {
+        case Kind::Float:
+            m_floats[i] = readFixed<double>(c, rec);
+            break;
+        case Kind::Integer:
+            integerOf(c, rec, &m_ints[i]);
+            break;
+        default:
+            m_bytes[i] = std::string_view(c.heap.data() + c.start[rec], c.length[rec]);
+            break;
+        }
+    }
+}
+
+GridKeys::GridKeys(std::vector<QString> texts)
+    : m_kind(Kind::Text)
+    , m_null(texts.size(), 0)
+    , m_texts(std::move(texts))
+{ }
+
+int GridKeys::compare(int a, int b) const
+{
+    if (m_null[a] || m_null[b])
+        return int(m_null[b]) - int(m_null[a]);
+    switch (m_kind) {
+    case Kind::Integer:
+        return m_ints[a] < m_ints[b] ? -1 : (m_ints[b] < m_ints[a] ? 1 : 0);
+    case Kind::Float:
+        return m_floats[a] < m_floats[b] ? -1 : (m_floats[b] < m_floats[a] ? 1 : 0);
+    case Kind::Bytes: {
+        // UTF-8 bytes compare in code point order.
+        const int r = m_bytes[a].compare(m_bytes[b]);
+        return r < 0 ? -1 : (r > 0 ? 1 : 0);
+    }
+    case Kind::Text:
+        return m_texts[a].compare(m_texts[b]);
+    }
+    return 0;
+}
+
+bool scaledNumber(const ColumnStore &store, int record, int field, qint64 *scaled)
+{
+    const ColumnStore::Column &c = store.column(field);
+    if (record < 0 || ValueState(c.state[record]) != ValueState::Present)
+        return false;
+    if (platform::isFloatType(c.type)) {
+        *scaled = std::llround(readFixed<double>(c, record) * SummaryScale);
+        return true;
+    }
+    if (platform::isIntegerType(c.type) || c.type == FieldType::Boolean) {
+        qint64 v = 0;
+        integerOf(c, record, &v);
+        *scaled = v * qint64(SummaryScale);
+        return true;
+    }
+    if (platform::isTextType(c.type)) {
+        bool ok = false;
+        const double v = store.get(record, field).toDouble(&ok);
+        if (ok)
+            *scaled = std::llround(v * SummaryScale);
+        return ok;
+    }
+    return false;
+}
+
+} // namespace controls

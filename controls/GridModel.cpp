@@ -1,0 +1,848 @@
+#include "controls/GridModel.h"
+
+#include "controls/DisplayFormat.h"
+#include "controls/GridKeys.h"
+#include "platform/DateTimeText.h"
+
+#include <QColor>
+#include <QFont>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <numeric>
+
+namespace controls {
+
+using platform::MemDataSet;
+using platform::Value;
+
+namespace {
+
+bool sameText(const QVariant &stored, const Value &v)
+{
+    return v.hasValue() && v.toString() == stored.toString();
+}
+
+} // namespace
+
+GridModel::GridModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{ }
+
+void GridModel::setDataSet(MemDataSet *dataSet)
+{
+    for (const auto &c : std::as_const(m_connections))
+        disconnect(c);
+    m_connections.clear();
+    m_ds = dataSet;
+    if (dataSet) {
+        m_connections << connect(dataSet, &MemDataSet::contentReset, this, &GridModel::dataSetChanged)
+                      << connect(dataSet, &MemDataSet::rowInserted, this, &GridModel::dataSetChanged)
+                      << connect(dataSet, &MemDataSet::rowRemoved, this, &GridModel::dataSetChanged)
+                      << connect(dataSet, &MemDataSet::rowChanged, this, &GridModel::rowChanged)
+                      << connect(dataSet, &QObject::destroyed, this, [this] { rebuild(); });
+    }
+    m_expandedMasters.clear();
+    rebuild();
+}
+
+int GridModel::addColumn(const GridColumn &column)
+{
+    beginInsertColumns(QModelIndex(), int(m_cols.size()), int(m_cols.size()));
+    m_cols << column;
+    m_fields.push_back(m_ds ? m_ds->findField(column.fieldName) : -1);
+    m_footer.push_back(std::numeric_limits<double>::quiet_NaN());
+    endInsertColumns();
+    lookupChanged();
+    return int(m_cols.size()) - 1;
+}
+
+void GridModel::setColumn(int column, const GridColumn &value)
+{
+    if (column < 0 || column >= m_cols.size())
+        return;
+    m_cols[column] = value;
+    m_fields[column] = m_ds ? m_ds->findField(value.fieldName) : -1;
+    m_footer[column] = std::numeric_limits<double>::quiet_NaN();
+    Q_EMIT headerDataChanged(Qt::Horizontal, column, column);
+    lookupChanged();
+    Q_EMIT summariesChanged();
+}
+
+void GridModel::setColumnLayout(int column, int width, bool visible)
+{
+    if (column < 0 || column >= m_cols.size())
+        return;
+    if (width > 0)
+        m_cols[column].width = width;
+    m_cols[column].visible = visible;
+}
+
+void GridModel::removeColumnAt(int column)
+{
+    if (column < 0 || column >= m_cols.size())
+        return;
+    beginRemoveColumns(QModelIndex(), column, column);
+    m_cols.removeAt(column);
+    m_fields.erase(m_fields.begin() + column);
+    m_footer.erase(m_footer.begin() + column);
+    endRemoveColumns();
+    m_groupCols.removeAll(column);
+    for (int &g : m_groupCols)
+        g -= g > column ? 1 : 0;
+    m_filters.clear();
+    m_sortCol = m_sortCol == column ? -1 : m_sortCol - (m_sortCol > column ? 1 : 0);
+    rebuild();
+}
+
+void GridModel::clearColumns()
+{
+    beginResetModel();
+    m_cols.clear();
+    m_fields.clear();
+    m_footer.clear();
+    m_groupCols.clear();
+    m_filters.clear();
+    m_sortCol = -1;
+    endResetModel();
+    rebuild();
+}
+
+int GridModel::findColumn(const QString &fieldName) const
+{
+    for (int i = 0; i < m_cols.size(); ++i) {
+        if (m_cols[i].fieldName.compare(fieldName, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+void GridModel::sortBy(int column, Qt::SortOrder order)
+{
+    m_sortCol = column >= 0 && column < m_cols.size() ? column : -1;
+    m_sortOrder = order;
+    rebuild();
+}
+
+void GridModel::clearSort()
+{
+    m_sortCol = -1;
+    rebuild();
+}
+
+void GridModel::setGroupColumns(const QList<int> &columns)
+{
+    m_groupCols.clear();
+    for (int c : columns) {
+        if (c >= 0 && c < m_cols.size() && !m_groupCols.contains(c))
+            m_groupCols << c;
+    }
+    rebuild();
+}
+
+void GridModel::setFilterText(int column, const QString &text)
+{
+    if (column < 0 || column >= m_cols.size() || m_filters.value(column) == text)
+        return;
+    if (text.isEmpty())
+        m_filters.remove(column);
+    else
+        m_filters.insert(column, text);
+    rebuild();
+}
+
+void GridModel::setKeyFilter(const QString &fieldName, const Value &value)
+{
+    m_keyField = fieldName;
+    m_keyValue = value;
+    rebuild();
+}
+
+void GridModel::setDetailEnabled(bool on)
+{
+    m_detail = on;
+    m_expandedMasters.clear();
+    rebuild();
+}
+
+int GridModel::fieldOf(int column) const
+{
+    return column >= 0 && column < int(m_fields.size()) ? m_fields[column] : -1;
+}
+
+// ---- rows ----
+
+void GridModel::rebuild()
+{
+    beginResetModel();
+    for (int i = 0; i < m_cols.size(); ++i)
+        m_fields[i] = m_ds ? m_ds->findField(m_cols[i].fieldName) : -1;
+    buildOrder();
+    buildGroups();
+    buildDisplay();
+    std::fill(m_footer.begin(), m_footer.end(), std::numeric_limits<double>::quiet_NaN());
+    endResetModel();
+    Q_EMIT rowsRebuilt();
+    Q_EMIT summariesChanged();
+}
+
+void GridModel::buildOrder()
+{
+    m_shown.clear();
+    m_identity = false;
+    if (!m_ds || !m_ds->isActive())
+        return;
+    const int n = m_ds->recordCount();
+    const int keyField = m_keyField.isEmpty() ? -1 : m_ds->findField(m_keyField);
+    const bool filtering = !m_keyField.isEmpty() || !m_filters.isEmpty();
+    if (!filtering && m_sortCol < 0 && m_groupCols.isEmpty()) {
+        m_identity = true;
+        return;
+    }
+    m_shown.reserve(n);
+    const QString key = m_keyValue.toString();
+    for (int row = 0; row < n; ++row) {
+        if (!m_keyField.isEmpty() && (keyField < 0 || m_ds->valueAt(row, keyField).toString() != key))
+            continue;
+        bool keep = true;
+        for (auto it = m_filters.cbegin(); keep && it != m_filters.cend(); ++it)
+            keep = displayText(row, it.key()).contains(it.value(), Qt::CaseInsensitive);
+        if (keep)
+            m_shown.push_back(row);
+    }
+    QList<int> keyCols = m_groupCols;
+    if (m_sortCol >= 0 && !keyCols.contains(m_sortCol))
+        keyCols << m_sortCol;
+    if (keyCols.isEmpty())
+        return;
+    std::vector<GridKeys> keys;
+    keys.reserve(keyCols.size());
+    for (int c : std::as_const(keyCols)) {
+        if (m_cols[c].editor == EditorKind::Lookup || fieldOf(c) < 0) {
+            std::vector<QString> texts;
+            texts.reserve(m_shown.size());
+            for (int row : m_shown)
+                texts.push_back(displayText(row, c));
+            keys.emplace_back(std::move(texts));
+        } else {
+            keys.emplace_back(*m_ds, fieldOf(c), m_shown);
+        }
+    }
+    std::vector<int> perm(m_shown.size());
+    std::iota(perm.begin(), perm.end(), 0);
+    const bool descending = m_sortOrder == Qt::DescendingOrder;
+    std::stable_sort(perm.begin(), perm.end(), [&](int a, int b) {
+        for (int k = 0; k < keyCols.size(); ++k) {
+            int r = keys[k].compare(a, b);
+            if (descending && keyCols[k] == m_sortCol)
+                r = -r;
+            if (r != 0)
+                return r < 0;
+        }
+        return false;
+    });
+    std::vector<int> sorted(perm.size());
+    for (std::size_t i = 0; i < perm.size(); ++i)
+        sorted[i] = m_shown[perm[i]];
+    m_shown.swap(sorted);
+}
+
+void GridModel::buildGroups()
+{
+    m_groups.clear();
+    m_topGroups.clear();
+    m_childGroups.clear();
+    if (m_groupCols.isEmpty())
+        return;
+    // Splits [begin, end) into runs of one value of the level's column, then each run
+    // by the next level; the rows are already sorted by the group columns.
+    std::function<void(int, int, int, std::vector<int> &)> split
+        = [&](int level, int begin, int end, std::vector<int> &out) {
+              const int col = m_groupCols[level];
+              const int field = fieldOf(col);
+              int start = begin;
+              while (start < end) {
+                  const Value first = m_ds->valueAt(shownRowAt(start), field);
+                  int stop = start + 1;
+                  while (stop < end && m_ds->valueAt(shownRowAt(stop), field) == first)
+                      ++stop;
+                  Group g;
+                  g.level = level;
+                  g.begin = start;
+                  g.end = stop;
+                  const int index = int(m_groups.size());
+                  m_groups.push_back(g);
+                  m_childGroups.emplace_back();
+                  out.push_back(index);
+                  if (level + 1 < m_groupCols.size()) {
+                      std::vector<int> children;
+                      split(level + 1, start, stop, children);
+                      m_childGroups[index] = std::move(children);
+                  }
+                  start = stop;
+              }
+          };
+    split(0, 0, shownRowCount(), m_topGroups);
+    for (Group &g : m_groups) {
+        const int col = m_groupCols[g.level];
+        QString text = m_cols[col].shownCaption() + QStringLiteral(" : ") + displayText(shownRowAt(g.begin), col);
+        QStringList sums;
+        for (int c = 0; c < m_cols.size(); ++c) {
+            if (m_cols[c].summary != SummaryKind::None)
+                sums << summaryText(c, g.begin, g.end, m_cols[c].groupFormat);
+        }
+        if (!sums.isEmpty())
+            text += QStringLiteral(" (") + sums.join(QLatin1Char(' ')) + QLatin1Char(')');
+        g.text = text;
+    }
+}
+
+void GridModel::appendRows(int begin, int end, std::vector<Entry> &out) const
+{
+    for (int p = begin; p < end; ++p) {
+        const int row = shownRowAt(p);
+        out.push_back({RowKind::Data, row});
+        if (m_detail && m_expandedMasters.count(row))
+            out.push_back({RowKind::Detail, row});
+    }
+}
+
+void GridModel::appendGroup(int group, std::vector<Entry> &out) const
+{
+    const Group &g = m_groups[group];
+    if (!g.expanded)
+        return;
+    if (!m_childGroups[group].empty()) {
+        for (int child : m_childGroups[group]) {
+            out.push_back({RowKind::Group, child});
+            appendGroup(child, out);
+        }
+    } else {
+        appendRows(g.begin, g.end, out);
+    }
+}
+
+void GridModel::buildDisplay()
+{
+    m_display.clear();
+    if (m_groupCols.isEmpty() && (!m_detail || m_expandedMasters.empty()))
+        return;
+    if (m_groupCols.isEmpty()) {
+        m_display.reserve(shownRowCount() + m_expandedMasters.size());
+        appendRows(0, shownRowCount(), m_display);
+        return;
+    }
+    for (int g : m_topGroups) {
+        m_display.push_back({RowKind::Group, g});
+        appendGroup(g, m_display);
+    }
+}
+
+void GridModel::setGroupExpanded(int displayRow, bool expanded)
+{
+    if (rowKind(displayRow) != RowKind::Group)
+        return;
+    const int g = m_display[displayRow].index;
+    if (m_groups[g].expanded == expanded)
+        return;
+    std::vector<Entry> children;
+    m_groups[g].expanded = true;
+    appendGroup(g, children);
+    m_groups[g].expanded = expanded;
+    if (children.empty()) {
+        Q_EMIT dataChanged(index(displayRow, 0), index(displayRow, 0));
+        return;
+    }
+    const int first = displayRow + 1;
+    const int last = displayRow + int(children.size());
+    if (expanded) {
+        beginInsertRows(QModelIndex(), first, last);
+        m_display.insert(m_display.begin() + first, children.begin(), children.end());
+        endInsertRows();
+    } else {
+        beginRemoveRows(QModelIndex(), first, last);
+        m_display.erase(m_display.begin() + first, m_display.begin() + last + 1);
+        endRemoveRows();
+    }
+    Q_EMIT dataChanged(index(displayRow, 0), index(displayRow, 0));
+}
+
+void GridModel::setAllGroupsExpanded(bool expanded)
+{
+    for (Group &g : m_groups)
+        g.expanded = expanded;
+    beginResetModel();
+    buildDisplay();
+    endResetModel();
+    Q_EMIT rowsRebuilt();
+}
+
+int GridModel::groupLevel(int displayRow) const
+{
+    if (rowKind(displayRow) == RowKind::Group)
+        return m_groups[m_display[displayRow].index].level;
+    return int(m_groupCols.size());
+}
+
+bool GridModel::isGroupExpanded(int displayRow) const
+{
+    return rowKind(displayRow) == RowKind::Group && m_groups[m_display[displayRow].index].expanded;
+}
+
+void GridModel::setMasterExpanded(int dataRow, bool expanded)
+{
+    if (!m_detail || isMasterExpanded(dataRow) == expanded)
+        return;
+    const int display = displayRowOf(dataRow);
+    if (expanded)
+        m_expandedMasters.insert(dataRow);
+    else
+        m_expandedMasters.erase(dataRow);
+    if (display < 0)
+        return;
+    if (m_display.empty()) {
+        // The first expanded master switches from the direct rows to the entry list.
+        beginResetModel();
+        buildDisplay();
+        endResetModel();
+        Q_EMIT rowsRebuilt();
+        return;
+    }
+    if (expanded) {
+        beginInsertRows(QModelIndex(), display + 1, display + 1);
+        m_display.insert(m_display.begin() + display + 1, Entry {RowKind::Detail, dataRow});
+        endInsertRows();
+    } else {
+        beginRemoveRows(QModelIndex(), display + 1, display + 1);
+        m_display.erase(m_display.begin() + display + 1);
+        endRemoveRows();
+    }
+}
+
+void GridModel::setAllMastersExpanded(bool expanded)
+{
+    if (!m_detail)
+        return;
+    m_expandedMasters.clear();
+    if (expanded) {
+        for (int p = 0; p < shownRowCount(); ++p)
+            m_expandedMasters.insert(shownRowAt(p));
+    }
+    beginResetModel();
+    buildDisplay();
+    endResetModel();
+    Q_EMIT rowsRebuilt();
+}
+
+GridModel::RowKind GridModel::rowKind(int displayRow) const
+{
+    if (!m_display.empty())
+        return displayRow >= 0 && displayRow < int(m_display.size()) ? m_display[displayRow].kind : RowKind::Data;
+    return RowKind::Data;
+}
+
+int GridModel::dataRowAt(int displayRow) const
+{
+    if (displayRow < 0 || displayRow >= rowCount())
+        return -1;
+    if (!m_display.empty())
+        return m_display[displayRow].kind == RowKind::Data ? m_display[displayRow].index : -1;
+    return shownRowAt(displayRow);
+}
+
+int GridModel::masterRowAt(int displayRow) const
+{
+    return rowKind(displayRow) == RowKind::Detail ? m_display[displayRow].index : -1;
+}
+
+int GridModel::displayRowOf(int dataRow, bool reveal)
+{
+    if (!m_ds || dataRow < 0 || dataRow >= m_ds->recordCount())
+        return -1;
+    if (m_identity && m_display.empty() && m_groupCols.isEmpty())
+        return dataRow;
+    // A walk over the shown rows (a fraction of a millisecond for 100,000 of them)
+    // instead of a second index vector as large as the first.
+    int position = dataRow;
+    if (!m_identity) {
+        const auto it = std::find(m_shown.cbegin(), m_shown.cend(), dataRow);
+        position = it == m_shown.cend() ? -1 : int(it - m_shown.cbegin());
+    }
+    if (position < 0)
+        return -1;
+    if (m_display.empty() && m_groupCols.isEmpty())
+        return position;
+    for (int d = 0; d < int(m_display.size()); ++d) {
+        if (m_display[d].kind == RowKind::Data && m_display[d].index == dataRow)
+            return d;
+    }
+    if (!reveal || m_groups.empty())
+        return -1;
+    for (Group &g : m_groups) {
+        if (g.begin <= position && position < g.end)
+            g.expanded = true;
+    }
+    beginResetModel();
+    buildDisplay();
+    endResetModel();
+    Q_EMIT rowsRebuilt();
+    return displayRowOf(dataRow, false);
+}
+
+int GridModel::shownRowCount() const
+{
+    if (m_identity)
+        return m_ds ? m_ds->recordCount() : 0;
+    return int(m_shown.size());
+}
+
+int GridModel::shownRowAt(int position) const
+{
+    return m_identity ? position : m_shown[position];
+}
+
+std::vector<int> GridModel::exportRows() const
+{
+    std::vector<int> out;
+    if (m_groupCols.isEmpty()) {
+        out.reserve(shownRowCount());
+        for (int p = 0; p < shownRowCount(); ++p)
+            out.push_back(shownRowAt(p));
+        return out;
+    }
+    std::function<void(int)> walk = [&](int group) {
+        out.push_back(-1 - group);
+        if (!m_childGroups[group].empty()) {
+            for (int child : m_childGroups[group])
+                walk(child);
+            return;
+        }
+        for (int p = m_groups[group].begin; p < m_groups[group].end; ++p)
+            out.push_back(shownRowAt(p));
+    };
+    for (int g : m_topGroups)
+        walk(g);
+    return out;
+}
+
+QString GridModel::exportGroupText(int entry) const
+{
+    const int group = -1 - entry;
+    if (group < 0 || group >= int(m_groups.size()))
+        return QString();
+    return QString(m_groups[group].level * 4, QLatin1Char(' ')) + m_groups[group].text;
+}
+
+// ---- texts ----
+
+QString GridModel::displayText(int dataRow, int column) const
+{
+    const int field = fieldOf(column);
+    if (!m_ds || field < 0)
+        return QString();
+    const GridColumn &c = m_cols[column];
+    const Value v = m_ds->valueAt(dataRow, field);
+    switch (c.editor) {
+    case EditorKind::Check:
+        return sameText(c.checkedValue, v) ? c.checkedText : c.uncheckedText;
+    case EditorKind::Lookup:
+        return lookupText(column, v);
+    case EditorKind::Number:
+        if (!v.hasValue())
+            return QString();
+        return c.displayFormat.isEmpty() ? v.toString() : formatFloat(c.displayFormat, v.toDouble());
+    case EditorKind::Date:
+        return v.hasValue() ? platform::ShortDateText(QDateTime(v.toDate(), QTime(0, 0))) : QString();
+    case EditorKind::DateTime:
+        if (!v.hasValue())
+            return QString();
+        return platform::ShortDateText(v.toDateTime()) + QLatin1Char(' ') + platform::LongTimeText(v.toDateTime());
+    default:
+        if (m_ds->fields()[field].type == platform::FieldType::Blob)
+            return v.hasValue() ? QStringLiteral("(BLOB)") : QString();
+        return v.toString();
+    }
+}
+
+QString GridModel::lookupText(int column, const Value &key) const
+{
+    const GridColumn &c = m_cols[column];
+    if (!key.hasValue() || !c.lookupSet || !c.lookupSet->isActive())
+        return QString();
+    auto it = m_lookupCache.find(column);
+    if (it == m_lookupCache.end()) {
+        QHash<QString, QString> names;
+        const MemDataSet &set = *c.lookupSet;
+        const int keyField = set.findField(c.lookupKeyField);
+        const int listField = set.findField(c.lookupListField);
+        if (keyField >= 0 && listField >= 0) {
+            for (int row = 0; row < set.recordCount(); ++row) {
+                const QString k = set.valueAt(row, keyField).toString();
+                if (!names.contains(k))
+                    names.insert(k, set.valueAt(row, listField).toString());
+            }
+        }
+        it = m_lookupCache.insert(column, names);
+    }
+    return it->value(key.toString());
+}
+
+double GridModel::summarize(int column, int begin, int end, bool *empty) const
+{
+    const int field = fieldOf(column);
+    *empty = true;
+    if (!m_ds || field < 0)
+        return 0;
+    const platform::ColumnStore &store = m_ds->store();
+    const SummaryKind kind = m_cols[column].summary;
+    qint64 count = 0;
+    qint64 sum = 0;
+    if (kind == SummaryKind::Count) {
+        const auto &state = store.column(field).state;
+        for (int p = begin; p < end; ++p) {
+            const int rec = m_ds->recordAt(shownRowAt(p));
+            count += rec >= 0 && platform::ValueState(state[rec]) == platform::ValueState::Present;
+        }
+        *empty = false;
+        return double(count);
+    }
+    for (int p = begin; p < end; ++p) {
+        qint64 v = 0;
+        if (scaledNumber(store, m_ds->recordAt(shownRowAt(p)), field, &v)) {
+            sum += v;
+            ++count;
+        }
+    }
+    if (kind == SummaryKind::Average) {
+        *empty = count == 0;
+        return count ? double(sum) / SummaryScale / double(count) : 0.0;
+    }
+    *empty = false;
+    return double(sum) / SummaryScale;
+}
+
+QString GridModel::summaryText(int column, int begin, int end, const QString &format) const
+{
+    if (m_cols[column].summary == SummaryKind::None)
+        return QString();
+    bool empty = false;
+    const double v = summarize(column, begin, end, &empty);
+    return empty ? QString() : formatFloat(format, v);
+}
+
+double GridModel::summaryValue(int column) const
+{
+    if (column < 0 || column >= m_cols.size())
+        return 0;
+    if (std::isnan(m_footer[column])) {
+        bool empty = false;
+        m_footer[column] = summarize(column, 0, shownRowCount(), &empty);
+    }
+    return m_footer[column];
+}
+
+QString GridModel::footerText(int column) const
+{
+    if (column < 0 || column >= m_cols.size() || m_cols[column].summary == SummaryKind::None)
+        return QString();
+    return summaryText(column, 0, shownRowCount(), m_cols[column].footerFormat);
+}
+
+bool GridModel::hasSummaries() const
+{
+    return std::any_of(
+        m_cols.cbegin(), m_cols.cend(), [](const GridColumn &c) { return c.summary != SummaryKind::None; });
+}
+
+// ---- change notifications ----
+
+void GridModel::dataSetChanged()
+{
+    m_expandedMasters.clear();
+    rebuild();
+}
+
+void GridModel::rowChanged(int dataRow)
+{
+    std::fill(m_footer.begin(), m_footer.end(), std::numeric_limits<double>::quiet_NaN());
+    if (!m_groups.empty()) {
+        // Group texts carry summaries: refresh them, the rows stay where they are.
+        std::vector<bool> open;
+        for (const Group &g : m_groups)
+            open.push_back(g.expanded);
+        buildGroups();
+        for (std::size_t i = 0; i < m_groups.size() && i < open.size(); ++i)
+            m_groups[i].expanded = open[i];
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, 0));
+    }
+    const int display = displayRowOf(dataRow);
+    if (display >= 0 && !m_cols.isEmpty())
+        Q_EMIT dataChanged(index(display, 0), index(display, int(m_cols.size()) - 1));
+    Q_EMIT summariesChanged();
+}
+
+void GridModel::lookupChanged()
+{
+    m_lookupCache.clear();
+    for (const auto &c : std::as_const(m_lookupConnections))
+        disconnect(c);
+    m_lookupConnections.clear();
+    QList<MemDataSet *> sets;
+    for (const GridColumn &c : std::as_const(m_cols)) {
+        if (c.lookupSet && !sets.contains(c.lookupSet.data()))
+            sets << c.lookupSet.data();
+    }
+    for (MemDataSet *set : std::as_const(sets)) {
+        auto refresh = [this] {
+            m_lookupCache.clear();
+            if (rowCount() > 0 && !m_cols.isEmpty())
+                Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, int(m_cols.size()) - 1));
+        };
+        m_lookupConnections << connect(set, &MemDataSet::contentReset, this, refresh)
+                            << connect(set, &MemDataSet::rowChanged, this, refresh)
+                            << connect(set, &MemDataSet::rowInserted, this, refresh)
+                            << connect(set, &MemDataSet::rowRemoved, this, refresh);
+    }
+}
+
+// ---- model interface ----
+
+int GridModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid() || !m_ds || !m_ds->isActive())
+        return 0;
+    if (!m_display.empty() || !m_groupCols.isEmpty())
+        return int(m_display.size());
+    return shownRowCount();
+}
+
+int GridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_cols.size());
+}
+
+QVariant GridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || !m_ds)
+        return QVariant();
+    const int row = index.row();
+    const int col = index.column();
+    switch (rowKind(row)) {
+    case RowKind::Group: {
+        const Group &g = m_groups[m_display[row].index];
+        if (role == Qt::DisplayRole && col == 0)
+            return QString(g.level * 4, QLatin1Char(' '))
+                + (g.expanded ? QStringLiteral("[-] ") : QStringLiteral("[+] ")) + g.text;
+        if (role == Qt::FontRole) {
+            QFont f;
+            f.setBold(true);
+            return f;
+        }
+        if (role == Qt::BackgroundRole)
+            return QColor(0xEE, 0xEE, 0xEE);
+        return QVariant();
+    }
+    case RowKind::Detail:
+        return QVariant();
+    case RowKind::Data:
+        break;
+    }
+    const int dataRow = dataRowAt(row);
+    const GridColumn &c = m_cols[col];
+    switch (role) {
+    case DataRowRole:
+        return dataRow;
+    case Qt::DisplayRole:
+        return c.editor == EditorKind::Check ? QVariant() : QVariant(displayText(dataRow, col));
+    case Qt::EditRole:
+        return m_ds->valueAt(dataRow, fieldOf(col)).toVariant();
+    case Qt::CheckStateRole:
+        if (c.editor != EditorKind::Check)
+            return QVariant();
+        return sameText(c.checkedValue, m_ds->valueAt(dataRow, fieldOf(col))) ? Qt::Checked : Qt::Unchecked;
+    case Qt::TextAlignmentRole:
+        if (c.editor == EditorKind::Number)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return QVariant();
+    case Qt::ForegroundRole:
+        return c.editor == EditorKind::Url ? QVariant(QColor(Qt::blue)) : QVariant();
+    case Qt::FontRole:
+        if (c.editor == EditorKind::Url) {
+            QFont f;
+            f.setUnderline(true);
+            return f;
+        }
+        return QVariant();
+    default:
+        return QVariant();
+    }
+}
+
+bool GridModel::writeValue(int dataRow, int column, const Value &value)
+{
+    const int field = fieldOf(column);
+    if (!m_ds || field < 0 || dataRow < 0)
+        return false;
+    if (m_ds->recNo() != dataRow && !m_ds->setRecNo(dataRow)) {
+        m_error = m_ds->errorString();
+        return false;
+    }
+    if (!m_ds->edit() || !m_ds->setValue(field, value) || !m_ds->post()) {
+        m_error = m_ds->errorString();
+        m_ds->cancel();
+        return false;
+    }
+    return true;
+}
+
+bool GridModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || !(flags(index) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)))
+        return false;
+    const GridColumn &c = m_cols[index.column()];
+    const int dataRow = dataRowAt(index.row());
+    if (role == Qt::CheckStateRole && c.editor == EditorKind::Check) {
+        const bool checked = Qt::CheckState(value.toInt()) == Qt::Checked;
+        return writeValue(dataRow, index.column(), Value::fromVariant(checked ? c.checkedValue : c.uncheckedValue));
+    }
+    if (role == Qt::EditRole)
+        return writeValue(dataRow, index.column(), Value::fromVariant(value));
+    return false;
+}
+
+Qt::ItemFlags GridModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (rowKind(index.row()) != RowKind::Data || m_readOnly)
+        return f;
+    const GridColumn &c = m_cols[index.column()];
+    if (c.readOnly)
+        return f;
+    switch (c.editor) {
+    case EditorKind::Check:
+        return f | Qt::ItemIsUserCheckable;
+    case EditorKind::Text:
+    case EditorKind::Number:
+    case EditorKind::Date:
+    case EditorKind::DateTime:
+    case EditorKind::Memo:
+        return f | Qt::ItemIsEditable;
+    default:
+        return f;
+    }
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    if (orientation == Qt::Vertical)
+        return rowKind(section) == RowKind::Data ? QVariant(section + 1) : QVariant();
+    return section >= 0 && section < m_cols.size() ? QVariant(m_cols[section].shownCaption()) : QVariant();
+}
+
+} // namespace controls

@@ -1,0 +1,87 @@
+#include "controls/NumberEdit.h"
+
+#include "controls/DisplayFormat.h"
+
+#include <QRegularExpressionValidator>
+
+namespace controls {
+
+using platform::Value;
+
+NumberEdit::NumberEdit(QWidget *parent)
+    : QLineEdit(parent)
+{
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    connect(this, &QLineEdit::editingFinished, this, [this] {
+        if (hasFocus() && text() != m_number) {
+            m_number = text().trimmed() == QLatin1String("-") ? QString() : text().trimmed();
+            if (m_link)
+                m_link->write();
+            Q_EMIT valueEdited();
+        }
+    });
+}
+
+void NumberEdit::setDisplayFormat(const QString &format)
+{
+    m_format = format;
+    showValue();
+}
+
+Value NumberEdit::value() const
+{
+    const QString plain = hasFocus() ? text() : m_number;
+    bool ok = false;
+    const double v = plain.trimmed().toDouble(&ok);
+    return ok ? Value(v) : Value::null();
+}
+
+void NumberEdit::setValue(const Value &value)
+{
+    bool ok = false;
+    const double v = value.toDouble(&ok);
+    m_number = value.hasValue() && ok ? platform::floatText(v) : QString();
+    showValue();
+}
+
+void NumberEdit::showValue()
+{
+    if (hasFocus()) {
+        setText(m_number);
+        return;
+    }
+    bool ok = false;
+    const double v = m_number.toDouble(&ok);
+    setText(ok ? formatFloat(m_format, v) : QString());
+}
+
+void NumberEdit::focusInEvent(QFocusEvent *event)
+{
+    setValidator(nullptr);
+    setText(m_number);
+    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^-?[0-9]*\\.?[0-9]*$")), this));
+    QLineEdit::focusInEvent(event);
+}
+
+void NumberEdit::focusOutEvent(QFocusEvent *event)
+{
+    if (text() != m_number) {
+        m_number = text().trimmed() == QLatin1String("-") ? QString() : text().trimmed();
+        if (m_link)
+            m_link->write();
+        Q_EMIT valueEdited();
+    }
+    QLineEdit::focusOutEvent(event);
+    setValidator(nullptr);
+    showValue();
+}
+
+void NumberEdit::setDataField(platform::MemDataSet *dataSet, const QString &fieldName)
+{
+    if (!m_link)
+        m_link = new FieldLink(
+            this, [this] { return value(); }, [this](const Value &v) { setValue(v); });
+    m_link->setField(dataSet, fieldName);
+}
+
+} // namespace controls

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "controls/FieldLink.h"
+
+#include <QLineEdit>
+
+namespace controls {
+
+// A number editor: blank is a valid entry and means NULL. Out of focus the value is
+// shown through the display format (formatFloat); while focused the plain number is
+// edited ("." as decimal point).
+class NumberEdit : public QLineEdit
+{
+    Q_OBJECT
+public:
+    explicit NumberEdit(QWidget *parent = nullptr);
+
+    void setDisplayFormat(const QString &format);
+    QString displayFormat() const { return m_format; }
+
+    platform::Value value() const; // NULL when blank
+    void setValue(const platform::Value &value);
+    void setDataField(platform::MemDataSet *dataSet, const QString &fieldName);
+
+Q_SIGNALS:
+    void valueEdited();
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    void showValue();
+
+    QString m_format;
+    QString m_number; // the value as plain text; empty = NULL
+    FieldLink *m_link = nullptr;
+};
+
+} // namespace controls

@@ -1,0 +1,12 @@
+#include "dictionary/DictionaryForms.h"
+
+#include "dictionary/F_BillDetailImport.h"
+#include "dictionary/F_ExcelImport.h"
+#include "platform/FormRegistry.h"
+
+// One line per form: keep this a plain list.
+void RegisterDictionaryForms()
+{
+    platform::RegisterFormClass<TfrmF_ExcelImport>(QStringLiteral("TfrmF_ExcelImport"));
+    platform::RegisterFormClass<TfrmF_BillDetailImport>(QStringLiteral("TfrmF_BillDetailImport"));
+}

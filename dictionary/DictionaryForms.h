@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the forms of the dictionary library under their class names.
+void RegisterDictionaryForms();

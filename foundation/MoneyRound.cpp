@@ -1,0 +1,139 @@
+#include "foundation/MoneyRound.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// The digits of a plain decimal text (optional sign, digits, optional "." and digits)
+// rounded half to even at the second decimal; false when the text is not of that form.
+bool parsePlainDecimal(const QString &text, Fen *fen)
+{
+    int at = 0;
+    bool negative = false;
+    if (at < text.size() && (text[at] == QLatin1Char('-') || text[at] == QLatin1Char('+'))) {
+        negative = text[at] == QLatin1Char('-');
+        ++at;
+    }
+    Fen whole = 0;
+    int wholeDigits = 0;
+    while (at < text.size() && text[at].isDigit() && text[at].unicode() < 128) {
+        if (whole > std::numeric_limits<Fen>::max() / 1000)
+            return false;
+        whole = whole * 10 + (text[at].unicode() - '0');
+        ++wholeDigits;
+        ++at;
+    }
+    QString decimals;
+    if (at < text.size() && text[at] == QLatin1Char('.')) {
+        ++at;
+        while (at < text.size() && text[at].isDigit() && text[at].unicode() < 128)
+            decimals += text[at++];
+    }
+    if (at != text.size() || (wholeDigits == 0 && decimals.isEmpty()))
+        return false;
+    const QString kept = (decimals + QStringLiteral("00")).left(2);
+    Fen value = whole * 100 + kept.toLongLong();
+    const QString cut = decimals.mid(2);
+    if (!cut.isEmpty()) {
+        bool tailAboveZero = false;
+        for (qsizetype i = 1; i < cut.size(); ++i)
+            tailAboveZero = tailAboveZero || cut[i] != QLatin1Char('0');
+        const bool overHalf = cut[0] > QLatin1Char('5') || (cut[0] == QLatin1Char('5') && tailAboveZero);
+        const bool exactHalf = cut[0] == QLatin1Char('5') && !tailAboveZero;
+        if (overHalf || (exactHalf && value % 2 == 1))
+            ++value;
+    }
+    *fen = negative ? -value : value;
+    return true;
+}
+
+Fen floorDiv(Fen a, Fen b)
+{
+    Fen q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0)))
+        --q;
+    return q;
+}
+
+} // namespace
+
+bool TextToFen(const QString &text, Fen *fen)
+{
+    QString plain = text.trimmed();
+    plain.remove(QLatin1Char(','));
+    return parsePlainDecimal(plain, fen);
+}
+
+Fen YuanToFen(double yuan)
+{
+    if (!std::isfinite(yuan) || std::fabs(yuan) > 1e15)
+        return 0;
+    // 15 significant digits decide; the rest of a binary fraction is noise. Tiny
+    // values come out of 'g' with an exponent: they are far below a fen anyway.
+    QString text = QString::number(yuan, 'g', 15);
+    if (text.contains(QLatin1Char('e')))
+        text = QString::number(yuan, 'f', 6);
+    Fen fen = 0;
+    return parsePlainDecimal(text, &fen) ? fen : 0;
+}
+
+Fen VariantToFen(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return 0;
+    switch (value.typeId()) {
+    case QMetaType::QString: {
+        Fen fen = 0;
+        return TextToFen(value.toString(), &fen) ? fen : 0;
+    }
+    case QMetaType::Bool:
+        return 0;
+    default:
+        return YuanToFen(value.toDouble());
+    }
+}
+
+double FenToYuan(Fen fen)
+{
+    return FenToText(fen).toDouble();
+}
+
+QString FenToText(Fen fen)
+{
+    const bool negative = fen < 0;
+    const Fen magnitude = negative ? -fen : fen;
+    QString text = QString::number(magnitude / 100);
+    const Fen cents = magnitude % 100;
+    if (cents != 0) {
+        text += QLatin1Char('.') + QStringLiteral("%1").arg(cents, 2, 10, QLatin1Char('0'));
+        if (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+    }
+    return negative ? QLatin1Char('-') + text : text;
+}
+
+QString FenToGroupedText(Fen fen)
+{
+    QString text = FenToText(fen);
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    qsizetype end = point < 0 ? text.size() : point;
+    const qsizetype start = text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    for (qsizetype at = end - 3; at > start; at -= 3)
+        text.insert(at, QLatin1Char(','));
+    return text;
+}
+
+Fen RoundHalfEvenToYuan(Fen fen)
+{
+    Fen yuan = floorDiv(fen, 100);
+    const Fen rest = fen - yuan * 100;
+    if (rest > 50 || (rest == 50 && yuan % 2 != 0))
+        ++yuan;
+    return yuan * 100;
+}
+
+Fen FloorToYuan(Fen fen)
+{
+    return floorDiv(fen, 100) * 100;
+}

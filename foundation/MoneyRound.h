@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QtGlobal>
+
+// Money is counted in fen (hundredths of a yuan) as whole numbers, so sums and
+// differences are exact; floating point appears only where a value enters from a bag
+// or a box, and is turned into fen once, here. Every rounding rule of the counter
+// screens lives in this file.
+
+using Fen = qint64;
+
+// A decimal text ("12.5", "-0.05", "1,234.56", blanks around it) as fen. Digits past
+// the second decimal round half to the even neighbour. False for anything else (an
+// empty text included); *fen is then left unchanged.
+bool TextToFen(const QString &text, Fen *fen);
+
+// A float in yuan as fen, by its shortest decimal text (15 significant digits), so
+// that 0.29 gives 29 fen and not 28; half a fen goes to the even neighbour. Values
+// that are no finite number give 0.
+Fen YuanToFen(double yuan);
+
+// A bag value in yuan as fen: numbers through YuanToFen, texts through TextToFen
+// (0 when unreadable), an empty or null value 0.
+Fen VariantToFen(const QVariant &value);
+
+// Fen as a float in yuan, for the bags whose values are floats.
+double FenToYuan(Fen fen);
+
+// The shortest decimal text with "." as the decimal point and no grouping: 100,
+// 12.5, 0.05, -3.1. This is the number form of the texts sent to procedures.
+QString FenToText(Fen fen);
+
+// The same grouped in thousands ("#,0.##"): 1,234.5.
+QString FenToGroupedText(Fen fen);
+
+// Whole yuan, halves to the even neighbour: 12.50 -> 12, 13.50 -> 14, 12.51 -> 13.
+Fen RoundHalfEvenToYuan(Fen fen);
+
+// Whole yuan towards minus infinity: 12.90 -> 12, -0.50 -> -1.
+Fen FloorToYuan(Fen fen);

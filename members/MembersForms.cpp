@@ -1,0 +1,20 @@
+#include "members/MembersForms.h"
+
+#include "members/F_CardInput.h"
+#include "members/F_CardInputPass.h"
+#include "members/F_ChangeClientPass.h"
+#include "members/F_CheckClientPass.h"
+#include "members/F_InputClientPass.h"
+#include "members/F_SelClient.h"
+#include "platform/FormRegistry.h"
+
+// One line per form: keep this a plain list.
+void RegisterMembersForms()
+{
+    platform::RegisterFormClass<TfrmF_CardInput>(QStringLiteral("TfrmF_CardInput"));
+    platform::RegisterFormClass<TfrmF_SelClient>(QStringLiteral("TfrmF_SelClient"));
+    platform::RegisterFormClass<TfrmF_CardInputPass>(QStringLiteral("TfrmF_CardInputPass"));
+    platform::RegisterFormClass<TfrmF_InputClientPass>(QStringLiteral("TfrmF_InputClientPass"));
+    platform::RegisterFormClass<TfrmF_CheckClientPass>(QStringLiteral("TfrmF_CheckClientPass"));
+    platform::RegisterFormClass<TfrmF_ChangeClientPass>(QStringLiteral("TfrmF_ChangeClientPass"));
+}

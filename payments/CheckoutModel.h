@@ -1,0 +1,142 @@
+#pragma once
+
+#include "foundation/MoneyRound.h"
+#include "payments/CheckoutTails.h"
+
+#include <QString>
+
+#include <array>
+#include <optional>
+
+class Pkg;
+
+// The tenders of the checkout, in the order of their rows on the screen.
+enum class Tender { Card, Cash, Bank, JF, Coupon, Other, Alipay, WeiXin, Oskel };
+inline constexpr int TenderCount = 9;
+
+// What the checkout is opened with: the caller's keys of Params and the options that
+// rule the tenders.
+struct CheckoutSetup
+{
+    QString callType;
+    Fen costAmt = 0;
+    bool member = false;
+    qint64 points = 0; // the member's points (JF)
+    Fen balance = 0; // the member's stored value (AMT)
+    QString costDecimal;
+    bool canChangeAmt = false;
+    bool canJfdx = false;
+    qint64 jfdxNum = 0; // points that pay one yuan; 0 or less turns the points tender off
+    bool canTouZhi = false;
+    bool chargeFuZhi = false;
+    bool goodsCostMinus = false;
+    bool fastCostPass = false;
+    bool goodsCostPass = false;
+    bool jfdxPass = false;
+    bool alipayOwnAccount = false; // APAppID empty: Alipay receipts go to the shop's own account
+    bool weixinOwnAccount = false; // WXSHOPID and WXSubShop empty: the same for WeChat Pay
+
+    static CheckoutSetup fromBags(const Pkg &params, const Pkg &options);
+};
+
+// The tender arithmetic of the checkout dialog, without widgets: which tenders can be
+// chosen, what choosing one fills in, the totals, the change and the checks before
+// the result is handed back. The dialog shows this state and forwards what the
+// operator does.
+class CheckoutModel
+{
+public:
+    struct TenderState
+    {
+        bool enabled = true; // the picture takes clicks
+        bool selected = false;
+        Fen amount = 0;
+        bool blank = false; // the amount box shows no text
+        bool amountEnabled = false;
+        bool secondEnabled = false; // coupon code, remark or scan box
+        QString second; // its text
+        bool personal = false; // Alipay / WeChat Pay: received on a personal account
+    };
+
+    // Which box wants the focus after an operation.
+    enum class Focus { None, Amount, Second };
+
+    // A refused check: the warning and the tender whose amount box takes the focus.
+    struct Refusal
+    {
+        QString text;
+        std::optional<Tender> focus;
+    };
+
+    // Rounds the amount due, turns off the tenders the customer and the call type
+    // cannot use, and selects the default tender.
+    explicit CheckoutModel(const CheckoutSetup &setup);
+
+    const CheckoutSetup &setup() const { return m_setup; }
+    const TenderState &state(Tender t) const { return m_tenders[index(t)]; }
+    Fen due() const { return m_due; }
+    // True when an option rounded the amount due to whole yuan (it is then handed back).
+    bool dueRounded() const { return m_dueRounded; }
+    void setDue(Fen due) { m_due = due; }
+
+    // A click on the tender's picture: selects an unselected tender, unselects a
+    // selected one; a disabled tender ignores it.
+    Focus click(Tender t);
+    Focus select(Tender t);
+    void unselect(Tender t);
+
+    // Typed amounts: an amount, or a box left empty.
+    void setAmount(Tender t, Fen amount);
+    void setBlank(Tender t);
+    // The text of the coupon code, remark or scan box. A changed coupon code drops the
+    // amount looked up for the previous one.
+    void setSecond(Tender t, const QString &text);
+    void setCouponAmount(Fen amount);
+    Focus setPersonal(Tender t, bool personal);
+
+    // The amount due minus the other tenders, never below 0.
+    Fen remaining(Tender t) const;
+    Fen total() const;
+    Fen change() const;
+    // The points the points amount spends: Floor(amount x JFDXNUM).
+    qint64 costJF() const;
+    // The most the member's points can pay, cut to the fen.
+    Fen pointsCover() const;
+
+    // A scanned payment is waiting: Alipay or WeChat Pay without the personal box, or
+    // the relay, selected.
+    bool isScanMode(Tender t) const;
+    // OK, its return key and Enter in the amount boxes work only without a waiting scan.
+    bool okEnabled() const;
+    // Before a scan: every other waiting scan is unselected, so that no amount that
+    // was never collected ends up in the result.
+    void clearOtherScans(Tender t);
+
+    // The checks of OK in order (amount, balance, points, change); scan true for the
+    // checks a scan runs (amount, balance, points).
+    std::optional<Refusal> checkAmounts(bool scan) const;
+    // A scan's own first check: its amount must be above 0.
+    std::optional<Refusal> checkScanAmount(Tender t) const;
+    bool needsPassword() const;
+
+    // The result for OK (BANKNO and TRADENO empty).
+    CheckoutResult result() const;
+
+    QString changeText() const;
+    QString changeHint() const;
+    QString pointsLabel() const;
+    QString balanceLabel() const;
+
+private:
+    static int index(Tender t) { return int(t); }
+    TenderState &at(Tender t) { return m_tenders[index(t)]; }
+    void applyZeroRule(Tender t, std::initializer_list<Tender> others);
+    void setMobileBoxes(Tender t);
+    Focus selectMoney(Tender t);
+    Focus selectWallet(Tender t);
+
+    CheckoutSetup m_setup;
+    Fen m_due = 0;
+    bool m_dueRounded = false;
+    std::array<TenderState, TenderCount> m_tenders;
+};

@@ -1,0 +1,125 @@
+#include "payments/CheckoutTails.h"
+
+#include "foundation/DBProbe.h"
+#include "foundation/Pkg.h"
+#include "foundation/SqlText.h"
+
+#include <QStringList>
+
+namespace {
+
+struct Field
+{
+    const char *name;
+    Fen CheckoutResult::*amount;
+    QString CheckoutResult::*text;
+};
+
+const Field kFields[] = {
+    {"ACTUALAMT", &CheckoutResult::ACTUALAMT, nullptr},
+    {"CARDCOST", &CheckoutResult::CARDCOST, nullptr},
+    {"JFCOST", &CheckoutResult::JFCOST, nullptr},
+    {"CASHCOST", &CheckoutResult::CASHCOST, nullptr},
+    {"BANKCOST", &CheckoutResult::BANKCOST, nullptr},
+    {"BANKNO", nullptr, &CheckoutResult::BANKNO},
+    {"OTHERCOST", &CheckoutResult::OTHERCOST, nullptr},
+    {"OTHERREMARK", nullptr, &CheckoutResult::OTHERREMARK},
+    {"ZHAOLING", &CheckoutResult::ZHAOLING, nullptr},
+    {"TRADENO", nullptr, &CheckoutResult::TRADENO},
+    {"ALIPAYCOST", &CheckoutResult::ALIPAYCOST, nullptr},
+    {"WXPAYCOST", &CheckoutResult::WXPAYCOST, nullptr},
+    {"OSKELCOST", &CheckoutResult::OSKELCOST, nullptr},
+    {"COUPONCODE", nullptr, &CheckoutResult::COUPONCODE},
+    {"COUPONCOST", &CheckoutResult::COUPONCOST, nullptr},
+};
+
+QString joined(const QStringList &values)
+{
+    return values.join(QLatin1Char(','));
+}
+
+} // namespace
+
+void CheckoutResult::writeTo(Pkg &bag) const
+{
+    for (const Field &f : kFields) {
+        const QString name = QString::fromLatin1(f.name);
+        if (f.amount)
+            bag.Insert(name, FenToYuan(this->*f.amount));
+        else
+            bag.Insert(name, this->*f.text);
+    }
+    bag.Insert(QStringLiteral("COSTJF"), COSTJF);
+}
+
+CheckoutResult CheckoutResult::readFrom(const Pkg &bag)
+{
+    CheckoutResult r;
+    for (const Field &f : kFields) {
+        const QString name = QString::fromLatin1(f.name);
+        if (f.amount)
+            r.*f.amount = VariantToFen(bag.GetValue(name));
+        else
+            r.*f.text = bag.GetString(name);
+    }
+    // A whole number in the bag; a float is cut as the dialogs cut it.
+    r.COSTJF = FloorToYuan(VariantToFen(bag.GetValue(QStringLiteral("COSTJF")))) / 100;
+    return r;
+}
+
+QString PaymentTail(const CheckoutResult &r)
+{
+    return joined({FenToText(r.ACTUALAMT), FenToText(r.CARDCOST), FenToText(r.JFCOST), QString::number(r.COSTJF),
+        FenToText(r.CASHCOST), FenToText(r.BANKCOST), QuotedStr(r.BANKNO), FenToText(r.OTHERCOST),
+        QuotedStr(r.OTHERREMARK), FenToText(r.ZHAOLING)});
+}
+
+QString TradeTail(const CheckoutResult &r)
+{
+    return QLatin1Char(',') + joined({QuotedStr(r.TRADENO), FenToText(r.ALIPAYCOST), FenToText(r.WXPAYCOST)});
+}
+
+QString CouponTail(const CheckoutResult &r)
+{
+    return QLatin1Char(',') + joined({QuotedStr(r.COUPONCODE), FenToText(r.COUPONCOST)});
+}
+
+QString RelayTail(const CheckoutResult &r)
+{
+    return QLatin1Char(',') + FenToText(r.OSKELCOST);
+}
+
+TailProbes ProbeCheckoutTails(const QString &procedure)
+{
+    TailProbes probes;
+    probes.trade = ColumnExists(procedure, QStringLiteral("@TRADENO"));
+    probes.coupon = TableExists(QStringLiteral("T_L_COUPON"));
+    probes.relay = ColumnExists(procedure, QStringLiteral("@OSKELCOST"));
+    return probes;
+}
+
+QString OptionalTails(const CheckoutResult &r, const TailProbes &probes)
+{
+    QString tails;
+    if (probes.trade)
+        tails += TradeTail(r);
+    if (probes.coupon)
+        tails += CouponTail(r);
+    if (probes.relay)
+        tails += RelayTail(r);
+    return tails;
+}
+
+QString SavingExecText(const QString &procedure, const QString &leadingArgs, const CheckoutResult &r)
+{
+    QString text = QStringLiteral("exec ") + procedure + QLatin1Char(' ');
+    if (!leadingArgs.isEmpty())
+        text += leadingArgs + QLatin1Char(',');
+    return text + PaymentTail(r) + OptionalTails(r, ProbeCheckoutTails(procedure));
+}
+
+void PutCheckoutArgs(const Pkg &params, Pkg &args)
+{
+    const CheckoutResult r = CheckoutResult::readFrom(params);
+    r.writeTo(args);
+}

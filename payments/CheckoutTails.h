@@ -1,0 +1,69 @@
+#pragma once
+
+#include "foundation/MoneyRound.h"
+
+#include <QString>
+
+class Pkg;
+
+// The checkout result: what a checkout dialog hands back in Params when it closes
+// with OK, and what the saving procedures of the counter transactions receive after
+// their fixed arguments. Amounts in fen; the bag holds them as floats in yuan.
+struct CheckoutResult
+{
+    Fen ACTUALAMT = 0;
+    Fen CARDCOST = 0;
+    Fen JFCOST = 0;
+    qint64 COSTJF = 0;
+    Fen CASHCOST = 0;
+    Fen BANKCOST = 0;
+    QString BANKNO;
+    Fen OTHERCOST = 0;
+    QString OTHERREMARK;
+    Fen ZHAOLING = 0;
+    QString TRADENO;
+    Fen ALIPAYCOST = 0;
+    Fen WXPAYCOST = 0;
+    Fen OSKELCOST = 0;
+    QString COUPONCODE;
+    Fen COUPONCOST = 0;
+
+    // Every key into the bag (amounts as floats in yuan, COSTJF as a whole number).
+    void writeTo(Pkg &bag) const;
+    // The keys as a dialog left them; absent keys read as 0 or empty.
+    static CheckoutResult readFrom(const Pkg &bag);
+};
+
+// ACTUALAMT, CARDCOST, JFCOST, COSTJF, CASHCOST, BANKCOST, 'BANKNO', OTHERCOST,
+// 'OTHERREMARK', ZHAOLING: numbers bare ("100", "12.5", "0"), texts quoted, joined
+// by "," without blanks. It ends a saving procedure's fixed arguments.
+QString PaymentTail(const CheckoutResult &r);
+// ",'TRADENO',ALIPAYCOST,WXPAYCOST".
+QString TradeTail(const CheckoutResult &r);
+// ",'COUPONCODE',COUPONCOST".
+QString CouponTail(const CheckoutResult &r);
+// ",OSKELCOST".
+QString RelayTail(const CheckoutResult &r);
+
+// What the database offers the saving procedure, probed on each save: a parameter
+// @TRADENO, table T_L_COUPON, a parameter @OSKELCOST. A probe that cannot be read
+// counts as absent.
+struct TailProbes
+{
+    bool trade = false;
+    bool coupon = false;
+    bool relay = false;
+};
+TailProbes ProbeCheckoutTails(const QString &procedure);
+
+// The optional tails in their order (trade, coupon, relay), each under its probe.
+QString OptionalTails(const CheckoutResult &r, const TailProbes &probes);
+
+// The whole exec of a saving procedure: "exec " + procedure + " " + the caller's own
+// leading arguments (already in their SQL forms, may be empty) + the payment tail +
+// the optional tails the database offers, probed now.
+QString SavingExecText(const QString &procedure, const QString &leadingArgs, const CheckoutResult &r);
+
+// The checkout keys of Params put into the bag of a catalogued saving call under
+// their own names (amounts as floats in yuan), next to the caller's keys.
+void PutCheckoutArgs(const Pkg &params, Pkg &args);

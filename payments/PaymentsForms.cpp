@@ -1,0 +1,12 @@
+#include "payments/PaymentsForms.h"
+
+#include "payments/F_CostCash_Sale.h"
+#include "payments/F_CouponClient.h"
+#include "platform/FormRegistry.h"
+
+// One line per form: keep this a plain list.
+void RegisterPaymentsForms()
+{
+    platform::RegisterFormClass<TfrmF_CostCash_Sale>(QStringLiteral("TfrmF_CostCash_Sale"));
+    platform::RegisterFormClass<TfrmF_CouponClient>(QStringLiteral("TfrmF_CouponClient"));
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/Workbook.h"
+
+#include <QByteArray>
+#include <QHash>
+
+namespace platform {
+
+// Reads the active sheet of an Office Open XML workbook (.xlsx): the ZIP parts are
+// inflated in memory and each XML part is read in one QXmlStreamReader pass. Cell texts
+// come from the shared strings or inline strings; numbers are told from dates by the
+// number format of the cell's style (built-in date formats and custom formats with
+// date or time codes); the 1904 date system is honoured. A workbook whose archive,
+// parts or references do not hold together is refused, never half read.
+class XlsxReader : public WorkbookReader
+{
+public:
+    bool read(const QString &fileName, WorkbookSheet *sheet) override;
+    // The same from the bytes of a file.
+    bool readBytes(const QByteArray &bytes, WorkbookSheet *sheet);
+    // The same from the parts of a package already unpacked (part name -> bytes).
+    bool readParts(const QHash<QString, QByteArray> &parts, WorkbookSheet *sheet);
+
+    class PartSource; // where the parts come from (XlsxReader.cpp)
+
+private:
+    bool readFrom(PartSource &parts, WorkbookSheet *sheet);
+};
+
+} // namespace platform

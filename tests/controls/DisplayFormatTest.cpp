@@ -1,0 +1,54 @@
+#include "controls/DisplayFormat.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(DisplayFormat, FormatsNumbersLikeTheDesignFormats)
+{
+    struct Case
+    {
+        const char *why;
+        const char *format;
+        double value;
+        const char *expected;
+    } cases[] = {
+        {"count footer", "记录数：0", 12, "记录数：12"},
+        {"count footer of an empty set", "记录数：0", 0, "记录数：0"},
+        {"group sum, positive section", "金额:#.######;金额:-#.######", 12.5, "金额:12.5"},
+        {"group sum, negative section carries its sign", "金额:#.######;金额:-#.######", -3.25, "金额:-3.25"},
+        {"optional digits of zero show nothing", "#.##", 0, ""},
+        {"fixed decimals", "0.00", 2.5, "2.50"},
+        {"thousands", "#,##0.00", 1234567.891, "1,234,567.89"},
+        {"no format: shortest text", "", 0.1, "0.1"},
+        {"zero section", "0;(0);零", 0, "零"},
+        {"negative section without minus", "0;(0);零", -5, "(5)"},
+        {"no negative section: leading minus", "0.0", -2.25, "-2.3"},
+        {"a value rounding to zero has no minus", "0.##", -0.001, "0"},
+        {"quoted text stays as it is", "\"#\"0", 7, "#7"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(controls::formatFloat(QString::fromUtf8(c.format), c.value), QString::fromUtf8(c.expected)) << c.why;
+}
+
+TEST(DisplayFormat, OnlyWebAndMailAddressesOpen)
+{
+    struct Case
+    {
+        const char *url;
+        bool openable;
+    } cases[] = {
+        {"http://www.example.com/a", true},
+        {"HTTPS://example.com", true},
+        {"mailto:shop@example.com", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"ftp://example.com", false},
+        {"http://", false},
+        {"mailto:", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(controls::isOpenableUrl(QUrl(QString::fromUtf8(c.url))), c.openable) << c.url;
+}
+
+} // namespace

@@ -1,0 +1,406 @@
+#include "controls/GridModel.h"
+#include "controls/GridParts.h"
+#include "controls/GridView.h"
+#include "platform/DataSource.h"
+#include "tests/controls/GridFixture.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using controls::EditorKind;
+using controls::GridColumn;
+using controls::GridModel;
+using controls::GridView;
+using controls::SummaryKind;
+using platform::FieldType;
+using platform::MemDataSet;
+using platform::Value;
+
+namespace {
+
+GridColumn col(const char *field, EditorKind editor = EditorKind::Text)
+{
+    return gridColumn(field, "", editor);
+}
+
+// ID, NAME, KIND, AMOUNT: five rows in load order.
+std::unique_ptr<MemDataSet> goods()
+{
+    return makeDataSet({{"ID", FieldType::Integer}, {"NAME", FieldType::String}, {"KIND", FieldType::String},
+                           {"AMOUNT", FieldType::Currency}},
+        {
+            {1, "Tea", "A", 10.5},
+            {2, "Coffee", "B", Value::null()},
+            {3, "Apple", "A", -3.25},
+            {4, "zhou", "C", 4},
+            {5, "Bread", "B", 0.1},
+        });
+}
+
+class GridViewTest : public ::testing::Test
+{
+protected:
+    void build(std::unique_ptr<MemDataSet> set)
+    {
+        data = std::move(set);
+        source = std::make_unique<platform::DataSource>(data.get());
+        grid = std::make_unique<GridView>();
+        grid->setDataSource(source.get());
+        grid->addColumn(col("ID", EditorKind::Number));
+        grid->addColumn(col("NAME"));
+        grid->addColumn(col("KIND"));
+        grid->addColumn(col("AMOUNT", EditorKind::Number));
+        grid->resize(600, 300);
+        grid->show();
+    }
+    QTableView *table() const { return grid->table(); }
+    int currentDisplayRow() const { return table()->currentIndex().row(); }
+    QPoint cellCenter(int displayRow, int column) const
+    {
+        return table()->visualRect(grid->model()->index(displayRow, column)).center();
+    }
+    void clickRow(int displayRow, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::mouseClick(table()->viewport(), Qt::LeftButton, modifiers, cellCenter(displayRow, 1));
+    }
+
+    std::unique_ptr<MemDataSet> data;
+    std::unique_ptr<platform::DataSource> source;
+    std::unique_ptr<GridView> grid;
+};
+
+TEST_F(GridViewTest, CursorFollowsBothWaysAfterSortAndFilter)
+{
+    build(goods());
+    grid->sortBy(1); // NAME: Apple, Bread, Coffee, Tea, zhou
+    EXPECT_EQ(grid->model()->dataRowAt(0), 2);
+
+    struct Step
+    {
+        const char *why;
+        std::function<void()> act;
+        int recNo;
+        int displayRow;
+    };
+    const Step steps[] = {
+        {"the data set moves: the grid follows", [&] { data->setRecNo(0); }, 0, 3},
+        {"a click moves the data set", [&] { clickRow(1); }, 4, 1},
+        {"a filter of the data set: the grid keeps the cursor's row",
+            [&] {
+                data->setFilter(QStringLiteral("KIND in('A','B')"));
+                data->setFiltered(true);
+                data->locate(QStringLiteral("ID"), 2);
+            },
+            1, 2},
+        {"the filter row narrows the grid; a click still moves the data set",
+            [&] {
+                grid->setFilterRowVisible(true);
+                QTest::keyClicks(grid->filterRow()->editorAt(1), "O");
+                clickRow(0);
+            },
+            1, 0},
+    };
+    for (const Step &step : steps) {
+        step.act();
+        EXPECT_EQ(data->recNo(), step.recNo) << step.why;
+        EXPECT_EQ(currentDisplayRow(), step.displayRow) << step.why;
+        EXPECT_EQ(grid->currentDataRow(), data->recNo()) << step.why;
+    }
+    // Coffee: the only row of A and B whose name has an "o", letter case ignored.
+    EXPECT_EQ(grid->model()->rowCount(), 1);
+}
+
+TEST_F(GridViewTest, FooterSummariesOverNullsAndAnEmptySet)
+{
+    struct Case
+    {
+        const char *why;
+        std::vector<std::vector<Value>> rows;
+        const char *sum;
+        const char *average;
+        const char *count;
+    } cases[] = {
+        {"a NULL counts for nothing", {{1, 10.5}, {2, Value::null()}, {3, -3.25}}, "7.25", "3.625", "记录数：2"},
+        {"money sums exactly", {{1, 0.1}, {2, 0.2}}, "0.3", "0.15", "记录数：2"},
+        {"empty set", {}, "0", "", "记录数：0"},
+        {"only NULLs", {{1, Value::null()}}, "0", "", "记录数：0"},
+    };
+    for (const Case &c : cases) {
+        data = makeDataSet({{"ID", FieldType::Integer}, {"AMOUNT", FieldType::Currency}}, c.rows);
+        GridView view;
+        view.setDataSet(data.get());
+        GridColumn sum = col("AMOUNT", EditorKind::Number);
+        sum.summary = SummaryKind::Sum;
+        GridColumn average = sum;
+        average.summary = SummaryKind::Average;
+        GridColumn count = sum;
+        count.summary = SummaryKind::Count;
+        count.footerFormat = QStringLiteral("记录数：0");
+        view.addColumn(sum);
+        view.addColumn(average);
+        view.addColumn(count);
+        EXPECT_EQ(view.footerText(0), QString::fromUtf8(c.sum)) << c.why;
+        EXPECT_EQ(view.footerText(1), QString::fromUtf8(c.average)) << c.why;
+        EXPECT_EQ(view.footerText(2), QString::fromUtf8(c.count)) << c.why;
+    }
+}
+
+TEST_F(GridViewTest, FooterFollowsAnEditedRow)
+{
+    build(goods());
+    GridColumn sum = grid->column(3);
+    sum.summary = SummaryKind::Sum;
+    grid->setColumn(3, sum);
+    EXPECT_EQ(grid->footerText(3), QStringLiteral("11.35"));
+    data->setRecNo(1);
+    data->edit();
+    data->setValue(QStringLiteral("AMOUNT"), 1);
+    data->post();
+    EXPECT_EQ(grid->footerText(3), QStringLiteral("12.35"));
+}
+
+TEST_F(GridViewTest, GroupingMakesOneGroupRowPerValueWithItsSummary)
+{
+    build(
+        makeDataSet({{"KIND", FieldType::String}, {"AMOUNT", FieldType::Currency}}, {{"A", 2}, {"B", -7.5}, {"A", 3}}));
+    grid->clearColumns();
+    grid->addColumn(col("KIND"));
+    GridColumn amount = col("AMOUNT", EditorKind::Number);
+    amount.caption = QStringLiteral("金额");
+    amount.summary = SummaryKind::Sum;
+    amount.groupFormat = QStringLiteral("金额:#.######;金额:-#.######");
+    grid->addColumn(amount);
+    grid->setGroupColumns({0});
+
+    GridModel *model = grid->model();
+    ASSERT_EQ(model->rowCount(), 2);
+    EXPECT_EQ(model->rowKind(0), GridModel::RowKind::Group);
+    EXPECT_TRUE(model->data(model->index(0, 0)).toString().contains(QStringLiteral("KIND : A (金额:5)")));
+    EXPECT_TRUE(model->data(model->index(1, 0)).toString().contains(QStringLiteral("KIND : B (金额:-7.5)")));
+
+    // A click opens the group: its rows follow it in the table's order.
+    QTest::mouseClick(table()->viewport(), Qt::LeftButton, Qt::NoModifier, cellCenter(0, 0));
+    ASSERT_EQ(model->rowCount(), 4);
+    EXPECT_EQ(model->dataRowAt(1), 0);
+    EXPECT_EQ(model->dataRowAt(2), 2);
+    EXPECT_EQ(model->rowKind(3), GridModel::RowKind::Group);
+
+    // Moving the data set into a closed group opens it.
+    data->setRecNo(1);
+    EXPECT_EQ(model->rowCount(), 5);
+    EXPECT_EQ(grid->currentDataRow(), 1);
+}
+
+TEST_F(GridViewTest, GroupingByTwoColumnsNestsTheGroups)
+{
+    build(goods());
+    grid->setGroupColumns({2, 1}); // KIND, then NAME
+    GridModel *model = grid->model();
+    ASSERT_EQ(model->rowCount(), 3); // A, B, C
+    model->setGroupExpanded(0, true);
+    ASSERT_EQ(model->rowCount(), 5); // A, Apple, Tea, B, C
+    EXPECT_EQ(model->groupLevel(1), 1);
+    EXPECT_TRUE(model->data(model->index(1, 0)).toString().contains(QStringLiteral("NAME : Apple")));
+    model->setAllGroupsExpanded(true);
+    EXPECT_EQ(model->rowCount(), 3 + 5 + 5);
+}
+
+TEST_F(GridViewTest, SelectionKeepsItsOrderAndTheTableOrderThroughASort)
+{
+    build(goods());
+    grid->setMultiSelect(true);
+    clickRow(3);
+    clickRow(0, Qt::ControlModifier);
+    clickRow(2, Qt::ControlModifier);
+    const QStringList picked {QStringLiteral("4"), QStringLiteral("1"), QStringLiteral("3")};
+    EXPECT_EQ(grid->selectedValues(QStringLiteral("ID")), picked);
+
+    grid->sortBy(1, Qt::DescendingOrder);
+    EXPECT_EQ(grid->selectedValues(QStringLiteral("ID")), picked);
+    EXPECT_EQ(grid->selectedValues(QStringLiteral("id"), true),
+        QStringList({QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("4")}));
+    EXPECT_EQ(table()->selectionModel()->selectedRows().size(), 3);
+
+    // Ctrl+click on a selected row drops it; the data set's cursor walking the rows
+    // does not touch the selection.
+    clickRow(grid->model()->displayRowOf(0), Qt::ControlModifier);
+    data->first();
+    data->last();
+    EXPECT_EQ(grid->selectedValues(QStringLiteral("ID")), QStringList({QStringLiteral("4"), QStringLiteral("3")}));
+}
+
+TEST_F(GridViewTest, CheckColumnStoresOneAndZeroAndShowsNullUnchecked)
+{
+    build(makeDataSet({{"ID", FieldType::Integer}, {"SEL", FieldType::Integer}}, {{1, 1}, {2, Value::null()}, {3, 0}}));
+    grid->clearColumns();
+    grid->addColumn(col("ID"));
+    const int sel = grid->addColumn(col("SEL", EditorKind::Check));
+    GridModel *model = grid->model();
+    auto state = [&](int row) { return model->data(model->index(row, sel), Qt::CheckStateRole).toInt(); };
+    EXPECT_EQ(state(0), Qt::Checked);
+    EXPECT_EQ(state(1), Qt::Unchecked);
+    EXPECT_EQ(model->displayText(1, sel), QStringLiteral("否"));
+    EXPECT_EQ(model->displayText(0, sel), QStringLiteral("是"));
+
+    auto clickCheck = [&](int row) {
+        QStyleOptionViewItem option;
+        option.initFrom(table());
+        option.rect = table()->visualRect(model->index(row, sel));
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        const QRect box = table()->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, table());
+        QTest::mouseClick(table()->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+    };
+    struct Case
+    {
+        int row;
+        int stored;
+    } cases[] = {{0, 0}, {0, 1}, {1, 1}, {2, 1}};
+    for (const Case &c : cases) {
+        clickCheck(c.row);
+        data->setRecNo(c.row);
+        EXPECT_EQ(data->fieldByName(QStringLiteral("SEL")).value(), Value(c.stored)) << "row " << c.row;
+    }
+}
+
+TEST_F(GridViewTest, LookupColumnShowsTheNameAndFollowsARefreshedLookupSet)
+{
+    auto cards
+        = makeDataSet({{"ID", FieldType::String}, {"NAME", FieldType::String}}, {{"01", "金卡"}, {"02", "银卡"}});
+    build(makeDataSet({{"CARDTYPE", FieldType::String}}, {{"02"}, {"01"}, {Value::null()}, {"09"}}));
+    grid->clearColumns();
+    GridColumn lookup = col("CARDTYPE", EditorKind::Lookup);
+    lookup.lookupSet = cards.get();
+    lookup.lookupListField = QStringLiteral("name");
+    grid->addColumn(lookup);
+    GridModel *model = grid->model();
+    const QStringList before {
+        model->displayText(0, 0), model->displayText(1, 0), model->displayText(2, 0), model->displayText(3, 0)};
+    EXPECT_EQ(before, QStringList({QStringLiteral("银卡"), QStringLiteral("金卡"), QString(), QString()}));
+
+    auto fresh
+        = makeDataSet({{"ID", FieldType::String}, {"NAME", FieldType::String}}, {{"01", "钻石卡"}, {"09", "员工卡"}});
+    cards->takeContent(*fresh);
+    EXPECT_EQ(model->displayText(1, 0), QStringLiteral("钻石卡"));
+    EXPECT_EQ(model->displayText(3, 0), QStringLiteral("员工卡"));
+    EXPECT_EQ(model->displayText(0, 0), QString());
+
+    // Sorting a lookup column goes by the shown names.
+    grid->sortBy(0);
+    EXPECT_EQ(model->displayText(model->dataRowAt(3), 0), QStringLiteral("钻石卡"));
+}
+
+TEST_F(GridViewTest, UrlColumnOpensWebAndMailAddressesOnASingleClick)
+{
+    build(makeDataSet({{"URL", FieldType::String}},
+        {{"https://example.com/shop"}, {"file:///etc/passwd"}, {"mailto:shop@example.com"}, {"/etc/passwd"}}));
+    grid->clearColumns();
+    grid->addColumn(col("URL", EditorKind::Url));
+    QList<QUrl> opened;
+    grid->setUrlOpener([&opened](const QUrl &url) { opened << url; });
+    QSignalSpy refused(grid.get(), &GridView::urlRefused);
+    for (int row = 0; row < 4; ++row)
+        QTest::mouseClick(table()->viewport(), Qt::LeftButton, Qt::NoModifier, cellCenter(row, 0));
+    EXPECT_EQ(opened,
+        QList<QUrl>(
+            {QUrl(QStringLiteral("https://example.com/shop")), QUrl(QStringLiteral("mailto:shop@example.com"))}));
+    EXPECT_EQ(refused.count(), 2);
+}
+
+TEST_F(GridViewTest, TypingSearchesTheFocusedColumnIgnoringCase)
+{
+    build(goods());
+    grid->setReadOnly(true);
+    table()->setFocus();
+    table()->setCurrentIndex(grid->model()->index(0, 1));
+    QTest::keyClicks(table(), "ZH");
+    EXPECT_EQ(data->fieldByName(QStringLiteral("NAME")).asString(), QStringLiteral("zhou"));
+    QTest::qWait(QApplication::keyboardInputInterval() + 50);
+    QTest::keyClicks(table(), "co");
+    EXPECT_EQ(data->fieldByName(QStringLiteral("NAME")).asString(), QStringLiteral("Coffee"));
+}
+
+TEST_F(GridViewTest, NewItemRowAppendsARowAndReportsAValueThatDoesNotFit)
+{
+    build(goods());
+    grid->setNewItemRowVisible(true);
+    QLineEdit *id = grid->newItemRow()->editorAt(0);
+    QLineEdit *name = grid->newItemRow()->editorAt(1);
+    ASSERT_TRUE(id && name && id->isVisible());
+    id->setText(QStringLiteral("6"));
+    name->setText(QStringLiteral("Milk"));
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_EQ(data->recordCount(), 6);
+    EXPECT_TRUE(data->locate(QStringLiteral("ID"), 6));
+    EXPECT_EQ(data->fieldByName(QStringLiteral("NAME")).asString(), QStringLiteral("Milk"));
+    EXPECT_TRUE(name->text().isEmpty());
+
+    QSignalSpy failed(grid.get(), &GridView::newItemFailed);
+    id->setText(QStringLiteral("seven"));
+    QTest::keyClick(id, Qt::Key_Return);
+    EXPECT_EQ(failed.count(), 1);
+    EXPECT_EQ(data->recordCount(), 6);
+    EXPECT_EQ(data->state(), platform::DataSetState::Browse);
+    EXPECT_EQ(id->text(), QStringLiteral("seven")); // nothing typed is lost
+}
+
+TEST_F(GridViewTest, ColumnLayoutCanBeReadAndSetAndSurvivesASort)
+{
+    build(goods());
+    GridColumn hidden = col("NAME");
+    hidden.caption = QStringLiteral("名称");
+    hidden.visible = false;
+    hidden.width = 140;
+    grid->setColumn(1, hidden);
+    EXPECT_FALSE(grid->isColumnVisible(1));
+    EXPECT_EQ(grid->visibleIndex(1), -1);
+    EXPECT_EQ(grid->columnWidth(1), 140);
+
+    grid->setColumnVisible(1, true);
+    grid->setColumnPosition(1, 3);
+    grid->setColumnWidth(2, 77);
+    grid->sortBy(0, Qt::DescendingOrder);
+    EXPECT_TRUE(grid->isColumnVisible(1));
+    EXPECT_EQ(grid->columnPosition(1), 3);
+    EXPECT_EQ(grid->visibleIndex(1), 3);
+    EXPECT_EQ(grid->column(1).width, 140);
+    EXPECT_EQ(grid->column(1).caption, QStringLiteral("名称"));
+    EXPECT_EQ(grid->columnWidth(2), 77);
+    EXPECT_EQ(grid->findColumn(QStringLiteral("kind")), 2);
+}
+
+TEST_F(GridViewTest, MasterRowOpensIntoItsDetailRows)
+{
+    build(makeDataSet({{"BILLID", FieldType::String}}, {{"B1"}, {"B2"}}));
+    grid->clearColumns();
+    grid->addColumn(col("BILLID"));
+    auto lines = makeDataSet(
+        {{"BILLID", FieldType::String}, {"GOODS", FieldType::String}}, {{"B1", "茶"}, {"B2", "咖啡"}, {"B1", "面包"}});
+    grid->setDetail(lines.get(), QStringLiteral("BILLID"), QStringLiteral("BILLID"), {col("GOODS")});
+
+    QTest::mouseClick(table()->verticalHeader()->viewport(), Qt::LeftButton, Qt::NoModifier,
+        QPoint(5, table()->rowViewportPosition(0) + 3));
+    GridView *detail = grid->detailGrid(0);
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(grid->model()->rowCount(), 3);
+    EXPECT_EQ(detail->model()->rowCount(), 2);
+    EXPECT_EQ(detail->model()->displayText(detail->model()->dataRowAt(1), 0), QStringLiteral("面包"));
+    EXPECT_TRUE(detail->isVisible());
+
+    grid->setAllMastersExpanded(true);
+    EXPECT_EQ(grid->model()->rowCount(), 4);
+    ASSERT_TRUE(grid->detailGrid(1));
+    EXPECT_EQ(grid->detailGrid(1)->model()->rowCount(), 1);
+    grid->setAllMastersExpanded(false);
+    EXPECT_EQ(grid->model()->rowCount(), 2);
+    EXPECT_FALSE(grid->detailGrid(0));
+}
+
+} // namespace

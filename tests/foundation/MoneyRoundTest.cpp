@@ -1,0 +1,89 @@
+#include "foundation/MoneyRound.h"
+
+#include <QVariant>
+
+#include <gtest/gtest.h>
+
+TEST(MoneyRound, TextsFloatsAndBagValuesBecomeExactFen)
+{
+    struct Case
+    {
+        const char *text;
+        bool ok;
+        Fen fen;
+    };
+    const Case texts[] = {
+        {"12.5", true, 1250},
+        {"100", true, 10000},
+        {"0", true, 0},
+        {"-0.05", true, -5},
+        {" 1,234.56 ", true, 123456},
+        {".5", true, 50},
+        {"3.", true, 300},
+        {"0.125", true, 12},
+        {"0.135", true, 14},
+        {"0.1251", true, 13},
+        {"", false, 0},
+        {"-", false, 0},
+        {"12abc", false, 0},
+        {"1.2.3", false, 0},
+        {"１２", false, 0},
+    };
+    for (const Case &c : texts) {
+        Fen fen = -999;
+        EXPECT_EQ(TextToFen(QString::fromUtf8(c.text), &fen), c.ok) << c.text;
+        EXPECT_EQ(fen, c.ok ? c.fen : -999) << c.text;
+    }
+    // A float goes through its shortest text: 0.29 * 100 in binary is 28.999...
+    EXPECT_EQ(YuanToFen(0.29), 29);
+    EXPECT_EQ(YuanToFen(0.1 + 0.2), 30);
+    EXPECT_EQ(YuanToFen(-12.5), -1250);
+    EXPECT_EQ(YuanToFen(1e-9), 0);
+    EXPECT_EQ(YuanToFen(std::numeric_limits<double>::quiet_NaN()), 0);
+    EXPECT_EQ(VariantToFen(QVariant(12.5)), 1250);
+    EXPECT_EQ(VariantToFen(QVariant(100)), 10000);
+    EXPECT_EQ(VariantToFen(QVariant(QStringLiteral("30"))), 3000);
+    EXPECT_EQ(VariantToFen(QVariant(QStringLiteral("x"))), 0);
+    EXPECT_EQ(VariantToFen(QVariant()), 0);
+}
+
+TEST(MoneyRound, TextsUseThePointAndNoNeedlessDigits)
+{
+    const std::pair<Fen, const char *> plain[]
+        = {{0, "0"}, {10000, "100"}, {1250, "12.5"}, {1205, "12.05"}, {-310, "-3.1"}, {5, "0.05"}};
+    for (const auto &[fen, text] : plain)
+        EXPECT_EQ(FenToText(fen), QString::fromLatin1(text));
+    const std::pair<Fen, const char *> grouped[]
+        = {{123450, "1,234.5"}, {100000000, "1,000,000"}, {-123456, "-1,234.56"}, {99900, "999"}};
+    for (const auto &[fen, text] : grouped)
+        EXPECT_EQ(FenToGroupedText(fen), QString::fromLatin1(text));
+    EXPECT_DOUBLE_EQ(FenToYuan(1250), 12.5);
+}
+
+TEST(MoneyRound, WholeYuanRules)
+{
+    struct Case
+    {
+        Fen fen;
+        Fen halfEven;
+        Fen floor;
+    };
+    // Halves go to the even neighbour; anything above a half goes up.
+    const Case cases[] = {
+        {1250, 1200, 1200},
+        {1350, 1400, 1300},
+        {1290, 1300, 1200},
+        {1251, 1300, 1200},
+        {1249, 1200, 1200},
+        {1200, 1200, 1200},
+        {50, 0, 0},
+        {150, 200, 100},
+        {-50, 0, -100},
+        {-150, -200, -200},
+        {-1290, -1300, -1300},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(RoundHalfEvenToYuan(c.fen), c.halfEven) << c.fen;
+        EXPECT_EQ(FloorToYuan(c.fen), c.floor) << c.fen;
+    }
+}

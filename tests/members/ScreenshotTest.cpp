@@ -1,0 +1,59 @@
+#include "foundation/AppVar.h"
+#include "members/F_CardInput.h"
+#include "members/F_CardInputPass.h"
+#include "members/F_ChangeClientPass.h"
+#include "members/F_CheckClientPass.h"
+#include "members/F_InputClientPass.h"
+#include "members/F_SelClient.h"
+#include "tests/members/MembersFixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPixmap>
+#include <QTest>
+
+#include <memory>
+
+// The member dialogs as a user sees them, side by side in one picture; run on request
+// under a real display: TESMAR_SCREENSHOT=/tmp/members.png QT_QPA_PLATFORM=xcb xvfb-run -a ...
+TEST_F(MembersTest, ScreenshotWhenAsked)
+{
+    const QString target = qEnvironmentVariable("TESMAR_SCREENSHOT");
+    if (target.isEmpty())
+        GTEST_SKIP() << "TESMAR_SCREENSHOT not set";
+    Params->Insert(QStringLiteral("ModalType"), QStringLiteral("FASTCOST"));
+    Params->Insert(QStringLiteral("TmpCode"), QStringLiteral("139"));
+    Params->Insert(QStringLiteral("ClientCode"), QStringLiteral("8001"));
+    Params->Insert(QStringLiteral("ClientName"), QStringLiteral("会员1"));
+    session.sql.on(CardInputSql(QStringLiteral("139"))).rows(memberFields(), members(3));
+
+    std::vector<std::unique_ptr<TfrmBaseFormStyle>> forms;
+    forms.emplace_back(new TfrmF_CardInput);
+    forms.emplace_back(new TfrmF_CardInputPass);
+    forms.emplace_back(new TfrmF_SelClient);
+    forms.emplace_back(new TfrmF_InputClientPass);
+    forms.emplace_back(new TfrmF_CheckClientPass);
+    forms.emplace_back(new TfrmF_ChangeClientPass);
+    QList<QPixmap> shots;
+    int width = 0;
+    int height = 0;
+    for (auto &form : forms) {
+        form->setReleasedByCaller(true);
+        form->show();
+        QTest::qWait(100);
+        shots << form->grab();
+        width = qMax(width, int(shots.last().width()));
+        height += shots.last().height() + 8;
+    }
+    QPixmap sheet(width, height);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    int y = 0;
+    for (const QPixmap &shot : shots) {
+        painter.drawPixmap(0, y, shot);
+        y += shot.height() + 8;
+    }
+    painter.end();
+    EXPECT_TRUE(sheet.save(target));
+}

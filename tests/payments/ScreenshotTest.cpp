@@ -1,0 +1,34 @@
+#include "payments/F_CostCash_Sale.h"
+#include "tests/payments/PaymentsFixture.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+// The checkout as the operator sees it, a member paying part from the balance, part in
+// cash, with Alipay waiting for a scan; run on request under a real display:
+// TESMAR_SCREENSHOT=/tmp/checkout.png QT_QPA_PLATFORM=xcb xvfb-run -a ...
+TEST_F(PaymentsTest, ScreenshotWhenAsked)
+{
+    const QString target = qEnvironmentVariable("TESMAR_SCREENSHOT");
+    if (target.isEmpty())
+        GTEST_SKIP() << "TESMAR_SCREENSHOT not set";
+    Params->Insert(QStringLiteral("CallType"), QStringLiteral("SPXF"));
+    Params->Insert(QStringLiteral("CostAmt"), 1288.5);
+    Params->Insert(QStringLiteral("ClientID"), QStringLiteral("C1"));
+    Params->Insert(QStringLiteral("ClientName"), QStringLiteral("王五"));
+    Params->Insert(QStringLiteral("AMT"), 300);
+    Params->Insert(QStringLiteral("JF"), 1200);
+    AccOpt->Insert(QStringLiteral("CANJFDX"), QStringLiteral("1"));
+    AccOpt->Insert(QStringLiteral("JFDXNUM"), QStringLiteral("100"));
+    AccOpt->Insert(QStringLiteral("APAppID"), QStringLiteral("2016"));
+    answerCoupons(QStringLiteral("C1"), {QStringLiteral("Q1"), QStringLiteral("Q2")});
+    TfrmF_CostCash_Sale dialog;
+    dialog.setReleasedByCaller(true);
+    dialog.show();
+    QTest::qWait(100);
+    dialog.SetChkEnable(Tender::Cash, 1);
+    dialog.row(Tender::Cash).amount->setText(QStringLiteral("500"));
+    dialog.SetChkEnable(Tender::Alipay, 1);
+    QTest::qWait(100);
+    EXPECT_TRUE(dialog.grab().save(target));
+}
