@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QRegularExpression>
+#include <QThread>
 #include <QWidget>
 
 using platform::DataSnapFailure;
@@ -163,7 +164,9 @@ bool explicitCallRaised(const ServerCallError &raised, QString &ErrMsg)
     if (raised.message.contains(QLatin1String("Connection Closed"))
         || raised.message.contains(QLatin1String("Socket"))) {
         ShowError(QStringLiteral("与服务器连接失败，程序即将退出，请检查网络！"), QStringLiteral("提示"));
-        QCoreApplication::exit(0);
+        // Outside a running loop exit() would only leave every later loop ending at once.
+        if (QThread::currentThread()->loopLevel() > 0)
+            QCoreApplication::exit(0);
     }
     return false;
 }

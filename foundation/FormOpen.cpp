@@ -20,6 +20,13 @@ Q_LOGGING_CATEGORY(formsLog, "tesmar.forms", QtWarningMsg)
 namespace {
 
 const QString errorLog = QStringLiteral("ErrorLog.txt");
+int g_modalDepth = 0;
+
+struct ModalDepthScope
+{
+    ModalDepthScope() { ++g_modalDepth; }
+    ~ModalDepthScope() { --g_modalDepth; }
+};
 
 Pkg &params()
 {
@@ -81,12 +88,21 @@ bool ShowModalByName(const QString &ClassName)
         base->setReleasedByCaller(true);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     qCInfo(formsLog, "modal form %s", qPrintable(dialog->metaObject()->className()));
-    const int result = dialog->exec();
+    int result = 0;
+    {
+        ModalDepthScope scope;
+        result = dialog->exec();
+    }
     // A dialog closed without a modal result (close box, Esc) was cancelled.
     bag.Insert(QStringLiteral("ModalResult"), result == QDialog::Rejected ? int(mrCancel) : result);
     delete dialog.data();
     bag.Insert(QStringLiteral("FormMode"), QString());
     return true;
+}
+
+int ModalFormDepth()
+{
+    return g_modalDepth;
 }
 
 bool ShowMDIByName(const QString &ClassName, bool SameModule)

@@ -24,6 +24,11 @@ QString FindFormClass(const QString &ClassName, QString *ErrMsg = nullptr);
 // answers false.
 bool ShowModalByName(const QString &ClassName);
 
+// How many forms opened by ShowModalByName are showing at this moment, nested ones
+// counted each. Unlike Params "FormMode", which a failed opening leaves at "Modal"
+// and the closing of a nested form empties, this tells whether a modal form is open.
+int ModalFormDepth();
+
 // Opens a new form of the class owned by the main window, without waiting. No form
 // of the program is a child of a multi-document area, so there is never an open one
 // to bring forward and SameModule changes nothing. Errors go to ErrorLog.txt; nothing

@@ -5,6 +5,8 @@
 #include "platform/Fonts.h"
 
 #include <QtEndian>
+
+#include <cstring>
 #include <cstring>
 
 QString LogFontW::faceName() const
@@ -84,6 +86,15 @@ QString ReportFontFamily(const QString &faceName)
 
 QFont FontFromLogFont(const LogFontW &font)
 {
+    // Every painted cell asks for its font and nearly all cells of a page share one: handing
+    // out the same font object lets the painter keep its font engine instead of looking it up.
+    static_assert(sizeof(LogFontW) == LogFontW::ByteSize, "compared byte for byte");
+    // The face a design name stands for follows from the name alone, so the font is the key.
+    static LogFontW lastKey;
+    static bool made = false;
+    static QFont last;
+    if (made && std::memcmp(&lastKey, &font, sizeof(LogFontW)) == 0)
+        return last;
     QFont f(ReportFontFamily(font.faceName()));
     // A positive height counts the internal leading too; the pixel size is near enough.
     const int px = font.lfHeight == 0 ? 13 : qAbs(font.lfHeight);
@@ -95,5 +106,8 @@ QFont FontFromLogFont(const LogFontW &font)
     f.setStrikeOut(font.lfStrikeOut != 0);
     // Fall back to the CJK faces rather than draw boxes when a face lacks a glyph.
     f.setFamilies({f.family(), QStringLiteral("AR PL UMing CN"), QStringLiteral("WenQuanYi Micro Hei")});
+    lastKey = font;
+    made = true;
+    last = f;
     return f;
 }

@@ -3,6 +3,7 @@
 #include "reports/ReportCell.h"
 #include "reports/ReportLine.h"
 #include "reports/ReportTemplateFile.h"
+#include "reports/ReportTemplateLines.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -94,39 +95,7 @@ void TParvelReport::LoadTemplate(const ReportTemplate &t)
     m_dataLine = t.DataLine;
     m_tablePerPage = t.TablePerPage;
 
-    // Every row and cell exists before any merge is resolved: a merged cell may own cells of later rows.
-    for (const TemplateLine &tl : t.Lines) {
-        auto *line = new TReportLine;
-        line->setParvelReport(this);
-        line->LoadFields(tl.Fields);
-        for (const TemplateCell &tc : tl.Cells) {
-            auto *cell = new TReportCell;
-            line->appendCell(cell);
-            cell->LoadFields(tc.Fields);
-            if (tc.Fields.CellType == IsBmp && !tc.Picture.isNull())
-                cell->setCellBmp(tc.Picture);
-        }
-        m_lineList.append(line);
-    }
-    auto cellAt = [this](const TemplateCellRef &ref) -> TReportCell * {
-        if (ref.isNone() || ref.Line >= m_lineList.size() || ref.Cell >= m_lineList.at(ref.Line)->Cells().size())
-            return nullptr;
-        return m_lineList.at(ref.Line)->Cells().at(ref.Cell);
-    };
-    for (qsizetype i = 0; i < t.Lines.size(); ++i) {
-        for (qsizetype j = 0; j < t.Lines.at(i).Cells.size(); ++j) {
-            TReportCell *cell = m_lineList.at(i)->Cells().at(j);
-            for (const TemplateCellRef &ref : t.Lines.at(i).Cells.at(j).Owned) {
-                if (TReportCell *owned = cellAt(ref))
-                    cell->InsertOwnedCell(owned, nullptr);
-            }
-        }
-    }
-    // The owner as stored wins over the owned lists (they agree in every template the designer writes).
-    for (qsizetype i = 0; i < t.Lines.size(); ++i) {
-        for (qsizetype j = 0; j < t.Lines.at(i).Cells.size(); ++j)
-            m_lineList.at(i)->Cells().at(j)->setOwnerCell(cellAt(t.Lines.at(i).Cells.at(j).Owner));
-    }
+    m_lineList = MakeTemplateLines(t.Lines, this);
 
     qDeleteAll(FieldList);
     FieldList.clear();

@@ -110,17 +110,32 @@ void TReportCell::paintBorders(QPainter &painter, bool print) const
         {m_f.RightLine, m_f.RightLineWidth, {r.Right, r.Top}, {r.Right, r.Bottom}, true},
         {m_f.BottomLine, m_f.BottomLineWidth, {r.Left, r.Bottom}, {r.Right, r.Bottom}, true},
     };
-    for (const Border &b : borders) {
-        if (b.on) {
-            QPen pen(Qt::black, qMax(1, b.width), Qt::SolidLine, Qt::FlatCap);
-            painter.setPen(pen);
-        } else if (!print && b.guideAllowed) {
-            painter.setPen(QPen(ColorFromRef(kGuideColor), 1, Qt::DashDotDotLine, Qt::FlatCap));
-        } else {
-            continue;
+    // Borders drawn with the same pen go out in one call: a page of cells would otherwise
+    // change the pen four times a cell, which printers and PDF files pay for.
+    QLineF run[4];
+    int runLength = 0;
+    QPen runPen;
+    auto flush = [&] {
+        if (runLength > 0) {
+            painter.setPen(runPen);
+            painter.drawLines(run, runLength);
         }
-        drawPixelLine(painter, b.from, b.to);
+        runLength = 0;
+    };
+    for (const Border &b : borders) {
+        QPen pen;
+        if (b.on)
+            pen = QPen(Qt::black, qMax(1, b.width), Qt::SolidLine, Qt::FlatCap);
+        else if (!print && b.guideAllowed)
+            pen = QPen(ColorFromRef(kGuideColor), 1, Qt::DashDotDotLine, Qt::FlatCap);
+        else
+            continue;
+        if (runLength > 0 && pen != runPen)
+            flush();
+        runPen = pen;
+        run[runLength++] = QLineF(QPointF(b.from) + QPointF(0.5, 0.5), QPointF(b.to) + QPointF(0.5, 0.5));
     }
+    flush();
 }
 
 void TReportCell::paintDiagonals(QPainter &painter) const

@@ -1,7 +1,11 @@
 #include "reports/TextMeasurer.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QTextLayout>
+
+#include <cstring>
+#include <deque>
 
 namespace {
 
@@ -10,7 +14,52 @@ class QtTextMeasurer final : public TextMeasurer
 public:
     QStringList wrapLines(const LogFontW &font, const QString &text, int width) const override
     {
+        FontEntry &entry = entryOf(font);
+        const WrapKey key {text, width};
+        if (const auto it = entry.wraps.constFind(key); it != entry.wraps.cend())
+            return *it;
+        // A report measures and paints every cell more than once (the counting pass, the layout,
+        // the page): the breaks of a text are kept, up to a bound, rather than laid out again.
+        if (entry.wraps.size() >= MaxWrapsPerFont)
+            entry.wraps.clear();
+        const QStringList lines = layOut(entry.font, text, width);
+        entry.wraps.insert(key, lines);
+        return lines;
+    }
+
+    int lineHeight(const LogFontW &font) const override { return entryOf(font).lineHeight; }
+
+    int textWidth(const LogFontW &font, const QString &text) const override
+    {
+        return entryOf(font).metrics.horizontalAdvance(text);
+    }
+
+private:
+    static constexpr qsizetype MaxWrapsPerFont = 50000;
+    using WrapKey = std::pair<QString, int>;
+    struct FontEntry
+    {
+        LogFontW key;
+        QFont font;
+        QFontMetrics metrics;
+        int lineHeight;
+        QHash<WrapKey, QStringList> wraps;
+    };
+
+    FontEntry &entryOf(const LogFontW &font) const
+    {
+        // The face a design name stands for follows from the name alone: the font is the key.
+        for (FontEntry &entry : m_fonts) {
+            if (std::memcmp(&entry.key, &font, sizeof(LogFontW)) == 0)
+                return entry;
+        }
         const QFont qfont = FontFromLogFont(font);
+        const QFontMetrics metrics(qfont);
+        return m_fonts.emplace_back(FontEntry {font, qfont, metrics, metrics.height(), {}});
+    }
+
+    static QStringList layOut(const QFont &qfont, const QString &text, int width)
+    {
         QStringList out;
         for (const QString &paragraph : SplitReportLines(text)) {
             if (paragraph.isEmpty()) {
@@ -31,12 +80,9 @@ public:
         return out;
     }
 
-    int lineHeight(const LogFontW &font) const override { return QFontMetrics(FontFromLogFont(font)).height(); }
-
-    int textWidth(const LogFontW &font, const QString &text) const override
-    {
-        return QFontMetrics(FontFromLogFont(font)).horizontalAdvance(text);
-    }
+    // Few fonts per program: a list searched in order; entries are never removed, so
+    // references stay valid.
+    mutable std::deque<FontEntry> m_fonts;
 };
 
 const TextMeasurer *&currentMeasurer()

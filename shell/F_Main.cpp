@@ -21,6 +21,7 @@
 #include "platform/MemDataSet.h"
 #include "platform/ProgramDir.h"
 #include "platform/WindowMessages.h"
+#include "shell/MainTimers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -135,6 +136,8 @@ TfrmF_Main::TfrmF_Main(QWidget *parent)
 
     pMenu = new DBPkg(this);
     pMenu->SetConn(SQLConn);
+    m_timers = new MainTimers(this);
+    buildHiddenShortcuts();
 
     // Uncaught errors go to the error log, without a box.
     SetAppErrorHandler([](const QString &message) { AddLogLine(ErrorLogFile, message); });
@@ -267,11 +270,17 @@ void TfrmF_Main::runStartUp()
     LoadDDMod();
     LoadAccopt();
     SetBackupMenu();
+    if (AppInfo->GetInteger(QStringLiteral("bSingle")) == 1)
+        m_timers->start(MainTimer::CallBackupToMail);
     bShow = true;
     LoadReader();
+    m_timers->start(MainTimer::Hint);
     QString shopPri;
     GetShopPriList(shopPri);
     AppInfo->Insert(QStringLiteral("ShopPri"), shopPri);
+    RegisterHotKeys();
+    for (MainTimer timer : {MainTimer::Link, MainTimer::Reserve, MainTimer::Sms})
+        m_timers->start(timer);
     if (m_btnRoom)
         m_btnRoom->setVisible(TableExists(QStringLiteral("T_L_ROOM")));
 }

@@ -5,6 +5,8 @@
 #include <QString>
 
 class DBPkg;
+class GlobalHotKeys;
+class MainTimers;
 class QAction;
 class QMenu;
 class QMenuBar;
@@ -13,6 +15,11 @@ class QTabWidget;
 class QToolBar;
 class QToolButton;
 class QLabel;
+class QSystemTrayIcon;
+
+namespace platform {
+class WindowMessageEvent;
+}
 
 // The program's main window: the only window made at start-up and the frame of all
 // work between sign-in and exit. Its first show runs the sign-in of the configured
@@ -32,6 +39,18 @@ public:
     DBPkg *pData = nullptr;
     DBPkg *pData1 = nullptr;
     DBPkg *pCall = nullptr;
+    qint64 hCallForm = 0; // the open incoming-call window (UM_CALLFORM)
+
+    // The two system-wide keys: the hide/restore key of Config.ini [Login] Key1
+    // (only with option FormTop 1) and F11, the goods consumption.
+    int HotKey = 1;
+    int HotKey2 = 2;
+    bool bHotKey = false;
+    bool bHotKey1 = false;
+    QString HotKeyStr1;
+    int ShortCut1 = 0; // Qt::Key
+    int ShortCut2 = 0;
+    bool bHide = false; // hidden into the tray by the hide/restore key
 
     void FormInit();
     void SetSelfInfo();
@@ -45,6 +64,23 @@ public:
     void ClosePage(); // the active page unless it is the welcome page
     void SavePrintTemplate();
 
+    // Messages, timers, hot keys and tray (F_MainMessages.cpp, F_MainHotKeys.cpp).
+    void SendSingleSMS();
+    void PlayRecord();
+    void CheckSMSLast();
+    void CallHintForm();
+    void OutCall();
+    void RegisterHotKeys();
+    void UnregisterHotKeys();
+    void HotKeyPressed(int key); // what the system's hot-key message does
+    void HideToTray();
+    void tryMainRestoreApp();
+    void mnuLock();
+    void mnuCallRptSet();
+    MainTimers *timers() const { return m_timers; }
+    GlobalHotKeys *hotKeys() const { return m_hotKeys; }
+    QSystemTrayIcon *tray() const { return m_tryMain; }
+
     QTabWidget *pages() const { return m_pgcMain; }
     QMenuBar *mainMenu() const { return m_barMain; }
 
@@ -54,6 +90,7 @@ protected:
     bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -64,6 +101,9 @@ private:
     void runEntry(int index, bool navigation);
     bool checkRight(const QString &code, const QString &refusal);
     void exitProgram();
+    void buildHiddenShortcuts();
+    void handleMessage(platform::WindowMessageEvent *message);
+    void terminateProgram();
 
     QMenuBar *m_barMain = nullptr;
     QToolBar *m_barMainBar1 = nullptr;
@@ -74,4 +114,7 @@ private:
     QLabel *m_panels[5] = {};
     bool m_started = false;
     bool m_closing = false;
+    MainTimers *m_timers = nullptr;
+    GlobalHotKeys *m_hotKeys = nullptr;
+    QSystemTrayIcon *m_tryMain = nullptr;
 };

@@ -1,4 +1,4 @@
-// The main window's menu from T_L_MENU, its entry points, messages and closing.
+// The main window's menu from T_L_MENU, its entry points and closing.
 #include "shell/F_Main.h"
 
 #include "foundation/AppVar.h"
@@ -14,6 +14,7 @@
 #include "platform/MemDataSet.h"
 #include "platform/ProgramDir.h"
 #include "platform/WindowMessages.h"
+#include "shell/MainTimers.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -184,34 +185,6 @@ void TfrmF_Main::SavePrintTemplate()
         ShowError(QStringLiteral("数据保存失败，请联系管理员！"), QStringLiteral("错误"));
 }
 
-bool TfrmF_Main::event(QEvent *event)
-{
-    if (event->type() != platform::WindowMessageEvent::eventType())
-        return TfrmBaseFormStyle::event(event);
-    auto *message = static_cast<platform::WindowMessageEvent *>(event);
-    if (message->message() == platform::UM_MAINCMD) {
-        switch (message->wParam()) {
-        case 1:
-            ClosePage();
-            break;
-        case 2:
-            LoadAccopt();
-            break;
-        case 3:
-            SetStatusBar();
-            break;
-        default:
-            break;
-        }
-    } else if (message->message() == platform::UM_RELOADOPT) {
-        LoadAccopt();
-    } else if (message->message() == platform::UM_SAVEPRINTTEMPLATE) {
-        SavePrintTemplate();
-        message->setResult(0);
-    }
-    return true;
-}
-
 void TfrmF_Main::resizeEvent(QResizeEvent *event)
 {
     TfrmBaseFormStyle::resizeEvent(event);
@@ -244,4 +217,6 @@ void TfrmF_Main::FormClose(QObject *sender, bool &freeOnClose)
         SQLConn->close();
     if (AppInfo->GetBool(QStringLiteral("bICCard")))
         CloseCardReader();
+    UnregisterHotKeys();
+    m_timers->stopAll();
 }

@@ -112,6 +112,10 @@ protected:
     {
         if (main)
             main->close();
+        // Freed now, not by a deferred delete that a later test's dialog loop would run,
+        // taking that dialog (owned by the main window) with it.
+        delete main.data();
+        platform::SetMainWindow(nullptr);
         platform::UnregisterFormClass(QStringLiteral("TfrmTestPage"));
         if (SQLConn)
             SQLConn->close();

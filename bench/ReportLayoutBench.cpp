@@ -1,0 +1,276 @@
+// Laying out a master/detail report of 1,000 detail rows (title, page head with the page
+// count, column heads, five fields per row, table sum, summary, page foot; 40 rows a table,
+// 26 pages) and painting its pages into a PDF, beside plain QPainter drawing the same texts
+// at the same places into a PDF in the same run. The report should make at least 100 pages
+// a second and stay within 2.5 times the plain drawing.
+#include "reports/ParvelReportStyle.h"
+#include "reports/ReportCell.h"
+#include "reports/ReportLine.h"
+#include "reports/ReportTemplateFile.h"
+#include "tests/support/FakeReportPrinter.h"
+
+#include "platform/Fonts.h"
+#include "platform/MemDataSet.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+namespace {
+
+using platform::FieldType;
+
+constexpr int DetailRows = 1000;
+
+void addLine(ReportTemplate &t, const QString &band, const QStringList &specs)
+{
+    TemplateLine &line = t.Lines.emplace_back();
+    line.Fields.BandProPerty = band;
+    line.Fields.BandPrintProPerty = QStringLiteral("Band");
+    const int width = (t.PageWidth - t.MarginPixels.Left - t.MarginPixels.Right) / int(specs.size());
+    for (const QString &spec : specs) {
+        TemplateCell &cell = line.Cells.emplace_back();
+        ReportCellFields &f = cell.Fields;
+        f.CellIndex = int(line.Cells.size() - 1);
+        f.CellLeft = t.MarginPixels.Left + width * f.CellIndex;
+        f.CellWidth = width;
+        f.MinCellHeight = 22;
+        if (spec.size() > 2 && spec[1] == u':') {
+            f.CellPrintProperty = spec[0].unicode();
+            f.CellPrintContain = spec.mid(2);
+            f.CellText = u'[' + spec.mid(2) + u']';
+        } else {
+            f.CellText = spec;
+        }
+    }
+}
+
+QByteArray templateBytes()
+{
+    ReportTemplate t;
+    t.PageWidth = 794;
+    t.PageHeight = 1123;
+    t.MarginPixels = {40, 40, 40, 40};
+    t.MarginMillimetres = {10, 10, 10, 10};
+    t.IsNewTable = true;
+    t.DataLine = 40;
+    t.TablePerPage = 1;
+    addLine(t, QStringLiteral("标题"), {QStringLiteral("M:SHOP"), QStringLiteral("M:BILLNO")});
+    addLine(t, QStringLiteral("页首"), {QStringLiteral("`:PAGECOUNT"), QStringLiteral("`:DATE")});
+    addLine(t, QStringLiteral("表首"),
+        {QStringLiteral("序号"), QStringLiteral("商品名称"), QStringLiteral("数量"), QStringLiteral("单价"),
+            QStringLiteral("金额")});
+    addLine(t, QStringLiteral("内容"),
+        {QStringLiteral("D:NO"), QStringLiteral("D:GOODS"), QStringLiteral("D:QTY"), QStringLiteral("D:PRICE"),
+            QStringLiteral("D:AMT")});
+    addLine(t, QStringLiteral("表尾"), {QStringLiteral("本页合计"), QStringLiteral("&:求和(D.AMT)")});
+    addLine(t, QStringLiteral("总结"), {QStringLiteral("总计"), QStringLiteral("&:求和(D.AMT)")});
+    addLine(t, QStringLiteral("页尾"), {QStringLiteral("`:PAGENUM")});
+    QByteArray bytes;
+    WriteReportTemplate(t, &bytes);
+    return bytes;
+}
+
+struct ReportData
+{
+    platform::MemDataSet master;
+    platform::MemDataSet detail;
+    ReportData()
+    {
+        master.setFields({{"SHOP", FieldType::String, 20}, {"BILLNO", FieldType::String, 20}});
+        master.appendLoaded({QStringLiteral("东门店"), QStringLiteral("XS202405010001")});
+        master.open();
+        detail.setFields({{"NO", FieldType::Integer, 0}, {"GOODS", FieldType::String, 40}, {"QTY", FieldType::Float, 0},
+            {"PRICE", FieldType::Currency, 0}, {"AMT", FieldType::Currency, 0}});
+        for (int i = 1; i <= DetailRows; ++i) {
+            const double price = 3.5 + i % 17;
+            detail.appendLoaded(
+                {i, QStringLiteral("商品%1 规格%2").arg(i).arg(i % 7), double(i % 5 + 1), price, price * (i % 5 + 1)});
+        }
+        detail.open();
+    }
+};
+
+ReportData &data()
+{
+    static ReportData d;
+    return d;
+}
+
+void loadReport(TParvelReportStyle &report)
+{
+    QByteArray bytes = templateBytes();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    report.LoadFromStream(buffer);
+    report.setMasterSource(&data().master);
+    report.setDataSource(&data().detail);
+    report.SetDataset(QStringLiteral("M"), &data().master);
+    report.SetDataset(QStringLiteral("D"), &data().detail);
+}
+
+std::unique_ptr<QPdfWriter> pdfWriter(QBuffer &out)
+{
+    auto writer = std::make_unique<QPdfWriter>(&out);
+    writer->setPageSize(QPageSize(QPageSize::A4));
+    writer->setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer->setResolution(96);
+    return writer;
+}
+
+// Lays the report out and paints its pages into a PDF; the number of pages, 0 when the layout failed.
+qint64 reportToPdf(TParvelReportStyle &report)
+{
+    report.setRowsPerPage(0);
+    if (!report.PreparePrint(false))
+        return 0;
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    auto writer = pdfWriter(out);
+    QPainter painter(writer.get());
+    for (size_t i = 0; i < report.Pages().size(); ++i) {
+        if (i > 0)
+            writer->newPage();
+        report.Pages().at(i)->paint(painter);
+    }
+    painter.end();
+    benchmark::DoNotOptimize(out.size());
+    return qint64(report.Pages().size());
+}
+
+void BM_ReportLayoutAndPdf(benchmark::State &state)
+{
+    FakeReportPrinter printer(false);
+    TParvelReportStyle report(&printer);
+    loadReport(report);
+    qint64 pages = 0;
+    for (auto _ : state) {
+        const qint64 made = reportToPdf(report);
+        if (made == 0) {
+            state.SkipWithError("layout failed");
+            return;
+        }
+        pages += made;
+    }
+    state.counters["pages"] = double(report.Pages().size());
+    state.counters["pages_per_s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ReportLayoutAndPdf)->Unit(benchmark::kMillisecond);
+
+void BM_ReportLayoutOnly(benchmark::State &state)
+{
+    FakeReportPrinter printer(false);
+    TParvelReportStyle report(&printer);
+    loadReport(report);
+    for (auto _ : state) {
+        report.setRowsPerPage(0);
+        benchmark::DoNotOptimize(report.PreparePrint(false));
+    }
+}
+BENCHMARK(BM_ReportLayoutOnly)->Unit(benchmark::kMillisecond);
+
+// The texts of the report's pages at their cell rectangles.
+struct PlainText
+{
+    QRect rect;
+    QString text;
+};
+using PlainPages = QList<QList<PlainText>>;
+
+PlainPages plainPages()
+{
+    FakeReportPrinter printer(false);
+    TParvelReportStyle report(&printer);
+    loadReport(report);
+    report.PreparePrint(false);
+    PlainPages pages;
+    for (const auto &page : report.Pages()) {
+        QList<PlainText> &texts = pages.emplace_back();
+        for (const TReportLine *line : page->lines()) {
+            for (const TReportCell *cell : line->Cells())
+                texts.append({cell->TextRect().toQRect(), cell->CellText()});
+        }
+    }
+    return pages;
+}
+
+// The same texts drawn with one call each.
+void plainToPdf(const PlainPages &pages)
+{
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    auto writer = pdfWriter(out);
+    QPainter painter(writer.get());
+    painter.setFont(FontFromLogFont(DefaultCellFont()));
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        if (i > 0)
+            writer->newPage();
+        for (const PlainText &t : pages.at(i))
+            painter.drawText(t.rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, t.text);
+    }
+    painter.end();
+    benchmark::DoNotOptimize(out.size());
+}
+
+void BM_PlainPainterPdf(benchmark::State &state)
+{
+    const PlainPages pages = plainPages();
+    for (auto _ : state)
+        plainToPdf(pages);
+    state.counters["pages_per_s"]
+        = benchmark::Counter(double(pages.size() * state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PlainPainterPdf)->Unit(benchmark::kMillisecond);
+
+// Both in turn within each iteration, so that the ratio sees the same machine load.
+void BM_ReportOverPlainRatio(benchmark::State &state)
+{
+    FakeReportPrinter printer(false);
+    TParvelReportStyle report(&printer);
+    loadReport(report);
+    const PlainPages pages = plainPages();
+    qint64 reportNs = 0;
+    qint64 plainNs = 0;
+    QElapsedTimer timer;
+    for (auto _ : state) {
+        timer.start();
+        reportToPdf(report);
+        reportNs += timer.nsecsElapsed();
+        timer.start();
+        plainToPdf(pages);
+        plainNs += timer.nsecsElapsed();
+    }
+    state.counters["ratio"] = plainNs > 0 ? double(reportNs) / double(plainNs) : 0;
+}
+BENCHMARK(BM_ReportOverPlainRatio)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    platform::InstallFontTable();
+    {
+        // The first report of a run measures every text afresh (later ones find the breaks kept).
+        FakeReportPrinter printer(false);
+        TParvelReportStyle report(&printer);
+        loadReport(report);
+        QElapsedTimer timer;
+        timer.start();
+        const qint64 pages = reportToPdf(report);
+        std::printf("first report of the run: %lld pages in %.1f ms\n", pages, timer.nsecsElapsed() / 1e6);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

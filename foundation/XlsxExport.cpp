@@ -1,0 +1,356 @@
+#include "foundation/ExportWriters.h"
+
+#include <xlsxwriter.h>
+
+#include <QFile>
+
+#include <algorithm>
+#include <vector>
+
+using platform::Value;
+
+namespace {
+
+constexpr qint64 kSheetRows = 1048576;
+constexpr qsizetype kCellTextMax = 32767;
+const char *const kSongTi = "宋体";
+
+// One workbook in constant-memory mode: rows go straight to temporary files, so memory
+// stays flat however many rows are written. Closing writes the file.
+class XlsxBook
+{
+public:
+    explicit XlsxBook(const QString &path)
+    {
+        if (path.isEmpty())
+            return;
+        lxw_workbook_options options {};
+        options.constant_memory = LXW_TRUE;
+        options.use_zip64 = LXW_TRUE;
+        m_book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+    }
+    ~XlsxBook()
+    {
+        if (m_book)
+            workbook_close(m_book);
+    }
+    XlsxBook(const XlsxBook &) = delete;
+    XlsxBook &operator=(const XlsxBook &) = delete;
+
+    lxw_workbook *get() const { return m_book; }
+    lxw_worksheet *addSheet(const QString &name)
+    {
+        return workbook_add_worksheet(m_book, name.isEmpty() ? nullptr : name.toUtf8().constData());
+    }
+    lxw_format *format() { return workbook_add_format(m_book); }
+    lxw_error close()
+    {
+        const lxw_error e = workbook_close(m_book);
+        m_book = nullptr;
+        return e;
+    }
+
+private:
+    lxw_workbook *m_book = nullptr;
+};
+
+ExportOutcome failed(const QString &text)
+{
+    ExportOutcome o;
+    o.error = text;
+    return o;
+}
+
+QByteArray cellText(const QString &text)
+{
+    return XmlSafeText(text.size() > kCellTextMax ? text.left(kCellTextMax) : text).toUtf8();
+}
+
+// Writes one cell by the column's kind: typed numbers, booleans and date serials, the
+// rest as text; a null writes only the format (a bordered blank) when there is one.
+lxw_error writeTypedCell(
+    lxw_worksheet *sheet, lxw_row_t r, lxw_col_t c, const ExportColumn &column, const Value &value, lxw_format *format)
+{
+    if (!value.hasValue())
+        return format ? worksheet_write_blank(sheet, r, c, format) : LXW_NO_ERROR;
+    if (value.kind() == Value::Kind::Text && column.kind != ExportKind::Text)
+        return worksheet_write_string(sheet, r, c, cellText(value.toString()).constData(), format);
+    switch (column.kind) {
+    case ExportKind::Integer:
+    case ExportKind::Float:
+        return worksheet_write_number(sheet, r, c, value.toDouble(), format);
+    case ExportKind::Boolean:
+        return worksheet_write_boolean(sheet, r, c, value.toBool() ? 1 : 0, format);
+    case ExportKind::Date:
+    case ExportKind::Time:
+    case ExportKind::DateTime:
+        return worksheet_write_number(sheet, r, c, SpreadsheetSerial(value), format);
+    case ExportKind::Blob:
+        return worksheet_write_string(sheet, r, c, "二进制数据", format);
+    case ExportKind::Text:
+        break;
+    }
+    return worksheet_write_string(sheet, r, c, cellText(value.toString()).constData(), format);
+}
+
+// The shown width of a text in character cells: CJK and other wide characters take two.
+int textCells(const QString &text)
+{
+    int cells = 0;
+    for (QChar ch : text)
+        cells += ch.unicode() >= 0x2E80 ? 2 : 1;
+    return cells;
+}
+
+double widthFromCells(int cells)
+{
+    return std::clamp(cells + 2, 6, 100);
+}
+
+ExportOutcome finish(XlsxBook &book, ExportTarget &target)
+{
+    const lxw_error e = book.close();
+    if (e != LXW_NO_ERROR)
+        return failed(QString::fromUtf8(lxw_strerror(e)));
+    if (!target.commit())
+        return failed(target.error());
+    ExportOutcome o;
+    o.ok = true;
+    return o;
+}
+
+struct OpenBook
+{
+    ExportTarget target;
+    XlsxBook book;
+    explicit OpenBook(const QString &path)
+        : target(path)
+        , book(target.isValid() ? target.tempPath() : QString())
+    { }
+    QString error() const
+    {
+        if (!target.isValid())
+            return target.error();
+        return book.get() ? QString() : QStringLiteral("无法建立工作簿");
+    }
+};
+
+} // namespace
+
+ExportOutcome WriteGridXlsx(const ExportSource &source, const QString &path)
+{
+    const VisibleColumns visible = VisibleExportColumns(source);
+    if (source.rowCount() + 1 > kSheetRows)
+        return failed(QStringLiteral("行数超过工作表的上限 %1 行").arg(kSheetRows));
+    OpenBook open(path);
+    if (!open.error().isEmpty())
+        return failed(open.error());
+    XlsxBook &book = open.book;
+    lxw_worksheet *sheet = book.addSheet(QString());
+    lxw_format *header = book.format();
+    format_set_bold(header);
+    lxw_format *group = book.format();
+    format_set_bold(group);
+    format_set_bg_color(group, 0xE8E8E8);
+    std::vector<lxw_format *> formats;
+    for (int c = 0; c < visible.columns.size(); ++c) {
+        const ExportColumn &column = visible.columns[c];
+        const QString numberFormat = SpreadsheetNumberFormat(column);
+        lxw_format *f = nullptr;
+        if (!numberFormat.isEmpty()) {
+            f = book.format();
+            format_set_num_format(f, numberFormat.toUtf8().constData());
+        }
+        formats.push_back(f);
+        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), std::max(1.0, column.width / 7.0), nullptr);
+        worksheet_write_string(sheet, 0, lxw_col_t(c), cellText(column.caption).constData(), header);
+    }
+    ExportRow row;
+    lxw_row_t r = 1;
+    for (qint64 i = 0; i < source.rowCount(); ++i, ++r) {
+        ReadExportRow(source, i, row);
+        if (row.kind == ExportRowKind::Group) {
+            const QString text = QString(row.level * 4, QLatin1Char(' ')) + row.text;
+            worksheet_write_string(sheet, r, 0, cellText(text).constData(), group);
+            continue;
+        }
+        for (int c = 0; c < visible.columns.size(); ++c) {
+            const lxw_error e = writeTypedCell(sheet, r, lxw_col_t(c), visible.columns[c],
+                row.values[size_t(visible.index[size_t(c)])], formats[size_t(c)]);
+            if (e != LXW_NO_ERROR)
+                return failed(QString::fromUtf8(lxw_strerror(e)));
+        }
+    }
+    return finish(book, open.target);
+}
+
+ExportOutcome WriteFormattedXlsx(const ExportSource &source, const QString &path)
+{
+    const VisibleColumns visible = VisibleExportColumns(source);
+    if (source.rowCount() + 1 > kSheetRows)
+        return failed(QStringLiteral("行数超过工作表的上限 %1 行").arg(kSheetRows));
+    OpenBook open(path);
+    if (!open.error().isEmpty())
+        return failed(open.error());
+    XlsxBook &book = open.book;
+    lxw_worksheet *sheet = book.addSheet(QString());
+    auto songTi = [&book](const QString &numberFormat) {
+        lxw_format *f = book.format();
+        format_set_font_name(f, kSongTi);
+        format_set_font_size(f, 9);
+        format_set_border(f, LXW_BORDER_THIN);
+        if (!numberFormat.isEmpty())
+            format_set_num_format(f, numberFormat.toUtf8().constData());
+        return f;
+    };
+    lxw_format *caption = songTi(QString());
+    std::vector<lxw_format *> formats;
+    std::vector<int> cells;
+    for (int c = 0; c < visible.columns.size(); ++c) {
+        formats.push_back(songTi(SpreadsheetNumberFormat(visible.columns[c])));
+        cells.push_back(textCells(visible.columns[c].caption));
+        worksheet_write_string(sheet, 0, lxw_col_t(c), cellText(visible.columns[c].caption).constData(), caption);
+    }
+    ExportRow row;
+    lxw_row_t r = 1;
+    for (qint64 i = 0; i < source.rowCount(); ++i) {
+        ReadExportRow(source, i, row);
+        if (row.kind != ExportRowKind::Data)
+            continue;
+        for (int c = 0; c < visible.columns.size(); ++c) {
+            const ExportColumn &column = visible.columns[c];
+            const Value &v = row.values[size_t(visible.index[size_t(c)])];
+            const lxw_error e = writeTypedCell(sheet, r, lxw_col_t(c), column, v, formats[size_t(c)]);
+            if (e != LXW_NO_ERROR)
+                return failed(QString::fromUtf8(lxw_strerror(e)));
+            if (v.hasValue())
+                cells[size_t(c)] = std::max(cells[size_t(c)], textCells(ExportDisplayText(column, v)));
+        }
+        ++r;
+    }
+    for (size_t c = 0; c < cells.size(); ++c)
+        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), widthFromCells(cells[c]), nullptr);
+    return finish(book, open.target);
+}
+
+QString SheetNameFor(const QString &stem, int number)
+{
+    QString clean;
+    for (QChar ch : stem) {
+        if (!QStringLiteral("[]:*?/\\").contains(ch))
+            clean += ch;
+    }
+    while (clean.startsWith(QLatin1Char('\'')))
+        clean.remove(0, 1);
+    const QString suffix = QString::number(number);
+    return clean.left(LXW_SHEETNAME_MAX - suffix.size()) + suffix;
+}
+
+namespace {
+
+// One worksheet of the sheet-by-sheet workbook: caption row, the text columns, and the
+// widths fitted to the longest text once its rows are written.
+struct SheetWriter
+{
+    XlsxBook &book;
+    const QList<ExportColumn> &columns;
+    const SheetExportOptions &options;
+    lxw_format *bold = nullptr;
+    lxw_format *text = nullptr;
+    lxw_format *date = nullptr;
+    lxw_worksheet *sheet = nullptr;
+    std::vector<int> cells;
+
+    void fitWidths()
+    {
+        if (!sheet)
+            return;
+        for (size_t c = 0; c < cells.size(); ++c)
+            worksheet_set_column(
+                sheet, lxw_col_t(c), lxw_col_t(c), widthFromCells(cells[c]), isText(int(c)) ? text : nullptr);
+    }
+    bool isText(int c) const { return c < options.textColumns.size() && options.textColumns[c]; }
+
+    bool start(int number)
+    {
+        fitWidths();
+        sheet = book.addSheet(SheetNameFor(options.sheetName, number));
+        if (!sheet)
+            return false;
+        cells.assign(size_t(columns.size()), 0);
+        for (int c = 0; c < columns.size(); ++c) {
+            if (isText(c))
+                worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), LXW_DEF_COL_WIDTH, text);
+            worksheet_write_string(sheet, 0, lxw_col_t(c), cellText(columns[c].caption).constData(), bold);
+            cells[size_t(c)] = textCells(columns[c].caption);
+        }
+        return true;
+    }
+
+    lxw_error write(lxw_row_t r, int c, const Value &v)
+    {
+        if (!v.hasValue())
+            return LXW_NO_ERROR;
+        const ExportColumn &column = columns[c];
+        if (column.kind == ExportKind::Blob)
+            return worksheet_write_string(sheet, r, lxw_col_t(c), "二进制数据", nullptr);
+        const QString shown = v.toString();
+        cells[size_t(c)] = std::max(cells[size_t(c)], textCells(shown));
+        if (isText(c) || v.kind() == Value::Kind::Text || column.kind == ExportKind::Text)
+            return worksheet_write_string(
+                sheet, r, lxw_col_t(c), cellText(shown).constData(), isText(c) ? text : nullptr);
+        return writeTypedCell(sheet, r, lxw_col_t(c), column, v,
+            column.kind == ExportKind::Date || column.kind == ExportKind::Time || column.kind == ExportKind::DateTime
+                ? date
+                : nullptr);
+    }
+};
+
+} // namespace
+
+ExportOutcome WriteSheetsXlsx(const ExportSource &source, const QString &path, const SheetExportOptions &options)
+{
+    const QList<ExportColumn> columns = source.columns();
+    const qint64 maxRows = std::clamp<qint64>(options.maxRows, 1, kSheetRows - 1);
+    OpenBook open(path);
+    if (!open.error().isEmpty())
+        return failed(open.error());
+    SheetWriter w {open.book, columns, options, nullptr, nullptr, nullptr, nullptr, {}};
+    w.bold = open.book.format();
+    format_set_bold(w.bold);
+    w.text = open.book.format();
+    format_set_num_format(w.text, "@");
+    w.date = open.book.format();
+    format_set_num_format(w.date, "yyyy-mm-dd");
+
+    int sheetNo = 1;
+    if (!w.start(sheetNo++))
+        return failed(QStringLiteral("无法建立工作表 %1").arg(SheetNameFor(options.sheetName, 1)));
+    ExportRow row;
+    qint64 inSheet = 0;
+    const qint64 total = source.rowCount();
+    for (qint64 i = 0; i < total; ++i) {
+        ReadExportRow(source, i, row);
+        if (row.kind != ExportRowKind::Data)
+            continue;
+        if (inSheet == maxRows) {
+            if (!w.start(sheetNo++))
+                return failed(QStringLiteral("无法建立工作表 %1").arg(SheetNameFor(options.sheetName, sheetNo - 1)));
+            inSheet = 0;
+        }
+        const lxw_row_t r = lxw_row_t(inSheet + 1);
+        for (int c = 0; c < columns.size(); ++c) {
+            const lxw_error e = w.write(r, c, row.values[size_t(c)]);
+            if (e != LXW_NO_ERROR)
+                return failed(QString::fromUtf8(lxw_strerror(e)));
+        }
+        ++inSheet;
+        if (options.progress && !options.progress(i + 1)) {
+            ExportOutcome o;
+            o.stopped = true;
+            return o;
+        }
+    }
+    w.fitWidths();
+    return finish(open.book, open.target);
+}

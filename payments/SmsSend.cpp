@@ -1,0 +1,146 @@
+#include "payments/SmsSend.h"
+
+#include "foundation/AppVar.h"
+#include "foundation/Config.h"
+#include "foundation/DBPackage.h"
+#include "foundation/HttpUtils.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/SqlText.h"
+#include "foundation/TextUtils.h"
+#include "foundation/UrlEncode.h"
+#include "foundation/WebUtils.h"
+#include "platform/GbkCodec.h"
+
+namespace {
+
+constexpr int LowBalance = 50;
+
+QString encoded(const QString &value)
+{
+    QByteArray bytes;
+    UrlEncodeBytes(platform::ToGbk(value), true, bytes);
+    return QString::fromLatin1(bytes);
+}
+
+QString accountQuery(const QString &account, const QString &password)
+{
+    return QStringLiteral("uid=") + encoded(account) + QStringLiteral("&pwd=") + MD5Upper(password);
+}
+
+} // namespace
+
+QString SmsSendAddress()
+{
+    return ReadIniStr(
+        ConfigFileName, QStringLiteral("MsgConfig"), QStringLiteral("SendMsgURL"), ConfigDefault::SendMsgURL);
+}
+
+QString SmsBalanceAddress()
+{
+    return ReadIniStr(ConfigFileName, QStringLiteral("MsgCongfig"), QStringLiteral("YECX"), ConfigDefault::BalanceURL);
+}
+
+QString SmsSendUrl(const QString &address, const QString &account, const QString &password, const QString &mobile,
+    const QString &content, const QString &scheduledTime)
+{
+    QString url = address + QLatin1Char('?') + accountQuery(account, password);
+    if (!scheduledTime.isEmpty())
+        url += QStringLiteral("&time=") + encoded(scheduledTime);
+    return url + QStringLiteral("&mobile=") + encoded(mobile) + QStringLiteral("&content=") + encoded(content);
+}
+
+QString SmsBalanceUrl(const QString &address, const QString &account, const QString &password)
+{
+    return address + QLatin1Char('?') + accountQuery(account, password);
+}
+
+QString SmsGatewayGet(const QString &url)
+{
+    QString reply;
+    HttpGetForm(url, reply);
+    return reply;
+}
+
+bool SmsReplyIsSent(const QString &reply)
+{
+    return reply == QLatin1String("100");
+}
+
+SmsBalanceReply ReadSmsBalanceReply(const QString &reply)
+{
+    SmsBalanceReply result;
+    if (reply.startsWith(QLatin1String("100"))) {
+        result.kind = SmsBalanceReply::Balance;
+        bool ok = false;
+        const int count = reply.mid(5).trimmed().toInt(&ok);
+        result.count = ok ? count : 0;
+    } else if (reply.startsWith(QLatin1String("101"))) {
+        result.kind = SmsBalanceReply::Refused;
+    }
+    return result;
+}
+
+QString SmsLogSql(const SmsLogEntry &entry)
+{
+    QString sql = entry.hasName
+        ? QStringLiteral(
+              "insert into T_L_SMSLOG(NAME,CREATEDATE,MOBILE,CONTENT,CODE,DISCRIBE,BSEND,CREATEUSER) values (")
+            + QuotedStr(entry.name) + QLatin1Char(',')
+        : QStringLiteral("insert into T_L_SMSLOG(CREATEDATE,MOBILE,CONTENT,CODE,DISCRIBE,BSEND,CREATEUSER) values (");
+    sql += QuotedStr(entry.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))) + QLatin1Char(',')
+        + QuotedStr(entry.mobile) + QLatin1Char(',') + QuotedStr(entry.content) + QLatin1Char(',')
+        + QuotedStr(entry.reply) + QLatin1Char(',');
+    if (SmsReplyIsSent(entry.reply)) {
+        sql += QStringLiteral("'已发送',1,");
+    } else {
+        QString text; // empty for a code the gateway does not define
+        SmsResultText(entry.reply, text);
+        sql += QuotedStr(text) + QStringLiteral(",0,");
+    }
+    return sql + QuotedStr(entry.userId) + QLatin1Char(')');
+}
+
+void WriteSmsLog(const SmsLogEntry &entry)
+{
+    QString error;
+    QryPkg->doSQL(SmsLogSql(entry), error);
+}
+
+QString SendOneSms(
+    const QString &name, bool hasName, const QString &mobile, const QString &content, const QString &scheduledTime)
+{
+    const QString reply = SmsGatewayGet(SmsSendUrl(SmsSendAddress(), AccOpt->GetString(QStringLiteral("SmsUserName")),
+        AccOpt->GetString(QStringLiteral("SmsPassword")), mobile, content, scheduledTime));
+    SmsLogEntry entry;
+    entry.name = name;
+    entry.hasName = hasName;
+    entry.time = QDateTime::currentDateTime();
+    entry.mobile = mobile;
+    entry.content = content;
+    entry.reply = reply;
+    entry.userId = AppInfo->GetString(QStringLiteral("UserID"));
+    WriteSmsLog(entry);
+    return reply;
+}
+
+void SendSingleSMS()
+{
+    const QString number = Params->GetString(QStringLiteral("SMSNumber"));
+    const QString content = Params->GetString(QStringLiteral("SMSContent"));
+    if (AccOpt->GetString(QStringLiteral("SmsUserName")).trimmed().isEmpty() || number.isEmpty() || content.isEmpty())
+        return;
+    SendOneSms(Params->GetString(QStringLiteral("SMSName")), true, number, content);
+}
+
+void CheckSMSLast()
+{
+    const QString account = AccOpt->GetString(QStringLiteral("SmsUserName"));
+    const QString password = AccOpt->GetString(QStringLiteral("SmsPassword"));
+    if (account.isEmpty() || password.isEmpty() || AccOpt->GetInteger(QStringLiteral("SMSHINT")) == 0)
+        return;
+    const SmsBalanceReply balance
+        = ReadSmsBalanceReply(SmsGatewayGet(SmsBalanceUrl(SmsBalanceAddress(), account, password)));
+    if (balance.kind == SmsBalanceReply::Balance && balance.count < LowBalance)
+        ShowWarn(QStringLiteral("剩余短信：%1条！请尽快联系软件服务商购买，以免影响使用！").arg(balance.count),
+            QStringLiteral("提示"));
+}

@@ -1,0 +1,154 @@
+#include "reports/ReportAmount.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace {
+
+constexpr int SignificantDigits = 15;
+
+// Adds one to a string of decimal digits ("199" gives "200", "99" gives "100").
+void incrementDigits(QByteArray &digits)
+{
+    for (qsizetype i = digits.size() - 1; i >= 0; --i) {
+        if (digits[i] != '9') {
+            ++digits[i];
+            return;
+        }
+        digits[i] = '0';
+    }
+    digits.prepend('1');
+}
+
+// Whether the digits cut off make the kept part go up.
+bool roundsUp(const QByteArray &kept, const QByteArray &cut, Rounding mode)
+{
+    if (cut.isEmpty() || cut[0] < '5')
+        return false;
+    if (cut[0] > '5' || mode == Rounding::HalfAwayFromZero)
+        return true;
+    for (qsizetype i = 1; i < cut.size(); ++i) {
+        if (cut[i] != '0')
+            return true;
+    }
+    const char lastKept = kept.isEmpty() ? '0' : kept.back();
+    return (lastKept - '0') % 2 == 1;
+}
+
+} // namespace
+
+QString RoundedDecimalText(long double value, int decimals, Rounding mode)
+{
+    if (!std::isfinite(value))
+        return QString();
+    decimals = qMax(0, decimals);
+    const bool negative = std::signbit(value);
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*Le", SignificantDigits - 1, std::fabs(value));
+    // buffer: "d.ddddddddddddddde±x"
+    QByteArray mantissa;
+    const char *p = buffer;
+    for (; *p && *p != 'e'; ++p) {
+        if (*p >= '0' && *p <= '9')
+            mantissa += *p;
+    }
+    const int exponent = *p == 'e' ? std::atoi(p + 1) : 0;
+    // value = mantissa × 10^(exponent - 14); the units wanted are value × 10^decimals.
+    const int shift = exponent - (SignificantDigits - 1) + decimals;
+    QByteArray units;
+    if (shift >= 0) {
+        units = mantissa + QByteArray(shift, '0');
+    } else {
+        const qsizetype keep = mantissa.size() + shift;
+        const QByteArray kept = keep > 0 ? mantissa.left(keep) : QByteArray();
+        const QByteArray cut = keep > 0 ? mantissa.mid(keep) : QByteArray(-keep, '0') + mantissa;
+        units = kept.isEmpty() ? QByteArray("0") : kept;
+        if (roundsUp(kept, cut, mode))
+            incrementDigits(units);
+    }
+    while (units.size() > 1 && units[0] == '0')
+        units.remove(0, 1);
+    if (units.size() <= decimals)
+        units.prepend(QByteArray(decimals - units.size() + 1, '0'));
+    QString text = QString::fromLatin1(units);
+    if (decimals > 0)
+        text.insert(text.size() - decimals, u'.');
+    const bool zero = units.count('0') == units.size();
+    if (negative && !zero)
+        text.prepend(u'-');
+    return text;
+}
+
+std::optional<ReportAmount> ReportAmount::fromReal(long double value)
+{
+    // Nearly every amount is a whole number of ten-thousandths give or take the float's error:
+    // those are rounded directly. Values near a half go the decimal way, which reads them as
+    // the decimal they were written as.
+    const long double scaled = value * UnitsPerOne;
+    if (std::isfinite(scaled) && std::fabs(scaled) < 9e17L) {
+        const long double nearest = std::nearbyint(scaled);
+        if (std::fabs(scaled - nearest) < 0.25L)
+            return fromUnits(qint64(nearest));
+    }
+    const QString text = RoundedDecimalText(value, 4, Rounding::HalfEven);
+    if (text.isEmpty())
+        return std::nullopt;
+    return fromText(text);
+}
+
+std::optional<ReportAmount> ReportAmount::fromText(const QString &input)
+{
+    const QString text = input.trimmed();
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        negative = text[i++] == u'-';
+    // At most 18 digits before the point keep units * 10^4 inside 64 bits; the rest is checked below.
+    qint64 whole = 0;
+    int intDigits = 0;
+    for (; i < text.size() && text[i].isDigit() && text[i].unicode() < 128; ++i, ++intDigits) {
+        if (whole > (std::numeric_limits<qint64>::max() / UnitsPerOne - 9) / 10)
+            return std::nullopt;
+        whole = whole * 10 + (text[i].unicode() - '0');
+    }
+    QByteArray fraction;
+    if (i < text.size() && text[i] == u'.') {
+        for (++i; i < text.size() && text[i].isDigit() && text[i].unicode() < 128; ++i)
+            fraction += char(text[i].unicode());
+    }
+    if (i != text.size() || (intDigits == 0 && fraction.isEmpty()))
+        return std::nullopt;
+    const QByteArray kept = fraction.left(4).leftJustified(4, '0');
+    qint64 units = whole * UnitsPerOne + kept.toLongLong();
+    if (roundsUp(kept, fraction.mid(4), Rounding::HalfEven))
+        ++units;
+    return fromUnits(negative ? -units : units);
+}
+
+QString ReportAmount::toText() const
+{
+    const qint64 magnitude = m_units < 0 ? -m_units : m_units;
+    QString text = QString::number(magnitude / UnitsPerOne);
+    QString fraction = QString::number(magnitude % UnitsPerOne).rightJustified(4, u'0');
+    while (fraction.endsWith(u'0'))
+        fraction.chop(1);
+    if (!fraction.isEmpty())
+        text += u'.' + fraction;
+    return m_units < 0 ? u'-' + text : text;
+}
+
+ReportAmount ReportAmount::rounded(int decimals, Rounding mode) const
+{
+    decimals = qBound(0, decimals, 4);
+    qint64 step = 1;
+    for (int i = decimals; i < 4; ++i)
+        step *= 10;
+    const qint64 magnitude = m_units < 0 ? -m_units : m_units;
+    qint64 kept = magnitude / step;
+    const qint64 rest = magnitude % step;
+    const bool up = 2 * rest > step || (2 * rest == step && (mode == Rounding::HalfAwayFromZero || kept % 2 == 1));
+    if (up)
+        ++kept;
+    return fromUnits((m_units < 0 ? -kept : kept) * step);
+}

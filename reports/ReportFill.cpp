@@ -1,0 +1,381 @@
+#include "reports/ParvelReport.h"
+#include "reports/ParvelReportStyle.h"
+#include "reports/PictureBlob.h"
+#include "reports/ReportCell.h"
+#include "reports/ReportFormat.h"
+#include "reports/ReportHelpers.h"
+#include "reports/ReportLayout.h"
+#include "reports/ReportLine.h"
+
+#include "platform/DateTimeText.h"
+#include "platform/MemDataSet.h"
+
+using platform::FieldType;
+
+namespace {
+
+bool isNumericField(FieldType type)
+{
+    switch (type) {
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::Word:
+    case FieldType::Float:
+    case FieldType::Currency:
+    case FieldType::Bcd:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isRateField(const QString &name)
+{
+    const QString lower = name.toLower();
+    return lower == u"discrate" || lower == u"taxrate" || lower == u"rntrate";
+}
+
+// The text a field shows when no format applies: dates in the user's short format, a
+// date-time with its time unless that is midnight.
+QString displayText(const platform::Value &value, FieldType type)
+{
+    if (!value.hasValue())
+        return QString();
+    if (type == FieldType::Date)
+        return platform::ShortDateText(value.toDateTime());
+    // Currency and BCD values are decimals: 0.1 + 0.2 shows as 0.3, not as its nearest float.
+    if (type == FieldType::Currency || type == FieldType::Bcd) {
+        if (const std::optional<ReportAmount> amount = ReportAmount::fromReal(value.toDouble()))
+            return amount->toText();
+    }
+    if (type == FieldType::DateTime || type == FieldType::TimeStamp) {
+        const QDateTime at = value.toDateTime();
+        if (at.time() == QTime(0, 0))
+            return platform::ShortDateText(at);
+        return platform::ShortDateText(at) + u' ' + platform::LongTimeText(at);
+    }
+    return value.toString();
+}
+
+// The first field a formula names ("D.AMT*2" names AMT).
+QString firstFieldOf(const QString &expression)
+{
+    static const QString operators = QStringLiteral("+-*/()");
+    QString piece;
+    for (qsizetype i = 0; i <= expression.size(); ++i) {
+        if (i < expression.size() && !operators.contains(expression[i])) {
+            piece += expression[i];
+            continue;
+        }
+        const QString name = TParvelReportStyle::StripSourcePrefix(piece.trimmed());
+        if (!name.isEmpty())
+            return name;
+        piece.clear();
+    }
+    return QString();
+}
+
+} // namespace
+
+const ReportFieldAttribute *ReportLayout::attributeOf(const QString &field) const
+{
+    if (field.isEmpty())
+        return nullptr;
+    for (const ReportFieldAttribute &a : m_r.FieldAttributeList) {
+        if (a.FieldName.compare(field, Qt::CaseInsensitive) == 0)
+            return &a;
+    }
+    return nullptr;
+}
+
+const ReportFieldAttribute *ReportLayout::attributeOfFormula(const QString &expression) const
+{
+    return m_r.FieldAttributeList.isEmpty() ? nullptr : attributeOf(firstFieldOf(expression));
+}
+
+long double ReportLayout::evaluate(const QString &text)
+{
+    m_calc.ParseString = text;
+    m_calc.Parse();
+    return m_calc.ParseError ? 0 : m_calc.ParseValue;
+}
+
+QString ReportLayout::capitals(long double value)
+{
+    QString text;
+    // An amount too large for capitals is said once per layout, not once per cell.
+    if (!MoneyToChinese(value, text) && !m_counting && !m_overflowShown) {
+        m_overflowShown = true;
+        ReportWarning(QStringLiteral("提示"), text);
+    }
+    return text;
+}
+
+QString ReportLayout::SubstituteFields(const QString &expression)
+{
+    static const QString operators = QStringLiteral("+-*/()");
+    QString out;
+    QString piece;
+    auto flush = [&]() {
+        const QString name = piece.trimmed();
+        piece.clear();
+        if (name.isEmpty())
+            return;
+        if (std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.isDigit() || c == u'.'; })) {
+            out += name;
+            return;
+        }
+        platform::MemDataSet *ds = name.startsWith(u'D') ? m_r.m_detail : m_r.m_master;
+        if (!ds || !ds->isActive() || ds->eof() || ds->recNo() < 0)
+            return;
+        m_lastRead = ds;
+        const int col = ds->findField(TParvelReportStyle::StripSourcePrefix(name));
+        std::optional<ReportAmount> amount;
+        if (col >= 0) {
+            const platform::Value value = ds->value(col);
+            // A number is taken as it is: its shortest text may be written with an exponent.
+            if (isNumericField(ds->fields().at(col).type) && value.hasValue())
+                amount = ReportAmount::fromReal(value.toDouble());
+            else
+                amount = ReportAmount::fromText(value.toString().remove(u','));
+        }
+        if (!amount) {
+            m_r.m_calculateError = QStringLiteral("Exception");
+            out += u'0';
+            return;
+        }
+        out += amount->toText();
+    };
+    for (const QChar c : expression) {
+        if (operators.contains(c)) {
+            flush();
+            out += c;
+        } else {
+            piece += c;
+        }
+    }
+    flush();
+    return out;
+}
+
+QString ReportLayout::GetAggregateText(const QString &expression, const QString &band) const
+{
+    for (const TCalculateCell &aggregate : m_aggregates) {
+        if (aggregate.CellField == expression && aggregate.ArraryProperty == band)
+            return aggregate.SumDate.toText();
+    }
+    return QString();
+}
+
+void ReportLayout::accumulateAggregates(const TReportLine *tl)
+{
+    // Footers often sum the same expression (table, page, summary): it is worked out once a row.
+    QString lastExpression;
+    QString text;
+    long double value = 0;
+    for (TCalculateCell &aggregate : m_aggregates) {
+        if (aggregate.CellField != lastExpression || lastExpression.isEmpty()) {
+            lastExpression = aggregate.CellField;
+            text = SubstituteFields(aggregate.CellField);
+            value = text.isEmpty() ? 0 : evaluate(text);
+        }
+        if (text.isEmpty())
+            continue;
+        const QString field = aggregate.CellField.mid(3, aggregate.CellField.size() - 4);
+        std::optional<ReportAmount> amount = ReportAmount::fromReal(value);
+        if (!amount)
+            continue;
+        if (const ReportFieldAttribute *a = attributeOfFormula(aggregate.CellField); a && a->Decimals >= 0)
+            *amount = amount->rounded(a->Decimals, Rounding::HalfAwayFromZero);
+        const bool money = std::any_of(tl->Cells().cbegin(), tl->Cells().cend(),
+            [&field](const TReportCell *c) { return c->CellPrintContain() == field && c->CellType() == IsMoney; });
+        if (money)
+            aggregate.SumDate += amount->rounded(2, Rounding::HalfAwayFromZero);
+        else if (aggregate.SumOpen)
+            aggregate.SumDate += *amount;
+        else
+            aggregate.SumDate = *amount;
+    }
+}
+
+QString ReportLayout::valueText(const TReportCell *tc, long double value, const QString &format)
+{
+    if (tc->Capitalization())
+        return capitals(value);
+    if (tc->CellType() == IsMoney)
+        return FormatReportNumber(QStringLiteral("0.00"), value);
+    return FormatReportNumber(format.isEmpty() ? QStringLiteral("####0.00") : format, value);
+}
+
+QString ReportLayout::formulaText(const TReportCell *tc)
+{
+    const QString expression = FormulaExpression(tc->CellPrintContain());
+    const QString firstBand = m_rowFirstLine ? m_rowFirstLine->BandProPerty() : QString();
+    QString text;
+    if (firstBand == Band::Content) {
+        text = SubstituteFields(expression);
+    } else {
+        text = GetAggregateText(expression, AggregateBand(firstBand));
+    }
+    if (text.isEmpty())
+        return QString();
+    if (tc->PrintFormat() == u"String")
+        return text;
+    QString format = tc->PrintFormat();
+    if (const ReportFieldAttribute *a = attributeOfFormula(expression); a && a->Decimals >= 0)
+        MakeNumberFormat(QString(), a->Decimals, a->Thousands, format);
+    return valueText(tc, evaluate(text), format);
+}
+
+bool ReportLayout::fieldText(const TReportCell *tc, ReportCellFields &f, QImage &picture)
+{
+    platform::MemDataSet *ds = tc->CellPrintProperty() == CellBinding::Detail ? m_r.m_detail : m_r.m_master;
+    if (!ds)
+        return true;
+    m_lastRead = ds;
+    const QString name = tc->CellPrintContain();
+    const int col = ds->findField(name);
+    if (col < 0)
+        return fail(QStringLiteral("field %1 not found").arg(name));
+    const FieldType type = ds->fields().at(col).type;
+    const platform::Value value = ds->recNo() >= 0 ? ds->value(col) : platform::Value();
+    if (!value.hasValue())
+        return true;
+    QString format = tc->PrintFormat();
+    if (const ReportFieldAttribute *a = attributeOf(name); a && a->Decimals >= 0)
+        MakeNumberFormat(QString(), a->Decimals, a->Thousands, format);
+
+    if (type == FieldType::Blob) {
+        if (std::unique_ptr<ReportGraphic> graphic = GraphicFromVariant(value.toBytes());
+            graphic && !graphic->image().isNull()) {
+            f.CellType = IsBmp;
+            picture = graphic->image();
+        }
+        return true;
+    }
+    if (isNumericField(type)) {
+        const long double number = value.toDouble();
+        if (isRateField(name)) {
+            f.CellText = FormatReportNumber(QStringLiteral("0.##%"), number);
+        } else if (tc->Capitalization()) {
+            f.CellText = capitals(number);
+        } else if (tc->ValueOrText()) {
+            f.CellText = tc->CellType() != IsMoney && !format.isEmpty() ? FormatReportNumber(format, number)
+                                                                        : value.toString();
+        } else if (tc->CellType() == IsMoney) {
+            f.CellText = value.toString();
+        } else {
+            f.CellText = format.isEmpty() ? displayText(value, type) : FormatReportNumber(format, number);
+        }
+        return true;
+    }
+    if (type == FieldType::Date || type == FieldType::DateTime || type == FieldType::TimeStamp) {
+        f.CellText = format.isEmpty() ? displayText(value, type) : FormatReportDateTime(format, value.toDateTime());
+        return true;
+    }
+    f.CellText = displayText(value, type);
+    return true;
+}
+
+bool ReportLayout::cellText(const TReportCell *tc, ReportCellFields &f, QImage &picture)
+{
+    if (m_filler) {
+        if (m_firstFiller && m_firstLineOfRow && tc->CellIndex() == 0) {
+            f.CellText = QStringLiteral("<<以下空白>>");
+            f.HorzAlign = 1;
+            f.VertAlign = 1;
+        }
+        return true;
+    }
+    const QString source = tc->CellText();
+    if (tc->OwnerCell() || source.isEmpty())
+        return true;
+    if (!IsPlaceholder(source)) {
+        f.CellText = source;
+        return true;
+    }
+    switch (tc->CellPrintProperty()) {
+    case CellBinding::Variable:
+        f.CellText = m_r.GetSystemVarText(tc->CellPrintContain());
+        break;
+    case CellBinding::LastPageVariable: {
+        // Before any data was read, the detail set tells whether the report's data is all shown.
+        const platform::MemDataSet *read = m_lastRead ? m_lastRead : m_r.m_detail;
+        if (!read || read->eof())
+            f.CellText = m_r.GetSystemVarText(tc->CellPrintContain());
+        break;
+    }
+    case CellBinding::Detail:
+    case CellBinding::Master:
+        if (!fieldText(tc, f, picture))
+            return false;
+        break;
+    case CellBinding::Formula:
+        if (!(m_skip && m_rowFirstLine && m_rowFirstLine->BandPrintProPerty() == u"Var"))
+            f.CellText = formulaText(tc);
+        break;
+    default:
+        f.CellText = source;
+        break;
+    }
+    if (m_r.FieldAttributeList.isEmpty())
+        return true;
+    const QString field = tc->CellPrintProperty() == CellBinding::Formula
+        ? firstFieldOf(FormulaExpression(tc->CellPrintContain()))
+        : tc->CellPrintContain();
+    if (const ReportFieldAttribute *a = attributeOf(field); a && a->Masked && !f.CellText.trimmed().isEmpty())
+        f.CellText = QStringLiteral("***");
+    return true;
+}
+
+bool ReportLayout::fillLineCells(const TReportLine *tl, TReportLine *nl)
+{
+    if (!m_filler && m_rowFirstLine && m_rowFirstLine->BandProPerty() == Band::Content && m_firstLineOfRow
+        && !m_pageBreakLine)
+        accumulateAggregates(tl);
+    for (const TReportCell *tc : tl->Cells()) {
+        if (m_r.SetCellProperty)
+            m_r.SetCellProperty(&m_r);
+        const ReportCellFields &s = tc->Fields();
+        ReportCellFields f;
+        f.CellType = s.CellType;
+        f.CellIndex = s.CellIndex;
+        f.CellLeft = s.CellLeft;
+        f.CellWidth = s.CellWidth;
+        f.DragCellHeight = s.DragCellHeight;
+        f.MinCellHeight = s.MinCellHeight;
+        f.LeftLine = s.LeftLine;
+        f.LeftLineWidth = s.LeftLineWidth;
+        f.TopLine = s.TopLine;
+        f.TopLineWidth = s.TopLineWidth;
+        f.RightLine = s.RightLine;
+        f.RightLineWidth = s.RightLineWidth;
+        f.BottomLine = s.BottomLine;
+        f.BottomLineWidth = s.BottomLineWidth;
+        f.Diagonal = s.Diagonal;
+        f.TextColor = s.TextColor;
+        f.BkColor = s.BkColor;
+        f.HorzAlign = s.HorzAlign;
+        f.VertAlign = s.VertAlign;
+        f.LogFont = s.LogFont;
+        if (s.CellType == IsBarCode)
+            f.BarCodeStep = s.BarCodeStep;
+        QImage picture = s.CellType == IsBmp ? tc->CellBmp() : QImage();
+        if (!cellText(tc, f, picture))
+            return false;
+        auto *cell = new TReportCell;
+        nl->appendCell(cell);
+        cell->LoadFields(f);
+        if (f.CellType == IsBmp)
+            cell->setCellBmp(picture);
+        if (tc->OwnedCellCount() > 0)
+            m_ownerCells.insert(tc, cell);
+        // A cell whose merging cell was not laid out (its line left out) stands alone.
+        if (const TReportCell *owner = tc->OwnerCell()) {
+            if (TReportCell *laidOwner = m_ownerCells.value(owner))
+                laidOwner->AddOwnedCell(cell);
+        }
+        cell->CalcMinCellHeight();
+    }
+    return true;
+}

@@ -1,0 +1,160 @@
+#pragma once
+
+#include "reports/ParvelCalcula.h"
+#include "reports/ParvelReportStyle.h"
+#include "reports/ReportAmount.h"
+#include "reports/ReportCell.h"
+
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class TParvelReportStyle;
+class TReportCell;
+class TReportLine;
+
+namespace platform {
+class MemDataSet;
+}
+
+// Band names of template lines.
+namespace Band {
+inline const QString Title = QStringLiteral("标题");
+inline const QString PageHead = QStringLiteral("页首");
+inline const QString GroupHead = QStringLiteral("组首");
+inline const QString Content = QStringLiteral("内容");
+inline const QString Carried = QStringLiteral("承上页");
+inline const QString CarryOn = QStringLiteral("启下页");
+inline const QString TableFoot = QStringLiteral("表尾");
+inline const QString GroupFoot = QStringLiteral("组尾");
+inline const QString Summary = QStringLiteral("总结");
+inline const QString PageFoot = QStringLiteral("页尾");
+inline const QString PageBreak = QStringLiteral("分页行");
+} // namespace Band
+
+// A cell text in square brackets is filled at print time from its binding.
+inline bool IsPlaceholder(const QString &text)
+{
+    return text.startsWith(u'[') && text.endsWith(u']');
+}
+
+// The expression of a formula cell: a running sum 求和(x) keeps its parenthesised x.
+inline QString FormulaExpression(const QString &contain)
+{
+    QString expression = contain;
+    if (contain.contains(QStringLiteral("求和(")))
+        expression.remove(expression.indexOf(QStringLiteral("求和")), 2);
+    return expression;
+}
+
+// The band an aggregate of a line belongs to: the footer bands their own, any other "承上页".
+inline QString AggregateBand(const QString &band)
+{
+    for (const QString &own : {Band::TableFoot, Band::PageFoot, Band::GroupFoot, Band::Summary, Band::CarryOn}) {
+        if (band == own)
+            return own;
+    }
+    return Band::Carried;
+}
+
+// A running sum or footer value of a footer line's formula cell.
+struct TCalculateCell
+{
+    QString CellField; // the expression
+    QString ArraryProperty; // the band it belongs to
+    ReportAmount SumDate;
+    bool SumOpen = false; // a running sum (求和)
+};
+
+// One layout of a run-time report: the band walk over the template lines, the cells'
+// filling and the pages. A counting pass runs the same walk to learn the page and table
+// totals and keeps nothing.
+class ReportLayout
+{
+public:
+    ReportLayout(TParvelReportStyle &report, bool isBill, bool counting);
+    ~ReportLayout();
+
+    // False when the layout stopped; errorText then says why ("报表格式错误"), or is empty
+    // when the reason was already shown.
+    bool run(QString *errorText);
+
+private:
+    enum class Phase { GroupStart, AlsoData, ReStart };
+    enum class GroupSource { None, Master, DetailKey };
+
+    // The band walk (ReportLayout.cpp).
+    void collectAggregates();
+    void findGroupSource();
+    int countGroups();
+    bool layoutGroup(int g, int groups);
+    bool walkLines(int g, int groups);
+    void applyBandRules(int i, int g, int groups);
+    bool lookAheadClears(int i, const QString &same) const;
+    bool layoutBand(int i);
+    int prepareBandRows(int i, bool *dataBand);
+    bool layoutBandRow(int i, int d, bool dataBand);
+    void resumeAfter(int d, bool rowsRemain);
+    bool layoutRow(int i);
+    bool appendLine(int i);
+    int spannedLines(const TReportLine *line) const;
+    bool heldByLineAbove(int i) const;
+    int reserveHeight(bool rowsRemain) const;
+    int lastBottom() const;
+    void newPage();
+    void savePage();
+    void clearPrintLines();
+    bool fail(const QString &detail);
+    bool detailAtEnd() const;
+    bool detailOnLastRecord() const;
+
+    // Filling (ReportFill.cpp).
+    bool fillLineCells(const TReportLine *tl, TReportLine *nl);
+    void accumulateAggregates(const TReportLine *tl);
+    bool cellText(const TReportCell *tc, ReportCellFields &f, QImage &picture);
+    bool fieldText(const TReportCell *tc, ReportCellFields &f, QImage &picture);
+    QString formulaText(const TReportCell *tc);
+    QString SubstituteFields(const QString &expression);
+    QString GetAggregateText(const QString &expression, const QString &band) const;
+    QString valueText(const TReportCell *tc, long double value, const QString &format);
+    QString capitals(long double value);
+    const ReportFieldAttribute *attributeOf(const QString &field) const;
+    const ReportFieldAttribute *attributeOfFormula(const QString &expression) const;
+    long double evaluate(const QString &text);
+
+    TParvelReportStyle &m_r;
+    const QList<TReportLine *> &m_lines;
+    bool m_isBill;
+    bool m_counting;
+
+    QList<TCalculateCell> m_aggregates;
+    // Heights of the template's footer lines, kept free below a data band's rows.
+    int m_footerHeights = 0;
+    TParvelCalcula m_calc;
+    GroupSource m_groupSource = GroupSource::None;
+    QStringList m_groupValues;
+    QString m_savedFilter;
+    bool m_savedFiltered = false;
+
+    QList<TReportLine *> m_printLines;
+    QHash<const TReportCell *, TReportCell *> m_ownerCells;
+    int m_tablesOnPage = 1;
+    bool m_pageStart = true;
+    bool m_pageEnd = false;
+    bool m_groupHeadPending = false;
+    Phase m_phase = Phase::GroupStart;
+    int m_resumeRow = 0;
+    int m_markRow = 0;
+    bool m_skip = false;
+    bool m_pageBreakLine = false;
+    bool m_filler = false;
+    bool m_firstFiller = false;
+    bool m_firstLineOfRow = false;
+    const TReportLine *m_rowFirstLine = nullptr;
+    platform::MemDataSet *m_lastRead = nullptr;
+    bool m_overflowShown = false;
+    bool m_failed = false;
+    QString m_error;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QList>
+#include <QStringList>
+
+class QPainter;
+class TReportLine;
+
+// One laid-out page of a run-time report: its lines with their filled cells, in page
+// pixels. The page owns its lines.
+class ReportPage
+{
+public:
+    ReportPage() = default;
+    explicit ReportPage(QList<TReportLine *> lines)
+        : m_lines(std::move(lines))
+    { }
+    ~ReportPage();
+    ReportPage(const ReportPage &) = delete;
+    ReportPage &operator=(const ReportPage &) = delete;
+
+    const QList<TReportLine *> &lines() const { return m_lines; }
+
+    // The texts of the page: one list per line, one text per cell, left to right (a cell
+    // merged into the one above reads empty; its text shows in the merging cell).
+    QList<QStringList> dump() const;
+    // Paints the cells in the print look onto a painter in page pixels.
+    void paint(QPainter &painter) const;
+
+private:
+    QList<TReportLine *> m_lines;
+};

@@ -1,0 +1,198 @@
+#include "reports/PictureBlob.h"
+#include "reports/ReportCell.h"
+#include "reports/ReportLine.h"
+#include "tests/reports/RunTimeReport.h"
+#include "tests/support/MessageRecorder.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QRegularExpression>
+
+namespace {
+
+using platform::FieldType;
+using Dump = QList<QList<QStringList>>;
+
+class ReportFillTest : public RunTimeReportTest
+{
+protected:
+    // One detail record of every kind of field the cells show.
+    void oneRecord(double amount = 1234.5)
+    {
+        detail.setFields({{"AMT", FieldType::Float, 0}, {"taxrate", FieldType::Float, 0},
+            {"DAY", FieldType::DateTime, 0}, {"NAME", FieldType::String, 20}, {"QTY", FieldType::Integer, 0},
+            {"PIC", FieldType::Blob, 0}, {"PRICE", FieldType::Currency, 0}});
+        QImage red(4, 3, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QByteArray bmp;
+        QBuffer buffer(&bmp);
+        buffer.open(QIODevice::WriteOnly);
+        red.save(&buffer, "BMP");
+        detail.appendLoaded({amount, 0.17, QDateTime(QDate(2024, 5, 1), QTime(9, 30)), "O'Brien", 3,
+            MakePictureBlob("TBitmap", bmp), 0.1 + 0.2});
+        detail.open();
+    }
+
+    // The text of the one cell of a content line over the one record.
+    QString filled(const RunTimeCell &cell)
+    {
+        RunTimeTemplate tpl;
+        tpl.cells("内容", {cell});
+        const Dump pages = layOut(tpl);
+        EXPECT_TRUE(ok) << errorText.toStdString();
+        return pages.value(0).value(0).value(0);
+    }
+};
+
+TEST_F(ReportFillTest, FieldsAndFormulasOfAContentLine)
+{
+    struct Case
+    {
+        const char *why;
+        RunTimeCell cell;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"a number's display text", {"D:AMT"}, "1234.5"},
+        {"a number in capitals", {"D:AMT", IsText, "", true}, "壹仟贰佰叁拾肆元伍角整"},
+        {"a number pattern", {"D:AMT", IsText, "#,##0.00"}, "1,234.50"},
+        {"a number pattern on the value", {"D:AMT", IsText, "#,##0.00", false, true}, "1,234.50"},
+        {"a money cell shows the value, not the pattern", {"D:AMT", IsMoney, "#,##0.00"}, "1234.5"},
+        {"an integer field", {"D:QTY", IsText, "0.00"}, "3.00"},
+        {"a rate field shows a percent sign on the unscaled value", {"D:taxrate"}, "0.17%"},
+        {"a date pattern", {"D:DAY", IsText, "yyyy年mm月dd日 hh:nn"}, "2024年05月01日 09:30"},
+        {"a text field", {"D:NAME"}, "O'Brien"},
+        {"a currency value is a decimal", {"D:PRICE"}, "0.3"},
+        {"a formula reads a currency value as a decimal", {"&:D.PRICE*3", IsText, "0.################"}, "0.9"},
+        {"a plain text is copied", {"合计"}, "合计"},
+        {"a formula over the record", {"&:D.AMT*2"}, "2469.00"},
+        {"a formula in capitals", {"&:D.AMT+0.01", IsText, "", true}, "壹仟贰佰叁拾肆元伍角壹分"},
+        {"a formula in a money cell", {"&:D.AMT/3", IsMoney}, "411.50"},
+        {"a formula with a pattern", {"&:D.QTY*1000", IsText, "#,##0"}, "3,000"},
+        {"a formula kept as text", {"&:D.QTY+1", IsText, "String"}, "3+1"},
+        {"a formula that does not parse shows 0", {"&:D.AMT*"}, "0.00"},
+        {"a running sum in a content line is the row's value", {"&:求和(D.AMT)"}, "1234.50"},
+    };
+    for (const Case &c : cases) {
+        oneRecord();
+        EXPECT_EQ(filled(c.cell), QString::fromUtf8(c.expected)) << c.why;
+    }
+}
+
+TEST_F(ReportFillTest, FieldOfAFormulaThatCannotBeReadCountsAsZero)
+{
+    oneRecord();
+    EXPECT_EQ(filled({"&:D.NAME+1"}), QStringLiteral("1.00"));
+    EXPECT_EQ(report.CalculateError(), QStringLiteral("Exception"));
+}
+
+TEST_F(ReportFillTest, PictureFieldMakesAPictureCell)
+{
+    oneRecord();
+    filled({"D:PIC"});
+    const TReportCell *cell = report.Pages().front()->lines().at(0)->Cells().at(0);
+    EXPECT_EQ(cell->CellType(), IsBmp);
+    EXPECT_EQ(cell->CellBmp().size(), QSize(4, 3));
+    EXPECT_EQ(cell->CellBmp().pixelColor(0, 0), QColor(Qt::red));
+}
+
+TEST_F(ReportFillTest, CapitalsOverflowIsSaidOnceAndNeverCut)
+{
+    MessageRecorder boxes;
+    FillCounting(detail, 3);
+    detail.first();
+    for (int i = 0; i < 3; ++i) {
+        detail.setRecNo(i);
+        detail.edit();
+        detail.setValue("AMT", 1e13);
+        detail.post();
+    }
+    RunTimeTemplate tpl;
+    tpl.cells("内容", {{"D:AMT", IsText, "", true}});
+    const Dump pages = layOut(tpl);
+    EXPECT_EQ(pages, (Dump {{{"超过仟亿的数据"}, {"超过仟亿的数据"}, {"超过仟亿的数据"}}}));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("超过仟亿的数据"));
+}
+
+TEST_F(ReportFillTest, RunningSumsOfMoneyAddEachRowRoundedToTheFen)
+{
+    struct Case
+    {
+        const char *why;
+        TCellType contentType;
+        const char *sum;
+    };
+    const Case cases[] = {
+        {"a money field adds 0.01 three times", IsMoney, "0.03"},
+        {"any other field adds 0.005 three times", IsText, "0.02"},
+    };
+    for (const Case &c : cases) {
+        FillKeyAmounts(detail, {{"A", 0.005}, {"A", 0.005}, {"A", 0.005}});
+        RunTimeTemplate tpl;
+        tpl.cells("内容", {{"D:AMT", c.contentType}}).line("表尾", {"&:求和(D.AMT)"});
+        const Dump pages = layOut(tpl);
+        ASSERT_EQ(pages.size(), 1);
+        EXPECT_EQ(pages.front().last(), QStringList {QString::fromLatin1(c.sum)}) << c.why;
+    }
+}
+
+TEST_F(ReportFillTest, VariablesAndLastPageVariables)
+{
+    FillCounting(detail, 25);
+    report.SetVarValue("shopname", "old");
+    report.SetVarValue("SHOPNAME", "东门店");
+    ASSERT_EQ(report.VarList().size(), 1);
+    RunTimeTemplate tpl;
+    tpl.line("页首", {"`:PAGENUM", "`:shopname", "^:PAGENUM", "`:NOSUCH"})
+        .line("内容", {"D:AMT"})
+        .line("表尾", {"^:ROWCOUNT"});
+    const Dump pages = layOut(tpl);
+    ASSERT_EQ(pages.size(), 3);
+    EXPECT_EQ(pages.at(1).first(), (QStringList {"页次：2", "东门店", "", ""}))
+        << "a last-page variable before the data is read shows nothing";
+    EXPECT_EQ(pages.at(0).last(), QStringList {""});
+    EXPECT_EQ(pages.at(1).last(), QStringList {""});
+    EXPECT_EQ(pages.at(2).last(), QStringList {"25"}) << "shown once the data is at its end";
+}
+
+TEST_F(ReportFillTest, SystemVariableTexts)
+{
+    EXPECT_EQ(report.GetSystemVarText("pagecount"), QStringLiteral("第1页 , 共 0页"));
+    EXPECT_EQ(report.GetSystemVarText("GroupTableNum/GroupTableCount"), QStringLiteral("0/0"));
+    EXPECT_TRUE(QRegularExpression("^\\d{4}/\\d\\d/\\d\\d $").match(report.GetSystemVarText("date")).hasMatch());
+    EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d$").match(report.GetSystemVarText("TIME")).hasMatch());
+    EXPECT_TRUE(QRegularExpression("^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d$")
+                    .match(report.GetSystemVarText("DateTime"))
+                    .hasMatch());
+    report.SetVarValue("PAGENUM", "by the caller");
+    EXPECT_EQ(report.GetSystemVarText("PageNum"), QStringLiteral("by the caller"));
+}
+
+TEST_F(ReportFillTest, FieldAttributesSetDecimalsAndMasks)
+{
+    FillKeyAmounts(detail, {{"A", 1.25}, {"A", 1000.25}});
+    report.FieldAttributeList = {{"AMT", 1, false, true}, {"KEY", -1, true, false}};
+    RunTimeTemplate tpl;
+    tpl.line("内容", {"D:AMT", "D:KEY", "&:D.AMT"}).line("总结", {"&:求和(D.AMT)"});
+    const Dump pages = layOut(tpl);
+    ASSERT_EQ(pages.size(), 1);
+    // Each value is rounded to one decimal before it is summed: 1.3 + 1000.3.
+    EXPECT_EQ(pages.front(), (QList<QStringList> {{"1.3", "***", "1.3"}, {"1,000.3", "***", "1,000.3"}, {"1,001.6"}}));
+}
+
+TEST_F(ReportFillTest, CellPropertyEventBeforeEveryTemplateCell)
+{
+    FillCounting(detail, 3);
+    int calls = 0;
+    report.SetCellProperty = [&calls, this](TParvelReportStyle *sender) {
+        EXPECT_EQ(sender, &report);
+        ++calls;
+    };
+    RunTimeTemplate tpl;
+    tpl.line("标题", {"T", "U"}).line("内容", {"D:AMT", "D:KEY"});
+    layOut(tpl);
+    EXPECT_EQ(calls, 2 + 3 * 2);
+}
+
+} // namespace
