@@ -49,8 +49,12 @@ FieldType fieldTypeOf(const QSqlField &f)
 {
     switch (f.typeID()) {
     case kWChar:
-    case kWVarChar:
         return FieldType::WideString;
+    // nvarchar(max) and varchar(max) come without a length: they are memos.
+    case kWVarChar:
+        return f.length() < 0 ? FieldType::Memo : FieldType::WideString;
+    case kVarChar:
+        return f.length() < 0 ? FieldType::Memo : FieldType::String;
     case kLongVarChar:
     case kWLongVarChar:
         return FieldType::Memo;
@@ -80,7 +84,8 @@ FieldType fieldTypeOf(const QSqlField &f)
     case kTypeTime:
     case kSsTime2:
         return FieldType::Time;
-    case kDateTime:
+    case kDateTime: // also the code FreeTDS gives a date column
+        return f.metaType().id() == QMetaType::QDate ? FieldType::Date : FieldType::DateTime;
     case kTypeTimestamp:
         return FieldType::DateTime;
     case kGuid:
@@ -104,6 +109,29 @@ FieldType fieldTypeOf(const QSqlField &f)
     default:
         return FieldType::String;
     }
+}
+
+// A column value; a time(n) column arrives as the driver's binary time structure (hour, minute,
+// second as 16-bit numbers, then the fraction in nanoseconds when the driver passes it on).
+Value valueOf(const QSqlQuery &q, int column, int typeId)
+{
+    if (q.isNull(column))
+        return Value::null();
+    const QVariant v = q.value(column);
+    if (typeId != kSsTime2 || v.typeId() != QMetaType::QByteArray || v.toByteArray().size() < 6)
+        return Value::fromVariant(v); // what does not fit its field fails the select
+    const QByteArray b = v.toByteArray();
+    const auto word = [&b](int at) { return int(quint8(b[at])) | (int(quint8(b[at + 1])) << 8); };
+    const int ms = b.size() >= 12 ? int((quint32(word(8)) | (quint32(word(10)) << 16)) / 1000000) : 0;
+    return Value(QTime(word(0), word(2), word(4), ms));
+}
+
+// The results after the one read: a procedure may fail after earlier statements of the batch
+// succeeded, and its error arrives only with a later result.
+bool drainResults(QSqlQuery &q)
+{
+    while (q.nextResult()) { }
+    return !q.lastError().isValid();
 }
 
 QString braced(const QString &value)
@@ -256,18 +284,22 @@ bool MssqlDriver::select(const QString &sql, MemDataSet *into, QString *error)
     }
     const QSqlRecord rec = q.record();
     QList<FieldDef> fields;
+    QList<int> typeIds;
     for (int i = 0; i < rec.count(); ++i) {
         const QSqlField f = rec.field(i);
         fields.append(FieldDef {f.name(), fieldTypeOf(f), f.length() > 0 ? int(f.length()) : 0});
+        typeIds.append(f.typeID());
     }
     into->setFields(fields);
     std::vector<Value> row(fields.size());
     while (q.isSelect() && q.next()) {
         for (int i = 0; i < int(fields.size()); ++i)
-            row[i] = q.isNull(i) ? Value::null() : Value::fromVariant(q.value(i));
-        into->appendLoaded(row);
+            row[i] = valueOf(q, i, typeIds[i]);
+        // A value the field cannot hold would lose the rest of the row: the select fails instead.
+        if (!into->appendLoaded(row))
+            return fail(error, into->errorString());
     }
-    if (q.lastError().isValid())
+    if (q.lastError().isValid() || !drainResults(q))
         return fail(error, normaliseError(q.lastError()));
     into->open();
     return true;
@@ -277,6 +309,8 @@ bool MssqlDriver::execute(const QString &sql, const QList<BlobParam> &blobs, QSt
 {
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
     QSqlQuery q(db);
+    // A scrollable query would make FreeTDS open a server cursor for a statement that returns no rows.
+    q.setForwardOnly(true);
     bool ok = false;
     if (blobs.isEmpty()) {
         ok = q.exec(sql);
@@ -286,7 +320,7 @@ bool MssqlDriver::execute(const QString &sql, const QList<BlobParam> &blobs, QSt
             q.bindValue(QLatin1Char(':') + b.name, b.bytes, QSql::ParamType(QSql::In | QSql::Binary));
         ok = ok && q.exec();
     }
-    return ok || fail(error, normaliseError(q.lastError()));
+    return (ok && drainResults(q)) || fail(error, normaliseError(q.lastError()));
 }
 
 bool MssqlDriver::tableColumns(const QString &table, QStringList *columns, QString *)

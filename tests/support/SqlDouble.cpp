@@ -1,7 +1,5 @@
 #include "tests/support/SqlDouble.h"
 
-#include <list>
-
 using platform::BlobParam;
 using platform::ConnParams;
 using platform::MemDataSet;
@@ -25,23 +23,7 @@ struct SqlDouble::State
     QString password;
     QList<ConnParams> opens;
 
-    Rule *match(const QString &sql)
-    {
-        const QString plain = sql.startsWith(kNoCount) ? sql.mid(kNoCount.size()) : sql;
-        for (auto it = rules.rbegin(); it != rules.rend(); ++it) {
-            Rule &r = *it;
-            if (r.remaining == 0)
-                continue;
-            const bool hit = r.isPattern ? (r.pattern.match(sql).hasMatch() || r.pattern.match(plain).hasMatch())
-                                         : (r.exact == sql || r.exact == plain);
-            if (hit) {
-                if (r.remaining > 0)
-                    --r.remaining;
-                return &r;
-            }
-        }
-        return nullptr;
-    }
+    Rule *match(const QString &sql) { return SqlDouble::match(rules, sql); }
 };
 
 namespace {
@@ -61,7 +43,8 @@ public:
             return false;
         }
         if (m_state->checkPassword && params.value(QStringLiteral("Password")) != m_state->password) {
-            *error = QStringLiteral("Login failed for user '%1'.").arg(params.value(QStringLiteral("User_Name")));
+            *error = QStringLiteral("Unable to connect to data source Login failed for user '%1'.")
+                         .arg(params.value(QStringLiteral("User_Name")));
             return false;
         }
         return true;
@@ -144,6 +127,30 @@ SqlDouble::Rule &SqlDouble::Rule::ok()
 {
     errorText.clear();
     return *this;
+}
+
+SqlDouble::Rule &SqlDouble::Rule::types(const QStringList &types)
+{
+    sqlTypes = types;
+    return *this;
+}
+
+SqlDouble::Rule *SqlDouble::match(std::list<Rule> &rules, const QString &sql)
+{
+    const QString plain = sql.startsWith(kNoCount) ? sql.mid(kNoCount.size()) : sql;
+    for (auto it = rules.rbegin(); it != rules.rend(); ++it) {
+        Rule &r = *it;
+        if (r.remaining == 0)
+            continue;
+        const bool hit = r.isPattern ? (r.pattern.match(sql).hasMatch() || r.pattern.match(plain).hasMatch())
+                                     : (r.exact == sql || r.exact == plain);
+        if (hit) {
+            if (r.remaining > 0)
+                --r.remaining;
+            return &r;
+        }
+    }
+    return nullptr;
 }
 
 SqlDouble::Rule &SqlDouble::Rule::times(int n)

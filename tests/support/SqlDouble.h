@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <list>
 #include <memory>
 
 // The scripted SQL Server every test talks to. While it lives it is driver "MSSQL": a
@@ -35,6 +36,9 @@ public:
         Rule &error(const QString &text);
         Rule &ok(); // success without rows
         Rule &times(int n); // applies to the next n matching calls only
+        // The server's column types ("tinyint", "nchar(4)", "money", ...) for the TDS peer,
+        // which otherwise derives them from the field types; the double answers the fields as given.
+        Rule &types(const QStringList &sqlTypes);
 
         QString exact;
         QRegularExpression pattern;
@@ -43,6 +47,7 @@ public:
         QList<QList<platform::Value>> data;
         QString errorText;
         int remaining = -1;
+        QStringList sqlTypes;
     };
 
     struct Call
@@ -76,6 +81,10 @@ public:
     std::unique_ptr<platform::SqlConnection> connect() const;
     // Sets an existing connection (the program's SQLConn) up the same way and opens it.
     static bool connect(platform::SqlConnection *conn);
+
+    // The rule that answers this text (the last added that matches and is not used up), counting
+    // the use; null when none does. Shared with the TDS peer so that both answer alike.
+    static Rule *match(std::list<Rule> &rules, const QString &sql);
 
     struct State;
 

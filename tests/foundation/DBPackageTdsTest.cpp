@@ -1,0 +1,158 @@
+// The data-access object's own cases on the real "MSSQL" driver (Qt's ODBC plug-in over
+// FreeTDS) against the TDS peer: no SQL double in between.
+#include "foundation/DBPackage.h"
+#include "platform/GbkCodec.h"
+#include "platform/MssqlDriver.h"
+#include "tests/support/TdsPeer.h"
+#include "tests/support/TempProgramDir.h"
+
+#include <gtest/gtest.h>
+
+using platform::FieldType;
+using platform::Value;
+
+namespace {
+
+class DBPkgTds : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (platform::MssqlDriver::findFreeTdsDriver().isEmpty())
+            GTEST_SKIP() << "tdsodbc is not installed";
+        peer.on(QStringLiteral("select ID, NAME, QTY from T_A"))
+            .rows({{"ID", FieldType::String}, {"NAME", FieldType::WideString}, {"QTY", FieldType::Integer}},
+                {{"1", "甲", Value::null()}, {"2", "乙", 5}})
+            .types({"varchar(10)", "nvarchar(20)", "int"});
+        conn.setDriverName(QStringLiteral("MSSQL"));
+        conn.params().setValue(QStringLiteral("HostName"), peer.hostName());
+        conn.params().setValue(QStringLiteral("DataBase"), QStringLiteral("QZ_TESMAR"));
+        conn.params().setValue(QStringLiteral("User_Name"), QStringLiteral("sa"));
+        conn.params().setValue(QStringLiteral("LoginTimeout"), QStringLiteral("3"));
+        conn.setTag(1);
+        QString error;
+        ASSERT_TRUE(conn.open(&error)) << error.toStdString();
+        pkg.SetConn(&conn);
+        // What the ODBC layers ask when the connection opens is not the program's.
+        peer.clearTexts();
+    }
+
+    QStringList logLines() const
+    {
+        return platform::FromGbk(home.readFile(QStringLiteral("ErrorLog.txt"))).split("\r\n", Qt::SkipEmptyParts);
+    }
+
+    TempProgramDir home;
+    TdsPeer peer;
+    platform::SqlConnection conn;
+    DBPkg pkg;
+};
+
+} // namespace
+
+TEST_F(DBPkgTds, SelectGetsThePrefixStatementsGoAsWritten)
+{
+    QString err = QStringLiteral("before");
+    ASSERT_TRUE(pkg.DBSQL(QStringLiteral("select ID, NAME, QTY from T_A"), err)) << err.toStdString();
+    ASSERT_TRUE(pkg.doSQL(QStringLiteral("update T_A set NAME=N'丙'; delete T_B"), err)) << err.toStdString();
+    EXPECT_EQ(peer.texts(),
+        QStringList({"set nocount on select ID, NAME, QTY from T_A", "update T_A set NAME=N'丙'; delete T_B"}));
+    EXPECT_EQ(err, QStringLiteral("before"));
+    EXPECT_EQ(pkg.SelfSQL, QStringLiteral("select ID, NAME, QTY from T_A"));
+    ASSERT_EQ(pkg.qry->recordCount(), 2);
+    EXPECT_EQ(pkg.qry->changeCount(), 0);
+    EXPECT_EQ(pkg.qry->fields()[0].type, FieldType::String);
+    EXPECT_EQ(pkg.qry->fields()[1].type, FieldType::WideString);
+    EXPECT_EQ(pkg.qry->fields()[2].type, FieldType::Integer);
+    EXPECT_EQ(pkg.GetStr(QStringLiteral("name")), QStringLiteral("甲"));
+    EXPECT_EQ(pkg.GetInt(QStringLiteral("QTY")), 0) << "null";
+    EXPECT_EQ(pkg.GetStr(QStringLiteral("QTY")), QString());
+    pkg.qry->next();
+    EXPECT_EQ(pkg.GetInt(QStringLiteral("QTY")), 5);
+    EXPECT_EQ(pkg.GetFloat(QStringLiteral("QTY")), 5.0);
+    EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral("ErrorLog.txt"))));
+}
+
+// Each failure: false, the server's text, one line in ErrorLog.txt; the rows of the last good
+// select stay, and the connection goes on working.
+TEST_F(DBPkgTds, FailuresGiveTheServersTextAndOneLogLineEach)
+{
+    peer.onPattern(QStringLiteral("T_MISSING")).error(QStringLiteral("对象名 'T_MISSING' 无效。"));
+    peer.onPattern(QStringLiteral("^exec PRO_CHARGE")).error(QStringLiteral("卡已挂失，不能消费！"));
+    peer.onPattern(QStringLiteral("^insert into T_SALE_D")).error(QStringLiteral("违反了 PRIMARY KEY 约束。"));
+    QString err;
+    ASSERT_TRUE(pkg.DBSQL(QStringLiteral("select ID, NAME, QTY from T_A"), err));
+    struct Case
+    {
+        const char *sql;
+        bool select;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"select * from T_MISSING", true, "对象名 'T_MISSING' 无效。"},
+        {"delete T_MISSING", false, "对象名 'T_MISSING' 无效。"},
+        // The procedure fails after the statement before it succeeded.
+        {"update T_CARD set USED=1 where ID='7'; exec PRO_CHARGE '7', '12.50'", false, "卡已挂失，不能消费！"},
+        {"SET XACT_ABORT ON; BEGIN TRAN; insert into T_SALE_M values('S1'); insert into T_SALE_D values('S1'); "
+         "COMMIT",
+            false, "违反了 PRIMARY KEY 约束。"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sql);
+        err.clear();
+        const QString sql = QString::fromUtf8(c.sql);
+        EXPECT_FALSE(c.select ? pkg.DBSQL(sql, err) : pkg.doSQL(sql, err));
+        EXPECT_EQ(err.toStdString(), c.text);
+    }
+    const QStringList lines = logLines();
+    ASSERT_EQ(lines.size(), int(std::size(cases)));
+    for (int i = 0; i < lines.size(); ++i) {
+        const QStringList parts = lines[i].split(u'\t');
+        ASSERT_EQ(parts.size(), 3) << lines[i].toStdString();
+        EXPECT_EQ(parts[2].toStdString(), cases[i].text);
+    }
+    EXPECT_EQ(peer.transactions(), QStringList({"begin", "rollback"}));
+    EXPECT_EQ(pkg.qry->recordCount(), 2);
+    EXPECT_EQ(pkg.SelfSQL, QStringLiteral("select ID, NAME, QTY from T_A"));
+    peer.clearTexts();
+    pkg.Refresh();
+    EXPECT_EQ(peer.plainTexts(), QStringList {"select ID, NAME, QTY from T_A"});
+    EXPECT_TRUE(pkg.SelfErrMsg.isEmpty());
+}
+
+// A save binds its blobs by name; the server gets them as numbered parameters of the same
+// statement, and what it stored reads back whole.
+TEST_F(DBPkgTds, SaveBindsBlobsAndTheyReadBack)
+{
+    const QByteArray picture = QByteArray(300 * 1024, '\x5A') + QByteArray("\0\xFF end", 6);
+    peer.on(QStringLiteral("select * from T_PIC"))
+        .rows({{"ID", FieldType::String}, {"PIC", FieldType::Blob}, {"NOTE", FieldType::Memo}},
+            {{"1", Value::null(), "旧"}})
+        .types({"varchar(10)", "image", "ntext"});
+    peer.columns(QStringLiteral("T_PIC"), {"ID", "PIC", "NOTE"});
+    QString err;
+    ASSERT_TRUE(pkg.DBSQL(QStringLiteral("select * from T_PIC"), err)) << err.toStdString();
+    ASSERT_EQ(pkg.qry->fields()[1].type, FieldType::Blob);
+    ASSERT_EQ(pkg.qry->fields()[2].type, FieldType::Memo);
+    pkg.qry->edit();
+    ASSERT_TRUE(pkg.qry->setValue(QStringLiteral("PIC"), picture));
+    ASSERT_TRUE(pkg.qry->setValue(QStringLiteral("NOTE"), QStringLiteral("新备注")));
+    pkg.qry->post();
+    peer.clearTexts();
+    ASSERT_TRUE(pkg.SaveData(QStringLiteral("T_PIC"), QStringLiteral("ID"), err)) << err.toStdString();
+    const QList<SqlDouble::Call> calls = peer.calls();
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_EQ(calls[0].sql, QStringLiteral("exec sp_columns T_PIC"));
+    EXPECT_EQ(calls[1].sql, QStringLiteral(" update T_PIC set PIC =@P1 ,NOTE = '新备注' where ID = '1'"));
+    ASSERT_TRUE(calls[1].blobs.contains(QStringLiteral("@P1")));
+    EXPECT_TRUE(calls[1].blobs.value(QStringLiteral("@P1")) == picture);
+
+    peer.on(QStringLiteral("select * from T_PIC"))
+        .rows({{"ID", FieldType::String}, {"PIC", FieldType::Blob}, {"NOTE", FieldType::Memo}},
+            {{"1", calls[1].blobs.value(QStringLiteral("@P1")), "新备注"}})
+        .types({"varchar(10)", "image", "ntext"});
+    pkg.Refresh();
+    ASSERT_TRUE(pkg.SelfErrMsg.isEmpty()) << pkg.SelfErrMsg.toStdString();
+    EXPECT_TRUE(pkg.qry->value(QStringLiteral("PIC")).toBytes() == picture);
+    EXPECT_EQ(pkg.GetStr(QStringLiteral("NOTE")), QStringLiteral("新备注"));
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "tests/support/SqlDouble.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// A SQL Server stand-in on 127.0.0.1 (a free port) that speaks TDS 7.4 without encryption,
+// so that the real "MSSQL" driver (Qt's ODBC plug-in over FreeTDS) runs end to end. It
+// answers from the same rules as the SQL double (docs/tds-peer.md):
+//
+//   TdsPeer peer;
+//   peer.on("select ID, NAME from T_A").rows({{"ID", FieldType::Integer}, {"NAME", FieldType::WideString}},
+//       {{1, "总店"}}).types({"tinyint", "nchar(4)"});
+//   peer.onPattern("^exec PRO_SAVE").error("余额不足！");
+//   peer.requireLogin("sa", "secret");
+//   conn.params().setValue("HostName", peer.hostName());   // "127.0.0.1,<port>"
+//
+// A batch that no rule matches as a whole is split at its semicolons and each statement
+// answered by itself (several result sets; the first error ends the batch and rolls back a
+// transaction the batch began). Requests are served on the peer's own threads; the accessors
+// copy under a lock, so a test reads them once its blocking call has returned.
+class TdsPeer
+{
+public:
+    struct Login
+    {
+        QString user;
+        QString password;
+        QString database;
+        QString appName;
+        quint32 tdsVersion = 0;
+        bool accepted = false;
+    };
+
+    TdsPeer();
+    ~TdsPeer();
+    TdsPeer(const TdsPeer &) = delete;
+    TdsPeer &operator=(const TdsPeer &) = delete;
+
+    int port() const;
+    QString hostName() const; // "127.0.0.1,<port>", as the HostName parameter takes it
+
+    SqlDouble::Rule &on(const QString &sql);
+    SqlDouble::Rule &onPattern(const QString &regex);
+    // The columns the driver's column query of a table (sp_columns) answers.
+    void columns(const QString &table, const QStringList &columns);
+    // Logins with another user or password are refused as SQL Server refuses them.
+    void requireLogin(const QString &user, const QString &password);
+    // Only these databases exist (names compared without regard to letter case); any when empty.
+    void setDatabases(const QStringList &names);
+    // Silent: connections are accepted and never answered (the login-timeout path).
+    void setSilent(bool silent);
+
+    QList<Login> logins() const;
+    QStringList texts() const; // every statement text as received, in order
+    QStringList plainTexts() const; // the same without the "set nocount on " of selects
+    // Every call with its bound binary parameters ("@P1" -> bytes).
+    QList<SqlDouble::Call> calls() const;
+    // "begin", "commit", "rollback" in order: transaction requests and those of batches.
+    QStringList transactions() const;
+    int attentions() const;
+    // Requests refused as malformed, with the reason.
+    QStringList protocolErrors() const;
+    void clearTexts();
+
+    struct Private;
+
+private:
+    std::unique_ptr<Private> d;
+};
