@@ -1,5 +1,6 @@
 // The start-up order of the program and nothing else.
 #include "foundation/IDCardReader.h"
+#include "foundation/ReadCard.h"
 #include "platform/Fonts.h"
 #include "platform/FormRegistry.h"
 #include "platform/QtTranslations.h"
@@ -43,7 +44,6 @@
 #include <QApplication>
 #include <QPointer>
 
-#include <cfenv>
 #include <cstdio>
 
 namespace {
@@ -77,14 +77,6 @@ void registerAllForms()
 #endif
 }
 
-// Division by zero and overflow give infinities and NaNs instead of ending the
-// process (the default on Linux; stated so that no library changes it unnoticed).
-void maskFloatingPointExceptions()
-{
-    fedisableexcept(FE_ALL_EXCEPT);
-    std::feclearexcept(FE_ALL_EXCEPT);
-}
-
 int runMainWindow(QApplication &app)
 {
     QString error;
@@ -107,7 +99,7 @@ int runMainWindow(QApplication &app)
 int main(int argc, char **argv)
 {
     registerAllForms();
-    maskFloatingPointExceptions();
+    MaskFloatingPointExceptions();
     IDCardReaderStartup();
     platform::OpenInstanceBlock();
 

@@ -2,7 +2,9 @@
 // zlib-compressed data packet): inflating it and loading it into the data set, then
 // reading every value, beside the floor of inflating the same bytes and one pass over
 // them. Target: within 3x of the floor; peak memory under 3x the unpacked packet.
-// Also a grid over the data set scrolled from top to bottom, counting the cells it reads.
+// Also a grid over the data set scrolled from top to bottom, counting the cells it reads,
+// and the cost of the first edit, insert and cancel and of 10,000 edits at 10k, 100k and
+// 1M rows. Target: the same cost at every size.
 #include "platform/DataSource.h"
 #include "platform/MemDataSet.h"
 
@@ -17,6 +19,8 @@
 #include <zlib.h>
 
 #include <malloc.h>
+
+#include <map>
 
 using platform::FieldType;
 using platform::MemDataSet;
@@ -263,6 +267,9 @@ void BM_PeakMemory(benchmark::State &state)
 {
     const Packets &p = packets();
     for (auto _ : state) {
+        // Memory freed by the benchmarks before stays in the process and would be reused
+        // unseen: give it back first, so the peak counts every page this load touches.
+        malloc_trim(0);
         QFile clear(QStringLiteral("/proc/self/clear_refs"));
         if (clear.open(QIODevice::WriteOnly))
             clear.write("5"); // resets the peak (VmHWM) to the current size
@@ -274,7 +281,12 @@ void BM_PeakMemory(benchmark::State &state)
             benchmark::DoNotOptimize(readEveryValue(ds));
         }
         const qint64 peak = kiB("VmHWM:");
-        state.counters["peak_over_packet"] = double(peak - before) * 1024 / p.plain.size();
+        const double ratio = double(peak - before) * 1024 / p.plain.size();
+        state.counters["peak_over_packet"] = ratio;
+        if (peak <= 0 || ratio <= 0)
+            state.SkipWithError("the peak could not be measured");
+        else if (ratio > 3)
+            state.SkipWithError("peak memory above 3x the unpacked packet");
     }
     setSizes(state, p);
 }
@@ -310,6 +322,100 @@ void BM_GridScrollTopToBottom(benchmark::State &state)
     state.counters["reads_per_row"] = double(model.cellReads()) / kRows;
 }
 BENCHMARK(BM_GridScrollTopToBottom)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A loaded data set of the given size, fresh for every iteration: the first change after a
+// load is the one that must not cost in proportion to the rows.
+const QByteArray &packetOfRows(int rows)
+{
+    static std::map<int, QByteArray> packets;
+    QByteArray &packet = packets[rows];
+    if (packet.isEmpty()) {
+        MemDataSet ds;
+        fill(ds, rows);
+        packet = ds.dataPacket();
+    }
+    return packet;
+}
+
+enum class Change { Edit, Insert, Cancel };
+
+void change(MemDataSet &ds, Change kind, int i)
+{
+    switch (kind) {
+    case Change::Edit:
+        ds.edit();
+        ds.setValue(2, Value(QStringLiteral("改名")));
+        ds.setValue(7, Value(i));
+        ds.post();
+        break;
+    case Change::Insert:
+        ds.insert();
+        ds.setValue(1, Value(QStringLiteral("NEW")));
+        ds.post();
+        break;
+    case Change::Cancel:
+        ds.edit();
+        ds.setValue(2, Value(QStringLiteral("改名")));
+        ds.cancel();
+        break;
+    }
+}
+
+void firstChange(benchmark::State &state, Change kind)
+{
+    const QByteArray &packet = packetOfRows(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            MemDataSet ds;
+            ds.loadPacket(packet);
+            ds.setRecNo(int(state.range(0)) / 2);
+            state.ResumeTiming();
+            change(ds, kind, 1);
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+}
+
+void BM_FirstEdit(benchmark::State &state)
+{
+    firstChange(state, Change::Edit);
+}
+void BM_FirstInsert(benchmark::State &state)
+{
+    firstChange(state, Change::Insert);
+}
+void BM_FirstCancel(benchmark::State &state)
+{
+    firstChange(state, Change::Cancel);
+}
+BENCHMARK(BM_FirstEdit)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FirstInsert)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FirstCancel)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(10)->Unit(benchmark::kMicrosecond);
+
+// 10,000 edits of successive rows after a load.
+void BM_TenThousandEdits(benchmark::State &state)
+{
+    const QByteArray &packet = packetOfRows(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            MemDataSet ds;
+            ds.loadPacket(packet);
+            state.ResumeTiming();
+            for (int i = 0; i < 10000; ++i) {
+                change(ds, Change::Edit, i);
+                ds.next();
+            }
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+    state.counters["per_edit_us"]
+        = benchmark::Counter(10000, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_TenThousandEdits)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -21,7 +21,7 @@ class NoReportPrinter final : public ReportPrinter
 public:
     bool isInstalled() const override { return false; }
     bool paper(ReportPaper *) const override { return false; }
-    void setPaper(const ReportPaper &) override {}
+    void setPaper(const ReportPaper &) override { }
     QSize pagePixels() const override { return {}; }
     QSize resolution() const override { return {}; }
     bool choosePages(QWidget *) override { return false; }

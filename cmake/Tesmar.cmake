@@ -1,7 +1,10 @@
-# One static library per folder: tesmar_library(<folder> [PUBLIC deps...])
-# Sources are every .cpp/.h of the folder (and its resources .qrc), so adding a
-# unit never means editing a list.
+# One static library per folder:
+#   tesmar_library(<folder> [deps...] [PUBLIC deps...] [PRIVATE deps...])
+# Deps without a keyword are PUBLIC. A dependency is PUBLIC only when a header of the
+# folder needs it; the rest stay PRIVATE. Sources are every .cpp/.h of the folder (and
+# its resources .qrc), so adding a unit never means editing a list.
 function(tesmar_library folder)
+    cmake_parse_arguments(_l "" "" "PUBLIC;PRIVATE" ${ARGN})
     file(GLOB _sources CONFIGURE_DEPENDS
         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/*.h
@@ -10,8 +13,12 @@ function(tesmar_library folder)
     add_library(${_target} STATIC ${_sources})
     set_target_properties(${_target} PROPERTIES AUTOMOC ON AUTORCC ON)
     target_include_directories(${_target} PUBLIC ${PROJECT_SOURCE_DIR})
-    if(ARGN)
-        target_link_libraries(${_target} PUBLIC ${ARGN})
+    set(_public ${_l_UNPARSED_ARGUMENTS} ${_l_PUBLIC})
+    if(_public)
+        target_link_libraries(${_target} PUBLIC ${_public})
+    endif()
+    if(_l_PRIVATE)
+        target_link_libraries(${_target} PRIVATE ${_l_PRIVATE})
     endif()
 endfunction()
 

@@ -88,7 +88,7 @@ DBPkg *cachedRows(FKDBPkgList *list, const QString &ModName, QString (*statement
         delete pkg;
         return nullptr;
     }
-    list->append(FKDBPkg{name, pkg});
+    list->append(FKDBPkg {name, pkg});
     return pkg;
 }
 
@@ -197,7 +197,7 @@ DBPkg *OpenFKPkg(const QString &ModName, QObject * /*Form*/)
     DBPkg *dd = newSharedPkg();
     // A failed lookup stays cached unopened: the forms ask for it often, and one failure
     // should not bring the same select (and its message) back on every control built.
-    FKPkgList->append(FKDBPkg{name, data});
+    FKPkgList->append(FKDBPkg {name, data});
     if (!dd->DBSQL(lookupDDSQL(name), LastErrMsg)) {
         delete dd;
         return nullptr;

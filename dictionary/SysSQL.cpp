@@ -2,6 +2,7 @@
 
 #include "foundation/AppVar.h"
 #include "foundation/ComboUtils.h"
+#include "foundation/FormControls.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/SqlText.h"
 #include "foundation/TextUtils.h"
@@ -22,7 +23,7 @@ const QString kSysPrefix = QStringLiteral("@SYS_");
 
 struct CatalogEntry
 {
-    QString type;   // upper-cased SQLTYPE
+    QString type; // upper-cased SQLTYPE
     QString source; // TVPF
 };
 
@@ -118,7 +119,7 @@ bool readParams(const QString &name, DBPkg *pData, QList<SysSQLParam> *params, Q
     const int typeCol = rows->findField(QStringLiteral("参数类型"));
     for (int row = 0; row < rows->recordCount(); ++row) {
         params->append({nameCol >= 0 ? rows->valueAt(row, nameCol).toString() : QString(),
-                        typeCol >= 0 ? rows->valueAt(row, typeCol).toString() : QString()});
+            typeCol >= 0 ? rows->valueAt(row, typeCol).toString() : QString()});
     }
     return true;
 }
@@ -224,7 +225,7 @@ bool RunSysSQLCheck(QWidget *Form, const Pkg &Args, bool Quiet)
         ? QryPkg->GetStr(QStringLiteral("CONTROL")).trimmed()
         : QString();
     if (Form && !control.isEmpty()) {
-        QWidget *target = Form->findChild<QWidget *>(control);
+        QWidget *target = FindFormControl(Form, control);
         if (target && target->isEnabled())
             target->setFocus();
     }
@@ -246,7 +247,7 @@ void FillComboBySysSQL(
         const int textCol = rows->findField(TextField);
         for (int row = 0; row < rows->recordCount(); ++row) {
             AddComboItem(Combo, textCol >= 0 ? rows->valueAt(row, textCol).toString() : QString(),
-                         codeCol >= 0 ? rows->valueAt(row, codeCol).toString() : QString());
+                codeCol >= 0 ? rows->valueAt(row, codeCol).toString() : QString());
         }
     }
     Combo->blockSignals(blocked);

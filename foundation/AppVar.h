@@ -20,22 +20,22 @@ extern Pkg *SysSQLArgs;
 extern platform::SqlConnection *SQLConn;
 
 // The shared data-access objects, all attached to SQLConn.
-extern DBPkg *QryPkg;   // scratch object of one-off selects and statements
-extern DBPkg *LogPkg;   // the operation log and a few loads
-extern DBPkg *QryPkg2;  // a second scratch object
+extern DBPkg *QryPkg; // scratch object of one-off selects and statements
+extern DBPkg *LogPkg; // the operation log and a few loads
+extern DBPkg *QryPkg2; // a second scratch object
 extern DBPkg *SysSQLPkg; // the SQL catalogue VIW_TBL_SYS_SQL
 extern DBPkg *TimerPkg; // the main window's keep-alive and reservation timers
-extern DBPkg *ModPkg;   // the rows of the module table T_DD_MOD_TABLE
+extern DBPkg *ModPkg; // the rows of the module table T_DD_MOD_TABLE
 // Receipt templates' master and detail data; slots only, filled by the printing forms.
 extern DBPkg *PrintMasterPkg;
 extern DBPkg *PrintDetailPkg;
 
 // Per-module caches (upper-cased module name with its DBPkg), created empty.
-extern FKDBPkgList *FKPkgList;       // foreign-key lookup data sets
-extern FKDBPkgList *DDColPkgList;    // column dictionary rows
+extern FKDBPkgList *FKPkgList; // foreign-key lookup data sets
+extern FKDBPkgList *DDColPkgList; // column dictionary rows
 extern FKDBPkgList *ListFindPkgList; // find-panel rows
 extern FKDBPkgList *BaseEditPkgList; // edit-layout rows
-extern FKDBPkgList *StylePkgList;    // grid-style rows
+extern FKDBPkgList *StylePkgList; // grid-style rows
 
 // The application-server proxy: null until the first server call makes it; dropped
 // (freed, set back to null) after a reconnect or a switch of account database.

@@ -1,5 +1,7 @@
 #include "foundation/BaseFormStyle.h"
 
+#include "platform/FormRegistry.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QKeyEvent>
@@ -77,6 +79,10 @@ TfrmBaseFormStyle::TfrmBaseFormStyle(QWidget *parent)
     setWindowTitle(QStringLiteral("frmBaseFormStyle"));
     setFont(QFont(QStringLiteral("微软雅黑"), 9));
     KeyPreviewFilter::install();
+    // Named before any descendant's constructor runs: their create steps read SelfName.
+    const QString name = platform::TakeComponentNameInCreation();
+    if (!name.isEmpty())
+        setObjectName(name);
     FormCreate(this);
     // The registry names the form right after construction.
     connect(this, &QObject::objectNameChanged, this,

@@ -116,3 +116,14 @@ void InitFormControls(QWidget *Form)
     for (QObject *child : children)
         initControl(child);
 }
+
+QWidget *FindFormControl(QWidget *Form, const QString &Name)
+{
+    if (!Form || Name.isEmpty())
+        return nullptr;
+    for (QWidget *child : Form->findChildren<QWidget *>()) {
+        if (child->objectName().compare(Name, Qt::CaseInsensitive) == 0)
+            return child;
+    }
+    return nullptr;
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class QWidget;
 
 // The control defaults every window applies once, when it is created, to each
@@ -17,3 +19,7 @@ class QWidget;
 // - platform::Localizer: loads DevLocal.ini beside the program for the locale 2052;
 //   a failure is logged with its message, a missing file as "DevLocal.ini not Found!".
 void InitFormControls(QWidget *Form);
+
+// The form's control of that component name, the letter case ignored as the design's
+// component lookup does; null when there is none.
+QWidget *FindFormControl(QWidget *Form, const QString &Name);

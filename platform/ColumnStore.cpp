@@ -26,6 +26,17 @@ QString notValid(const Value &value, FieldType type)
     return QStringLiteral("'%1' is not a valid %2 value").arg(value.toString(), fieldTypeName(type));
 }
 
+size_t spareRecords(size_t records)
+{
+    return records / 4 + 64;
+}
+
+template <typename T> void reserveAtLeast(std::vector<T> &v, size_t n)
+{
+    if (v.capacity() < n)
+        v.reserve(n);
+}
+
 } // namespace
 
 int ColumnStore::fixedWidth(FieldType type)
@@ -70,14 +81,24 @@ void ColumnStore::clearRecords()
 
 void ColumnStore::reserve(int records)
 {
+    const size_t n = size_t(records) + spareRecords(size_t(records));
     for (Column &c : m_columns) {
-        c.state.reserve(records);
-        if (c.width)
-            c.fixed.reserve(size_t(records) * c.width);
-        else {
-            c.start.reserve(records);
-            c.length.reserve(records);
+        reserveAtLeast(c.state, n);
+        if (c.width) {
+            reserveAtLeast(c.fixed, n * c.width);
+        } else {
+            reserveAtLeast(c.start, n);
+            reserveAtLeast(c.length, n);
         }
+    }
+}
+
+void ColumnStore::reserveSpare()
+{
+    reserve(m_records);
+    for (Column &c : m_columns) {
+        if (!c.width)
+            reserveAtLeast(c.heap, c.heap.size() + c.heap.size() / 4 + 4096);
     }
 }
 
@@ -103,6 +124,22 @@ int ColumnStore::appendRecord(ValueState initial)
         }
     }
     return m_records++;
+}
+
+void ColumnStore::removeLastRecord()
+{
+    if (m_records == 0)
+        return;
+    for (Column &c : m_columns) {
+        c.state.pop_back();
+        if (c.width) {
+            c.fixed.resize(c.fixed.size() - c.width);
+        } else {
+            c.start.pop_back();
+            c.length.pop_back();
+        }
+    }
+    --m_records;
 }
 
 int ColumnStore::copyRecord(int source)

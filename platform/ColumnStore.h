@@ -43,7 +43,11 @@ public:
 
     void reset(const QList<FieldDef> &fields);
     void clearRecords();
+    // Room for that many records and the spare ones below.
     void reserve(int records);
+    // Room for a quarter more records (and text bytes) than the store holds, so that the
+    // edits and inserts after a load of any size append without moving the columns.
+    void reserveSpare();
 
     const QList<FieldDef> &fields() const { return m_fields; }
     int fieldCount() const { return int(m_fields.size()); }
@@ -51,6 +55,8 @@ public:
     int findField(const QString &name) const; // letter case ignored; -1 when absent
 
     int appendRecord(ValueState initial = ValueState::Null);
+    // Drops the last record (an edit or insert given up); its text bytes stay until compact().
+    void removeLastRecord();
     int copyRecord(int source);
     void copyValue(int fromRecord, int toRecord, int col);
     // Appends a copy of another store's record; both stores have the same fields.

@@ -1,6 +1,9 @@
 #include "platform/FormRegistry.h"
 
 #include <QHash>
+#include <QStringList>
+
+#include <utility>
 
 namespace platform {
 
@@ -23,6 +26,14 @@ QPointer<QWidget> &mainWindowSlot()
 {
     static QPointer<QWidget> window;
     return window;
+}
+
+// The component names of the forms whose factories run, innermost last; an entry is
+// emptied once the form has taken it.
+QStringList &namesInCreation()
+{
+    static QStringList names;
+    return names;
 }
 
 // Class names are compared as the dictionary compares them: blanks and control
@@ -83,7 +94,9 @@ QWidget *CreateFormByName(const QString &className, QWidget *parent, QString *er
     }
     // Copy the entry: a form's constructor may register or unregister classes.
     const FormClass entry = *it;
+    namesInCreation().append(entry.componentName);
     QWidget *form = entry.factory(parent);
+    namesInCreation().removeLast();
     if (!form) {
         if (errorText)
             *errorText = QStringLiteral("Class %1 could not be created").arg(entry.className);
@@ -91,6 +104,14 @@ QWidget *CreateFormByName(const QString &className, QWidget *parent, QString *er
     }
     form->setObjectName(entry.componentName);
     return form;
+}
+
+QString TakeComponentNameInCreation()
+{
+    QStringList &names = namesInCreation();
+    if (names.isEmpty())
+        return QString();
+    return std::exchange(names.last(), QString());
 }
 
 void SetMainWindow(QWidget *window)

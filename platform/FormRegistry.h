@@ -42,6 +42,11 @@ bool IsFormClassRegistered(const QString &className);
 // unregistered ("Class <name> not found") or its factory made nothing.
 QWidget *CreateFormByName(const QString &className, QWidget *parent, QString *errorText = nullptr);
 
+// While CreateFormByName runs a factory: the component name of the form being made, to
+// the first caller only (the form's base class, so that the name is known already while
+// the constructors of its descendants run); empty otherwise.
+QString TakeComponentNameInCreation();
+
 // The application's main window: the owner of every form opened by name. Null until
 // the main window sets itself.
 void SetMainWindow(QWidget *window);

@@ -107,6 +107,7 @@ void MemDataSet::open()
 {
     if (isActive())
         return;
+    m_store.reserveSpare();
     rebuildView();
     setState(DataSetState::Browse);
     resetContent();
@@ -294,6 +295,8 @@ bool MemDataSet::post()
             m_order[pos] = m_scratch;
             if (m_filtered)
                 m_view[m_cur] = m_scratch;
+        } else {
+            dropScratch();
         }
         m_scratch = -1;
         setState(DataSetState::Browse);
@@ -331,10 +334,18 @@ void MemDataSet::cancel()
 {
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
         return;
+    dropScratch();
     m_scratch = -1;
     setState(DataSetState::Browse);
     if (m_cur >= 0)
         Q_EMIT rowChanged(m_cur);
+}
+
+void MemDataSet::dropScratch()
+{
+    // The copy taken for an edit or the new record of an insert: nothing else refers to it.
+    if (m_scratch >= 0 && m_scratch == m_store.recordCount() - 1)
+        m_store.removeLastRecord();
 }
 
 bool MemDataSet::remove()

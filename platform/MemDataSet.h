@@ -193,6 +193,7 @@ private:
     void dropLog(int rec);
     void relog(int rec, int newRec, std::optional<RowStatus> status);
     int orderPosOf(int viewRow) const;
+    void dropScratch();
     void resetContent();
     bool adoptStore(ColumnStore &store, std::vector<RowStatus> &statuses);
 

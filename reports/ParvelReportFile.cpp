@@ -113,8 +113,8 @@ void TParvelReport::LoadTemplate(const ReportTemplate &t)
 
 std::unique_ptr<QBuffer> TParvelReport::SaveToStream(QString *errorText)
 {
-    if (m_reportScale != 100)
-        SetScale(100);
+    // The scale written is 100; the control keeps the size of the zoom it shows.
+    m_reportScale = 100;
     ReadPrinterPaper();
     QByteArray bytes;
     if (!WriteReportTemplate(TemplateData(), &bytes, errorText))

@@ -4,6 +4,8 @@
 #include "reports/ReportLine.h"
 #include "reports/TextMeasurer.h"
 
+#include <cmath>
+
 TReportCell::TReportCell() = default;
 
 TReportCell::~TReportCell() = default;
@@ -321,7 +323,8 @@ QString MoneyDigits(const QString &text)
 {
     bool ok = false;
     const double value = text.trimmed().isEmpty() ? 0 : text.toDouble(&ok);
-    if (!ok)
+    // "inf" and "nan" read as numbers to the conversion, but are none.
+    if (!ok || !std::isfinite(value))
         return QString();
     QString digits = QString::number(value, 'f', 2);
     digits.remove(u'.');

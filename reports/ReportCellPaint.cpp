@@ -177,14 +177,20 @@ void TReportCell::paintText(QPainter &painter, const ReportRect &rect, const QSt
     const Qt::Alignment horizontal = m_f.HorzAlign == 1 ? Qt::AlignHCenter
         : m_f.HorzAlign == 2                            ? Qt::AlignRight
                                                         : Qt::AlignLeft;
-    // Lines are drawn where the measurement put them; like the design, text that
-    // needs more room than the rectangle runs on below it.
+    // Drawn inside the text rectangle only, as an edit control shows it: a line that would
+    // be cut at the bottom is left out (the first line is always shown, clipped), so text
+    // of a fixed-height row never spills into the rows below.
+    const QRect box(rect.Left, rect.Top, qMax(1, rect.width()), qMax(1, rect.Bottom - rect.Top));
+    painter.save();
+    painter.setClipRect(box, Qt::IntersectClip);
     int y = rect.Top;
-    for (const QString &line : lines) {
-        const QRectF box(rect.Left, y, qMax(1, rect.width()), lineHeight);
-        painter.drawText(box, int(horizontal | Qt::AlignTop | Qt::TextDontClip), line);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0 && y + lineHeight > rect.Bottom)
+            break;
+        painter.drawText(QRectF(box.left(), y, box.width(), lineHeight), int(horizontal | Qt::AlignTop), lines.at(i));
         y += lineHeight;
     }
+    painter.restore();
 }
 
 void TReportCell::paintMoney(QPainter &painter, const CellContentPlan &plan) const

@@ -38,7 +38,15 @@ bool QtReportPrinter::paper(ReportPaper *paper) const
 {
     if (!m_installed || !paper)
         return false;
-    *paper = PaperFromPageLayout(m_printer->pageLayout());
+    // Qt keeps a sheet as its size and an orientation, which cannot tell a custom 297 x 210
+    // paper in portrait from 210 x 297 in landscape: while the page is still the one set
+    // last, that paper is the answer, so a template's paper survives load and save.
+    const QPageLayout now = m_printer->pageLayout();
+    const QPageLayout set = PageLayoutFromPaper(m_paper);
+    if (m_paperSet && now.pageSize().isEquivalentTo(set.pageSize()) && now.orientation() == set.orientation())
+        *paper = m_paper;
+    else
+        *paper = PaperFromPageLayout(now);
     return true;
 }
 
@@ -51,6 +59,8 @@ void QtReportPrinter::setPaper(const ReportPaper &paper)
     if (!m_pdf)
         layout.setMargins(m_printer->pageLayout().margins());
     m_printer->setPageLayout(layout);
+    m_paper = paper;
+    m_paperSet = true;
 }
 
 QSize QtReportPrinter::pagePixels() const

@@ -70,6 +70,8 @@ private:
     std::unique_ptr<QPrinter> m_printer;
     bool m_installed = false;
     bool m_pdf = false;
+    ReportPaper m_paper; // the paper set last
+    bool m_paperSet = false;
 };
 
 // The printer the report surfaces use unless they are given another: the system's default printer.

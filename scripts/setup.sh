@@ -22,23 +22,34 @@ tesmar_configure() {
     cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" >/dev/null
 }
 
+# Every tracked C and C++ source formatted as the root .clang-format says.
+tesmar_check_format() {
+    local root
+    root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+    if ! git -C "$root" ls-files -z -- '*.cpp' '*.h' '*.c' \
+        | (cd "$root" && xargs -0 clang-format --dry-run -Werror); then
+        echo "format check failed: run clang-format -i on the files above" >&2
+        return 1
+    fi
+}
+
 # Runs every test program of the build folder once whole with a random case order
 # (the seed is printed, --gtest_random_seed=N repeats it), all programs side by side.
 tesmar_run_shuffled() {
-    local build_dir="$1" bin pids=() names=() failed=0 log
+    local build_dir="$1" bin pids=() names=() failed=0 log seed=$((RANDOM % 99999 + 1))
     log="$build_dir/shuffled"
     mkdir -p "$log"
     for bin in "$build_dir"/tests/*/tests_*; do
         [ -x "$bin" ] && [ -f "$bin" ] || continue
         names+=("$(basename "$bin")")
-        "$bin" --gtest_shuffle --gtest_brief=1 >"$log/$(basename "$bin").txt" 2>&1 &
+        "$bin" --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1 >"$log/$(basename "$bin").txt" 2>&1 &
         pids+=($!)
     done
     for i in "${!pids[@]}"; do
         if wait "${pids[$i]}"; then
-            echo "shuffled ${names[$i]}: passed ($(grep -m1 -o 'seed of [0-9]*' "$log/${names[$i]}.txt"))"
+            echo "shuffled ${names[$i]}: passed (seed $seed)"
         else
-            echo "shuffled ${names[$i]}: FAILED, output follows" >&2
+            echo "shuffled ${names[$i]}: FAILED with --gtest_random_seed=$seed, output follows" >&2
             tail -n 60 "$log/${names[$i]}.txt" >&2
             failed=1
         fi

@@ -12,6 +12,7 @@
 #include "shell/LoginCommon.h"
 
 #include <QEventLoop>
+#include <QScopeGuard>
 #include <QFile>
 #include <QGridLayout>
 #include <QLabel>
@@ -156,6 +157,12 @@ bool TfrmF_LoginS::LoadDB()
 
 void TfrmF_LoginS::btnOKClick()
 {
+    // The wait after a service start runs the event loop: a second OK or Enter must not
+    // start a second sign-in inside the first.
+    if (m_signingIn)
+        return;
+    m_signingIn = true;
+    const auto done = qScopeGuard([this] { m_signingIn = false; });
     for (;;) {
         if (!CheckLoginInput(edtCODE, edtPassWord))
             return;

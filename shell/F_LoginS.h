@@ -45,6 +45,7 @@ public:
 private:
     // LoadDB's failure already told the user (missing engine, failed attach): asking for
     // the administrator's password would not help.
+    bool m_signingIn = false; // a sign-in runs (it waits for the service): OK and Enter do nothing
     bool m_failureShown = false;
 
     bool connectTo(const QString &database);

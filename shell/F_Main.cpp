@@ -243,9 +243,14 @@ void TfrmF_Main::showEvent(QShowEvent *event)
 bool TfrmF_Main::signIn()
 {
     QString formClass = QStringLiteral("TfrmF_LoginM");
-    if (AppInfo->GetInteger(QStringLiteral("bYun")) == 1)
+    if (AppInfo->GetInteger(QStringLiteral("bYun")) == 1) {
         formClass = QStringLiteral("TfrmF_Login");
-    else if (AppInfo->GetInteger(QStringLiteral("bSingle")) == 1)
+        // Not a silent end: the user learns why the program does not start.
+        if (!platform::IsFormClassRegistered(formClass)) {
+            ShowError(QStringLiteral("云端登录功能暂不可用，程序将退出。"), QStringLiteral("错误"));
+            return false;
+        }
+    } else if (AppInfo->GetInteger(QStringLiteral("bSingle")) == 1)
         formClass = QStringLiteral("TfrmF_LoginS");
     ShowModalByName(formClass);
     return Params->GetInteger(QStringLiteral("ModalResult")) == mrOk;

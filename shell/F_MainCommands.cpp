@@ -197,8 +197,10 @@ void TfrmF_Main::closeEvent(QCloseEvent *event)
     // The exit prompt of the built-in administrator with member backup.
     if (!m_closing && AppInfo->GetString(QStringLiteral("UserID")) == QLatin1String("-1")
         && AccOpt->GetInteger(QStringLiteral("BakFile")) == 1) {
-        ShowModalByName(QStringLiteral("TfrmF_CloseSave"));
-        if (Params->GetInteger(QStringLiteral("ModalResult")) != 1) {
+        // Without its exit prompt (the class is not there: the error handler has logged it)
+        // the program closes as if the answer was "exit": it must never be kept open.
+        if (ShowModalByName(QStringLiteral("TfrmF_CloseSave"))
+            && Params->GetInteger(QStringLiteral("ModalResult")) != 1) {
             event->ignore();
             return;
         }

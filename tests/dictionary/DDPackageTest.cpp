@@ -62,16 +62,16 @@ TEST_F(DDCacheTest, EachGetterSendsItsStatementOnceAndKeysEntriesTrimmedUpperCas
         QString sql;
     };
     const Case cases[] = {
-        {"columns", GetDDColPkg, &DDColPkgList,
-         "select * from T_DD_COL_TABLE where [MOD]='T_L_GOODS' order by SEQ"},
+        {"columns", GetDDColPkg, &DDColPkgList, "select * from T_DD_COL_TABLE where [MOD]='T_L_GOODS' order by SEQ"},
         {"find rows", GetListFindPkg, &ListFindPkgList,
-         "select * from T_DD_LISTFIND where [MOD]='T_L_GOODS' order by SEQ"},
+            "select * from T_DD_LISTFIND where [MOD]='T_L_GOODS' order by SEQ"},
         {"edit layout", GetBaseEditPkg, &BaseEditPkgList,
-         "select * from T_DD_BASEEDIT where [MOD]='T_L_GOODS' order by y,x"},
+            "select * from T_DD_BASEEDIT where [MOD]='T_L_GOODS' order by y,x"},
         {"styles", GetStylePkg, &StylePkgList,
-         "SELECT A.ID,A.MOD,A.COL,A.LBL,A.WIDTH,A.HIDE,A.SEQ,A.FIX,ISNULL(B.FINDFIELD,0) AS FINDFIELD FROM T_L_STYLE A "
-         "WITH (NOLOCK)  LEFT JOIN T_DD_COL_TABLE B  WITH (NOLOCK) ON A.MOD=B.MOD AND A.COL=B.COL  WHERE  "
-         "A.MOD='T_L_GOODS' ORDER BY A.SEQ"},
+            "SELECT A.ID,A.MOD,A.COL,A.LBL,A.WIDTH,A.HIDE,A.SEQ,A.FIX,ISNULL(B.FINDFIELD,0) AS FINDFIELD FROM "
+            "T_L_STYLE A "
+            "WITH (NOLOCK)  LEFT JOIN T_DD_COL_TABLE B  WITH (NOLOCK) ON A.MOD=B.MOD AND A.COL=B.COL  WHERE  "
+            "A.MOD='T_L_GOODS' ORDER BY A.SEQ"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,7 +81,7 @@ TEST_F(DDCacheTest, EachGetterSendsItsStatementOnceAndKeysEntriesTrimmedUpperCas
         EXPECT_GT(first->qry->recordCount(), 0);
         EXPECT_EQ(c.get("T_L_GOODS"), first);
         EXPECT_EQ(c.get("T_l_Goods\t"), first);
-        EXPECT_EQ(sql.plainTexts(), QStringList{c.sql});
+        EXPECT_EQ(sql.plainTexts(), QStringList {c.sql});
         ASSERT_EQ((*c.list)->size(), 1);
         EXPECT_EQ((*c.list)->at(0).Name, "T_L_GOODS");
     }
@@ -125,9 +125,9 @@ TEST_F(DDCacheTest, LookupDataSetCarriesItsDictionaryAndHonoursOrderBy)
     DBPkg *types = OpenFKPkg("t_l_goodstype", nullptr);
     ASSERT_NE(types, nullptr);
     EXPECT_EQ(sql.plainTexts(),
-              QStringList({"select MOD,COL,LBL,TYPE,ISCMB from T_DD_COL_TABLE where [MOD]='T_L_GOODSTYPE' and "
-                           "isnull(ISCMB,0)<>0 order by SEQ",
-                           "select ID,CODE,NAME from T_L_GOODSTYPE with (nolock)  order by CODE"}));
+        QStringList({"select MOD,COL,LBL,TYPE,ISCMB from T_DD_COL_TABLE where [MOD]='T_L_GOODSTYPE' and "
+                     "isnull(ISCMB,0)<>0 order by SEQ",
+            "select ID,CODE,NAME from T_L_GOODSTYPE with (nolock)  order by CODE"}));
     ASSERT_NE(types->pDD, nullptr);
     EXPECT_EQ(types->pDD->qry->recordCount(), 3);
     EXPECT_EQ(types->qry->recordCount(), 2);
@@ -192,27 +192,27 @@ TEST_F(DDCacheTest, RefreshesRunInTheirOrderAndLeaveLookupsAlone)
 
     RefreshDDCache();
     EXPECT_EQ(sql.plainTexts(),
-              QStringList({"select * from T_DD_MOD_TABLE", DictionaryFixture::ColumnsSQL("T_L_GOODS"),
-                           DictionaryFixture::ColumnsSQL("T_L_AREA"), DictionaryFixture::BaseEditSQL("T_L_AREA"),
-                           DictionaryFixture::StyleSQL("T_L_GOODS"), DictionaryFixture::ListFindSQL("T_L_GOODS")}));
+        QStringList({"select * from T_DD_MOD_TABLE", DictionaryFixture::ColumnsSQL("T_L_GOODS"),
+            DictionaryFixture::ColumnsSQL("T_L_AREA"), DictionaryFixture::BaseEditSQL("T_L_AREA"),
+            DictionaryFixture::StyleSQL("T_L_GOODS"), DictionaryFixture::ListFindSQL("T_L_GOODS")}));
 
     sql.clearTexts();
     RefreshStylePkg("t_l_goods");
     RefreshStylePkg("T_L_AREA"); // not cached: nothing to re-run
-    EXPECT_EQ(sql.plainTexts(), QStringList{DictionaryFixture::StyleSQL("T_L_GOODS")});
+    EXPECT_EQ(sql.plainTexts(), QStringList {DictionaryFixture::StyleSQL("T_L_GOODS")});
 
     sql.clearTexts();
     RefreshAllFKPkg();
-    EXPECT_EQ(sql.plainTexts(), QStringList({DictionaryFixture::LookupRowsSQL("T_L_GOODSTYPE"),
-                                             DictionaryFixture::LookupRowsSQL("T_L_AREA")}));
+    EXPECT_EQ(sql.plainTexts(),
+        QStringList({DictionaryFixture::LookupRowsSQL("T_L_GOODSTYPE"), DictionaryFixture::LookupRowsSQL("T_L_AREA")}));
 }
 
 TEST_F(DDCacheTest, ColumnAddedBeforeTheCacheRefreshIsThereAfterIt)
 {
     DBPkg *cols = GetDDColPkg("T_L_AREA");
     ASSERT_EQ(cols->qry->recordCount(), 4);
-    sql.on(DictionaryFixture::ColumnsSQL("T_L_AREA")).rows({{"COL", FieldType::String}}, {{"ID"}, {"CODE"}, {"NAME"},
-                                                                                         {"REMARK"}, {"PHONE"}});
+    sql.on(DictionaryFixture::ColumnsSQL("T_L_AREA"))
+        .rows({{"COL", FieldType::String}}, {{"ID"}, {"CODE"}, {"NAME"}, {"REMARK"}, {"PHONE"}});
     RefreshDDCache();
     EXPECT_EQ(GetDDColPkg("T_L_AREA"), cols);
     EXPECT_EQ(cols->qry->recordCount(), 5);

@@ -38,11 +38,11 @@ TEST(SysSQLStatements, TableAndViewFiltersByTextAndDateArguments)
     };
     const Case cases[] = {
         {"a quote in a text is doubled", bag({{"SQLCode", "X"}, {"NAME", "a'b"}}),
-         "select * from VIW_X WHERE 1=1  and NAME like '%a''b%'"},
+            "select * from VIW_X WHERE 1=1  and NAME like '%a''b%'"},
         {"dates as literals; numbers and Booleans add nothing; name order",
-         bag({{"sqlcode", "X"}, {"QTY", 3}, {"STOP", true}, {"DAY", QDate(2026, 1, 2)},
-              {"AT", QDateTime(QDate(2026, 1, 2), QTime(13, 4, 5))}, {"CODE", ""}}),
-         "select * from VIW_X WHERE 1=1  and AT = '2026-01-02 13:04:05' and CODE like '%%' and DAY = '2026-01-02'"},
+            bag({{"sqlcode", "X"}, {"QTY", 3}, {"STOP", true}, {"DAY", QDate(2026, 1, 2)},
+                {"AT", QDateTime(QDate(2026, 1, 2), QTime(13, 4, 5))}, {"CODE", ""}}),
+            "select * from VIW_X WHERE 1=1  and AT = '2026-01-02 13:04:05' and CODE like '%%' and DAY = '2026-01-02'"},
         {"no arguments", bag({{"SQLCode", "X"}}), "select * from VIW_X WHERE 1=1 "},
     };
     for (const Case &c : cases)
@@ -53,12 +53,10 @@ TEST(SysSQLStatements, ProcedureAndFunctionArgumentsFollowTheParameterList)
 {
     Pkg app = bag({{"UserID", "U'1"}, {"T_L_SHOP_ID", "S1"}});
     const QList<SysSQLParam> params = {{"@SYS_UserID", "nvarchar"}, {"@ROOMID", "NVARCHAR"}, {"@QTY", "int"},
-                                       {"@AMT", "decimal"},       {"@WHEN", "datetime"},  {"@NOTE", "varchar"},
-                                       {"@sys_t_l_shop_id", "int"}};
-    const Pkg args = bag({{"SQLCode", "PRO_X"}, {"roomid", "R'1"}, {"QTY", 2}, {"AMT", 1.5}, {"NOTE", "n"},
-                          {"EXTRA", "ignored"}});
-    EXPECT_EQ(SysSQLProcStatement("PRO_X", &params, args, &app),
-              "exec PRO_X  'U''1', 'R''1', 2, 1.5, 'n', 'S1'")
+        {"@AMT", "decimal"}, {"@WHEN", "datetime"}, {"@NOTE", "varchar"}, {"@sys_t_l_shop_id", "int"}};
+    const Pkg args
+        = bag({{"SQLCode", "PRO_X"}, {"roomid", "R'1"}, {"QTY", 2}, {"AMT", 1.5}, {"NOTE", "n"}, {"EXTRA", "ignored"}});
+    EXPECT_EQ(SysSQLProcStatement("PRO_X", &params, args, &app), "exec PRO_X  'U''1', 'R''1', 2, 1.5, 'n', 'S1'")
         << "@SYS_ from AppInfo (always quoted), datetime passes nothing, EXTRA names no parameter";
     EXPECT_EQ(SysSQLFuncStatement("FN_X", &params, args, &app), "select * from dbo.FN_X('U''1','R''1',2,1.5,'S1')")
         << "a function passes no varchar argument";
@@ -89,10 +87,10 @@ protected:
         SysSQLArgs->Clear();
         sql.on("select * from VIW_TBL_SYS_SQL")
             .rows({{"CODE", FieldType::String}, {"SQLTYPE", FieldType::String}, {"TVPF", FieldType::String}},
-                  {{"PRO_CHECK", "p", ""}, {"VIW_LIST", "V", "VIW_T_L_AREA"}, {"FN_LIST", "F", ""}});
+                {{"PRO_CHECK", "p", ""}, {"VIW_LIST", "V", "VIW_T_L_AREA"}, {"FN_LIST", "F", ""}});
         sql.on("EXEC PRO_SYS_GetProcInfo 'PRO_CHECK'")
             .rows({{"参数名", FieldType::WideString}, {"参数类型", FieldType::WideString}},
-                  {{"@SYS_UserID", "nvarchar"}, {"@ROOMID", "nvarchar"}});
+                {{"@SYS_UserID", "nvarchar"}, {"@ROOMID", "nvarchar"}});
         ASSERT_TRUE(SqlDouble::connect(SQLConn));
         QString err;
         ASSERT_TRUE(LoadSysSQLCatalog(err));
@@ -110,8 +108,8 @@ protected:
     MessageRecorder boxes;
 };
 
-const QList<platform::FieldDef> kCheckFields = {
-    {"ERRCODE", FieldType::Integer}, {"ERRMSG", FieldType::WideString}, {"CONTROL", FieldType::String}};
+const QList<platform::FieldDef> kCheckFields
+    = {{"ERRCODE", FieldType::Integer}, {"ERRMSG", FieldType::WideString}, {"CONTROL", FieldType::String}};
 
 } // namespace
 
@@ -125,7 +123,7 @@ TEST_F(SysSQLCallTest, OpenComposesFromTheCatalogueOrRunsTheNameItself)
     sql.clearTexts();
     ASSERT_TRUE(OpenSysSQL(&data, bag({{"SQLCode", "viw_list"}, {"NAME", "厅"}}), err))
         << "catalogue names match in any letter case";
-    EXPECT_EQ(sql.plainTexts(), QStringList{"select * from VIW_T_L_AREA WHERE 1=1  and NAME like '%厅%'"});
+    EXPECT_EQ(sql.plainTexts(), QStringList {"select * from VIW_T_L_AREA WHERE 1=1  and NAME like '%厅%'"});
     sql.clearTexts();
     sql.on("EXEC PRO_SYS_GetProcInfo 'FN_LIST'").error("找不到存储过程");
     ASSERT_TRUE(OpenSysSQL(&data, bag({{"SQLCode", "FN_LIST"}}), err));
@@ -168,12 +166,14 @@ TEST_F(SysSQLCallTest, CheckCallReadsErrCodeErrMsgAndMovesTheFocus)
         {"success with a message", {0, "已换房", ""}, false, true, MessageKind::Information, "已换房", edtOther},
         {"success without message shows nothing", {0, "", ""}, false, true, MessageKind::Question, "", edtOther},
         {"refusal names an enabled control", {1, "房台已占用", "edtRoom"}, false, false, MessageKind::Warning,
-         "房台已占用", edtRoom},
+            "房台已占用", edtRoom},
         {"refusal naming a disabled control keeps the focus", {1, "不可用", "edtOff"}, false, false,
-         MessageKind::Warning, "不可用", edtOther},
+            MessageKind::Warning, "不可用", edtOther},
         {"quiet refusal moves the focus without a box", {2, "余额不足", "edtRoom"}, true, false, MessageKind::Question,
-         "", edtRoom},
+            "", edtRoom},
         {"an unknown control is ignored", {1, "x", "edtNone"}, false, false, MessageKind::Warning, "x", edtOther},
+        {"the control's name in another letter case", {1, "房台已占用", "EDTROOM"}, false, false, MessageKind::Warning,
+            "房台已占用", edtRoom},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
@@ -184,7 +184,7 @@ TEST_F(SysSQLCallTest, CheckCallReadsErrCodeErrMsgAndMovesTheFocus)
         if (c.kind == MessageKind::Question) {
             EXPECT_EQ(boxes.count(), 0);
         } else {
-            ASSERT_EQ(boxes.count(), 1);
+            EXPECT_EQ(boxes.count(), 1);
             EXPECT_EQ(boxes.last().kind, c.kind);
             EXPECT_EQ(boxes.last().caption, "提示");
             EXPECT_EQ(boxes.last().text, c.text);

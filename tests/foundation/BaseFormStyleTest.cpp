@@ -97,6 +97,7 @@ TEST(BaseFormStyle, ReopenedWindowHasAFreshParamSelfHoldingOnlyItsName)
         EXPECT_EQ(form->ParamSelf.GetString(QStringLiteral("SelfName")), QStringLiteral("frmF_Sale"));
         EXPECT_EQ(form->ParamSelf.GetString(QStringLiteral("selfname")), QStringLiteral("frmF_Sale"));
         EXPECT_EQ(form->countAtCreate, 1);
+        EXPECT_EQ(form->selfNameAtCreate, QStringLiteral("frmF_Sale")) << "already during the descendant's create step";
         form->ParamSelf.Insert(QStringLiteral("ModName"), QStringLiteral("T_L_GOODS"));
         form->show();
         QTest::keyClick(form->edit, Qt::Key_Escape);
@@ -104,6 +105,8 @@ TEST(BaseFormStyle, ReopenedWindowHasAFreshParamSelfHoldingOnlyItsName)
         EXPECT_FALSE(form);
     }
     platform::UnregisterFormClass(QStringLiteral("TfrmF_Sale"));
+    TfrmProbeBase direct;
+    EXPECT_EQ(direct.selfNameAtCreate, QString()) << "a form made without the registry takes no name";
 }
 
 TEST(BaseFormStyle, ClosingByAnyMeansFreesTheWindow)

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -82,12 +83,11 @@ TEST(LogFile, UnwritableLogIsGivenUpSilently)
         // A folder in the log's place cannot be opened for writing, whoever runs the test.
         ASSERT_TRUE(QDir(dir.path()).mkdir("ErrorLog.txt"));
         format.write("ErrorLog.txt", "lost");
-
-        const QString readOnly = dir.filePath("ro");
-        QDir().mkpath(readOnly);
-        QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        format.write("ro/ErrorLog.txt", "lost");
-        QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        SUCCEED() << format.name;
+        const QFileInfo blocked(dir.filePath("ErrorLog.txt"));
+        EXPECT_TRUE(blocked.isDir()) << format.name << ": the folder in its place is left alone";
+        EXPECT_TRUE(QDir(blocked.filePath()).isEmpty()) << format.name;
+        // The writer goes on working for the next file.
+        format.write("Other.txt", "kept");
+        EXPECT_TRUE(dir.readFile("Other.txt").endsWith("kept\r\n")) << format.name;
     }
 }

@@ -228,6 +228,43 @@ TEST_F(ParvelReportTest, DesignLookShowsGuidesForMissingBorders)
     EXPECT_TRUE(regionIsWhite(print, QRect(0, 0, 70, 70))) << "print look: no frame or margin marks";
 }
 
+// A row of fixed height holds one line of 20 pixels in a text rectangle of 16: the text is
+// clipped to it and the lines that do not fit are not drawn, so nothing reaches the row below.
+TEST_F(ParvelReportTest, TextOfAFixedHeightRowStaysInsideItsCell)
+{
+    FakeReportPrinter printer;
+    TParvelReport surface(nullptr, &printer);
+    BuildTable(
+        surface, 4, {{QStringLiteral("汉汉汉汉汉汉汉汉汉汉汉汉汉汉汉汉汉汉汉汉汉汉汉汉汉汉汉汉汉汉汉汉汉汉汉汉")}, {}});
+    TReportLine *fixed = surface.LineList().first();
+    fixed->setFixRowHeight(true);
+    for (TReportLine *line : surface.LineList())
+        for (TReportCell *cell : line->Cells()) {
+            cell->setLeftLine(false);
+            cell->setTopLine(false);
+            cell->setRightLine(false);
+            cell->setBottomLine(false);
+            cell->CalcMinCellHeight();
+        }
+    surface.UpdateLines(true);
+    const TReportCell *cell = fixed->Cells().first();
+    ASSERT_EQ(cell->TextRect().Bottom - cell->TextRect().Top, 16);
+
+    QImage print(surface.PageWidth(), surface.PageHeight(), QImage::Format_RGB32);
+    print.fill(Qt::white);
+    {
+        QPainter p(&print);
+        surface.PaintCellsForPrint(p);
+    }
+    const ReportRect text = cell->TextRect();
+    const ReportRect below = surface.LineList().at(1)->Cells().first()->CellRect();
+    EXPECT_FALSE(regionIsWhite(print, QRect(text.Left, text.Top, text.width(), text.height())))
+        << "the first line shows";
+    EXPECT_TRUE(regionIsWhite(print, QRect(text.Left - 2, text.Bottom, text.width() + 4, below.Bottom - text.Bottom)))
+        << "nothing below the text rectangle";
+    EXPECT_TRUE(regionIsWhite(print, QRect(text.Right + 1, text.Top, 2, text.height()))) << "nor beside it";
+}
+
 TEST_F(ParvelReportTest, SelectionIsInverted)
 {
     FakeReportPrinter printer;

@@ -3,6 +3,7 @@
 #include "reports/ReportLine.h"
 #include "tests/reports/ReportTestTable.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
@@ -28,6 +29,39 @@ int darkPixels(const QImage &image, const QRect &r)
             if (qGray(image.pixel(x, y)) < 128)
                 ++n;
     return n;
+}
+
+// The paper of a template survives load and save on a real printer, also when it is wider
+// than long: a custom 297 x 210 mm sheet, and the paper a template saved without a printer
+// carries (orientation 0).
+TEST(PrintPdfTest, PaperFieldsSurviveLoadAndSave)
+{
+    QTemporaryDir dir;
+    const ReportPaper papers[] = {
+        {256, 2970, 2100, 1},
+        {256, 2970, 2100, 0},
+        {256, 2970, 2100, 2},
+        {9, 2100, 2970, 2},
+    };
+    for (const ReportPaper &paper : papers) {
+        SCOPED_TRACE(testing::Message() << paper.PaperSize << " " << paper.PaperWidth << "x" << paper.PaperLength
+                                        << " orientation " << paper.Orientation);
+        QtReportPrinter first(dir.filePath(QStringLiteral("a.pdf")), paper);
+        TParvelReport source(nullptr, &first);
+        std::unique_ptr<QBuffer> saved = source.SaveToStream();
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(source.Paper(), paper) << "the first save";
+
+        QtReportPrinter second(dir.filePath(QStringLiteral("b.pdf")), ReportPaper {9, 2100, 2970, 1});
+        TParvelReport copy(nullptr, &second);
+        saved->seek(0);
+        ASSERT_TRUE(copy.LoadFromStream(*saved));
+        EXPECT_EQ(copy.Paper(), paper) << "after the load";
+        std::unique_ptr<QBuffer> again = copy.SaveToStream();
+        ASSERT_TRUE(again);
+        EXPECT_EQ(copy.Paper(), paper) << "the next save";
+        EXPECT_EQ(again->data().mid(6, 16), saved->data().mid(6, 16));
+    }
 }
 
 // One page printed to a PDF file with the real fonts and metrics, then read back

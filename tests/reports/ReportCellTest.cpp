@@ -248,6 +248,10 @@ TEST_F(ReportCellTest, MoneyDigits)
         {"abc", ""},
         {"", ""},
         {"12a", ""},
+        {"inf", ""},
+        {"-inf", ""},
+        {"nan", ""},
+        {"1e400", ""},
     };
     for (const Case &c : cases)
         EXPECT_EQ(MoneyDigits(QString::fromUtf8(c.text)), QString::fromUtf8(c.digits)) << c.text;

@@ -387,6 +387,18 @@ TEST_F(ReportTemplateFileTest, SurfaceRoundTripIsByteIdenticalApartFromThePaper)
     EXPECT_TRUE(shownWarnings().isEmpty());
 }
 
+// Saving at a zoom writes the scale 100 and leaves the control as large as it is shown.
+TEST_F(ReportTemplateFileTest, SavingAtAZoomWritesScale100AndKeepsTheControlSize)
+{
+    TParvelReport report(nullptr, &m_printer);
+    report.SetScale(150);
+    const QSize zoomed = report.size();
+    const QByteArray bytes = saved(report);
+    EXPECT_EQ(qFromLittleEndian<qint32>(bytes.constData() + 2), 100);
+    EXPECT_EQ(report.ReportScale(), 100);
+    EXPECT_EQ(report.size(), zoomed);
+}
+
 TEST_F(ReportTemplateFileTest, DamagedTemplatesAreRefusedAndTheSurfaceKeepsItsContent)
 {
     const Bytes good = newestFixture();

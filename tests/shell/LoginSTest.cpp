@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -318,6 +320,28 @@ TEST_F(LoginSTest, AStoppedServiceIsStartedFirst)
     form->btnOKClick();
     EXPECT_TRUE(services.asked().contains(QStringLiteral("start||mssql-server")));
     EXPECT_TRUE(signedIn());
+}
+
+// OK or Enter again while the sign-in waits for the started service does not sign in twice.
+TEST_F(LoginSTest, NoSecondSignInDuringTheServiceWait)
+{
+    services.setState(SqlUnit, platform::ServiceStopped);
+    open();
+    form->ServiceStartWaitMs = 300;
+    int reentered = 0;
+    QTimer::singleShot(50, form, [&] {
+        form->btnOKClick();
+        QTest::keyClick(form->edtPassWord, Qt::Key_Return);
+        ++reentered;
+    });
+    form->btnOKClick();
+    ASSERT_EQ(reentered, 1) << "the second press came during the wait";
+    EXPECT_TRUE(signedIn());
+    EXPECT_EQ(sql.opens().size(), 2) << "master, then the shop database";
+    int signInRows = 0;
+    for (const QString &text : sql.plainTexts())
+        signInRows += text.contains(QStringLiteral("'登陆系统'")) ? 1 : 0;
+    EXPECT_EQ(signInRows, 1);
 }
 
 TEST_F(LoginSTest, TheSignInFormsAreRegisteredWithTheirDesignNames)

@@ -4,6 +4,7 @@
 #include "foundation/BaseFormStyle.h"
 #include "foundation/FormOpen.h"
 #include "foundation/OpLog.h"
+#include "foundation/SqlText.h"
 #include "platform/FormRegistry.h"
 #include "platform/WindowMessages.h"
 #include "shell/F_Main.h"
@@ -26,6 +27,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -131,7 +133,7 @@ protected:
         ASSERT_TRUE(main);
         platform::SetMainWindow(main);
         main->show();
-        QTRY_VERIFY_WITH_TIMEOUT(main->bShow, 5000);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return main && main->bShow; }, 5000)) << "signed in";
     }
 
     bool sent(const QString &part) const
@@ -256,6 +258,137 @@ TEST_F(MainWindowTest, PrintTemplateIsSavedIntoItsRow)
         for (const QByteArray &blob : call.blobs)
             stored = stored || blob == bytes;
     EXPECT_TRUE(stored);
+}
+
+// Every fixed button and navigation item checks its right (when it has one) and opens its
+// form. The forms stand in as factories that only note their class.
+TEST_F(MainWindowTest, FixedButtonsAndNavigationItemsCheckTheirRightAndOpenTheirForm)
+{
+    const struct
+    {
+        const char *name;
+        bool navigation;
+        const char *right; // "" when none is needed
+        const char *opens;
+        const char *modName; // Params ModName afterwards; "" when not set
+    } rows[] = {
+        {"btnGoodsList", false, "T_L_GOODS", "TfrmBaseList", "T_L_GOODS"},
+        {"btnJCGOODS", false, "T_L_GOODS_JC", "TfrmBaseList", "T_L_GOODS_JC"},
+        {"btnJSGOODS", false, "T_L_GOODS_JS", "TfrmBaseList", "T_L_GOODS_JS"},
+        {"btnJSCOST2", false, "TfrmF_JSCost", "TfrmF_JSCost", ""},
+        {"btnICWrite", false, "TfrmF_WriteCard", "TfrmF_WriteCard", ""},
+        {"btnStart", false, "TfrmF_Start", "TfrmF_Start", ""},
+        {"btnTodayHint", false, "", "TfrmF_Hint", ""},
+        {"btnYuYue", false, "T_L_RESERVE", "TfrmBaseList", "T_L_RESERVE"},
+        {"btnChangeUser", false, "", "TfrmF_CalcSum", ""},
+        {"btnSkin", false, "", "TfrmF_SelSkin", ""},
+        {"btnLock", false, "", "TfrmF_InputPass", ""},
+        {"btnAbout", false, "", "TfrmF_About", ""},
+        {"btnReLogin", false, "", "TfrmF_ReLogin", ""},
+        {"btnLNewClient1", true, "T_L_CLIENT_NEW", "TfrmBaseEdit", "T_L_CLIENT"},
+        {"btnLClientList1", true, "T_L_CLIENT", "TfrmF_ClientList", "T_L_CLIENT"},
+        {"btnLFastCost1", true, "TfrmF_FastCost", "TfrmF_FastCost", ""},
+        {"btnLGoodsCost1", true, "TfrmF_Cost", "TfrmF_Sale", ""},
+        {"btnLJCCost1", true, "TfrmF_CostJC", "TfrmF_CostJC", ""},
+        {"btnLJFDH1", true, "TfrmF_JFDH", "TfrmF_JFDH", ""},
+        {"btnLTfrmF_Charge", true, "TfrmF_Charge", "TfrmF_Charge", ""},
+        {"btnLTfrmF_ChargeJC", true, "TfrmF_ChargeJC", "TfrmF_ChargeJC", ""},
+        {"btnJCChargeBatch", true, "TfrmF_ChargeJC_Batch", "TfrmF_ChargeJC_TC", ""},
+        {"btnRoom", true, "TfrmF_RoomCost", "TfrmF_RoomCost", ""},
+        {"btnLJFChange", true, "TfrmF_JFChange", "TfrmF_JFChange", ""},
+        {"btnChangeUser1", true, "", "TfrmF_CalcSum", ""},
+    };
+    QStringList opened;
+    for (const auto &row : rows)
+        platform::RegisterFormClass(QString::fromUtf8(row.opens), [&opened, &row](QWidget *) -> QWidget * {
+            opened << QString::fromUtf8(row.opens);
+            return nullptr;
+        });
+    start();
+    auto press = [this](const char *name, bool navigation) {
+        if (navigation) {
+            auto *button = main->findChild<QToolButton *>(QString::fromUtf8(name));
+            EXPECT_TRUE(button) << name;
+            if (button)
+                button->click();
+        } else {
+            auto *action = main->findChild<QAction *>(QString::fromUtf8(name));
+            EXPECT_TRUE(action) << name;
+            if (action)
+                action->trigger();
+        }
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString right = QString::fromUtf8(row.right);
+        Params->Insert(QStringLiteral("ModName"), QString());
+        if (!right.isEmpty()) {
+            // A known right the user lacks: refused with the box, nothing opens.
+            sql.on(QStringLiteral("select * from T_L_PRI where PRI=") + QuotedStr(right))
+                .rows({{"PRI", FieldType::String}}, {{right}});
+            opened.clear();
+            boxes.clear();
+            press(row.name, row.navigation);
+            EXPECT_TRUE(opened.isEmpty());
+            EXPECT_EQ(boxes.last().text,
+                right == QLatin1String("T_L_CLIENT_NEW") ? QStringLiteral("您无权限执行此操作！")
+                                                         : QStringLiteral("您无权限打开此模块！"));
+            sql.on(QStringLiteral("select * from T_L_USERPRI where USERID='0001' and PRI=") + QuotedStr(right))
+                .rows({{"PRI", FieldType::String}}, {{right}});
+        }
+        opened.clear();
+        press(row.name, row.navigation);
+        EXPECT_EQ(opened, QStringList {QString::fromUtf8(row.opens)});
+        EXPECT_EQ(Params->GetString(QStringLiteral("ModName")), QString::fromUtf8(row.modName));
+    }
+    for (const auto &row : rows)
+        platform::UnregisterFormClass(QString::fromUtf8(row.opens));
+}
+
+// The built-in administrator with member backup is asked on closing; when the exit prompt
+// is not there, the program still closes, and the missing form is logged once.
+TEST_F(MainWindowTest, AdministratorWithBackupClosesAlsoWithoutTheExitPrompt)
+{
+    sql.on(QStringLiteral("select * from T_F_ACCOPT"))
+        .rows({{"NAME", FieldType::String}, {"VALUE", FieldType::String}}, {{"BakFile", "1"}});
+    start();
+    AppInfo->Insert(QStringLiteral("UserID"), QStringLiteral("-1"));
+    EXPECT_TRUE(main->close());
+    EXPECT_TRUE(sent("'退出系统'"));
+    EXPECT_EQ(QString::fromLocal8Bit(dir.readFile(QStringLiteral("ErrorLog.txt"))).count("TfrmF_CloseSave"), 1);
+}
+
+// With the exit prompt there, its answer decides: only "exit" (1) closes.
+TEST_F(MainWindowTest, AdministratorWithBackupClosesOnlyWhenThePromptSaysExit)
+{
+    sql.on(QStringLiteral("select * from T_F_ACCOPT"))
+        .rows({{"NAME", FieldType::String}, {"VALUE", FieldType::String}}, {{"BakFile", "1"}});
+    platform::RegisterFormClass<TestPage>(QStringLiteral("TfrmF_CloseSave"));
+    start();
+    AppInfo->Insert(QStringLiteral("UserID"), QStringLiteral("-1"));
+    RunOnNextModal([](QWidget *prompt) { static_cast<TfrmBaseFormStyle *>(prompt)->setModalResult(mrCancel); });
+    EXPECT_FALSE(main->close());
+    EXPECT_FALSE(sent("'退出系统'"));
+    RunOnNextModal([](QWidget *prompt) { static_cast<TfrmBaseFormStyle *>(prompt)->setModalResult(mrOk); });
+    EXPECT_TRUE(main->close());
+    EXPECT_TRUE(sent("'退出系统'"));
+    platform::UnregisterFormClass(QStringLiteral("TfrmF_CloseSave"));
+}
+
+// Cloud mode without its sign-in: an error box says so, then the program ends.
+TEST_F(MainWindowTest, CloudModeWithoutItsSignInSaysSoAndEnds)
+{
+    dir.writeFile(QStringLiteral("Config.ini"), "[Version]\r\nbYun=1\r\n");
+    main = qobject_cast<TfrmF_Main *>(platform::CreateFormByName(QStringLiteral("TfrmF_Main"), nullptr));
+    ASSERT_TRUE(main);
+    platform::SetMainWindow(main);
+    main->show();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return boxes.count() > 0; }, 5000));
+    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().kind, platform::MessageKind::Error);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("云端登录功能暂不可用，程序将退出。"));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !main || !main->isVisible(); }, 5000));
+    EXPECT_FALSE(main && main->bShow) << "nothing after the sign-in ran";
 }
 
 TEST_F(MainWindowTest, ClosingWritesTheSignOutLogAndClosesTheConnection)

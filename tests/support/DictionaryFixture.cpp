@@ -26,12 +26,17 @@ struct ModRow
 
 const ModRow kMods[] = {
     {.mod = "T_L_AREA", .lbl = "区域", .orderBy = "order by CODE"},
-    {.mod = "T_L_GOODS", .lbl = "商品档案", .viw = "VIW_T_L_GOODS", .editForm = "TfrmF_T_L_GOODS",
-     .orderBy = "order by CODE"},
+    {.mod = "T_L_GOODS",
+        .lbl = "商品档案",
+        .viw = "VIW_T_L_GOODS",
+        .editForm = "TfrmF_T_L_GOODS",
+        .orderBy = "order by CODE"},
     {.mod = "T_L_GOODSTYPE", .lbl = "商品类别", .orderBy = "order by CODE", .isTree = 1, .base = "TREE"},
-    {.mod = "RPT_GOODSSALE", .lbl = "商品销售汇总", .child = "RPT_GOODSSALE_D",
-     .rptSql = "select * from VIW_RPT_GOODSSALE where CREATEDATE>={CREATEDATE_B} and CREATEDATE<{CREATEDATE_E}",
-     .printMod = "VIW_PRINT_RPT_GOODSSALE"},
+    {.mod = "RPT_GOODSSALE",
+        .lbl = "商品销售汇总",
+        .child = "RPT_GOODSSALE_D",
+        .rptSql = "select * from VIW_RPT_GOODSSALE where CREATEDATE>={CREATEDATE_B} and CREATEDATE<{CREATEDATE_E}",
+        .printMod = "VIW_PRINT_RPT_GOODSSALE"},
     {.mod = "RPT_GOODSSALE_D", .lbl = "商品销售明细"},
     {.mod = "T_B_S_BILL", .lbl = "出库单", .base = "BILL", .seq = 1, .child = "T_B_S_BILLD"},
     {.mod = "T_B_S_BILLD", .lbl = "出库单明细"},
@@ -62,10 +67,15 @@ const ColRow kCols[] = {
     {.mod = "T_L_AREA", .col = "REMARK", .lbl = "备注", .type = "STR(200)"},
 
     {.mod = "T_L_GOODS", .col = "ID", .lbl = "编号", .type = "STR(36)", .isSys = 1, .isCmb = 1},
-    {.mod = "T_L_GOODS", .col = "CODE", .lbl = "商品编码", .type = "STR(20)", .notNull = 1, .notRepeat = 1,
-     .isCmb = 2, .findField = 1},
-    {.mod = "T_L_GOODS", .col = "NAME", .lbl = "商品名称", .type = "STR(50)", .notNull = 1, .isCmb = 2,
-     .findField = 1},
+    {.mod = "T_L_GOODS",
+        .col = "CODE",
+        .lbl = "商品编码",
+        .type = "STR(20)",
+        .notNull = 1,
+        .notRepeat = 1,
+        .isCmb = 2,
+        .findField = 1},
+    {.mod = "T_L_GOODS", .col = "NAME", .lbl = "商品名称", .type = "STR(50)", .notNull = 1, .isCmb = 2, .findField = 1},
     {.mod = "T_L_GOODS", .col = "T_L_GOODSTYPE_ID", .lbl = "类别", .type = "STR(36)", .fkMod = "T_L_GOODSTYPE"},
     {.mod = "T_L_GOODS", .col = "PRICE", .lbl = "售价", .type = "FLOAT", .isCmb = 1, .sumType = 1, .findField = 1},
     {.mod = "T_L_GOODS", .col = "QTY", .lbl = "库存", .type = "INT", .sumType = 1},
@@ -142,8 +152,7 @@ const EditRow kEdits[] = {
     {.mod = "T_L_GOODS", .col = "T_L_GOODSTYPE_ID", .lbl = "类别", .control = "DBLOOKUP", .x = 1, .y = 2},
     {.mod = "T_L_GOODS", .col = "PRICE", .lbl = "售价", .control = "DBEDIT", .x = 2, .y = 2},
     {.mod = "T_L_GOODS", .col = "STOP", .lbl = "停用", .control = "DBCHECKBOX", .x = 1, .y = 3},
-    {.mod = "T_L_GOODS", .col = "WEBURL", .lbl = "网址", .control = "DBURLEDIT", .x = 2, .y = 3,
-     .property = "NOTCOPY"},
+    {.mod = "T_L_GOODS", .col = "WEBURL", .lbl = "网址", .control = "DBURLEDIT", .x = 2, .y = 3, .property = "NOTCOPY"},
     {.mod = "T_L_AREA", .col = "CODE", .lbl = "区域编码", .control = "DBEDIT", .x = 1, .y = 1},
     {.mod = "T_L_AREA", .col = "NAME", .lbl = "区域名称", .control = "DBEDIT", .x = 2, .y = 1},
     {.mod = "T_L_AREA", .col = "REMARK", .lbl = "备注", .control = "DBMEMO", .x = 1, .y = 2, .w = 2, .h = 2},
@@ -195,7 +204,7 @@ QList<FieldDef> modFields()
 {
     QList<FieldDef> f;
     for (const char *name : {"MOD", "LBL", "VIW", "EDITFORM", "ORDERBY", "BASE", "TREEMOD", "TREEMODFIELD", "CHILD",
-                             "OPELIST1", "OPELIST2", "RPTSQL", "PRINTMOD", "FINDVIEW", "PROPERTY"})
+             "OPELIST1", "OPELIST2", "RPTSQL", "PRINTMOD", "FINDVIEW", "PROPERTY"})
         f.append({name, FieldType::WideString, 0});
     for (const char *name : {"ISTREE", "SEQ", "ISSYS", "ISNOTINSERT", "ISNOTEDIT"})
         f.append({name, FieldType::Integer, 0});
@@ -207,7 +216,7 @@ QList<QList<Value>> modRows()
     QList<QList<Value>> rows;
     for (const ModRow &m : kMods) {
         rows.append({m.mod, m.lbl, m.viw, m.editForm, m.orderBy, m.base, "", "", m.child, "", "", m.rptSql, m.printMod,
-                     "", "", m.isTree, m.seq, 0, 0, 0});
+            "", "", m.isTree, m.seq, 0, 0, 0});
     }
     return rows;
 }
@@ -215,11 +224,11 @@ QList<QList<Value>> modRows()
 QList<FieldDef> colFields()
 {
     QList<FieldDef> f;
-    for (const char *name : {"ID", "MOD", "COL", "LBL", "TYPE", "FKMOD", "FKKEYFIELD", "KIND", "DEFVAL", "P1", "P3",
-                             "HINT"})
+    for (const char *name :
+        {"ID", "MOD", "COL", "LBL", "TYPE", "FKMOD", "FKKEYFIELD", "KIND", "DEFVAL", "P1", "P3", "HINT"})
         f.append({name, FieldType::WideString, 0});
-    for (const char *name : {"SEQ", "ISSYS", "HIDE", "READONLY", "ISNOTNULL", "ISNOTREPEAT", "ISCMB", "SUMTYPE",
-                             "FINDFIELD", "ISPK"})
+    for (const char *name :
+        {"SEQ", "ISSYS", "HIDE", "READONLY", "ISNOTNULL", "ISNOTREPEAT", "ISCMB", "SUMTYPE", "FINDFIELD", "ISPK"})
         f.append({name, FieldType::Integer, 0});
     return f;
 }
@@ -227,34 +236,31 @@ QList<FieldDef> colFields()
 QList<FieldDef> lookupDictionaryFields()
 {
     return {{"MOD", FieldType::WideString, 0}, {"COL", FieldType::WideString, 0}, {"LBL", FieldType::WideString, 0},
-            {"TYPE", FieldType::WideString, 0}, {"ISCMB", FieldType::Integer, 0}};
+        {"TYPE", FieldType::WideString, 0}, {"ISCMB", FieldType::Integer, 0}};
 }
 
 QList<FieldDef> findFields()
 {
-    return {{"MOD", FieldType::WideString, 0},       {"COL", FieldType::WideString, 0},
-            {"LBL", FieldType::WideString, 0},       {"TYPE", FieldType::WideString, 0},
-            {"SEQ", FieldType::Integer, 0},          {"CONTROL", FieldType::WideString, 0},
-            {"CONDITION", FieldType::WideString, 0}, {"WIDTH", FieldType::Integer, 0},
-            {"SHOWINFASTFIND", FieldType::Integer, 0}, {"PROPERTY", FieldType::WideString, 0}};
+    return {{"MOD", FieldType::WideString, 0}, {"COL", FieldType::WideString, 0}, {"LBL", FieldType::WideString, 0},
+        {"TYPE", FieldType::WideString, 0}, {"SEQ", FieldType::Integer, 0}, {"CONTROL", FieldType::WideString, 0},
+        {"CONDITION", FieldType::WideString, 0}, {"WIDTH", FieldType::Integer, 0},
+        {"SHOWINFASTFIND", FieldType::Integer, 0}, {"PROPERTY", FieldType::WideString, 0}};
 }
 
 QList<FieldDef> editFields()
 {
-    return {{"MOD", FieldType::WideString, 0},   {"COL", FieldType::WideString, 0},
-            {"LBL", FieldType::WideString, 0},   {"HINT", FieldType::WideString, 0},
-            {"SEQ", FieldType::Integer, 0},      {"CONTROL", FieldType::WideString, 0},
-            {"DISABLE", FieldType::Integer, 0},  {"X", FieldType::Integer, 0},
-            {"Y", FieldType::Integer, 0},        {"W", FieldType::Integer, 0},
-            {"H", FieldType::Integer, 0},        {"VALUE", FieldType::WideString, 0},
-            {"PROPERTY", FieldType::WideString, 0}};
+    return {{"MOD", FieldType::WideString, 0}, {"COL", FieldType::WideString, 0}, {"LBL", FieldType::WideString, 0},
+        {"HINT", FieldType::WideString, 0}, {"SEQ", FieldType::Integer, 0}, {"CONTROL", FieldType::WideString, 0},
+        {"DISABLE", FieldType::Integer, 0}, {"X", FieldType::Integer, 0}, {"Y", FieldType::Integer, 0},
+        {"W", FieldType::Integer, 0}, {"H", FieldType::Integer, 0}, {"VALUE", FieldType::WideString, 0},
+        {"PROPERTY", FieldType::WideString, 0}};
 }
 
 QList<FieldDef> styleFields()
 {
-    return {{"ID", FieldType::WideString, 0},  {"MOD", FieldType::WideString, 0},    {"COL", FieldType::WideString, 0},
-            {"LBL", FieldType::WideString, 0}, {"WIDTH", FieldType::Integer, 0},     {"HIDE", FieldType::Integer, 0},
-            {"SEQ", FieldType::Integer, 0},    {"FIX", FieldType::Integer, 0},       {"FINDFIELD", FieldType::Integer, 0}};
+    return {{"ID", FieldType::WideString, 0}, {"MOD", FieldType::WideString, 0}, {"COL", FieldType::WideString, 0},
+        {"LBL", FieldType::WideString, 0}, {"WIDTH", FieldType::Integer, 0}, {"HIDE", FieldType::Integer, 0},
+        {"SEQ", FieldType::Integer, 0}, {"FIX", FieldType::Integer, 0}, {"FINDFIELD", FieldType::Integer, 0}};
 }
 
 const char *typeOf(const QString &module, const QString &col)
@@ -276,8 +282,8 @@ void loadModule(SqlDouble &sql, const QString &module)
             continue;
         ++seq;
         cols.append({module + QLatin1Char('_') + QLatin1String(c.col), c.mod, c.col, c.lbl, c.type, c.fkMod, "", c.kind,
-                     "", "", "", "", seq, c.isSys, 0, c.readOnly, c.notNull, c.notRepeat, c.isCmb, c.sumType,
-                     c.findField, QLatin1String(c.col) == QLatin1String("ID") ? 1 : 0});
+            "", "", "", "", seq, c.isSys, 0, c.readOnly, c.notNull, c.notRepeat, c.isCmb, c.sumType, c.findField,
+            QLatin1String(c.col) == QLatin1String("ID") ? 1 : 0});
         if (c.isCmb != 0) {
             lookupDD.append({c.mod, c.col, c.lbl, c.type, c.isCmb});
             lookupCols.append(QLatin1String(c.col));
@@ -287,7 +293,7 @@ void loadModule(SqlDouble &sql, const QString &module)
     for (const FindRow &f : kFinds) {
         if (module == QLatin1String(f.mod))
             finds.append({f.mod, f.col, f.lbl, typeOf(module, f.col), ++seq, f.control, f.condition, f.width,
-                          f.fastFind, f.property});
+                f.fastFind, f.property});
     }
     seq = 0;
     for (const EditRow &e : kEdits) {
