@@ -1,5 +1,7 @@
 #include "reports/ReportByteStream.h"
 
+#include "reports/ReportCell.h"
+
 #include <QBuffer>
 #include <QImageReader>
 
@@ -71,4 +73,30 @@ QImage ReadReportPicture(ReportByteReader &r)
     if (image.isNull())
         r.fail(QStringLiteral("picture at %1 cannot be decoded: %2").arg(start).arg(reader.errorString()));
     return image;
+}
+
+void WriteReportCellFrame(ReportByteWriter &w, const ReportCellFields &f)
+{
+    w.i32(f.LeftMargin);
+    w.i32(f.CellIndex);
+    w.i32(f.CellLeft);
+    w.i32(f.CellWidth);
+    w.rect(f.CellRect);
+    w.rect(f.TextRect);
+    w.i32(f.DragCellHeight);
+    w.i32(f.MinCellHeight);
+    w.i32(f.RequiredCellHeight);
+    w.boolean(f.LeftLine);
+    w.i32(f.LeftLineWidth);
+    w.boolean(f.TopLine);
+    w.i32(f.TopLineWidth);
+    w.boolean(f.RightLine);
+    w.i32(f.RightLineWidth);
+    w.boolean(f.BottomLine);
+    w.i32(f.BottomLineWidth);
+    w.u32(f.Diagonal);
+    w.u32(f.TextColor);
+    w.u32(f.BkColor);
+    w.i32(f.HorzAlign);
+    w.i32(f.VertAlign);
 }

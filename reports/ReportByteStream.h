@@ -179,6 +179,12 @@ private:
     QString m_error;
 };
 
+struct ReportCellFields;
+
+// The frame of a cell as templates and page files both store it: margins, place and size,
+// the four borders, the diagonal, the colours and the alignment.
+void WriteReportCellFrame(ReportByteWriter &w, const ReportCellFields &f);
+
 // A picture as a complete BMP file image: the 14-byte file header, whose size field gives
 // the length of the whole image, then the rest. A damaged image fails the reader.
 QImage ReadReportPicture(ReportByteReader &r);

@@ -256,28 +256,7 @@ namespace {
 void writeCell(ReportByteWriter &w, const TemplateCell &cell, const QString &where)
 {
     const ReportCellFields &f = cell.Fields;
-    w.i32(f.LeftMargin);
-    w.i32(f.CellIndex);
-    w.i32(f.CellLeft);
-    w.i32(f.CellWidth);
-    w.rect(f.CellRect);
-    w.rect(f.TextRect);
-    w.i32(f.DragCellHeight);
-    w.i32(f.MinCellHeight);
-    w.i32(f.RequiredCellHeight);
-    w.boolean(f.LeftLine);
-    w.i32(f.LeftLineWidth);
-    w.boolean(f.TopLine);
-    w.i32(f.TopLineWidth);
-    w.boolean(f.RightLine);
-    w.i32(f.RightLineWidth);
-    w.boolean(f.BottomLine);
-    w.i32(f.BottomLineWidth);
-    w.u32(f.Diagonal);
-    w.u32(f.TextColor);
-    w.u32(f.BkColor);
-    w.i32(f.HorzAlign);
-    w.i32(f.VertAlign);
+    WriteReportCellFrame(w, f);
     w.text(f.PrintFormat, where);
     w.u16(f.CellPrintProperty);
     w.boolean(f.ValueOrText);
