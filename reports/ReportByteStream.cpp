@@ -100,3 +100,29 @@ void WriteReportCellFrame(ReportByteWriter &w, const ReportCellFields &f)
     w.i32(f.HorzAlign);
     w.i32(f.VertAlign);
 }
+
+void ReadReportCellFrame(ReportByteReader &r, ReportCellFields &f)
+{
+    f.LeftMargin = r.coordinate("LeftMargin");
+    f.CellIndex = r.i32("CellIndex");
+    f.CellLeft = r.coordinate("CellLeft");
+    f.CellWidth = r.coordinate("CellWidth");
+    f.CellRect = r.rect("CellRect");
+    f.TextRect = r.rect("TextRect");
+    f.DragCellHeight = r.coordinate("DragCellHeight");
+    f.MinCellHeight = r.coordinate("MinCellHeight");
+    f.RequiredCellHeight = r.coordinate("RequiredCellHeight");
+    f.LeftLine = r.boolean("LeftLine");
+    f.LeftLineWidth = r.coordinate("LeftLineWidth");
+    f.TopLine = r.boolean("TopLine");
+    f.TopLineWidth = r.coordinate("TopLineWidth");
+    f.RightLine = r.boolean("RightLine");
+    f.RightLineWidth = r.coordinate("RightLineWidth");
+    f.BottomLine = r.boolean("BottomLine");
+    f.BottomLineWidth = r.coordinate("BottomLineWidth");
+    f.Diagonal = r.u32("Diagonal");
+    f.TextColor = r.u32("TextColor");
+    f.BkColor = r.u32("BkColor");
+    f.HorzAlign = r.i32("HorzAlign");
+    f.VertAlign = r.i32("VertAlign");
+}

@@ -181,9 +181,10 @@ private:
 
 struct ReportCellFields;
 
-// The frame of a cell as templates and page files both store it: margins, place and size,
+// The frame of a cell as templates and page files both store and read it: margins, place and size,
 // the four borders, the diagonal, the colours and the alignment.
 void WriteReportCellFrame(ReportByteWriter &w, const ReportCellFields &f);
+void ReadReportCellFrame(ReportByteReader &r, ReportCellFields &f);
 
 // A picture as a complete BMP file image: the 14-byte file header, whose size field gives
 // the length of the whole image, then the rest. A damaged image fails the reader.

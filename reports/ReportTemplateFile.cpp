@@ -23,28 +23,7 @@ bool refExists(const TemplateCellRef &ref, const QList<qint32> &cellCounts)
 void readCell(ReportByteReader &r, quint16 version, const QList<qint32> &cellCounts, TemplateCell &cell)
 {
     ReportCellFields &f = cell.Fields;
-    f.LeftMargin = r.coordinate("LeftMargin");
-    f.CellIndex = r.i32("CellIndex");
-    f.CellLeft = r.coordinate("CellLeft");
-    f.CellWidth = r.coordinate("CellWidth");
-    f.CellRect = r.rect("CellRect");
-    f.TextRect = r.rect("TextRect");
-    f.DragCellHeight = r.coordinate("DragCellHeight");
-    f.MinCellHeight = r.coordinate("MinCellHeight");
-    f.RequiredCellHeight = r.coordinate("RequiredCellHeight");
-    f.LeftLine = r.boolean("LeftLine");
-    f.LeftLineWidth = r.coordinate("LeftLineWidth");
-    f.TopLine = r.boolean("TopLine");
-    f.TopLineWidth = r.coordinate("TopLineWidth");
-    f.RightLine = r.boolean("RightLine");
-    f.RightLineWidth = r.coordinate("RightLineWidth");
-    f.BottomLine = r.boolean("BottomLine");
-    f.BottomLineWidth = r.coordinate("BottomLineWidth");
-    f.Diagonal = r.u32("Diagonal");
-    f.TextColor = r.u32("TextColor");
-    f.BkColor = r.u32("BkColor");
-    f.HorzAlign = r.i32("HorzAlign");
-    f.VertAlign = r.i32("VertAlign");
+    ReadReportCellFrame(r, f);
     f.PrintFormat = r.text("PrintFormat");
     f.CellPrintProperty = r.u16("CellPrintProperty");
     f.ValueOrText = version >= TemplateSince::CellValueOrText && r.boolean("ValueOrText");
