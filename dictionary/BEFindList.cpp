@@ -215,12 +215,13 @@ void TfrmBEFindList::create()
 
     platform::MemDataSet *ds = pData->qry;
     if (ds->isActive()) {
-        const QString selId = param("SelID");
-        if (!selId.isEmpty())
-            ds->locate(QStringLiteral("ID"), platform::Value(selId));
         if (!Params || Params->GetInteger(QStringLiteral("NotFilter")) != 1)
             FilterByShopPri(
                 pData, ModName == QLatin1String("T_L_SHOP") ? QStringLiteral("ID") : QStringLiteral("T_L_SHOP_ID"));
+        // Located after the filter, which starts again at the first row.
+        const QString selId = param("SelID");
+        if (!selId.isEmpty())
+            ds->locate(QStringLiteral("ID"), platform::Value(selId));
     }
     BuildFindPanel(ModName, pnlTop, true);
     // A fixed select ignores the find editors, so they are not offered.

@@ -1,0 +1,107 @@
+#include "dictionary/BEFindTree.h"
+
+#include "controls/DataTreeList.h"
+#include "foundation/FormOpen.h"
+#include "tests/dictionary/LookupTestBase.h"
+#include "tests/support/ModalDriver.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+
+using platform::FieldType;
+
+namespace {
+
+// Goods categories two levels deep below G1:
+//   G1 饮料 ─ G11 果汁 ─ G111 橙汁
+//           └ G12 茶
+//   G2 零食
+class BEFindTreeTest : public LookupTestBase
+{
+protected:
+    void SetUp() override
+    {
+        LookupTestBase::SetUp();
+        // The module's ORDERBY is a whole clause: it follows the select as it stands.
+        sql.on("select * from T_L_GOODSTYPE order by CODE")
+            .rows({{"ID", FieldType::WideString, 36}, {"PID", FieldType::WideString, 36},
+                      {"CODE", FieldType::WideString, 20}, {"NAME", FieldType::WideString, 50}},
+                {{"G1", "-1", "01", "饮料"}, {"G11", "G1", "0101", "果汁"}, {"G111", "G11", "010101", "橙汁"},
+                    {"G12", "G1", "0102", "茶"}, {"G2", "-1", "02", "零食"}});
+    }
+};
+
+} // namespace
+
+TEST_F(BEFindTreeTest, OkAnswersTheNodeAndItsSubtreeNodeFirst)
+{
+    struct Case
+    {
+        const char *selId;
+        const char *name;
+        const char *ids;
+    } cases[] = {
+        {"G1", "饮料", "'G1','G11','G111','G12'"},
+        {"G11", "果汁", "'G11','G111'"},
+        {"G2", "零食", "'G2'"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.selId);
+        callFor("T_L_GOODSTYPE", c.selId);
+        TfrmBEFindTree form;
+        EXPECT_TRUE(form.lstTree->nodeById("G111")->parent()->isExpanded()) << "the whole tree is expanded";
+        form.btnOKClick();
+        EXPECT_EQ(form.result(), 1);
+        EXPECT_FALSE(Params->GetBool("bClear"));
+        EXPECT_EQ(Params->GetString("SelID"), c.selId);
+        EXPECT_EQ(Params->GetString("SelName"), c.name);
+        EXPECT_EQ(Params->GetString("SelIDs"), c.ids);
+    }
+}
+
+TEST_F(BEFindTreeTest, SelectIsTheGivenOneOrTheModulesWithItsOrdering)
+{
+    EXPECT_EQ(TfrmBEFindTree::TreeSQL("T_L_GOODSTYPE", ""), "select * from T_L_GOODSTYPE order by CODE");
+    EXPECT_EQ(TfrmBEFindTree::TreeSQL("T_L_GOODSTYPE", "0"), "select * from T_L_GOODSTYPE order by CODE");
+    EXPECT_EQ(TfrmBEFindTree::TreeSQL("T_L_GOODSTYPE", "select * from T_L_GOODSTYPE where PID<>'-1'"),
+        "select * from T_L_GOODSTYPE where PID<>'-1'");
+    EXPECT_EQ(TfrmBEFindTree::TreeSQL("T_L_X", ""), "select * from T_L_X") << "a module without a row: no ordering";
+    EXPECT_EQ(TfrmBEFindTree::TreeSQL("T_L_X;drop table T", ""), "") << "not a SQL name: nothing is sent";
+}
+
+TEST_F(BEFindTreeTest, EmptyTreeWarnsUnlessClearIsTicked)
+{
+    callFor("T_L_DEPT", "D1");
+    Params->Insert("SelName", "旧名");
+    sql.on("select * from T_L_DEPT order by CODE")
+        .rows({{"ID", FieldType::WideString, 36}, {"PID", FieldType::WideString, 36},
+            {"CODE", FieldType::WideString, 20}, {"NAME", FieldType::WideString, 50}});
+    TfrmBEFindTree form;
+    EXPECT_EQ(form.lstTree->topLevelItemCount(), 0);
+    form.btnOKClick();
+    EXPECT_EQ(form.result(), 0);
+    EXPECT_EQ(boxes.last().text, "没有数据可供选择！");
+    form.chkClear->setChecked(true);
+    form.btnOKClick();
+    EXPECT_EQ(form.result(), 1);
+    EXPECT_TRUE(Params->GetBool("bClear"));
+    EXPECT_EQ(Params->GetString("SelName"), "旧名");
+}
+
+TEST_F(BEFindTreeTest, CancelWritesNothingAndLeavesHideClearAlone)
+{
+    callFor("T_L_GOODSTYPE", "G11");
+    Params->Insert("HideClear", 1);
+    bool clearShown = false;
+    RunOnNextModal([&](QWidget *dialog) {
+        auto *form = static_cast<TfrmBEFindTree *>(dialog);
+        clearShown = !form->chkClear->isHidden();
+        form->btnCancel->click();
+    });
+    ShowModalByName("TfrmBEFindTree");
+    EXPECT_EQ(Params->GetInteger("ModalResult"), 2);
+    EXPECT_TRUE(clearShown) << "the tree always offers the clear box";
+    EXPECT_EQ(Params->GetInteger("HideClear"), 1);
+    EXPECT_FALSE(Params->GetValue("SelIDs").isValid());
+    EXPECT_EQ(Params->GetString("SelID"), "G11");
+}
