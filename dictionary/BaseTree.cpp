@@ -196,6 +196,14 @@ bool TfrmBaseTree::editing() const
     return state == New || state == Edit;
 }
 
+void TfrmBaseTree::showEditedRow()
+{
+    // Editors follow moves and changed rows; a row appended or dropped by a cancel is
+    // neither, so they are shown again here.
+    for (controls::LineEdit *editor : {edtCODE, edtName})
+        editor->setValue(pData->qry->value(DataFieldOf(editor)));
+}
+
 void TfrmBaseTree::runSelect()
 {
     QString error;
@@ -268,6 +276,7 @@ void TfrmBaseTree::btnNewClick()
     edtCODE->setFocus();
     pData->qry->append();
     state = New;
+    showEditedRow();
     SetControlState();
 }
 
@@ -295,6 +304,7 @@ void TfrmBaseTree::btnCancelClick()
         ds->cancel();
         ds->cancelUpdates();
     }
+    showEditedRow();
     state = View;
     IsDirty = false;
     SetControlState();

@@ -80,6 +80,7 @@ private:
     QPushButton *toolButton(const char *name, const QString &text);
     bool editing() const;
     void runSelect();
+    void showEditedRow();
     bool refuseParent(const QString &message);
 
     QString m_select;
