@@ -123,8 +123,8 @@ QPushButton *TfrmBaseTree::toolButton(const char *name, const QString &text)
 
 void TfrmBaseTree::build()
 {
-    SetDialogBorder(this);
     resize(563, 364);
+    SetDialogBorder(this);
     auto *layout = new QVBoxLayout(this);
     auto *bar = new QHBoxLayout;
     bar->setSpacing(2);
