@@ -5,8 +5,13 @@
 #include "tests/dictionary/LookupTestBase.h"
 #include "tests/support/ModalDriver.h"
 
+#include "dictionary/BEFindList.h"
+
 #include <QCheckBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QGuiApplication>
 
 using platform::FieldType;
 
@@ -104,4 +109,29 @@ TEST_F(BEFindTreeTest, CancelWritesNothingAndLeavesHideClearAlone)
     EXPECT_EQ(Params->GetInteger("HideClear"), 1);
     EXPECT_FALSE(Params->GetValue("SelIDs").isValid());
     EXPECT_EQ(Params->GetString("SelID"), "G11");
+}
+
+TEST_F(BEFindTreeTest, OpensUnderTheEditorAndIsDraggedByItsBottomPanel)
+{
+    callFor("T_L_GOODSTYPE");
+    Params->Insert("SelFormTop", 120);
+    Params->Insert("SelFormLeft", 80);
+    TfrmBEFindTree form;
+    form.setReleasedByCaller(true);
+    EXPECT_FALSE(form.bShow);
+    form.show();
+    ASSERT_TRUE(form.bShow);
+    const QRect screen = form.screen()->geometry();
+    const int taskbar = screen.bottom() - form.screen()->availableGeometry().bottom();
+    const QPoint placed = PlaceLookupForm(screen.size(), taskbar, form.frameGeometry().size(), 120, 80);
+    EXPECT_EQ(form.pos(), placed);
+
+    // Where the window system cannot move the window itself, the form follows the mouse.
+    if (QGuiApplication::platformName() != "offscreen")
+        GTEST_SKIP() << "the window system moves the window";
+    const QPoint grab(5, 5);
+    QTest::mousePress(form.pnl1, Qt::LeftButton, {}, grab);
+    QTest::mouseMove(form.pnl1, grab + QPoint(30, 20));
+    QTest::mouseRelease(form.pnl1, Qt::LeftButton, {}, grab + QPoint(30, 20));
+    EXPECT_EQ(form.pos(), placed + QPoint(30, 20));
 }
