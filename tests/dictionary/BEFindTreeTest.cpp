@@ -5,9 +5,13 @@
 #include "tests/dictionary/LookupTestBase.h"
 #include "tests/support/ModalDriver.h"
 
+#include "controls/ButtonEdit.h"
 #include "dictionary/BEFindList.h"
+#include "dictionary/FindPanel.h"
+#include "dictionary/LookupSelect.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -134,4 +138,37 @@ TEST_F(BEFindTreeTest, OpensUnderTheEditorAndIsDraggedByItsBottomPanel)
     QTest::mouseMove(form.pnl1, grab + QPoint(30, 20));
     QTest::mouseRelease(form.pnl1, Qt::LeftButton, {}, grab + QPoint(30, 20));
     EXPECT_EQ(form.pos(), placed + QPoint(30, 20));
+}
+
+// The category editor of the goods find panel: F2 opens the tree under it on the current
+// category, the arrow key moves to the next one and OK confirms; the editor shows the name
+// and keeps the ID.
+TEST_F(BEFindTreeTest, KeyboardChoiceFromAFindPanelEditor)
+{
+    QGroupBox panel;
+    panel.resize(600, 60);
+    auto *find = NewLookupButton(&panel, "btnFind", "查询(&F)");
+    find->resize(75, 25);
+    BuildFindPanel("T_L_GOODS", &panel, false);
+    auto *edit = panel.findChild<controls::ButtonEdit *>("edtT_L_GOODSTYPE_ID");
+    ASSERT_TRUE(edit);
+    edit->setF2PressesButton(true);
+    QObject::connect(edit, &controls::ButtonEdit::buttonClicked, edit, [edit] { SelectLookupValue(edit, false); });
+    panel.show();
+    edit->setFocus();
+    edit->setChoice("饮料", "G1");
+
+    QString ids;
+    RunOnNextModal([&](QWidget *dialog) {
+        auto *form = static_cast<TfrmBEFindTree *>(dialog);
+        form->lstTree->setFocus();
+        QTest::keyClick(form->lstTree, Qt::Key_Down);
+        QTest::mouseClick(form->btnOK, Qt::LeftButton);
+        ids = Params->GetString("SelIDs");
+    });
+    QTest::keyClick(edit, Qt::Key_F2);
+    EXPECT_EQ(Params->GetInteger("ModalResult"), 1);
+    EXPECT_EQ(edit->text(), "果汁");
+    EXPECT_EQ(edit->keyValue().toString(), "G11");
+    EXPECT_EQ(ids, "'G11','G111'");
 }
