@@ -96,6 +96,17 @@ bool QtJobPrinter::endJob()
     return ok;
 }
 
+bool QtJobPrinter::abortJob()
+{
+    if (!m_printer || !m_painter)
+        return false;
+    const bool aborted = m_printer->abort();
+    // Closing the painter now ends nothing more on the printer; endJob then reports failure.
+    m_painter->end();
+    m_painter.reset();
+    return aborted;
+}
+
 ReportJobPrinter &SystemJobPrinter()
 {
     static QtJobPrinter printer;
