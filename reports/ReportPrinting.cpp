@@ -211,8 +211,9 @@ bool Cancelprint(TParvelReportStyle &report)
 {
     if (!s_running || s_running->report != &report || s_running->cancelled)
         return true;
-    s_running->cancelled = true;
-    return s_running->printer->abortJob();
+    // A job the printer would not abort goes on; the user may stop it again.
+    s_running->cancelled = s_running->printer->abortJob();
+    return s_running->cancelled;
 }
 
 bool PrintWtReportPreview(TParvelReportStyle &report, bool bWtReportPreviewMode, QWidget *xPorgresFrm, QWidget *parent,

@@ -71,7 +71,8 @@ bool PrintWtReportPreview(TParvelReportStyle &report, bool bWtReportPreviewMode,
 const ReportPageFiles *PreviewPages(const TParvelReportStyle &report);
 
 // Aborts the report's running print job; the pages not yet printed are not sent. True when
-// no job runs or the job was aborted, false when the printer could not abort it.
+// no job runs or the job was aborted; false when the printer could not abort it, and the
+// job goes on.
 bool Cancelprint(TParvelReportStyle &report);
 
 inline const QString ReportJobTitle = QStringLiteral("会员报表");

@@ -117,6 +117,28 @@ TEST_F(ReportPrintingTest, LayoutErrorPrintsNothing)
     EXPECT_EQ(filesUnderTemp(home), QStringList {});
 }
 
+// Cancelprint stops only the job of its own report, and only while one runs.
+TEST_F(ReportPrintingTest, CancelprintStopsItsOwnRunningJob)
+{
+    EXPECT_TRUE(Cancelprint(report)) << "nothing to stop";
+    TParvelReportStyle other {&printer};
+    loadThreePages();
+    jobPrinter.afterSheet = [&] { EXPECT_TRUE(Cancelprint(other)); };
+    EXPECT_TRUE(Print(report, false, &jobPrinter));
+    EXPECT_EQ(jobPrinter.sheets.size(), 3);
+    EXPECT_EQ(jobPrinter.abortCalls, 0);
+
+    FakeJobPrinter job;
+    job.afterSheet = [&] { EXPECT_TRUE(Cancelprint(report)); };
+    EXPECT_FALSE(Print(report, false, &job));
+    EXPECT_EQ(job.sheets.size(), 1);
+    EXPECT_EQ(job.abortCalls, 1);
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(filesUnderTemp(home), QStringList {});
+    EXPECT_TRUE(Cancelprint(report)) << "the job is over";
+    EXPECT_EQ(job.abortCalls, 1);
+}
+
 TEST_F(ReportPrintingTest, NoPrinterIsSaid)
 {
     FakeJobPrinter none(false);
