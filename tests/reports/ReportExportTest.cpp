@@ -1,8 +1,11 @@
 #include "reports/ReportExport.h"
+#include "reports/ReportPrinting.h"
 #include "reports/ReportLine.h"
 #include "reports/ReportCell.h"
 #include "tests/reports/RunTimeReport.h"
+#include "tests/support/FakeJobPrinter.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/support/PythonReader.h"
 #include "tests/support/TempProgramDir.h"
 
@@ -205,6 +208,34 @@ TEST_F(ReportExportTest, PicturesOnePerPage)
         EXPECT_FALSE(QFile::exists(out + "3" + c.suffix));
         EXPECT_EQ(pageFilesLeft(), QStringList {});
     }
+}
+
+// While a preview prints from its pages, the exports read those same pages and leave them
+// to the preview.
+TEST_F(ReportExportTest, ExportsDuringAPreviewUseItsPages)
+{
+    QStringList keys;
+    for (int i = 0; i < 15; ++i)
+        keys << "x";
+    loadRows(keys);
+    FakeJobPrinter job;
+    ModalDriver driver([&](QWidget *dialog) {
+        const QStringList pages = pageFilesLeft();
+        ASSERT_EQ(pages.size(), 2);
+        const QDateTime stamp = report.FDateTime;
+        EXPECT_TRUE(report.PrintForWtReportPreview);
+        EXPECT_TRUE(SaveToExcelFile(report, home.filePath("p.xls")));
+        EXPECT_TRUE(SaveToWordFile(report, home.filePath("p.rtf")));
+        EXPECT_TRUE(SaveToBitmap(report, home.filePath("p"), 0));
+        EXPECT_EQ(report.FDateTime, stamp) << "not laid out again";
+        EXPECT_EQ(pageFilesLeft(), pages);
+        dialog->close();
+    });
+    PrintWtReportPreview(report, true, nullptr, nullptr, {&job, &printer});
+    EXPECT_TRUE(driver.ran());
+    EXPECT_TRUE(QFile::exists(home.filePath("p2.Bmp")));
+    EXPECT_EQ(readAll(home.filePath("p.rtf")).count("{\\page }"), 1);
+    EXPECT_EQ(pageFilesLeft(), QStringList {});
 }
 
 TEST_F(ReportExportTest, FailuresAreReported)
