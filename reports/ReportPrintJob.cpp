@@ -100,11 +100,13 @@ bool QtJobPrinter::abortJob()
 {
     if (!m_printer || !m_painter)
         return false;
-    const bool aborted = m_printer->abort();
-    // Closing the painter now ends nothing more on the printer; endJob then reports failure.
+    // A printer that cannot abort (a PDF file) keeps the job and its painter: the job goes on.
+    if (!m_printer->abort())
+        return false;
+    // Closing the painter now sends nothing more; endJob then reports failure.
     m_painter->end();
     m_painter.reset();
-    return aborted;
+    return true;
 }
 
 ReportJobPrinter &SystemJobPrinter()

@@ -2,6 +2,7 @@
 #include "reports/ReportCell.h"
 #include "reports/ReportLine.h"
 #include "reports/ReportPageFile.h"
+#include "reports/ReportPrintJob.h"
 #include "reports/ReportPrinting.h"
 #include "tests/reports/RunTimeReport.h"
 #include "tests/support/FakeJobPrinter.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -256,3 +258,18 @@ TEST(ReportPageFileTest, OverlongTextIsRefusedOnWriting)
 }
 
 } // namespace
+
+// A PDF file cannot abort its job: the job stays whole and can still be finished.
+TEST(QtJobPrinterTest, PdfJobIsNotAbortedAndGoesOn)
+{
+    TempProgramDir home;
+    const QString pdf = home.filePath("job.pdf");
+    QtJobPrinter printer(pdf, ReportPaper {9, 2100, 2970, 1});
+    QString error;
+    ASSERT_TRUE(printer.beginJob("会员报表", &error)) << error.toStdString();
+    EXPECT_FALSE(printer.abortJob());
+    printer.painter().drawText(100, 100, "甲");
+    printer.newSheet();
+    EXPECT_TRUE(printer.endJob());
+    EXPECT_GT(QFileInfo(pdf).size(), 0);
+}
