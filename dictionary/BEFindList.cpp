@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -62,6 +63,24 @@ QPushButton *NewLookupButton(QWidget *parent, const char *name, const QString &t
     button->setObjectName(QLatin1String(name));
     button->setAutoDefault(false);
     return button;
+}
+
+QVBoxLayout *LookupPopupLayout(QDialog *form, const QSize &size)
+{
+    form->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    form->setSizeGripEnabled(true);
+    form->resize(size);
+    auto *outer = new QVBoxLayout(form);
+    outer->setContentsMargins(0, 0, 0, 0);
+    // Without a caption bar the window system draws no edge: the frame is the border.
+    auto *frame = new QFrame(form);
+    frame->setObjectName(QStringLiteral("frmBorder"));
+    frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+    outer->addWidget(frame);
+    auto *layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setSpacing(0);
+    return layout;
 }
 
 QPoint PlaceLookupForm(const QSize &screen, int taskbarHeight, const QSize &form, int top, int left)
@@ -131,19 +150,13 @@ TfrmBEFindList::TfrmBEFindList(QWidget *parent, bool multi)
     : TfrmBaseFormStyle(parent)
     , m_multi(multi)
 {
-    // A pop-up with a thin sizing border and no caption bar.
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setSizeGripEnabled(true);
     build();
     create();
 }
 
 void TfrmBEFindList::build()
 {
-    resize(560, 358);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(1, 1, 1, 1);
-    layout->setSpacing(0);
+    QVBoxLayout *layout = LookupPopupLayout(this, QSize(560, 358));
     pnlTop = new QGroupBox(this);
     pnlTop->setObjectName(QStringLiteral("pnlTop"));
     pnlTop->resize(558, 45);

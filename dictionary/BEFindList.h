@@ -11,8 +11,10 @@
 #include <functional>
 
 class QCheckBox;
+class QDialog;
 class QGroupBox;
 class QPushButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace controls {
@@ -27,6 +29,10 @@ bool LookupSQLGiven(const QString &AddSQL);
 
 // A button of the lookup forms' panels (Enter never presses it by default).
 QPushButton *NewLookupButton(QWidget *parent, const char *name, const QString &text);
+
+// Makes form a pop-up of that size without a caption bar, with a thin border and a sizing
+// grip; its controls go into the layout answered.
+QVBoxLayout *LookupPopupLayout(QDialog *form, const QSize &size);
 
 // Where a pop-up lookup opens: its top-left corner at (left, top), just below the calling
 // editor, unless it would reach the task bar; then it opens above the editor (top - form

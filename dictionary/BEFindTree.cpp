@@ -37,12 +37,7 @@ QString TfrmBEFindTree::TreeSQL(const QString &ModName, const QString &AddSQL)
 TfrmBEFindTree::TfrmBEFindTree(QWidget *parent)
     : TfrmBaseFormStyle(parent)
 {
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setSizeGripEnabled(true);
-    resize(392, 266);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(1, 1, 1, 1);
-    layout->setSpacing(0);
+    QVBoxLayout *layout = LookupPopupLayout(this, QSize(392, 266));
     lstTree = new controls::DataTreeList(this);
     lstTree->setObjectName(QStringLiteral("lstTree"));
     lstTree->setKeyFields(QStringLiteral("ID"), QStringLiteral("PID"));
