@@ -323,3 +323,25 @@ TEST_F(BEFindListTest, KeyboardChoiceFromAButtonEdit)
     EXPECT_EQ(edit->keyValue().toString(), "P2");
     EXPECT_EQ(shownAt.x(), edit->mapToGlobal(QPoint(0, 0)).x()) << "opens at the editor's left";
 }
+
+TEST_F(BEFindListTest, SystemModuleWithFindViewListsTheUsersShops)
+{
+    QList<platform::FieldDef> fields;
+    for (const char *name : {"MOD", "LBL", "VIW", "EDITFORM", "ORDERBY", "FINDVIEW", "PROPERTY"})
+        fields.append({name, FieldType::WideString, 0});
+    fields.append({"ISSYS", FieldType::Integer, 0});
+    sql.on("select * from T_DD_MOD_TABLE").rows(fields, {{"T_L_SHOP", "门店", "", "", "", "VIW_SHOP_FIND", "", 1}});
+    LoadDDMod();
+    sql.onPattern("^select \\* from VIW_SHOP_FIND ")
+        .rows({{"ID", FieldType::WideString, 36}, {"NAME", FieldType::WideString, 50}},
+            {{"S1", "总店"}, {"S2", "分店"}, {"S3", "三店"}});
+    AppInfo->Insert("ShopPri", "('S1','S3')");
+    callFor("T_L_SHOP");
+    sql.clearTexts();
+    TfrmBEFindList form;
+    EXPECT_EQ(form.ViwName, "VIW_SHOP_FIND");
+    EXPECT_EQ(selectsOf("select * from VIW_SHOP_FIND"), QStringList {"select * from VIW_SHOP_FIND where 1=1 "});
+    EXPECT_EQ(form.pData->qry->recordCount(), 2) << "shops are filtered on their own ID";
+    for (QPushButton *b : {form.btnNew, form.btnEdit, form.btnRefresh})
+        EXPECT_TRUE(b->isHidden()) << b->objectName().toStdString();
+}
