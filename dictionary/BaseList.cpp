@@ -231,11 +231,13 @@ void TfrmBaseList::buildBody()
     lstTree = new controls::DataTreeList(pnlTree);
     lstTree->setObjectName(QStringLiteral("lstTree"));
     lstTree->setColumnCount(3);
-    lstTree->setHeaderLabels({QStringLiteral("选中"), QStringLiteral("编号"), QStringLiteral("名称")});
     lstTree->setKeyFields(QStringLiteral("ID"), QStringLiteral("PID"));
     lstTree->setDisplayFields({QString(), QStringLiteral("CODE"), QStringLiteral("NAME")});
     lstTree->setCheckField(QStringLiteral("SEL"));
     lstTree->setDataSet(dxmTree);
+    lstTree->setHeaderLabels({QStringLiteral("选中"), QStringLiteral("编号"), QStringLiteral("名称")});
+    lstTree->setColumnWidth(0, 56);
+    lstTree->setColumnWidth(1, 70);
     lstTree->setContextMenuPolicy(Qt::ActionsContextMenu);
     btnExpand = new QAction(QStringLiteral("全部展开[&E]"), lstTree);
     btnExpand->setObjectName(QStringLiteral("btnExpand"));
@@ -466,8 +468,13 @@ void TfrmBaseList::FormShow()
     QWidget *holder = pnlFind->parentWidget();
     const QSize holderSize = holder->size();
     BuildFindPanel(ModName, pnlFind, false);
-    holder->resize(holderSize);
     pnlFind->setFixedHeight(pnlFind->height());
+    holder->resize(holderSize);
+    // The editors arrive after the panel is shown: they show once made.
+    for (QWidget *child : pnlFind->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!child->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            child->show();
+    }
     SetAllFKEdit();
     if (runQuery())
         FilterByShopPri(pData, QStringLiteral("T_L_SHOP_ID"));

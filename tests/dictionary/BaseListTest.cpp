@@ -100,6 +100,9 @@ TEST_F(BaseListTest, CreationReadsTheModuleRowTreeAndOperationButtons)
     EXPECT_EQ(s(form->EditForm), "") << "a blank EDITFORM opens the generic edit form";
     EXPECT_EQ(s(form->ParamSelf.GetString("ModName")), "T_L_EMPLOY");
     EXPECT_TRUE(form->pnlTree->isVisible());
+    EXPECT_EQ(s(form->lstTree->headerItem()->text(1)), "编号");
+    ASSERT_TRUE(find<QLineEdit>("edtNAME"));
+    EXPECT_TRUE(find<QLineEdit>("edtNAME")->isVisible()) << "editors made after showing are shown too";
     ASSERT_EQ(form->lstTree->topLevelItemCount(), 2);
     EXPECT_TRUE(form->lstTree->topLevelItem(0)->isExpanded());
     EXPECT_EQ(s(form->lstTree->topLevelItem(0)->child(0)->text(2)), "前台");
