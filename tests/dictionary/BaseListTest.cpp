@@ -1,6 +1,7 @@
 #include "controls/ButtonEdit.h"
 #include "controls/DataTreeList.h"
 #include "controls/DateEdit.h"
+#include "controls/GridModel.h"
 #include "controls/GridView.h"
 #include "dictionary/BaseList.h"
 #include "dictionary/DDPackage.h"
@@ -19,6 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -174,6 +176,8 @@ TEST_F(BaseListTest, FindKeysEnterF2AndDelete)
     EXPECT_EQ(s(dept->text()), "财务部");
     QTest::keyClick(name, Qt::Key_Return);
     ASSERT_EQ(listSelects().size(), 1);
+    QTest::keyClick(find<controls::DateEdit>("edtBIRTHDAY"), Qt::Key_Enter);
+    ASSERT_EQ(listSelects().size(), 2) << "Enter in a date editor finds too";
     EXPECT_TRUE(listSelects().last().contains(" and T_L_DEPT_ID='D2'"));
     QTest::keyClick(dept, Qt::Key_Delete);
     EXPECT_TRUE(dept->text().isEmpty());
@@ -234,8 +238,13 @@ TEST_F(BaseListTest, NewEditAndOperationButtonsThroughFormsByName)
     open();
     form->btnNew->click();
     form->btnEdit->click();
-    EXPECT_EQ(selIds, QStringList({"T_L_EMPLOY:", "T_L_EMPLOY:E1"}));
-    EXPECT_EQ(listSelects().size(), 2) << "a confirmed edit form refreshes the list";
+    QTableView *table = form->grdData->table();
+    const QRect cell = table->visualRect(form->grdData->model()->index(0, form->grdData->findColumn("NAME")));
+    ASSERT_TRUE(cell.isValid());
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(selIds, QStringList({"T_L_EMPLOY:", "T_L_EMPLOY:E1", "T_L_EMPLOY:E1"})) << "Edit, then a double click";
+    EXPECT_EQ(listSelects().size(), 3) << "a confirmed edit form refreshes the list";
 
     sql.clearTexts();
     form->btnOpe->click();
@@ -243,7 +252,8 @@ TEST_F(BaseListTest, NewEditAndOperationButtonsThroughFormsByName)
     EXPECT_EQ(s(Params->GetString("SelName")), "员工1");
     form->btnOpe2->click();
     EXPECT_EQ(listSelects().size(), 1) << "NeedRefresh 0";
-    EXPECT_EQ(forms.opened(), QStringList({"TfrmBaseEdit", "TfrmBaseEdit", "TfrmF_EmployMove", "TfrmF_EmployView"}));
+    EXPECT_EQ(forms.opened(),
+        QStringList({"TfrmBaseEdit", "TfrmBaseEdit", "TfrmBaseEdit", "TfrmF_EmployMove", "TfrmF_EmployView"}));
 
     refuse("T_L_EMPLOY_MOVE");
     refuse("T_L_EMPLOY_NEW");
@@ -254,6 +264,52 @@ TEST_F(BaseListTest, NewEditAndOperationButtonsThroughFormsByName)
     EXPECT_EQ(boxes.count(), 2);
     EXPECT_EQ(s(boxes.last().text), "您无权限执行此操作！");
     EXPECT_EQ(s(boxes.last().caption), "提示");
+}
+
+TEST_F(BaseListTest, StyleAndImportCommandsPassTheModuleAndReapplyOnConfirm)
+{
+    FormRecorder forms({"TfrmSetStyle", "TfrmF_SetStyle", "TfrmF_ExcelImport"});
+    QStringList seen;
+    forms.onCreate("TfrmSetStyle", [&] {
+        seen << Params->GetString("ModName") + ":" + Params->GetString("SelectedFieldName") + ":"
+                + Params->GetString("SelectedFKFieldName");
+        seen << (Params->GetValue("grdAddress").toULongLong() == qulonglong(quintptr(form->grdData)) ? "grid" : "?");
+    });
+    forms.onCreate("TfrmF_ExcelImport", [&] { seen << "import:" + Params->GetString("ModName"); });
+    open();
+    const int name = form->grdData->findColumn("NAME");
+    form->grdData->table()->setCurrentIndex(form->grdData->model()->index(0, name));
+    form->btnSetNowColStyle->trigger();
+    form->btnSetStyleAll->trigger();
+    form->btnImport->click();
+    EXPECT_EQ(seen, QStringList({"T_L_EMPLOY:NAME:", "grid", "import:T_L_EMPLOY"}));
+    EXPECT_EQ(sql.plainTexts().filter(DictionaryFixture::StyleSQL(ListFixture::Module)).size(), 2)
+        << "each confirmed style dialog reloads the module's styles";
+    EXPECT_EQ(listSelects().size(), 1) << "a confirmed import refreshes the list";
+
+    sql.clearTexts();
+    form->btnSaveStyle->trigger();
+    const QStringList saved = sql.plainTexts().filter("delete from T_L_STYLE where mod='T_L_EMPLOY'");
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_TRUE(saved[0].contains("'T_L_EMPLOY','NAME','姓名',")) << s(saved[0]);
+
+    refuse("T_L_EMPLOY_STYLE");
+    forms.clear();
+    form->btnSetStyleAll->trigger();
+    EXPECT_TRUE(forms.opened().isEmpty());
+    EXPECT_EQ(s(boxes.last().text), "您无权限执行此操作！");
+}
+
+TEST_F(BaseListTest, AnEditFormNotYetRegisteredIsLoggedAndTheListGoesOn)
+{
+    open(QStringLiteral("T_L_GOODS"));
+    EXPECT_EQ(s(form->EditForm), "TfrmF_T_L_GOODS");
+    sql.clearTexts();
+    form->btnNew->click();
+    EXPECT_TRUE(QString::fromLocal8Bit(home.readFile(QStringLiteral("ErrorLog.txt"))).contains("TfrmF_T_L_GOODS"));
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_TRUE(sql.plainTexts().filter("VIW_T_L_GOODS").isEmpty()) << "nothing confirmed, nothing refreshed";
+    EXPECT_TRUE(form->isVisible());
 }
 
 TEST_F(BaseListTest, EditOnAnEmptyListOpensANewRow)

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -190,6 +191,19 @@ TEST_F(ListFormScenarioTest, ScreenshotWhenAsked)
     main->resize(1200, 700);
     TfrmBaseList *list = openList("EMPLOYLIST");
     ASSERT_TRUE(list);
+    // Real key presses where an X server and xdotool are at hand: a code typed, then Enter.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")
+        && !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
+        main->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(main));
+        list->findChild<QLineEdit *>("edtCODE")->setFocus();
+        QTest::qWait(100);
+        sql.clearTexts();
+        QProcess::execute(QStringLiteral("xdotool"), {"type", "--delay", "30", "01"});
+        QProcess::execute(QStringLiteral("xdotool"), {"key", "Return"});
+        QTRY_VERIFY_WITH_TIMEOUT(!selects("VIW_T_L_EMPLOY").isEmpty(), 5000);
+        EXPECT_TRUE(selects("VIW_T_L_EMPLOY").last().contains(QStringLiteral(" and CODE like '%01%'")));
+    }
     list->grdData->selectDataRow(1);
     list->grdData->selectDataRow(3);
     QTest::qWait(300);
