@@ -153,6 +153,13 @@ TEST_F(ListFormScenarioTest, EmployeeListFromTheMenuFindDeleteExportPrintAndClos
         EXPECT_TRUE(printed.contains(QStringLiteral("员工3"))) << s(printed);
     }
 
+    // The preview and the page setup of the print design open as dialogs over the list.
+    for (QAction *command : {list->btnPrintPreview, list->btnPrintDesign}) {
+        ModalDriver driver([](QWidget *dialog) { static_cast<QDialog *>(dialog)->reject(); });
+        command->trigger();
+        EXPECT_TRUE(driver.ran()) << s(command->objectName());
+    }
+
     // Closing the list closes its page.
     list->btnClose->click();
     QTRY_COMPARE(main->pages()->count(), 1);
