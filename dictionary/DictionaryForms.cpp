@@ -4,6 +4,7 @@
 #include "dictionary/BEFindList_Muti.h"
 #include "dictionary/BEFindTree.h"
 #include "dictionary/BaseTree.h"
+#include "dictionary/BaseList.h"
 #include "dictionary/F_BillDetailImport.h"
 #include "dictionary/F_ExcelImport.h"
 #include "dictionary/F_SetStyle.h"
@@ -21,4 +22,5 @@ void RegisterDictionaryForms()
     platform::RegisterFormClass<TfrmBEFindList_Muti>(QStringLiteral("TfrmBEFindList_Muti"));
     platform::RegisterFormClass<TfrmBEFindTree>(QStringLiteral("TfrmBEFindTree"));
     platform::RegisterFormClass<TfrmBaseTree>(QStringLiteral("TfrmBaseTree"));
+    platform::RegisterFormClass<TfrmBaseList>(QStringLiteral("TfrmBaseList"));
 }
