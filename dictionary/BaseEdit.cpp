@@ -676,8 +676,19 @@ void TfrmBaseEdit::LblClick()
 
 void TfrmBaseEdit::commitEditors()
 {
-    for (auto *edit : findChildren<controls::LineEdit *>())
-        edit->commit();
+    // Every pending text is taken before any is written: each write refreshes the other
+    // editors from the row, which would drop what they still hold.
+    QList<QPair<QString, Value>> pending;
+    for (auto *edit : findChildren<controls::LineEdit *>()) {
+        MemDataSet *ds = nullptr;
+        QString field;
+        if (edit->isModified() && ControlBinding(edit, &ds, &field) && ds == pData->qry) {
+            pending.append({field, edit->value()});
+            edit->setModified(false);
+        }
+    }
+    for (const auto &[field, value] : std::as_const(pending))
+        setField(field, value);
     // Memo editors write when they lose the focus.
     if (QWidget *focus = focusWidget(); focus && qobject_cast<QPlainTextEdit *>(focus))
         focus->clearFocus();

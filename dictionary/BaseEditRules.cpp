@@ -28,8 +28,11 @@ std::optional<Value> textDefault(const QString &defVal, const DefaultBags &bags)
     const Source sources[] = {{"PARAM:", bags.params}, {"APPINFO:", bags.appInfo}, {"ACCOPT:", bags.accOpt}};
     for (const Source &s : sources) {
         const QString prefix = QLatin1String(s.prefix);
-        if (defVal.toUpper().startsWith(prefix))
-            return Value(s.bag ? s.bag->GetString(defVal.mid(prefix.size())) : QString());
+        if (!defVal.toUpper().startsWith(prefix))
+            continue;
+        // A name the bag does not hold leaves the column empty (NULL), not an empty text.
+        const QString text = s.bag ? s.bag->GetString(defVal.mid(prefix.size())) : QString();
+        return text.isEmpty() ? std::nullopt : std::optional<Value>(Value(text));
     }
     return Value(defVal);
 }

@@ -24,7 +24,8 @@ struct DefaultBags
 // The default of a column for a new row by the column's dictionary TYPE (trimmed, upper
 // case): INT and BOOL DEFVAL as an integer, FLOAT as a number, DT "DATE" today, "TIME"
 // now, else DEFVAL read as a date-time; a text type (any TYPE containing "STR") only when
-// the column is still empty: a bag value for the three prefixes, else DEFVAL itself.
+// the column is still empty: a bag value for the three prefixes (nothing when the bag has
+// no such name), else DEFVAL itself.
 // Nothing for a blank DEFVAL, another type, or a DEFVAL that does not read as its type.
 std::optional<platform::Value> DefaultValue(
     const QString &type, const QString &defVal, bool columnEmpty, const DefaultBags &bags, const QDateTime &now);
