@@ -5,6 +5,7 @@
 #include "dictionary/BEFindTree.h"
 #include "dictionary/BaseTree.h"
 #include "dictionary/BaseList.h"
+#include "dictionary/BaseEdit.h"
 #include "dictionary/F_BillDetailImport.h"
 #include "dictionary/F_ExcelImport.h"
 #include "dictionary/F_SetStyle.h"
@@ -23,4 +24,5 @@ void RegisterDictionaryForms()
     platform::RegisterFormClass<TfrmBEFindTree>(QStringLiteral("TfrmBEFindTree"));
     platform::RegisterFormClass<TfrmBaseTree>(QStringLiteral("TfrmBaseTree"));
     platform::RegisterFormClass<TfrmBaseList>(QStringLiteral("TfrmBaseList"));
+    RegisterEditFormClass<TfrmBaseEdit>(QStringLiteral("TfrmBaseEdit"));
 }

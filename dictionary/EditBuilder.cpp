@@ -370,6 +370,15 @@ void BindDataFields(QWidget *Form)
     }
 }
 
+void FillEditComboBySQL(const QString &sql, const QString &fieldName, QComboBox *combo)
+{
+    if (!combo)
+        return;
+    FillDBComboBySQL(sql, fieldName, combo);
+    for (int i = 0; i < combo->count(); ++i)
+        combo->setItemData(i, combo->itemText(i));
+}
+
 bool ControlBinding(const QWidget *Control, MemDataSet **DataSet, QString *Field)
 {
     if (!Control)

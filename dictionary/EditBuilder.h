@@ -4,6 +4,7 @@
 #include <QString>
 
 class DBPkg;
+class QComboBox;
 class QWidget;
 
 namespace platform {
@@ -62,6 +63,10 @@ void BindGroupDataSource(QWidget *Panel, DBPkg *pData);
 // Every data-aware control (Tag 9 or less) of Form whose field is blank is bound to the
 // field named by its name without the first three characters.
 void BindDataFields(QWidget *Form);
+
+// FillDBComboBySQL for the combo editors of the edit forms: every item also carries its
+// text as its stored value.
+void FillEditComboBySQL(const QString &sql, const QString &fieldName, QComboBox *combo);
 
 // The data set and field a data-aware control is bound to; false for a control that is
 // not data-aware.
