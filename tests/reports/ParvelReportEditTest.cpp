@@ -4,6 +4,10 @@
 #include "tests/support/FakeReportPrinter.h"
 #include "tests/support/FakeTextMeasurer.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/TypeText.h"
+
+#include <QTest>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -322,6 +326,138 @@ TEST_F(SurfaceEditTest, LoadBmpRefusesWhatIsNoPicture)
     EXPECT_FALSE(m_surface.LoadBmp(cell(0, 0), QStringLiteral("/nonexistent/none.bmp"), &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(cell(0, 0)->CellType(), IsText);
+}
+
+} // namespace
+
+namespace {
+
+// The mouse at scale 100 (page pixels are widget pixels).
+class SurfaceMouseTest : public SurfaceEditTest
+{
+protected:
+    void SetUp() override
+    {
+        m_surface.show();
+        m_surface.NewTable(3, 2);
+        m_surface.RemoveAllSelectedCell();
+    }
+    QPoint middle(int row, int col) const { return cell(row, col)->CellRect().toQRect().center(); }
+    void drag(const QPoint &from, const QPoint &to, Qt::KeyboardModifiers mods = {})
+    {
+        QTest::mousePress(&m_surface, Qt::LeftButton, mods, from);
+        QTest::mouseMove(&m_surface, QPoint((from.x() + to.x()) / 2, (from.y() + to.y()) / 2));
+        QTest::mouseMove(&m_surface, to);
+        QTest::mouseRelease(&m_surface, Qt::LeftButton, mods, to);
+    }
+};
+
+TEST_F(SurfaceMouseTest, BandSelectsTheCellsItMeets)
+{
+    drag(middle(0, 0), middle(1, 1));
+    EXPECT_EQ(m_surface.SelectCells().size(), 4);
+    for (auto [r, c] : {std::pair {0, 0}, {0, 1}, {1, 0}, {1, 1}})
+        EXPECT_TRUE(m_surface.IsCellSelected(cell(r, c))) << r << "," << c;
+    EXPECT_FALSE(m_surface.IsMouseCaptured());
+
+    // Shift keeps what was selected; a plain click starts again.
+    QTest::mouseClick(&m_surface, Qt::LeftButton, Qt::ShiftModifier, middle(0, 2));
+    EXPECT_EQ(m_surface.SelectCells().size(), 5);
+    QTest::mouseClick(&m_surface, Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier, middle(1, 2));
+    EXPECT_EQ(m_surface.SelectCells(), QList<TReportCell *> {cell(1, 2)});
+    EXPECT_EQ(CurrentCell, cell(1, 2));
+
+    // A band that shrinks back unselects the cells it left.
+    drag(middle(0, 0), middle(0, 1));
+    EXPECT_EQ(m_surface.SelectCells().size(), 2);
+}
+
+TEST_F(SurfaceMouseTest, RowBorderDragStopsFiveBelowTheRowTop)
+{
+    const TReportLine *row = m_surface.LineList().at(0);
+    const int top = row->LineTop();
+    const int bottom = cell(0, 0)->CellRect().Bottom;
+    const int x = middle(0, 0).x();
+    drag(QPoint(x, bottom - 1), QPoint(x, bottom + 30));
+    EXPECT_EQ(row->LineHeight(), bottom + 30 - top);
+    EXPECT_EQ(m_surface.LineList().at(1)->LineTop(), bottom + 30);
+
+    // Dragged above its top the row keeps 5 pixels (its text still needs its measured height).
+    drag(QPoint(x, cell(0, 0)->CellRect().Bottom - 1), QPoint(x, top - 40));
+    EXPECT_EQ(row->DragHeight(), 5);
+    EXPECT_EQ(row->LineHeight(), row->MinHeight());
+    EXPECT_TRUE(m_surface.SelectCells().isEmpty()) << "a border drag selects nothing";
+}
+
+TEST_F(SurfaceMouseTest, ColumnBorderDragMovesTheNeighbourWithinLimits)
+{
+    const int edge = cell(0, 0)->CellRect().Right;
+    const int y = middle(0, 0).y();
+    drag(QPoint(edge - 1, y), QPoint(edge + 40, y));
+    // Nothing selected: the border moves in every row.
+    for (int r = 0; r < 2; ++r) {
+        EXPECT_EQ(cell(r, 0)->CellWidth(), 205 + 40);
+        EXPECT_EQ(cell(r, 1)->CellWidth(), 205 - 40);
+        EXPECT_EQ(cell(r, 1)->CellLeft(), 77 + 205 + 40);
+    }
+    // Not nearer than 10 pixels to the neighbour's right edge.
+    const int neighbourRight = cell(0, 1)->CellRect().Right;
+    drag(QPoint(cell(0, 0)->CellRect().Right - 1, y), QPoint(neighbourRight + 100, y));
+    EXPECT_EQ(cell(0, 0)->CellRect().Right, neighbourRight - 10);
+    EXPECT_EQ(cell(0, 1)->CellWidth(), 10);
+}
+
+TEST_F(SurfaceMouseTest, ColumnDragThatWouldCutAMergedNeighbourIsRefused)
+{
+    select({{0, 1}, {1, 1}});
+    m_surface.CombineCell();
+    // Only the first row's border moves (its cell is selected), and its neighbour reaches
+    // into the second row.
+    select({{0, 0}});
+    const int edge = cell(0, 0)->CellRect().Right;
+    const int y = middle(0, 0).y();
+    drag(QPoint(edge - 1, y), QPoint(edge + 30, y));
+    EXPECT_EQ(cell(0, 0)->CellWidth(), 205);
+    EXPECT_EQ(cell(0, 1)->CellWidth(), 205);
+    EXPECT_EQ(cell(1, 0)->CellWidth(), 205);
+}
+
+TEST_F(SurfaceMouseTest, DoubleClickOpensTheEditorThatWritesThrough)
+{
+    QTest::mouseDClick(&m_surface, Qt::LeftButton, {}, middle(0, 1));
+    ASSERT_NE(m_surface.Editor(), nullptr);
+    EXPECT_EQ(m_surface.EditCell(), cell(0, 1));
+    TypeText(m_surface.Editor(), QStringLiteral("合计"));
+    EXPECT_EQ(cell(0, 1)->CellText(), "合计");
+
+    // The editor holds 3000 characters; more is refused and the text stays.
+    m_surface.Editor()->setPlainText(QString(3000, u'x'));
+    EXPECT_EQ(cell(0, 1)->CellText().size(), 3000);
+    m_surface.Editor()->setPlainText(QString(3001, u'x'));
+    EXPECT_EQ(cell(0, 1)->CellText().size(), 3000);
+    // ... and 5000 bytes in the template's code page.
+    m_surface.Editor()->setPlainText(QString(2501, u'汉'));
+    EXPECT_EQ(cell(0, 1)->CellText().size(), 3000);
+
+    // The next press closes it.
+    QTest::mouseClick(&m_surface, Qt::LeftButton, {}, middle(1, 0));
+    EXPECT_EQ(m_surface.Editor(), nullptr);
+    EXPECT_EQ(m_surface.EditCell(), nullptr);
+
+    // No editor on a cell of 10 pixels.
+    cell(1, 2)->setCellWidth(10);
+    m_surface.UpdateLines(true);
+    QTest::mouseDClick(&m_surface, Qt::LeftButton, {}, middle(1, 2));
+    EXPECT_EQ(m_surface.Editor(), nullptr);
+}
+
+TEST_F(SurfaceMouseTest, PressAtAnotherScaleOnlyReturnsToFullSize)
+{
+    m_surface.SetScale(50);
+    EXPECT_EQ(m_surface.width(), 384);
+    QTest::mouseClick(&m_surface, Qt::LeftButton, {}, QPoint(100, 100));
+    EXPECT_EQ(m_surface.ReportScale(), 100);
+    EXPECT_TRUE(m_surface.SelectCells().isEmpty());
 }
 
 } // namespace
