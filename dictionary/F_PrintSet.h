@@ -64,4 +64,5 @@ private:
     // The current row's value; false when the list is not open or has no rows.
     bool currentRow(QString *id, QString *mod, QString *name);
     void refresh();
+    void showPreview();
 };

@@ -51,9 +51,11 @@ TFontAlignFrm::TFontAlignFrm(QWidget *parent)
     setAutoFillBackground(true);
 
     HorzAlign = new QGroupBox(QStringLiteral("横向对齐"), this);
-    m_horz = radioGroup(HorzAlign, "HorzAlign", {QStringLiteral("左对齐"), QStringLiteral("横向居中"), QStringLiteral("右对齐")});
+    m_horz = radioGroup(
+        HorzAlign, "HorzAlign", {QStringLiteral("左对齐"), QStringLiteral("横向居中"), QStringLiteral("右对齐")});
     VertAlign = new QGroupBox(QStringLiteral("纵向对齐"), this);
-    m_vert = radioGroup(VertAlign, "VertAlign", {QStringLiteral("上对齐"), QStringLiteral("纵向居中"), QStringLiteral("下对齐")});
+    m_vert = radioGroup(
+        VertAlign, "VertAlign", {QStringLiteral("上对齐"), QStringLiteral("纵向居中"), QStringLiteral("下对齐")});
     auto *groups = new QHBoxLayout;
     groups->addWidget(HorzAlign);
     groups->addWidget(VertAlign);

@@ -107,8 +107,8 @@ void TSysVarSetFrm::ApplyTo(TReportCell &current) const
         contain = m_link.surface->VarList[index]->Name;
         label = m_link.surface->VarList[index]->Display;
     }
-    current.SetCellContain(property, contain, QLatin1Char('[') + label + QLatin1Char(']'), Edit1->text(),
-        m_link.surface);
+    current.SetCellContain(
+        property, contain, QLatin1Char('[') + label + QLatin1Char(']'), Edit1->text(), m_link.surface);
 }
 
 bool TSysVarSetFrm::Execute(const DesignerLink &link, bool system, TReportCell &current, QWidget *parent)

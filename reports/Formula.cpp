@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cstring>
+
 namespace {
 
 const QString sumMark = QStringLiteral("求和(");
@@ -69,8 +71,7 @@ public:
         : m_work(work)
         , m_fields(fields)
         , m_r(result)
-    {
-    }
+    { }
 
     // False with the refusal in the result.
     bool run()
@@ -97,7 +98,7 @@ public:
             if (i > 1 && oneOf(at(i - 1), "+-*/(") && oneOf(c, "+-*/)"))
                 return refuse(position(i) + QStringLiteral(" 位操作符不能连接在一起！"));
             if (oneOf(c, "+-*/()")) {
-                if (!appendPart(part(m_lastOperator, i), QLatin1Char(c)))
+                if (!appendPart(part(m_lastOperator, i), QString(QLatin1Char(c))))
                     return false;
                 m_lastOperator = i;
             } else if (i == n) {
@@ -212,11 +213,24 @@ TCalculatorFormulaFrm::TCalculatorFormulaFrm(const DesignerLink &link, QWidget *
         const char *caption;
         const char *text;
     } calculator[] = {
-        {"BT7", "7", "7"}, {"BT8", "8", "8"}, {"BT9", "9", "9"}, {"BTA", "+", "+"},
-        {"BT4", "4", "4"}, {"BT5", "5", "5"}, {"BT6", "6", "6"}, {"BTB", "-", "-"},
-        {"BT1", "1", "1"}, {"BT2", "2", "2"}, {"BT3", "3", "3"}, {"BTC", "×", "*"},
-        {"BT0", "0", "0"}, {"BTG", ".", "."}, {"BTE", "(", "("}, {"BTD", "/", "/"},
-        {"BTF", ")", ")"}, {"BTSum", "求和", "求和()"},
+        {"BT7", "7", "7"},
+        {"BT8", "8", "8"},
+        {"BT9", "9", "9"},
+        {"BTA", "+", "+"},
+        {"BT4", "4", "4"},
+        {"BT5", "5", "5"},
+        {"BT6", "6", "6"},
+        {"BTB", "-", "-"},
+        {"BT1", "1", "1"},
+        {"BT2", "2", "2"},
+        {"BT3", "3", "3"},
+        {"BTC", "×", "*"},
+        {"BT0", "0", "0"},
+        {"BTG", ".", "."},
+        {"BTE", "(", "("},
+        {"BTD", "/", "/"},
+        {"BTF", ")", ")"},
+        {"BTSum", "求和", "求和()"},
     };
     int k = 0;
     for (const auto &key : calculator) {
@@ -298,7 +312,8 @@ TCalculatorFormulaFrm::TCalculatorFormulaFrm(const DesignerLink &link, QWidget *
 void TCalculatorFormulaFrm::FormShow(const TReportCell &current)
 {
     const QList<TFieldVarItem *> none;
-    MemoFul->setPlainText(FormulaForDisplay(current.CellPrintContain(), m_link.surface ? m_link.surface->FieldList : none));
+    MemoFul->setPlainText(
+        FormulaForDisplay(current.CellPrintContain(), m_link.surface ? m_link.surface->FieldList : none));
     MemoFul->moveCursor(QTextCursor::End);
     BtEnsure->setEnabled(false);
     Edit1->setText(current.PrintFormat());
