@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/LogFont.h"
+#include "reports/ReportTypes.h"
 
 #include <QByteArray>
 #include <QDialog>
@@ -8,7 +9,6 @@
 
 class QAction;
 class QComboBox;
-class QFontComboBox;
 class QGroupBox;
 class QMenu;
 class QMenuBar;
@@ -19,6 +19,7 @@ class QToolBar;
 class QToolButton;
 class QWidget;
 class ReportPrinter;
+struct DesignerLink;
 class TParvelReport;
 class TReportCell;
 
@@ -111,6 +112,7 @@ public:
     void TBpageSetClick();
     void TbpageproSetClick();
     void TbprintClick();
+    void muExitClick();
     void muRefreshClick();
     void TbInserLineClick();
     void TbAppendLineClick();
@@ -150,6 +152,9 @@ public:
     void mArrBarClick();
     void mStauBarClick();
 
+    // The text of a status bar panel (0 font, 1 mouse position, 2 file and page size, 3 view hint).
+    QString statusText(int panel) const;
+
     // Brings the attribute bar and the command enabling in line with the current cell.
     void ParvelReport1MouseMove(const QPoint &point);
 
@@ -162,7 +167,7 @@ public:
     QToolBar *ToolBarList = nullptr;
     QToolBar *ToolBarReportSet = nullptr;
     QWidget *pnlArrBar = nullptr;
-    QFontComboBox *fontbox = nullptr;
+    QComboBox *fontbox = nullptr;
     QComboBox *fontsize = nullptr;
     QComboBox *CBBandProperty = nullptr;
     QComboBox *ViewComboBox = nullptr;
@@ -186,6 +191,10 @@ public:
     QRadioButton *TextRadioButton = nullptr;
     QStatusBar *StatusBar1 = nullptr;
 
+public:
+    // Esc, the close box and the close command ask first when the template is changed.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -204,6 +213,11 @@ private:
     void setStatusText(int panel, const QString &text);
     void followCurrentCell(TReportCell *cell);
     bool confirmClose();
+    TReportCell *selectedCell() const;
+    DesignerLink dialogLink();
+    void addVarCommand();
+    void addSysCommand();
+    void setCurrentCellType(TCellType type);
 
     ReportPrinter *m_printer = nullptr;
     QByteArray m_savedBytes;
