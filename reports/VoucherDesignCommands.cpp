@@ -32,6 +32,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -69,18 +70,25 @@ void needSelectedCell()
     box(platform::MessageKind::Warning, QStringLiteral("请选择单元格!!!"), QStringLiteral("警告"));
 }
 
-// A tool button's picture: its hint's first character on a small tile.
-QIcon designerIcon(const QString &hint)
+// A tool button's picture: a short glyph for its command on a small tile.
+QIcon designerIcon(const QString &name)
 {
-    QPixmap pixmap(22, 22);
+    static const QHash<QString, QString> glyphs {{"sbSave", "存"}, {"TBpageSet", "机"}, {"TbpageproSet", "页"},
+        {"Tbprint", "印"}, {"TbInserLine", "插行"}, {"TbAppendLine", "加行"}, {"TbDeleteLine", "删行"},
+        {"SBInsertCell", "插格"}, {"SpAppendCell", "加格"}, {"SBDeleteCell", "删格"}, {"SBVAsunder", "横分"},
+        {"SBHasunder", "纵分"}, {"SBUnionCell", "合并"}, {"SBCell", "边"}, {"SBDiganoal", "斜"}, {"SBFont", "字"},
+        {"SBCellColor", "色"}, {"SPSnap", "齐"}, {"SBAllSet", "综"}, {"SBAddVar", "变"}, {"SBAddSys", "系"},
+        {"SBAddField", "数"}, {"SBCaculate", "式"}, {"BarCodeSpeedButton", "码"}, {"BitmapSpeedButton", "图"}};
+    const QString glyph = glyphs.value(name);
+    QPixmap pixmap(24, 24);
     pixmap.fill(QColor(0xF0, 0xF0, 0xF0));
     QPainter painter(&pixmap);
     painter.setPen(QColor(0x30, 0x50, 0x90));
-    painter.drawRect(0, 0, 21, 21);
+    painter.drawRect(0, 0, 23, 23);
     QFont font(ReportFontFamily(QStringLiteral("宋体")));
-    font.setPixelSize(14);
+    font.setPixelSize(glyph.size() > 1 ? 10 : 15);
     painter.setFont(font);
-    painter.drawText(pixmap.rect(), Qt::AlignCenter, hint.left(1));
+    painter.drawText(pixmap.rect(), Qt::AlignCenter | Qt::TextWrapAnywhere, glyph);
     return QIcon(pixmap);
 }
 
@@ -250,7 +258,7 @@ void TVoucherDesignfrm::buildToolBars()
         bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
         for (QAction *a : bar->actions()) {
             if (!a->isSeparator())
-                a->setIcon(designerIcon(a->toolTip()));
+                a->setIcon(designerIcon(a->objectName()));
         }
     }
 }
