@@ -346,7 +346,7 @@ void TCalculatorFormulaFrm::InsertText(const QString &text)
     QTextCursor cursor = MemoFul->textCursor();
     cursor.insertText(text);
     if (text == QLatin1String("求和()"))
-        cursor.movePosition(QTextCursor::PreviousCharacter);
+        cursor.setPosition(cursor.position() - 1);
     MemoFul->setTextCursor(cursor);
     MemoFul->setFocus();
 }
