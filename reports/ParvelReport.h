@@ -15,6 +15,7 @@
 
 class QBuffer;
 class QIODevice;
+class QMenu;
 class QTextEdit;
 class TReportCell;
 class TReportLine;
@@ -153,6 +154,8 @@ public:
     // Closes the editor without storing (loading a template or a page).
     void DiscardEditor();
     QTextEdit *Editor() const { return m_editor; }
+    // The menu the context-menu click shows (the designer's), or none.
+    QMenu *PopupMenu = nullptr;
 
     // Rows.
     void NewTable(int ColNumber, int RowNumber);
@@ -208,10 +211,13 @@ private:
     QPoint toPage(const QPoint &widgetPoint) const;
     QRect toWidget(const ReportRect &pageRect) const;
     void invalidateCell(const TReportCell *cell, int grow = 0);
+    static TReportCell *rightNeighbour(const TReportCell *cell);
     void freeLineAt(int index);
     void freeCell(TReportCell *cell);
     void editorTextChanged();
     void finishDrag(const QPoint &point);
+    void paintRubberLine(QPainter &painter) const;
+    void setMouseCursor(const QPoint &pagePoint);
     QPoint clampDrag(const QPoint &point) const;
 
     int MillimetersToPixels(const QString &axis, int millimetres) const;
@@ -254,6 +260,8 @@ private:
     int m_dragMax = 0;
     QList<TReportCell *> m_dragCells;
     QTextEdit *m_editor = nullptr;
+    QString m_editorText;
+    bool m_editorOnText = true;
 };
 
 // Shared by all surfaces and read by the designer.
