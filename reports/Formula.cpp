@@ -345,7 +345,7 @@ void TCalculatorFormulaFrm::InsertText(const QString &text)
 {
     QTextCursor cursor = MemoFul->textCursor();
     cursor.insertText(text);
-    if (text == QLatin1String("求和()"))
+    if (text == QStringLiteral("求和()"))
         cursor.setPosition(cursor.position() - 1);
     MemoFul->setTextCursor(cursor);
     MemoFul->setFocus();
