@@ -228,7 +228,7 @@ void TfrmF_PrintSet::PrintDesign(const QString &ID)
         platform::MemDataSet *ds = QryPkg->GetDS();
         mod = ds->value(QStringLiteral("MOD")).toString();
         const platform::Value blob = ds->value(QStringLiteral("data"));
-        hasData = !blob.isNull();
+        hasData = blob.hasValue();
         data = blob.toBytes();
     }
     TVoucherDesignfrm designer(this);
@@ -278,7 +278,7 @@ void TfrmF_PrintSet::btnPreviewClick()
         || QryPkg->IsNull())
         return;
     const platform::Value blob = QryPkg->GetDS()->value(QStringLiteral("data"));
-    if (blob.isNull()) {
+    if (!blob.hasValue()) {
         ShowWarn(QStringLiteral("打印样式数据为空，请先设计！"), QStringLiteral("提示"));
         return;
     }
