@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 using platform::FieldType;
 using platform::Value;
@@ -206,6 +207,17 @@ TEST_F(PrintSetTest, DesignStopsWhenTheTemplateCannotBeRead)
     form.btnDesignClick();
     EXPECT_EQ(boxes.last().text, "读取打印样式失败，请联系管理员！");
     EXPECT_EQ(boxes.last().caption, "错误");
+}
+
+TEST_F(PrintSetTest, ScreenshotWhenAsked)
+{
+    const QString target = qEnvironmentVariable("TESMAR_SCREENSHOT");
+    if (target.isEmpty())
+        GTEST_SKIP() << "TESMAR_SCREENSHOT not set";
+    TfrmF_PrintSet form;
+    form.show();
+    QTest::qWait(200);
+    EXPECT_TRUE(form.grab().save(target));
 }
 
 } // namespace

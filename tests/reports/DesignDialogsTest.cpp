@@ -442,4 +442,16 @@ TEST_F(DesignDialogTest, SpinRangesAndPageSize)
     LastPageHeight = height;
 }
 
+TEST_F(DesignDialogTest, ScreenshotWhenAsked)
+{
+    const QString target = qEnvironmentVariable("TESMAR_SCREENSHOT");
+    if (target.isEmpty())
+        GTEST_SKIP() << "TESMAR_SCREENSHOT not set";
+    TCalculatorFormulaFrm dialog(link);
+    dialog.MemoFul->setPlainText(QStringLiteral("求和(明细|数量*明细|单价)"));
+    dialog.show();
+    QTest::qWait(200);
+    EXPECT_TRUE(dialog.grab().save(target));
+}
+
 } // namespace
