@@ -128,11 +128,11 @@ TEST_F(PrintSetTest, DeleteAsksThenDeletesAndLogs)
 {
     TfrmF_PrintSet form;
     form.pData->qry->setRecNo(0);
-    boxes.script({platform::MessageButton::Cancel});
     sql.clearTexts();
-    form.btnDeleteClick();
+    form.btnDeleteClick(); // the default answer
     EXPECT_EQ(boxes.last().text, "确定要执行此操作？");
     EXPECT_EQ(boxes.last().caption, "警告");
+    EXPECT_EQ(boxes.last().defaultButton, platform::MessageButton::Cancel);
     EXPECT_TRUE(statements().isEmpty());
 
     boxes.script({platform::MessageButton::Ok});
