@@ -143,6 +143,7 @@ TEST_F(PrintSetTest, DeleteAsksThenDeletesAndLogs)
     EXPECT_TRUE(sent[1].contains("删除了打印样式[小票]"));
 
     sql.on("delete from T_F_PRINT where ID='P1'").error("locked");
+    boxes.script({platform::MessageButton::Ok});
     form.btnDeleteClick();
     EXPECT_EQ(boxes.last().text, "删除数据失败，请联系管理员！");
 }
