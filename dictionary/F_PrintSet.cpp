@@ -7,6 +7,7 @@
 #include "foundation/MessageBoxes.h"
 #include "foundation/OpLog.h"
 #include "foundation/SqlText.h"
+#include "platform/MessagePresenter.h"
 #include "reports/BillPrint.h"
 #include "reports/FieldVarItem.h"
 #include "reports/ParvelReportStyle.h"
@@ -196,7 +197,14 @@ void TfrmF_PrintSet::btnDeleteClick()
         ShowWarn(QStringLiteral("系统样式，不允许删除！"), QStringLiteral("提示"));
         return;
     }
-    if (!AskOkCancel(QStringLiteral("确定要执行此操作？"), QStringLiteral("警告")))
+    // Cancel is the default: Enter alone must not delete a template.
+    platform::MessageRequest question;
+    question.kind = platform::MessageKind::Warning;
+    question.caption = QStringLiteral("警告");
+    question.text = QStringLiteral("确定要执行此操作？");
+    question.buttons = platform::OkCancel;
+    question.defaultButton = platform::MessageButton::Cancel;
+    if (platform::PresentMessage(question) != platform::MessageButton::Ok)
         return;
     if (!QryPkg->doSQL(QStringLiteral("delete from T_F_PRINT where ID=") + QuotedStr(id), LastErrMsg)) {
         ShowError(QStringLiteral("删除数据失败，请联系管理员！"), QStringLiteral("错误"));
@@ -228,7 +236,7 @@ void TfrmF_PrintSet::PrintDesign(const QString &ID)
         platform::MemDataSet *ds = QryPkg->GetDS();
         mod = ds->value(QStringLiteral("MOD")).toString();
         const platform::Value blob = ds->value(QStringLiteral("data"));
-        hasData = !blob.isNull();
+        hasData = blob.hasValue();
         data = blob.toBytes();
     }
     TVoucherDesignfrm designer(this);
@@ -278,7 +286,7 @@ void TfrmF_PrintSet::btnPreviewClick()
         || QryPkg->IsNull())
         return;
     const platform::Value blob = QryPkg->GetDS()->value(QStringLiteral("data"));
-    if (blob.isNull()) {
+    if (!blob.hasValue()) {
         ShowWarn(QStringLiteral("打印样式数据为空，请先设计！"), QStringLiteral("提示"));
         return;
     }

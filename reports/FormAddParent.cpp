@@ -36,6 +36,12 @@ int AlignRadioGroup::index() const
     return buttons->checkedId();
 }
 
+int AlignRadioGroup::alignment() const
+{
+    const int i = index();
+    return i == 1 || i == 2 ? i : 0;
+}
+
 void AlignRadioGroup::setIndex(int index)
 {
     if (QAbstractButton *button = buttons->button(index))
@@ -50,6 +56,18 @@ int StartHorzIndex(const DesignerLink &link)
 int StartVertIndex(const DesignerLink &link)
 {
     return link.top1 ? 0 : link.medium1 ? 1 : 2;
+}
+
+QBoxLayout *BuildAlignGroups(QWidget *parent, AlignRadioGroup &horz, AlignRadioGroup &vert, const DesignerLink &link)
+{
+    auto *groups = new QHBoxLayout;
+    groups->addWidget(horz.build(parent, "RdAlign", QStringLiteral("水平对齐"),
+        {QStringLiteral("水平居左"), QStringLiteral("水平居中"), QStringLiteral("水平居右")}));
+    groups->addWidget(vert.build(parent, "Rdsplace", QStringLiteral("垂直对齐"),
+        {QStringLiteral("垂直靠上"), QStringLiteral("垂直居中"), QStringLiteral("垂直靠下")}));
+    horz.setIndex(StartHorzIndex(link));
+    vert.setIndex(StartVertIndex(link));
+    return groups;
 }
 
 void RunDesignerFont(const DesignerLink &link, QWidget *parent)
@@ -91,13 +109,7 @@ TFrmAddParent::TFrmAddParent(const DesignerLink &link, QWidget *parent)
     form->addRow(QStringLiteral("显示格式"), Edit1);
     form->addRow(IsCapitalization);
 
-    auto *groups = new QHBoxLayout;
-    groups->addWidget(RdAlign.build(this, "RdAlign", QStringLiteral("水平对齐"),
-        {QStringLiteral("水平居左"), QStringLiteral("水平居中"), QStringLiteral("水平居右")}));
-    groups->addWidget(Rdsplace.build(this, "Rdsplace", QStringLiteral("垂直对齐"),
-        {QStringLiteral("垂直靠上"), QStringLiteral("垂直居中"), QStringLiteral("垂直靠下")}));
-    RdAlign.setIndex(StartHorzIndex(link));
-    Rdsplace.setIndex(StartVertIndex(link));
+    QBoxLayout *groups = BuildAlignGroups(this, RdAlign, Rdsplace, link);
 
     btnFont = new QPushButton(QStringLiteral("字体"), this);
     btnFont->setObjectName(QStringLiteral("btnFont"));
@@ -120,14 +132,12 @@ TFrmAddParent::TFrmAddParent(const DesignerLink &link, QWidget *parent)
 
 int TFrmAddParent::horzAlign() const
 {
-    const int i = RdAlign.index();
-    return i == 1 || i == 2 ? i : 0;
+    return RdAlign.alignment();
 }
 
 int TFrmAddParent::vertAlign() const
 {
-    const int i = Rdsplace.index();
-    return i == 1 || i == 2 ? i : 0;
+    return Rdsplace.alignment();
 }
 
 void TFrmAddParent::applyAlignment() const

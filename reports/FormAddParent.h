@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QBoxLayout;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -35,6 +36,8 @@ struct AlignRadioGroup
     QGroupBox *build(QWidget *parent, const char *name, const QString &caption, const QStringList &items);
     int index() const;
     void setIndex(int index);
+    // The alignment OK applies: the index when 1 or 2, else 0.
+    int alignment() const;
 };
 
 // "添加单元格内容": the base of the variable and data-field dialogs. The "字体" and "颜色"
@@ -70,6 +73,9 @@ protected:
 // medium1, else 2.
 int StartHorzIndex(const DesignerLink &link);
 int StartVertIndex(const DesignerLink &link);
+
+// The two groups "水平对齐" and "垂直对齐" side by side, set to where the designer's buttons stand.
+QBoxLayout *BuildAlignGroups(QWidget *parent, AlignRadioGroup &horz, AlignRadioGroup &vert, const DesignerLink &link);
 
 // The "字体" and "颜色" commands of the content dialogs: the font of the current cell,
 // the colours of the selected cell ("请选择单元格!!!" without one).

@@ -273,13 +273,7 @@ TCalculatorFormulaFrm::TCalculatorFormulaFrm(const DesignerLink &link, QWidget *
     formatLayout->addRow(QStringLiteral("显示格式"), Edit1);
     formatLayout->addRow(IsCapitalization);
 
-    auto *alignRow = new QHBoxLayout;
-    alignRow->addWidget(RdAlign.build(this, "RdAlign", QStringLiteral("水平对齐"),
-        {QStringLiteral("水平居左"), QStringLiteral("水平居中"), QStringLiteral("水平居右")}));
-    alignRow->addWidget(Rdsplace.build(this, "Rdsplace", QStringLiteral("垂直对齐"),
-        {QStringLiteral("垂直靠上"), QStringLiteral("垂直居中"), QStringLiteral("垂直靠下")}));
-    RdAlign.setIndex(StartHorzIndex(link));
-    Rdsplace.setIndex(StartVertIndex(link));
+    QBoxLayout *alignRow = BuildAlignGroups(this, RdAlign, Rdsplace, link);
 
     auto *font = new QPushButton(QStringLiteral("字体"), this);
     font->setObjectName(QStringLiteral("btnFont"));
@@ -345,8 +339,8 @@ void TCalculatorFormulaFrm::InsertText(const QString &text)
 {
     QTextCursor cursor = MemoFul->textCursor();
     cursor.insertText(text);
-    if (text == QLatin1String("求和()"))
-        cursor.movePosition(QTextCursor::PreviousCharacter);
+    if (text == QStringLiteral("求和()"))
+        cursor.setPosition(cursor.position() - 1);
     MemoFul->setTextCursor(cursor);
     MemoFul->setFocus();
 }
@@ -363,14 +357,12 @@ void TCalculatorFormulaFrm::Backspace()
 
 int TCalculatorFormulaFrm::horzAlign() const
 {
-    const int i = RdAlign.index();
-    return i == 1 || i == 2 ? i : 0;
+    return RdAlign.alignment();
 }
 
 int TCalculatorFormulaFrm::vertAlign() const
 {
-    const int i = Rdsplace.index();
-    return i == 1 || i == 2 ? i : 0;
+    return Rdsplace.alignment();
 }
 
 void TCalculatorFormulaFrm::ApplyTo(TReportCell &current, TReportCell &selected) const
