@@ -11,6 +11,7 @@
 #include "reports/BillPrint.h"
 #include "reports/FieldVarItem.h"
 #include "reports/ParvelReportStyle.h"
+#include "reports/ReportPrinting.h"
 #include "reports/VoucherDesign.h"
 
 #include <QBuffer>
@@ -305,4 +306,7 @@ void TfrmF_PrintSet::btnExitClick()
     close();
 }
 
-void TfrmF_PrintSet::showPreview() { }
+void TfrmF_PrintSet::showPreview()
+{
+    PrintWtReportPreview(*rptPrint, true, nullptr, this);
+}

@@ -3,12 +3,18 @@
 #include "dictionary/F_PrintSetEdit.h"
 #include "reports/FieldVarItem.h"
 #include "reports/ParvelReport.h"
+#include "reports/ParvelReportStyle.h"
+#include "reports/ReportCell.h"
+#include "reports/ReportLine.h"
 #include "reports/VoucherDesign.h"
+#include "tests/reports/ReportTestTable.h"
+#include "tests/support/FakeReportPrinter.h"
 #include "tests/dictionary/DictionaryTestBase.h"
 #include "tests/support/ModalDriver.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QBuffer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -160,6 +166,42 @@ TEST_F(PrintSetTest, PreviewOfATemplateNeverDesignedWarns)
     EXPECT_EQ(boxes.last().text, "打印样式数据为空，请先设计！");
     EXPECT_TRUE(sent("select TOP 1 * from T_B_S_BILL"));
     EXPECT_TRUE(sent("select TOP 5 * from T_B_S_BILLD"));
+}
+
+TEST_F(PrintSetTest, PreviewShowsTheStoredTemplateWithCompanyVariables)
+{
+    FakeReportPrinter printer;
+    QByteArray bytes;
+    {
+        TParvelReport surface(nullptr, &printer);
+        BuildTable(surface, 2, {{"[公司名称]", "[单号]"}});
+        surface.LineList().first()->Cells().at(0)->SetCellContain(
+            CellBinding::Variable, "CORPNAME", "[公司名称]", QString(), &surface);
+        surface.LineList().first()->Cells().at(1)->SetCellContain(
+            CellBinding::Master, "BILLCODE", "[单号]", QString(), &surface);
+        bytes = surface.SaveToStream()->data();
+    }
+    sql.on("select * from T_F_PRINT where ID='P1'")
+        .rows(printFields, {{"P1", "T_B_S_BILL", "出库单", "小票", 1, bytes}});
+    sql.on("select TOP 1 * from T_B_S_BILL").rows({{"BILLCODE", FieldType::WideString, 0}}, {{"B001"}});
+    sql.on("select GETDATE()").rows({{"NOW", FieldType::DateTime, 0}}, {{QDateTime(QDate(2026, 3, 1), QTime(9, 0))}});
+    sql.on("select * from T_F_CORP")
+        .rows({{"NAME", FieldType::WideString, 0}, {"LBL", FieldType::WideString, 0},
+                  {"VALUE", FieldType::WideString, 0}},
+            {{"corpname", "公司名称", "某店"}});
+    TfrmF_PrintSet form;
+    form.pData->qry->setRecNo(0);
+    QString caption;
+    RunOnNextModal([&](QWidget *preview) {
+        caption = preview->windowTitle();
+        preview->close();
+    });
+    form.btnPreviewClick();
+    EXPECT_EQ(caption, "打印预览");
+    EXPECT_FALSE(form.rptPrint->allprint);
+    ASSERT_EQ(form.rptPrint->VarList().size(), 1);
+    EXPECT_EQ(form.rptPrint->VarList().first().strVarName, "CORPNAME");
+    EXPECT_TRUE(sent("select GETDATE()"));
 }
 
 TEST_F(PrintSetTest, PreviewRefusesAViewNameThatIsNotAName)
