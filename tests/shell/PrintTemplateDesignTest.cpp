@@ -18,9 +18,9 @@ using platform::Value;
 
 namespace {
 
-const QList<platform::FieldDef> printFields = {{"ID", FieldType::WideString, 0}, {"MOD", FieldType::WideString, 0},
-    {"CODE", FieldType::WideString, 0}, {"NAME", FieldType::WideString, 0}, {"BDEFAULT", FieldType::Integer, 0},
-    {"data", FieldType::Blob, 0}};
+const QList<platform::FieldDef> printFields
+    = {{"ID", FieldType::WideString, 0}, {"MOD", FieldType::WideString, 0}, {"CODE", FieldType::WideString, 0},
+        {"NAME", FieldType::WideString, 0}, {"BDEFAULT", FieldType::Integer, 0}, {"data", FieldType::Blob, 0}};
 
 QByteArray templateBytes(const QList<QStringList> &rows)
 {
@@ -45,10 +45,13 @@ TEST_F(PrintTemplateDesignTest, DesignedCellIsStoredAndReadsBack)
     DictionaryFixture::load(sql);
     const QByteArray stored = templateBytes({{QStringLiteral("单号"), QStringLiteral("[单号]")}});
     ASSERT_FALSE(stored.isEmpty());
+    sql.columns(QStringLiteral("T_F_PRINT"), {"ID", "MOD", "CODE", "NAME", "BDEFAULT", "data"});
     sql.on("select ID,MOD,CODE,NAME,BDEFAULT from T_F_PRINT order by CODE")
         .rows(printFields.mid(0, 5), {{"P1", "T_B_S_BILL", "出库单", "小票", 1}});
-    sql.on("select * from T_F_PRINT where [ID]='P1'").rows(printFields, {{"P1", "T_B_S_BILL", "出库单", "小票", 1, stored}});
-    sql.on("select * from T_F_PRINT where ID='P1'").rows(printFields, {{"P1", "T_B_S_BILL", "出库单", "小票", 1, stored}});
+    sql.on("select * from T_F_PRINT where [ID]='P1'")
+        .rows(printFields, {{"P1", "T_B_S_BILL", "出库单", "小票", 1, stored}});
+    sql.on("select * from T_F_PRINT where ID='P1'")
+        .rows(printFields, {{"P1", "T_B_S_BILL", "出库单", "小票", 1, stored}});
 
     QByteArray designed;
     bool closedWithoutQuestion = false;
