@@ -1,5 +1,6 @@
 #include "dictionary/DictionaryForms.h"
 
+#include "dictionary/BaseList.h"
 #include "dictionary/F_BillDetailImport.h"
 #include "dictionary/F_ExcelImport.h"
 #include "dictionary/F_PrintSet.h"
@@ -17,4 +18,5 @@ void RegisterDictionaryForms()
     platform::RegisterFormClass<TfrmF_SetStyle>(QStringLiteral("TfrmF_SetStyle"));
     platform::RegisterFormClass<TfrmF_PrintSet>(QStringLiteral("TfrmF_PrintSet"));
     platform::RegisterFormClass<TfrmF_PrintSetEdit>(QStringLiteral("TfrmF_PrintSetEdit"));
+    platform::RegisterFormClass<TfrmBaseList>(QStringLiteral("TfrmBaseList"));
 }

@@ -16,7 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
-#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTest>
@@ -110,16 +110,20 @@ protected:
 class VoucherDesignTest : public ::testing::Test
 {
 protected:
+    // Each case gets a configuration folder of its own: cases run in parallel processes.
     void SetUp() override
     {
-        QStandardPaths::setTestModeEnabled(true);
-        QFile::remove(DesignerSettingsFile());
+        m_hadConfig = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+        m_oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
         platform::SetMainWindow(&m_main);
     }
     void TearDown() override
     {
-        QFile::remove(DesignerSettingsFile());
-        QStandardPaths::setTestModeEnabled(false);
+        if (m_hadConfig)
+            qputenv("XDG_CONFIG_HOME", m_oldConfig);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
     }
     // A shown designer with a 2 × 2 table, nothing changed.
     TVoucherDesignfrm *open()
@@ -135,6 +139,9 @@ protected:
     TReportCell *cell(int row, int col) const { return m_window->ParvelReport1->LineList().at(row)->Cells().at(col); }
     QAction *action(const char *name) const { return m_window->findChild<QAction *>(QLatin1String(name)); }
 
+    QTemporaryDir m_config;
+    bool m_hadConfig = false;
+    QByteArray m_oldConfig;
     std::optional<FakeMeasurerScope> m_measurer {std::in_place};
     TempProgramDir m_dir;
     MessageRecorder m_boxes;
@@ -165,6 +172,7 @@ TEST_F(VoucherDesignTest, SettingsFileHidesBarsAndIsNotWrittenBack)
         ini.setValue(QStringLiteral("其他/Fonts"), 0);
         ini.setValue(QStringLiteral("其他/StatusBar"), 1);
     }
+    ASSERT_TRUE(DesignerSettingsFile().startsWith(m_config.path()));
     QFile before(DesignerSettingsFile());
     ASSERT_TRUE(before.open(QIODevice::ReadOnly));
     const QByteArray written = before.readAll();
