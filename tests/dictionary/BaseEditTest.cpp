@@ -3,16 +3,22 @@
 #include "dictionary/BaseEditRules.h"
 #include "dictionary/MycxDBLookupEdit.h"
 #include "foundation/FormOpen.h"
+#include "foundation/IDCardReader.h"
+#include "foundation/ReadCard.h"
 #include "foundation/Pkg.h"
 #include "platform/GbkCodec.h"
 #include "tests/dictionary/BaseEditTestBase.h"
 #include "tests/support/AppServerPeer.h"
 #include "tests/support/FormRecorder.h"
 #include "tests/support/ModalDriver.h"
+#include "tests/support/SimulatedCardReader.h"
+#include "tests/support/SimulatedIdCardReader.h"
 #include "tests/support/TypeText.h"
 
 #include <QLabel>
+#include <QFile>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -441,4 +447,43 @@ TEST_F(BaseEditTest, ScreenshotWhenAsked)
     form->show();
     QTest::qWait(200);
     EXPECT_TRUE(form->grab().save(target));
+}
+
+TEST_F(BaseEditTest, CardButtonReadsTheIcCardThenTheIdCard)
+{
+    QTemporaryDir runtime;
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    module("T_L_CLIENT", {{"ID", "编号", "STR(36)"}, {"CODE", "卡号", "STR(20)"}, {"NAME", "姓名", "STR(50)"}},
+        {{"CODE", "卡号", "DBEDIT", 1, 1}},
+        {{"ID", FieldType::WideString, 36}, {"CODE", FieldType::WideString, 20}, {"NAME", FieldType::WideString, 50},
+            {"SEX", FieldType::WideString, 4}, {"ADDRESS", FieldType::WideString, 100},
+            {"CARDNO", FieldType::WideString, 20}, {"BIRTHDAY", FieldType::TimeStamp, 0}},
+        {});
+    SimulatedCardReader ic;
+    ic.setBlockHex(CardNoBlock, QByteArray(28, '0') + "8009");
+    ASSERT_TRUE(OpenCardReader());
+    SimulatedIdCardReader id;
+    id.setCardPresent(false);
+    ASSERT_TRUE(OpenIDReader());
+    TfrmBaseEdit *form = open("T_L_CLIENT");
+
+    form->btnICClick();
+    EXPECT_EQ(value(form, "CODE").toString(), "8009") << "no ID card: the IC number";
+
+    IdCardFields card;
+    card.name = "张三";
+    card.sex = "1";
+    card.birthday = "19800704";
+    card.address = "北京市东城区";
+    card.idNumber = "11010119800704123X";
+    id.setWzFile(card.toWzFile());
+    id.setCardPresent(true);
+    form->btnICClick();
+    EXPECT_EQ(value(form, "CODE").toString(), "11010119800704123X") << "the ID-card number replaces it";
+    EXPECT_EQ(value(form, "NAME").toString(), "张三");
+    EXPECT_EQ(value(form, "SEX").toString(), "男");
+    EXPECT_EQ(value(form, "BIRTHDAY").toDate(), QDate(1980, 7, 4));
+    EXPECT_EQ(form->findChild<controls::LineEdit *>("edtCODE")->text(), "11010119800704123X");
+    qputenv("XDG_RUNTIME_DIR", oldRuntime);
 }
