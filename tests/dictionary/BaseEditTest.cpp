@@ -16,6 +16,7 @@
 #include "tests/support/TypeText.h"
 
 #include <QLabel>
+#include <QComboBox>
 #include <QFile>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -486,4 +487,30 @@ TEST_F(BaseEditTest, CardButtonReadsTheIcCardThenTheIdCard)
     EXPECT_EQ(value(form, "BIRTHDAY").toDate(), QDate(1980, 7, 4));
     EXPECT_EQ(form->findChild<controls::LineEdit *>("edtCODE")->text(), "11010119800704123X");
     qputenv("XDG_RUNTIME_DIR", oldRuntime);
+}
+
+TEST_F(BaseEditTest, ProvinceChoiceRefillsTheCities)
+{
+    module("T_L_CLIENT",
+        {{"ID", "编号", "STR(36)"}, {"PROVINCE", "省份", "STR(20)"}, {"CITY", "城市", "STR(20)"},
+            {"PASSWORD", "密码", "STR(20)"}},
+        {{"PROVINCE", "省份", "DBCOMBOBOX", 1, 1}, {"CITY", "城市", "DBCOMBOBOX", 2, 1},
+            {"PASSWORD", "密码", "DBEDIT", 1, 2}},
+        {{"ID", FieldType::WideString, 36}, {"PROVINCE", FieldType::WideString, 20},
+            {"CITY", FieldType::WideString, 20}, {"PASSWORD", FieldType::WideString, 20}},
+        {});
+    sql.on("select * from T_L_PROVINCE")
+        .rows({{"proID", FieldType::Integer}, {"proName", FieldType::WideString}}, {{1, "浙江"}, {2, "江苏"}});
+    const QString cities = "select cityName from T_L_CITY where proID in (select proID from T_L_PROVINCE where "
+                           "proName='江苏')";
+    sql.on(cities).rows({{"cityName", FieldType::WideString}}, {{"南京"}, {"苏州"}});
+    TfrmBaseEdit *form = open("T_L_CLIENT");
+    auto *province = form->findChild<QComboBox *>("edtPROVINCE");
+    auto *city = form->findChild<QComboBox *>("edtCITY");
+    ASSERT_EQ(province->count(), 2);
+    province->setCurrentIndex(1);
+    EXPECT_TRUE(sql.plainTexts().contains(cities));
+    ASSERT_EQ(city->count(), 2);
+    EXPECT_EQ(city->itemText(1), "苏州");
+    EXPECT_EQ(form->findChild<QLineEdit *>("edtPASSWORD")->echoMode(), QLineEdit::Password);
 }
