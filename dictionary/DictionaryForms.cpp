@@ -1,6 +1,7 @@
 #include "dictionary/DictionaryForms.h"
 
 #include "dictionary/BaseEdit.h"
+#include "dictionary/BaseList.h"
 #include "dictionary/F_BillDetailImport.h"
 #include "dictionary/F_ExcelImport.h"
 #include "dictionary/F_SetStyle.h"
@@ -15,4 +16,5 @@ void RegisterDictionaryForms()
     platform::RegisterFormClass<TfrmSetStyle>(QStringLiteral("TfrmSetStyle"));
     platform::RegisterFormClass<TfrmF_SetStyle>(QStringLiteral("TfrmF_SetStyle"));
     RegisterEditFormClass<TfrmBaseEdit>(QStringLiteral("TfrmBaseEdit"));
+    platform::RegisterFormClass<TfrmBaseList>(QStringLiteral("TfrmBaseList"));
 }
