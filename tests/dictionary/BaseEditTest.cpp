@@ -16,6 +16,7 @@
 #include "tests/support/TypeText.h"
 
 #include <QLabel>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QMenu>
@@ -513,4 +514,14 @@ TEST_F(BaseEditTest, ProvinceChoiceRefillsTheCities)
     ASSERT_EQ(city->count(), 2);
     EXPECT_EQ(city->itemText(1), "苏州");
     EXPECT_EQ(form->findChild<QLineEdit *>("edtPASSWORD")->echoMode(), QLineEdit::Password);
+
+    // A city typed into the editable list is saved although OK never took the focus.
+    form->show();
+    QApplication::setActiveWindow(form);
+    city->lineEdit()->setFocus();
+    city->lineEdit()->clear();
+    TypeText(city->lineEdit(), "无锡");
+    form->btnOKClick();
+    ASSERT_EQ(writes().size(), 1);
+    EXPECT_TRUE(writes()[0].contains("'无锡'")) << writes()[0].toStdString();
 }
