@@ -2,6 +2,8 @@
 
 #include "dictionary/F_BillDetailImport.h"
 #include "dictionary/F_ExcelImport.h"
+#include "dictionary/F_Input.h"
+#include "dictionary/F_OPT.h"
 #include "dictionary/F_SetStyle.h"
 #include "dictionary/SetStyle.h"
 #include "platform/FormRegistry.h"
@@ -13,4 +15,6 @@ void RegisterDictionaryForms()
     platform::RegisterFormClass<TfrmF_BillDetailImport>(QStringLiteral("TfrmF_BillDetailImport"));
     platform::RegisterFormClass<TfrmSetStyle>(QStringLiteral("TfrmSetStyle"));
     platform::RegisterFormClass<TfrmF_SetStyle>(QStringLiteral("TfrmF_SetStyle"));
+    platform::RegisterFormClass<TfrmF_OPT>(QStringLiteral("TfrmF_OPT"));
+    platform::RegisterFormClass<TfrmF_Input>(QStringLiteral("TfrmF_Input"));
 }
