@@ -1,6 +1,7 @@
 #include "dictionary/DictionaryForms.h"
 
 #include "dictionary/F_BillDetailImport.h"
+#include "dictionary/F_CancelRecord.h"
 #include "dictionary/F_ExcelImport.h"
 #include "dictionary/F_Input.h"
 #include "dictionary/F_OPT.h"
@@ -17,4 +18,5 @@ void RegisterDictionaryForms()
     platform::RegisterFormClass<TfrmF_SetStyle>(QStringLiteral("TfrmF_SetStyle"));
     platform::RegisterFormClass<TfrmF_OPT>(QStringLiteral("TfrmF_OPT"));
     platform::RegisterFormClass<TfrmF_Input>(QStringLiteral("TfrmF_Input"));
+    platform::RegisterFormClass<TfrmF_CancelRecord>(QStringLiteral("TfrmF_CancelRecord"));
 }
