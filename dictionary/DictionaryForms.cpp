@@ -5,6 +5,7 @@
 #include "dictionary/F_ExcelImport.h"
 #include "dictionary/F_Input.h"
 #include "dictionary/F_OPT.h"
+#include "dictionary/F_ReportSet.h"
 #include "dictionary/F_SetStyle.h"
 #include "dictionary/SetStyle.h"
 #include "platform/FormRegistry.h"
@@ -19,4 +20,5 @@ void RegisterDictionaryForms()
     platform::RegisterFormClass<TfrmF_OPT>(QStringLiteral("TfrmF_OPT"));
     platform::RegisterFormClass<TfrmF_Input>(QStringLiteral("TfrmF_Input"));
     platform::RegisterFormClass<TfrmF_CancelRecord>(QStringLiteral("TfrmF_CancelRecord"));
+    platform::RegisterFormClass<TfrmF_ReportSet>(QStringLiteral("TfrmF_ReportSet"));
 }
