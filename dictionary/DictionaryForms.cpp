@@ -6,7 +6,9 @@
 #include "dictionary/F_Input.h"
 #include "dictionary/F_OPT.h"
 #include "dictionary/F_ReportSet.h"
+#include "dictionary/F_SaveFilter.h"
 #include "dictionary/F_SetStyle.h"
+#include "dictionary/F_SuperFind.h"
 #include "dictionary/SetStyle.h"
 #include "platform/FormRegistry.h"
 
@@ -21,4 +23,6 @@ void RegisterDictionaryForms()
     platform::RegisterFormClass<TfrmF_Input>(QStringLiteral("TfrmF_Input"));
     platform::RegisterFormClass<TfrmF_CancelRecord>(QStringLiteral("TfrmF_CancelRecord"));
     platform::RegisterFormClass<TfrmF_ReportSet>(QStringLiteral("TfrmF_ReportSet"));
+    platform::RegisterFormClass<TfrmF_SuperFind>(QStringLiteral("TfrmF_SuperFind"));
+    platform::RegisterFormClass<TfrmF_SaveFilter>(QStringLiteral("TfrmF_SaveFilter"));
 }
