@@ -1,5 +1,11 @@
 #include "dictionary/DictionaryForms.h"
 
+#include "dictionary/BEFindList.h"
+#include "dictionary/BEFindList_Muti.h"
+#include "dictionary/BEFindTree.h"
+#include "dictionary/BaseTree.h"
+#include "dictionary/BaseList.h"
+#include "dictionary/BaseEdit.h"
 #include "dictionary/F_BillDetailImport.h"
 #include "dictionary/F_CancelRecord.h"
 #include "dictionary/F_ExcelImport.h"
@@ -25,4 +31,10 @@ void RegisterDictionaryForms()
     platform::RegisterFormClass<TfrmF_ReportSet>(QStringLiteral("TfrmF_ReportSet"));
     platform::RegisterFormClass<TfrmF_SuperFind>(QStringLiteral("TfrmF_SuperFind"));
     platform::RegisterFormClass<TfrmF_SaveFilter>(QStringLiteral("TfrmF_SaveFilter"));
+    platform::RegisterFormClass<TfrmBEFindList>(QStringLiteral("TfrmBEFindList"));
+    platform::RegisterFormClass<TfrmBEFindList_Muti>(QStringLiteral("TfrmBEFindList_Muti"));
+    platform::RegisterFormClass<TfrmBEFindTree>(QStringLiteral("TfrmBEFindTree"));
+    platform::RegisterFormClass<TfrmBaseTree>(QStringLiteral("TfrmBaseTree"));
+    platform::RegisterFormClass<TfrmBaseList>(QStringLiteral("TfrmBaseList"));
+    RegisterEditFormClass<TfrmBaseEdit>(QStringLiteral("TfrmBaseEdit"));
 }
