@@ -181,7 +181,7 @@ TfrmF_SuperFind::TfrmF_SuperFind(QWidget *parent)
     : TfrmBaseFormStyle(parent)
 {
     setWindowTitle(QStringLiteral("高级搜索"));
-    resize(455, 490);
+    resize(720, 490);
     pData = new DBPkg(this);
     pData->SetConn(SQLConn);
     pgcMain = new QTabWidget(this);
@@ -228,11 +228,15 @@ QWidget *TfrmF_SuperFind::makeConditionsPage()
     };
     // One row: a label, then editors with the texts between them.
     auto add = [&](const QString &label, const QList<QWidget *> &parts) {
-        grid->addWidget(new QLabel(label), row, 0);
+        // Two columns of conditions, so that every editor keeps a usable height.
+        const int r = row % 14;
+        const int c = row / 14 * 2;
+        grid->addWidget(new QLabel(label), r, c);
         auto *cell = new QHBoxLayout;
         for (QWidget *w : parts)
             cell->addWidget(w);
-        grid->addLayout(cell, row++, 1);
+        grid->addLayout(cell, r, c + 1);
+        ++row;
     };
     auto text = [](const char *t) { return new QLabel(QString::fromUtf8(t)); };
     const QStringList any {QStringLiteral("不限")};
