@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -312,6 +313,7 @@ QWidget *TfrmF_SuperFind::makeSavedPage()
     }
     grdFilter->setReadOnly(true);
     grdFilter->setDataSource(pData->ds);
+    connect(grdFilter->table(), &QAbstractItemView::doubleClicked, this, &TfrmF_SuperFind::btnFindClick);
     btnFind = new QPushButton(QStringLiteral("检索[&F]"), page);
     btnFind->setObjectName(QStringLiteral("btnFind"));
     btnDel = new QPushButton(QStringLiteral("删除[&D]"), page);

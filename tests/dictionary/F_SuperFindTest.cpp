@@ -1,6 +1,7 @@
 #include "dictionary/F_SuperFind.h"
 
 #include "controls/DateEdit.h"
+#include "controls/GridView.h"
 #include "controls/NumberEdit.h"
 #include "dictionary/F_SaveFilter.h"
 #include "foundation/AppVar.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -202,6 +204,13 @@ TEST_F(F_SuperFindTest, SearchSavedSearchAndOnlyTheUsersOwn)
     form.btnFindClick();
     EXPECT_EQ(form.result(), mrOk);
     EXPECT_EQ(Params->GetString("SuperSQL"), " and SEX='女'");
+
+    TfrmF_SuperFind byDoubleClick;
+    QTableView *table = byDoubleClick.grdFilter->table();
+    Params->Insert("SuperSQL", "");
+    Q_EMIT table->doubleClicked(table->model()->index(0, 0));
+    EXPECT_EQ(Params->GetString("SuperSQL"), " and SEX='女'");
+    EXPECT_EQ(byDoubleClick.result(), mrOk);
 
     TfrmF_SuperFind again;
     again.edtCODE->setText("88");
