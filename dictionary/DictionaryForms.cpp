@@ -13,6 +13,8 @@
 #include "dictionary/F_OPT.h"
 #include "dictionary/F_ReportSet.h"
 #include "dictionary/F_SaveFilter.h"
+#include "dictionary/F_PrintSet.h"
+#include "dictionary/F_PrintSetEdit.h"
 #include "dictionary/F_SetStyle.h"
 #include "dictionary/F_SuperFind.h"
 #include "dictionary/SetStyle.h"
@@ -35,6 +37,8 @@ void RegisterDictionaryForms()
     platform::RegisterFormClass<TfrmBEFindList_Muti>(QStringLiteral("TfrmBEFindList_Muti"));
     platform::RegisterFormClass<TfrmBEFindTree>(QStringLiteral("TfrmBEFindTree"));
     platform::RegisterFormClass<TfrmBaseTree>(QStringLiteral("TfrmBaseTree"));
+    platform::RegisterFormClass<TfrmF_PrintSet>(QStringLiteral("TfrmF_PrintSet"));
+    platform::RegisterFormClass<TfrmF_PrintSetEdit>(QStringLiteral("TfrmF_PrintSetEdit"));
     platform::RegisterFormClass<TfrmBaseList>(QStringLiteral("TfrmBaseList"));
     RegisterEditFormClass<TfrmBaseEdit>(QStringLiteral("TfrmBaseEdit"));
 }
