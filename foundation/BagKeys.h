@@ -34,4 +34,7 @@ inline constexpr QLatin1String SelID("SelID");
 inline constexpr QLatin1String ClientID("ClientID");
 inline constexpr QLatin1String ClientName("ClientName");
 
+// ParamSelf: a window's own bag, which its descendants read.
+inline constexpr QLatin1String SelfName("SelfName");
+
 } // namespace BagKey
