@@ -1,5 +1,6 @@
 #include "dictionary/DictionaryForms.h"
 
+#include "dictionary/BaseList.h"
 #include "dictionary/F_BillDetailImport.h"
 #include "dictionary/F_ExcelImport.h"
 #include "dictionary/F_SetStyle.h"
@@ -13,4 +14,5 @@ void RegisterDictionaryForms()
     platform::RegisterFormClass<TfrmF_BillDetailImport>(QStringLiteral("TfrmF_BillDetailImport"));
     platform::RegisterFormClass<TfrmSetStyle>(QStringLiteral("TfrmSetStyle"));
     platform::RegisterFormClass<TfrmF_SetStyle>(QStringLiteral("TfrmF_SetStyle"));
+    platform::RegisterFormClass<TfrmBaseList>(QStringLiteral("TfrmBaseList"));
 }
