@@ -1,8 +1,15 @@
 #include "dictionary/DictionaryForms.h"
 
+#include "dictionary/BEFindList.h"
+#include "dictionary/BEFindList_Muti.h"
+#include "dictionary/BEFindTree.h"
+#include "dictionary/BaseTree.h"
 #include "dictionary/BaseList.h"
+#include "dictionary/BaseEdit.h"
 #include "dictionary/F_BillDetailImport.h"
 #include "dictionary/F_ExcelImport.h"
+#include "dictionary/F_PrintSet.h"
+#include "dictionary/F_PrintSetEdit.h"
 #include "dictionary/F_SetStyle.h"
 #include "dictionary/SetStyle.h"
 #include "platform/FormRegistry.h"
@@ -14,5 +21,12 @@ void RegisterDictionaryForms()
     platform::RegisterFormClass<TfrmF_BillDetailImport>(QStringLiteral("TfrmF_BillDetailImport"));
     platform::RegisterFormClass<TfrmSetStyle>(QStringLiteral("TfrmSetStyle"));
     platform::RegisterFormClass<TfrmF_SetStyle>(QStringLiteral("TfrmF_SetStyle"));
+    platform::RegisterFormClass<TfrmBEFindList>(QStringLiteral("TfrmBEFindList"));
+    platform::RegisterFormClass<TfrmBEFindList_Muti>(QStringLiteral("TfrmBEFindList_Muti"));
+    platform::RegisterFormClass<TfrmBEFindTree>(QStringLiteral("TfrmBEFindTree"));
+    platform::RegisterFormClass<TfrmBaseTree>(QStringLiteral("TfrmBaseTree"));
+    platform::RegisterFormClass<TfrmF_PrintSet>(QStringLiteral("TfrmF_PrintSet"));
+    platform::RegisterFormClass<TfrmF_PrintSetEdit>(QStringLiteral("TfrmF_PrintSetEdit"));
     platform::RegisterFormClass<TfrmBaseList>(QStringLiteral("TfrmBaseList"));
+    RegisterEditFormClass<TfrmBaseEdit>(QStringLiteral("TfrmBaseEdit"));
 }
