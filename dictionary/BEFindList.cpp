@@ -7,6 +7,7 @@
 #include "dictionary/GridStyle.h"
 #include "dictionary/ListFilters.h"
 #include "foundation/AppVar.h"
+#include "foundation/BagKeys.h"
 #include "foundation/FormOpen.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/Rights.h"
@@ -200,7 +201,7 @@ void TfrmBEFindList::build()
 void TfrmBEFindList::create()
 {
     ModName = param("SelModName");
-    ParamSelf.Insert(QStringLiteral("ModName"), ModName);
+    ParamSelf.Insert(BagKey::ModName, ModName);
     ParamSelf.Insert(QStringLiteral("AddSQL"), param("AddSQL"));
     pData = new DBPkg(this);
     pData->SetConn(SQLConn);
@@ -323,7 +324,7 @@ void TfrmBEFindList::btnOKClick()
         ShowWarn(NoDataMsg, Hint);
         return;
     }
-    Params->Insert(QStringLiteral("SelID"), ds->value(QStringLiteral("ID")).toString());
+    Params->Insert(BagKey::SelID, ds->value(QStringLiteral("ID")).toString());
     if (ds->findField(QStringLiteral("NAME")) >= 0)
         Params->Insert(QStringLiteral("SelName"), ds->value(QStringLiteral("NAME")).toString());
     setModalResult(mrOk);
@@ -331,7 +332,7 @@ void TfrmBEFindList::btnOKClick()
 
 void TfrmBEFindList::openEditForm()
 {
-    Params->Insert(QStringLiteral("ModName"), ModName);
+    Params->Insert(BagKey::ModName, ModName);
     if (!pData->qry->isActive() || ModuleRow(ModName) < 0)
         return;
     QString form = ModuleValue(ModName, QStringLiteral("EDITFORM")).trimmed();
@@ -345,7 +346,7 @@ void TfrmBEFindList::btnNewClick()
 {
     if (!HasRightOrWarn(ModName + QStringLiteral("_NEW")))
         return;
-    Params->Insert(QStringLiteral("SelID"), QString());
+    Params->Insert(BagKey::SelID, QString());
     openEditForm();
 }
 
@@ -355,7 +356,7 @@ void TfrmBEFindList::btnEditClick()
         return;
     if (!pData->qry->isActive() || pData->qry->recordCount() == 0)
         return;
-    Params->Insert(QStringLiteral("SelID"), pData->qry->value(QStringLiteral("ID")).toString());
+    Params->Insert(BagKey::SelID, pData->qry->value(QStringLiteral("ID")).toString());
     openEditForm();
 }
 
@@ -368,9 +369,9 @@ void TfrmBEFindList::styleKey(int key)
             ShowError(LastErrMsg, QStringLiteral("错误"));
         return;
     }
-    Params->Insert(QStringLiteral("ModName"), ModName);
+    Params->Insert(BagKey::ModName, ModName);
     ShowModalByName(QStringLiteral("TfrmF_SetStyle"));
-    if (Params->GetInteger(QStringLiteral("ModalResult")) == 1) {
+    if (Params->GetInteger(BagKey::ModalResult) == 1) {
         RefreshStylePkg(ModName);
         ApplyGridStyle(grdData, ModName, false, false);
     }

@@ -3,6 +3,7 @@
 #include "controls/GridView.h"
 #include "dictionary/GridStyle.h"
 #include "foundation/AppVar.h"
+#include "foundation/BagKeys.h"
 #include "foundation/MessageBoxes.h"
 #include "platform/MemDataSet.h"
 
@@ -68,7 +69,7 @@ void TfrmBEFindList_Muti::btnOKClick()
         }
         QString ids, names;
         JoinTickedRows(pData->qry, ids, names);
-        Params->Insert(QStringLiteral("SelID"), ids);
+        Params->Insert(BagKey::SelID, ids);
         Params->Insert(QStringLiteral("SelName"), names);
     }
     setModalResult(mrOk);

@@ -4,6 +4,7 @@
 #include "dictionary/BEFindList.h"
 #include "dictionary/ListFilters.h"
 #include "foundation/AppVar.h"
+#include "foundation/BagKeys.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/SqlText.h"
 #include "foundation/TreeUtils.h"
@@ -65,7 +66,7 @@ TfrmBEFindTree::TfrmBEFindTree(QWidget *parent)
     (new PanelDrag(this, [this] { return bShow; }))->watch(pnl1);
 
     const QString ModName = param("SelModName");
-    ParamSelf.Insert(QStringLiteral("ModName"), ModName);
+    ParamSelf.Insert(BagKey::ModName, ModName);
     ParamSelf.Insert(QStringLiteral("AddSQL"), param("AddSQL"));
     pData = new DBPkg(this);
     pData->SetConn(SQLConn);
@@ -97,7 +98,7 @@ void TfrmBEFindTree::btnOKClick()
         ShowWarn(QStringLiteral("没有数据可供选择！"), QStringLiteral("提示"));
         return;
     }
-    Params->Insert(QStringLiteral("SelID"), ds->value(QStringLiteral("ID")).toString());
+    Params->Insert(BagKey::SelID, ds->value(QStringLiteral("ID")).toString());
     if (ds->findField(QStringLiteral("NAME")) >= 0)
         Params->Insert(QStringLiteral("SelName"), ds->value(QStringLiteral("NAME")).toString());
     // Walking the subtree moves the focus past it: the node's own values are read first.

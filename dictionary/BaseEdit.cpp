@@ -11,6 +11,7 @@
 #include "dictionary/F_ImgView.h"
 #include "dictionary/MycxDBLookupEdit.h"
 #include "foundation/AppVar.h"
+#include "foundation/BagKeys.h"
 #include "foundation/DBProbe.h"
 #include "foundation/FormControls.h"
 #include "foundation/FormOpen.h"
@@ -163,8 +164,8 @@ void TfrmBaseEdit::FormCreateEdit()
     if (m_created)
         return;
     m_created = true;
-    ModName = Params ? Params->GetString(QStringLiteral("ModName")) : QString();
-    bEdit = Params && !Params->GetString(QStringLiteral("SelID")).trimmed().isEmpty();
+    ModName = Params ? Params->GetString(BagKey::ModName) : QString();
+    bEdit = Params && !Params->GetString(BagKey::SelID).trimmed().isEmpty();
 
     pData = new DBPkg(this);
     pData->SetConn(SQLConn);
@@ -214,7 +215,7 @@ bool TfrmBaseEdit::openRow()
 {
     if (!CheckSqlName(ModName))
         return false;
-    const QString id = Params->GetString(QStringLiteral("SelID")).trimmed();
+    const QString id = Params->GetString(BagKey::SelID).trimmed();
     return pData->DBSQL(
         QStringLiteral("select * from ") + ModName + QStringLiteral(" where ID=") + QuotedStr(id), LastErrMsg);
 }
@@ -355,12 +356,12 @@ bool TfrmBaseEdit::CheckSave()
 void TfrmBaseEdit::SetValue()
 {
     const QDateTime now = QDateTime::currentDateTime();
-    const QString user = AppInfo ? AppInfo->GetString(QStringLiteral("UserID")) : QString();
+    const QString user = AppInfo ? AppInfo->GetString(BagKey::UserID) : QString();
     if (!bEdit) {
         setField(QStringLiteral("CREATEDATE"), Value(now));
         setField(QStringLiteral("CREATEUSER"), user);
         if (Params)
-            Params->Insert(QStringLiteral("SelID"), fieldValue(QStringLiteral("ID")).toString());
+            Params->Insert(BagKey::SelID, fieldValue(QStringLiteral("ID")).toString());
     } else {
         if (emptyValue(fieldValue(QStringLiteral("CREATEDATE"))))
             setField(QStringLiteral("CREATEDATE"), Value(now));
@@ -457,8 +458,7 @@ void TfrmBaseEdit::SetPassword()
 void TfrmBaseEdit::SetSensitive()
 {
     auto *price = controls::findControl<QWidget>(this, QStringLiteral("edtCPRICE"));
-    if (!price
-        || HasRight(AppInfo ? AppInfo->GetString(QStringLiteral("UserID")) : QString(), QStringLiteral("SENSITIVE")))
+    if (!price || HasRight(AppInfo ? AppInfo->GetString(BagKey::UserID) : QString(), QStringLiteral("SENSITIVE")))
         return;
     if (auto *edit = qobject_cast<QLineEdit *>(price))
         edit->setEchoMode(QLineEdit::Password);
@@ -495,7 +495,7 @@ bool TfrmBaseEdit::saveRow()
     const bool saved = pData->SaveData(ModName, QStringLiteral("ID"), error);
     if (!saved) {
         LastErrMsg = error;
-        WriteLogFile(QStringLiteral("ErrorLog.txt"), LastErrMsg);
+        WriteLogFile(ErrorLogFile, LastErrMsg);
     }
     return saved;
 }
@@ -613,13 +613,13 @@ void TfrmBaseEdit::cbxButtonClick(TMycxDBLookupEdit *Sender)
     Params->Insert(QStringLiteral("SelModName"), module);
     Params->Insert(QStringLiteral("SelFormTop"), origin.y() + Sender->height());
     Params->Insert(QStringLiteral("SelFormLeft"), origin.x());
-    Params->Insert(QStringLiteral("SelID"), fieldValue(field).toString());
+    Params->Insert(BagKey::SelID, fieldValue(field).toString());
     const bool tree = cell(ModPkg->qry, row, "BASE").trimmed().toUpper() == QLatin1String("TREE");
     ShowModalByName(tree ? QStringLiteral("TfrmBEFindTree") : QStringLiteral("TfrmBEFindList"));
-    if (Params->GetInteger(QStringLiteral("ModalResult")) != 1)
+    if (Params->GetInteger(BagKey::ModalResult) != 1)
         return;
-    setField(field,
-        Params->GetBool(QStringLiteral("bClear")) ? Value::null() : Value(Params->GetString(QStringLiteral("SelID"))));
+    setField(
+        field, Params->GetBool(QStringLiteral("bClear")) ? Value::null() : Value(Params->GetString(BagKey::SelID)));
 }
 
 void TfrmBaseEdit::btnICClick()

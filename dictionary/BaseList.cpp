@@ -14,6 +14,7 @@
 #include "dictionary/ListFilters.h"
 #include "dictionary/LookupSelect.h"
 #include "foundation/AppVar.h"
+#include "foundation/BagKeys.h"
 #include "foundation/FormControls.h"
 #include "foundation/FormOpen.h"
 #include "foundation/MessageBoxes.h"
@@ -54,7 +55,7 @@ const QString DeleteFailed = QStringLiteral("数据删除失败，请联系管�
 
 QString userId()
 {
-    return AppInfo ? AppInfo->GetString(QStringLiteral("UserID")) : QString();
+    return AppInfo ? AppInfo->GetString(BagKey::UserID) : QString();
 }
 
 QString joinQuoted(const QStringList &ids)
@@ -104,8 +105,8 @@ TfrmBaseList::TfrmBaseList(QWidget *parent)
     buildBody();
     InitFormControls(this);
 
-    ModName = Params ? Params->GetString(QStringLiteral("ModName")) : QString();
-    ParamSelf.Insert(QStringLiteral("ModName"), ModName);
+    ModName = Params ? Params->GetString(BagKey::ModName) : QString();
+    ParamSelf.Insert(BagKey::ModName, ModName);
     View = ModName;
     if (ModuleRow(ModName) >= 0) {
         setWindowTitle(ModuleValue(ModName, QStringLiteral("LBL")));
@@ -492,10 +493,10 @@ void TfrmBaseList::FormClose(QObject *sender, bool &freeOnClose)
 
 void TfrmBaseList::openEditForm(const QString &selId)
 {
-    Params->Insert(QStringLiteral("ModName"), ModName);
-    Params->Insert(QStringLiteral("SelID"), selId);
+    Params->Insert(BagKey::ModName, ModName);
+    Params->Insert(BagKey::SelID, selId);
     ShowModalByName(EditForm.isEmpty() ? QStringLiteral("TfrmBaseEdit") : EditForm);
-    if (Params->GetInteger(QStringLiteral("ModalResult")) == 1)
+    if (Params->GetInteger(BagKey::ModalResult) == 1)
         pData->Refresh();
 }
 
@@ -526,9 +527,9 @@ void TfrmBaseList::btnImportClick()
 {
     if (!allowed(QStringLiteral("_IMPORT")))
         return;
-    Params->Insert(QStringLiteral("ModName"), ModName);
+    Params->Insert(BagKey::ModName, ModName);
     ShowModalByName(QStringLiteral("TfrmF_ExcelImport"));
-    if (Params->GetInteger(QStringLiteral("ModalResult")) == 1)
+    if (Params->GetInteger(BagKey::ModalResult) == 1)
         btnRefreshClick();
 }
 
@@ -556,13 +557,13 @@ void TfrmBaseList::btnSetNowColStyleClick()
     if (column < 0 || column >= grdData->columnCount())
         return;
     const controls::GridColumn c = grdData->column(column);
-    Params->Insert(QStringLiteral("ModName"), ModName);
+    Params->Insert(BagKey::ModName, ModName);
     Params->Insert(QStringLiteral("SelectedFieldName"), c.headerHint.trimmed().isEmpty() ? c.fieldName : c.headerHint);
     Params->Insert(
         QStringLiteral("SelectedFKFieldName"), c.editor == controls::EditorKind::Lookup ? c.fieldName : QString());
     Params->Insert(QStringLiteral("grdAddress"), qulonglong(quintptr(grdData)));
     ShowModalByName(QStringLiteral("TfrmSetStyle"));
-    if (Params->GetInteger(QStringLiteral("ModalResult")) == 1) {
+    if (Params->GetInteger(BagKey::ModalResult) == 1) {
         RefreshStylePkg(ModName);
         ApplyGridStyle(grdData, ModName, false, false);
     }
@@ -572,9 +573,9 @@ void TfrmBaseList::btnSetStyleAllClick()
 {
     if (!allowed(QStringLiteral("_STYLE")))
         return;
-    Params->Insert(QStringLiteral("ModName"), ModName);
+    Params->Insert(BagKey::ModName, ModName);
     ShowModalByName(QStringLiteral("TfrmF_SetStyle"));
-    if (Params->GetInteger(QStringLiteral("ModalResult")) == 1) {
+    if (Params->GetInteger(BagKey::ModalResult) == 1) {
         RefreshStylePkg(ModName);
         ApplyGridStyle(grdData, ModName, false, false);
     }
@@ -613,7 +614,7 @@ void TfrmBaseList::btnOpeClick(QToolButton *button)
 {
     if (!hasRows())
         return;
-    Params->Insert(QStringLiteral("SelID"), currentValue(QStringLiteral("ID")));
+    Params->Insert(BagKey::SelID, currentValue(QStringLiteral("ID")));
     Params->Insert(QStringLiteral("SelName"), currentValue(QStringLiteral("NAME")));
     const Pkg &descriptor = button == btnOpe ? Pkg1 : Pkg2;
     const QString right = descriptor.GetString(QStringLiteral("PriName")).trimmed();
@@ -639,7 +640,7 @@ void TfrmBaseList::btnDeleteClick()
 
 void TfrmBaseList::deleteSelected(const QList<int> &rows)
 {
-    const QString module = ParamSelf.GetString(QStringLiteral("ModName"));
+    const QString module = ParamSelf.GetString(BagKey::ModName);
     platform::MemDataSet *ds = pData->GetDS();
     QStringList ids;
     for (int row : rows) {
@@ -659,7 +660,7 @@ void TfrmBaseList::deleteSelected(const QList<int> &rows)
 
 void TfrmBaseList::deleteOne()
 {
-    const QString module = ParamSelf.GetString(QStringLiteral("ModName"));
+    const QString module = ParamSelf.GetString(BagKey::ModName);
     platform::MemDataSet *ds = pData->GetDS();
     ds->setRecNo(grdData->selectedDataRows().value(0, ds->recNo()));
     const QString id = ds->fieldByName(QStringLiteral("ID")).asString();
@@ -673,7 +674,7 @@ void TfrmBaseList::deleteOne()
 
 bool TfrmBaseList::runDelete(const QStringList &ids)
 {
-    const QString module = ParamSelf.GetString(QStringLiteral("ModName"));
+    const QString module = ParamSelf.GetString(BagKey::ModName);
     const QString batch = ListDeleteBatch(module, ModuleValue(module, QStringLiteral("CHILD")), ids);
     if (batch.isEmpty() || !QryPkg->doSQL(batch, LastErrMsg)) {
         ShowError(DeleteFailed, ErrorCaption);

@@ -10,6 +10,7 @@
 #include "dictionary/GridExport.h"
 #include "dictionary/ListFilters.h"
 #include "foundation/AppVar.h"
+#include "foundation/BagKeys.h"
 #include "foundation/FormControls.h"
 #include "foundation/FormOpen.h"
 #include "foundation/MessageBoxes.h"
@@ -86,7 +87,7 @@ TfrmBaseTree::TfrmBaseTree(QWidget *parent)
     : TfrmBaseFormStyle(parent)
 {
     build();
-    ModName = Params ? Params->GetString(QStringLiteral("ModName")) : QString();
+    ModName = Params ? Params->GetString(BagKey::ModName) : QString();
     state = View;
     pData = new DBPkg(this);
     pData->SetConn(SQLConn);
@@ -350,7 +351,7 @@ void TfrmBaseTree::SetValue()
         QString id;
         NewOrderedID(id);
         ds->setValue(QStringLiteral("ID"), Value(id));
-        ds->setValue(QStringLiteral("CREATEUSER"), Value(AppInfo->GetString(QStringLiteral("UserID"))));
+        ds->setValue(QStringLiteral("CREATEUSER"), Value(AppInfo->GetString(BagKey::UserID)));
         ds->setValue(QStringLiteral("CREATEDATE"), Value(QDateTime(QDate::currentDate(), QTime())));
         ds->post();
     } else if (ds->state() == DataSetState::Edit || ds->state() == DataSetState::Insert) {
@@ -424,9 +425,9 @@ void TfrmBaseTree::btnImportClick()
 {
     if (!HasRightOrWarn(ModName + QStringLiteral("_IMPORT")))
         return;
-    Params->Insert(QStringLiteral("ModName"), ModName);
+    Params->Insert(BagKey::ModName, ModName);
     ShowModalByName(QStringLiteral("TfrmF_ExcelImport"));
-    if (Params->GetInteger(QStringLiteral("ModalResult")) == 1)
+    if (Params->GetInteger(BagKey::ModalResult) == 1)
         btnRefreshClick();
 }
 
@@ -451,9 +452,9 @@ void TfrmBaseTree::edtFATHERIDButtonClick()
     Params->Insert(QStringLiteral("SelModName"), ModName);
     Params->Insert(QStringLiteral("SelFormTop"), origin.y() + edtFATHERID->height());
     Params->Insert(QStringLiteral("SelFormLeft"), origin.x());
-    Params->Insert(QStringLiteral("SelID"), edtFATHERID->keyValue().toString());
+    Params->Insert(BagKey::SelID, edtFATHERID->keyValue().toString());
     ShowModalByName(QStringLiteral("TfrmBEFindTree"));
-    if (Params->GetInteger(QStringLiteral("ModalResult")) != 1)
+    if (Params->GetInteger(BagKey::ModalResult) != 1)
         return;
     MemDataSet *ds = pData->qry;
     if (ds->state() == DataSetState::Browse)
@@ -463,7 +464,7 @@ void TfrmBaseTree::edtFATHERIDButtonClick()
         edtFATHERID->clearValue();
         return;
     }
-    const QString id = Params->GetString(QStringLiteral("SelID"));
+    const QString id = Params->GetString(BagKey::SelID);
     ds->setValue(QStringLiteral("PID"), Value(id));
     edtFATHERID->setChoice(Params->GetString(QStringLiteral("SelName")), id);
 }

@@ -1,6 +1,7 @@
 #include "dictionary/DDPackage.h"
 
 #include "foundation/AppVar.h"
+#include "foundation/BagKeys.h"
 #include "foundation/SqlText.h"
 #include "foundation/TextUtils.h"
 #include "platform/MessagePresenter.h"
@@ -22,7 +23,7 @@ QString moduleLiteral(const QString &module, bool doubleQuotes = false)
 
 bool accessDictionary()
 {
-    return AppInfo && AppInfo->GetBool(QStringLiteral("bAccess"));
+    return AppInfo && AppInfo->GetBool(BagKey::bAccess);
 }
 
 QString appInfoText(const QString &name)
@@ -32,7 +33,7 @@ QString appInfoText(const QString &name)
 
 QString ddColTable()
 {
-    return appInfoText(QStringLiteral("DD_COL"));
+    return appInfoText(BagKey::DD_COL);
 }
 
 QString ddColSQL(const QString &module)
@@ -161,7 +162,7 @@ DBPkg *FindCachedPkg(const FKDBPkgList *list, const QString &ModName)
 void LoadDDMod()
 {
     if (ModPkg)
-        ModPkg->DBSQL(QStringLiteral("select * from ") + appInfoText(QStringLiteral("DD_MOD")), LastErrMsg);
+        ModPkg->DBSQL(QStringLiteral("select * from ") + appInfoText(BagKey::DD_MOD), LastErrMsg);
 }
 
 DBPkg *GetDDColPkg(const QString &ModName)

@@ -2,6 +2,7 @@
 
 #include "dictionary/DDPackage.h"
 #include "foundation/AppVar.h"
+#include "foundation/BagKeys.h"
 #include "foundation/DBPackage.h"
 #include "foundation/LogFile.h"
 #include "foundation/OrderedID.h"
@@ -374,9 +375,9 @@ bool ExcelImporter::importRow(const WorkbookSheet &sheet, int row, const QList<C
         return false;
     }
     QString update = QStringLiteral("update ") + m_module + QStringLiteral(" set CREATEUSER=")
-        + QuotedStr(AppInfo->GetString(QStringLiteral("UserID"))) + QStringLiteral(",CREATEDATE=GETDATE()");
+        + QuotedStr(AppInfo->GetString(BagKey::UserID)) + QStringLiteral(",CREATEDATE=GETDATE()");
     if (isClient(m_module))
-        update += QStringLiteral(",T_L_SHOP_ID=") + QuotedStr(AppInfo->GetString(QStringLiteral("T_L_SHOP_ID")));
+        update += QStringLiteral(",T_L_SHOP_ID=") + QuotedStr(AppInfo->GetString(BagKey::T_L_SHOP_ID));
     update += QStringLiteral(" where ID=") + QuotedStr(id);
     // A table without these columns refuses the update: the row is imported all the same.
     QString ignored;

@@ -4,6 +4,7 @@
 #include "dictionary/ExcelFileDialog.h"
 #include "dictionary/ExcelImport.h"
 #include "foundation/AppVar.h"
+#include "foundation/BagKeys.h"
 #include "foundation/ComboUtils.h"
 #include "foundation/DBPackage.h"
 #include "foundation/FormControls.h"
@@ -257,15 +258,14 @@ void TfrmF_ExcelImport::VarsInit()
 
 void TfrmF_ExcelImport::SetCmb()
 {
-    QString sql = QStringLiteral("SELECT [MOD],LBL FROM ") + AppInfo->GetString(QStringLiteral("DD_MOD"))
+    QString sql = QStringLiteral("SELECT [MOD],LBL FROM ") + AppInfo->GetString(BagKey::DD_MOD)
         + QStringLiteral(" where BASE='List'");
-    sql += AppInfo->GetBool(QStringLiteral("bAccess"))
-        ? QStringLiteral(" and iif(ISNULL(ISSYS),0,ISSYS)=0 ORDER BY SEQ")
-        : QStringLiteral(" and ISNULL(ISSYS,0)=0 ORDER BY SEQ");
+    sql += AppInfo->GetBool(BagKey::bAccess) ? QStringLiteral(" and iif(ISNULL(ISSYS),0,ISSYS)=0 ORDER BY SEQ")
+                                             : QStringLiteral(" and ISNULL(ISSYS,0)=0 ORDER BY SEQ");
     FillComboBySQL2(sql, QStringLiteral("MOD"), QStringLiteral("LBL"), cbxModName);
     if (cbxModName->count() > 0)
         cbxModName->setCurrentIndex(0);
-    const QString wanted = TrimUpper(Params->GetString(QStringLiteral("ModName")));
+    const QString wanted = TrimUpper(Params->GetString(BagKey::ModName));
     if (!wanted.isEmpty() && ModPkg && ModPkg->qry) {
         const platform::MemDataSet *mods = ModPkg->qry;
         const int fMod = mods->findField(QStringLiteral("MOD")), fLbl = mods->findField(QStringLiteral("LBL"));
@@ -463,7 +463,7 @@ void TfrmF_ExcelImport::btnOkClick()
 void TfrmF_ExcelImport::FormClose(QObject *sender, bool &freeOnClose)
 {
     TfrmBaseFormStyle::FormClose(sender, freeOnClose);
-    Params->Insert(QStringLiteral("ModName"), QString());
+    Params->Insert(BagKey::ModName, QString());
     Params->Insert(QStringLiteral("ExcelName"), QString());
 }
 

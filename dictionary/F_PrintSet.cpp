@@ -3,6 +3,7 @@
 #include "controls/GridView.h"
 #include "dictionary/DDPackage.h"
 #include "foundation/AppVar.h"
+#include "foundation/BagKeys.h"
 #include "foundation/FormOpen.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/OpLog.h"
@@ -174,7 +175,7 @@ void TfrmF_PrintSet::btnNewClick()
 {
     Params->Insert(QStringLiteral("PrintSetID"), QString());
     ShowModalByName(QStringLiteral("TfrmF_PrintSetEdit"));
-    if (Params->GetInteger(QStringLiteral("ModalResult")) == mrOk)
+    if (Params->GetInteger(BagKey::ModalResult) == mrOk)
         refresh();
 }
 
@@ -185,7 +186,7 @@ void TfrmF_PrintSet::btnEditClick()
         return;
     Params->Insert(QStringLiteral("PrintSetID"), id);
     ShowModalByName(QStringLiteral("TfrmF_PrintSetEdit"));
-    if (Params->GetInteger(QStringLiteral("ModalResult")) == mrOk)
+    if (Params->GetInteger(BagKey::ModalResult) == mrOk)
         refresh();
 }
 

@@ -3,6 +3,7 @@
 #include "controls/GridView.h"
 #include "dictionary/DDPackage.h"
 #include "foundation/AppVar.h"
+#include "foundation/BagKeys.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/SqlText.h"
 
@@ -109,7 +110,7 @@ TfrmF_SetStyle::TfrmF_SetStyle(QWidget *parent)
     : TfrmBaseForm(parent)
 {
     setWindowTitle(QStringLiteral("样式设计"));
-    ModName = Params ? Params->GetString(QStringLiteral("ModName")) : QString();
+    ModName = Params ? Params->GetString(BagKey::ModName) : QString();
     pDataM = new DBPkg(this);
     pDataM->SetConn(SQLConn);
     pDataD = new DBPkg(this);

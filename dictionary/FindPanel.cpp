@@ -6,6 +6,7 @@
 #include "controls/DateEdit.h"
 #include "dictionary/DDPackage.h"
 #include "foundation/AppVar.h"
+#include "foundation/BagKeys.h"
 
 #include <QDate>
 #include <QGroupBox>
@@ -105,7 +106,7 @@ void BuildFindPanel(const QString &ModName, QGroupBox *Panel, bool QuickFind)
         return;
     }
     if (!QuickFind && Panel->parentWidget() && AppInfo)
-        Panel->parentWidget()->resize(AppInfo->GetInteger(QStringLiteral("PgcWidth")), Panel->parentWidget()->height());
+        Panel->parentWidget()->resize(AppInfo->GetInteger(BagKey::PgcWidth), Panel->parentWidget()->height());
 
     QList<FindFlowRow> flowRows;
     QList<QList<QWidget *>> created;

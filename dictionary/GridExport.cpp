@@ -192,7 +192,7 @@ void ExportGrid(const ExportGridView &View, const QString &FileName)
     if (out.ok) {
         ShowInfo(QStringLiteral("恭喜，资料导出成功！"), QStringLiteral("提示"));
     } else if (!out.stopped) {
-        WriteLogFile(QStringLiteral("ErrorLog.txt"), QStringLiteral("ExportGrid %1: %2").arg(file, out.error));
+        WriteLogFile(ErrorLogFile, QStringLiteral("ExportGrid %1: %2").arg(file, out.error));
         ShowError(QStringLiteral("资料导出失败，请检查相关软件是否安装或文件冲突！"), QStringLiteral("错误"));
     }
 }

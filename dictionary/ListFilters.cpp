@@ -4,6 +4,7 @@
 #include "controls/DateEdit.h"
 #include "dictionary/DDPackage.h"
 #include "foundation/AppVar.h"
+#include "foundation/BagKeys.h"
 #include "foundation/Rights.h"
 #include "foundation/ShopLookups.h"
 #include "foundation/SqlText.h"
@@ -165,10 +166,10 @@ ListFilterUser CurrentListUser()
     ListFilterUser user;
     if (!AppInfo)
         return user;
-    user.userId = AppInfo->GetString(QStringLiteral("UserID"));
+    user.userId = AppInfo->GetString(BagKey::UserID);
     user.superUser = IsSuperUser();
-    user.shopPri = AppInfo->GetString(QStringLiteral("ShopPri"));
-    user.shopId = AppInfo->GetString(QStringLiteral("T_L_SHOP_ID"));
+    user.shopPri = AppInfo->GetString(BagKey::ShopPri);
+    user.shopId = AppInfo->GetString(BagKey::T_L_SHOP_ID);
     return user;
 }
 

@@ -2,6 +2,7 @@
 
 #include "controls/ButtonEdit.h"
 #include "foundation/AppVar.h"
+#include "foundation/BagKeys.h"
 #include "foundation/FormOpen.h"
 
 namespace {
@@ -32,7 +33,7 @@ void selectFor(controls::ButtonEdit *Edit, const QString &module, const QString 
     Params->Insert(QStringLiteral("SelModName"), module);
     Params->Insert(QStringLiteral("SelFormTop"), origin.y() + Edit->height());
     Params->Insert(QStringLiteral("SelFormLeft"), origin.x());
-    Params->Insert(QStringLiteral("SelID"), Edit->keyValue().toString());
+    Params->Insert(BagKey::SelID, Edit->keyValue().toString());
     platform::MemDataSet *ds = ModPkg->qry;
     const bool tree = ds->valueAt(row, ds->findField(QStringLiteral("ISTREE"))).toInt() == 1;
     if (tree) {
@@ -42,12 +43,12 @@ void selectFor(controls::ButtonEdit *Edit, const QString &module, const QString 
             Params->Insert(QStringLiteral("HideClear"), *hideClear ? 1 : 0);
         ShowModalByName(QStringLiteral("TfrmBEFindList"));
     }
-    if (Params->GetInteger(QStringLiteral("ModalResult")) != 1)
+    if (Params->GetInteger(BagKey::ModalResult) != 1)
         return;
     if (Params->GetBool(QStringLiteral("bClear")))
         Edit->clearValue();
     else
-        Edit->setChoice(Params->GetString(QStringLiteral("SelName")), Params->GetString(QStringLiteral("SelID")));
+        Edit->setChoice(Params->GetString(QStringLiteral("SelName")), Params->GetString(BagKey::SelID));
 }
 
 } // namespace

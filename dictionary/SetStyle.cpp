@@ -4,6 +4,7 @@
 #include "dictionary/DDPackage.h"
 #include "dictionary/GridStyle.h"
 #include "foundation/AppVar.h"
+#include "foundation/BagKeys.h"
 #include "foundation/FormControls.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/SqlText.h"
@@ -132,7 +133,7 @@ void TfrmSetStyle::InitShow()
 {
     InitFormControls(this);
     pnlStyle->setEnabled(false);
-    ModName = Params->GetString(QStringLiteral("ModName"));
+    ModName = Params->GetString(BagKey::ModName);
     SelectedFieldName = Params->GetString(QStringLiteral("SelectedFieldName"));
     m_fkField = Params->GetString(QStringLiteral("SelectedFKFieldName"));
     // The calling view travels as an integer; it is only taken when it is a grid view.

@@ -24,5 +24,5 @@ void HandleAppError(const QString &message)
     if (currentHandler())
         currentHandler()(message);
     else
-        AddLogLine(QStringLiteral("ErrorLog.txt"), message);
+        AddLogLine(ErrorLogFile, message);
 }

@@ -1,5 +1,6 @@
 #include "foundation/BaseFormStyle.h"
 
+#include "foundation/BagKeys.h"
 #include "platform/FormRegistry.h"
 
 #include <QApplication>
@@ -86,7 +87,7 @@ TfrmBaseFormStyle::TfrmBaseFormStyle(QWidget *parent)
     FormCreate(this);
     // The registry names the form right after construction.
     connect(this, &QObject::objectNameChanged, this,
-        [this](const QString &name) { ParamSelf.Insert(QStringLiteral("SelfName"), name); });
+        [this](const QString &name) { ParamSelf.Insert(BagKey::SelfName, name); });
 }
 
 TfrmBaseFormStyle::~TfrmBaseFormStyle() = default;
@@ -94,7 +95,7 @@ TfrmBaseFormStyle::~TfrmBaseFormStyle() = default;
 void TfrmBaseFormStyle::FormCreate(QObject *)
 {
     ParamSelf.Clear();
-    ParamSelf.Insert(QStringLiteral("SelfName"), objectName());
+    ParamSelf.Insert(BagKey::SelfName, objectName());
 }
 
 void TfrmBaseFormStyle::FormClose(QObject *, bool &freeOnClose)

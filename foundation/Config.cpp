@@ -1,6 +1,7 @@
 #include "foundation/Config.h"
 
 #include "foundation/AppVar.h"
+#include "foundation/BagKeys.h"
 #include "platform/DataProtection.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramDir.h"
@@ -60,27 +61,27 @@ void LoadConfig()
     AppInfo->Insert(QStringLiteral("DDName"), readText("DBLogin", "DDName", QStringLiteral("QZ_DD")));
     AppInfo->Insert(QStringLiteral("AccName"), readText("DBLogin", "AccName", QStringLiteral("QZ_Acc")));
     AppInfo->Insert(QStringLiteral("SqlPort"), readText("DBLogin", "SqlPort"));
-    AppInfo->Insert(QStringLiteral("DBUserName"), readText("DBLogin", "UserName", QStringLiteral("sa")));
-    AppInfo->Insert(QStringLiteral("DBPassword"), ReadDBPassword());
-    Params->Insert(QStringLiteral("DBUserName"), readText("DBLogin", "UserName", QStringLiteral("sa")));
-    Params->Insert(QStringLiteral("DBPassword"), ReadDBPassword());
+    AppInfo->Insert(BagKey::DBUserName, readText("DBLogin", "UserName", QStringLiteral("sa")));
+    AppInfo->Insert(BagKey::DBPassword, ReadDBPassword());
+    Params->Insert(BagKey::DBUserName, readText("DBLogin", "UserName", QStringLiteral("sa")));
+    Params->Insert(BagKey::DBPassword, ReadDBPassword());
     Params->Insert(QStringLiteral("Socket1"), readInteger("DBLogin", "Socket1", 9527));
 
     AppInfo->Insert(QStringLiteral("CorpName"), readText("Corp", "CorpName"));
     AppInfo->Insert(QStringLiteral("WebAddr"), readText("Corp", "WebAddr"));
     AppInfo->Insert(QStringLiteral("ProductName"), readText("Corp", "ProductName"));
     AppInfo->Insert(QStringLiteral("ProductVer"), readText("Corp", "ProductVer", QStringLiteral("V1.0")));
-    AppInfo->Insert(QStringLiteral("Link"), readText("Corp", "Link"));
+    AppInfo->Insert(BagKey::Link, readText("Corp", "Link"));
 
-    Params->Insert(QStringLiteral("SkinName"), readText("Version", "SkinName"));
-    AppInfo->Insert(QStringLiteral("SkinName"), readText("Version", "SkinName"));
-    AppInfo->Insert(QStringLiteral("bAccess"), readInteger("Version", "bAccess", 0) == 1);
-    AppInfo->Insert(QStringLiteral("bSingle"), readInteger("Version", "bSingle", 0));
-    AppInfo->Insert(QStringLiteral("bYun"), readInteger("Version", "bYun", 0));
+    Params->Insert(BagKey::SkinName, readText("Version", "SkinName"));
+    AppInfo->Insert(BagKey::SkinName, readText("Version", "SkinName"));
+    AppInfo->Insert(BagKey::bAccess, readInteger("Version", "bAccess", 0) == 1);
+    AppInfo->Insert(BagKey::bSingle, readInteger("Version", "bSingle", 0));
+    AppInfo->Insert(BagKey::bYun, readInteger("Version", "bYun", 0));
 
     const QString serverIP = readText("Login", "ServerIP", ConfigDefault::ServerIP);
     const int serverWebPort = readInteger("Login", "ServerWebPort", ConfigDefault::ServerWebPort);
-    AppInfo->Insert(QStringLiteral("ServerIP"), serverIP);
+    AppInfo->Insert(BagKey::ServerIP, serverIP);
     AppInfo->Insert(QStringLiteral("ServerWebPort"), serverWebPort);
     AppInfo->Insert(QStringLiteral("ServerWebAddr"),
         QStringLiteral("http://") + serverIP + QLatin1Char(':') + QString::number(serverWebPort)

@@ -7,14 +7,13 @@
 
 namespace {
 
-const QString kErrorLog = QStringLiteral("ErrorLog.txt");
 const QString kNoCount = QStringLiteral("set nocount on ");
 
 // A failed direct call: the database's text to the caller and one line to ErrorLog.txt.
 bool directFailure(const QString &text, QString &ErrMsg)
 {
     ErrMsg = text;
-    AddLogLine(kErrorLog, text);
+    AddLogLine(ErrorLogFile, text);
     return false;
 }
 

@@ -17,8 +17,6 @@ using platform::DataSnapFailure;
 
 namespace {
 
-const QString kErrorLog = QStringLiteral("ErrorLog.txt");
-
 // The words of a failure message that call for a reconnect, and those among them that make a failed retry
 // show the network box.
 struct RetryWords
@@ -136,7 +134,7 @@ bool selectOnce(
         return false;
     if (!result.isEmpty()) {
         ErrMsg = result;
-        AddLogLine(kErrorLog, result);
+        AddLogLine(ErrorLogFile, result);
         *answer = false;
         return true;
     }
@@ -160,7 +158,7 @@ using StatementMethod
 bool explicitCallRaised(const ServerCallError &raised, QString &ErrMsg)
 {
     ErrMsg = raised.message;
-    AddLogLine(kErrorLog, raised.message);
+    AddLogLine(ErrorLogFile, raised.message);
     if (raised.message.contains(QLatin1String("Connection Closed"))
         || raised.message.contains(QLatin1String("Socket"))) {
         ShowError(QStringLiteral("与服务器连接失败，程序即将退出，请检查网络！"), QStringLiteral("提示"));
@@ -181,7 +179,7 @@ bool explicitStatement(DBPkg &pkg, StatementMethod method, const QString &databa
     ErrMsg = result;
     if (result.trimmed().isEmpty())
         return true;
-    AddLogLine(kErrorLog, result);
+    AddLogLine(ErrorLogFile, result);
     return false;
 }
 
@@ -220,7 +218,7 @@ bool DBPkg::doSQL_M(const QString &sql, QString &ErrMsg)
         ErrMsg = result;
         if (ErrMsg.trimmed().isEmpty())
             return true;
-        AddLogLine(kErrorLog, QStringLiteral("[%1][sql:%2][%3]").arg(activeCaption(), sql, ErrMsg));
+        AddLogLine(ErrorLogFile, QStringLiteral("[%1][sql:%2][%3]").arg(activeCaption(), sql, ErrMsg));
         return false;
     }
     ErrMsg = first.message;
@@ -233,7 +231,7 @@ bool DBPkg::doSQL_M(const QString &sql, QString &ErrMsg)
         ErrMsg = result;
         if (ErrMsg.isEmpty())
             return true;
-        AddLogLine(kErrorLog, ErrMsg);
+        AddLogLine(ErrorLogFile, ErrMsg);
         return false;
     }
     retryRaised(first, executeWords());

@@ -20,7 +20,6 @@
 
 namespace {
 
-const QString errorLog = QStringLiteral("ErrorLog.txt");
 constexpr int chineseLocale = 2052;
 
 template <typename T> bool isExactly(const QObject *object)
@@ -72,12 +71,12 @@ void activateLocalizer(platform::Localizer *localizer)
 {
     const QString path = platform::ProgramFile(QStringLiteral("DevLocal.ini"));
     if (!QFile::exists(path)) {
-        WriteLogFile(errorLog, QStringLiteral("DevLocal.ini not Found!"));
+        WriteLogFile(ErrorLogFile, QStringLiteral("DevLocal.ini not Found!"));
         return;
     }
     QString error;
     if (!localizer->loadFile(path, chineseLocale, &error))
-        WriteLogFile(errorLog, error);
+        WriteLogFile(ErrorLogFile, error);
 }
 
 void initControl(QObject *object)

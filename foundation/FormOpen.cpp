@@ -2,6 +2,7 @@
 
 #include "foundation/AppError.h"
 #include "foundation/AppVar.h"
+#include "foundation/BagKeys.h"
 #include "foundation/BaseFormStyle.h"
 #include "foundation/LogFile.h"
 #include "foundation/MessageBoxes.h"
@@ -19,7 +20,6 @@ Q_LOGGING_CATEGORY(formsLog, "tesmar.forms", QtWarningMsg)
 
 namespace {
 
-const QString errorLog = QStringLiteral("ErrorLog.txt");
 int g_modalDepth = 0;
 
 struct ModalDepthScope
@@ -69,7 +69,7 @@ QString FindFormClass(const QString &ClassName, QString *ErrMsg)
 bool ShowModalByName(const QString &ClassName)
 {
     Pkg &bag = params();
-    bag.Insert(QStringLiteral("ModalResult"), int(mrCancel));
+    bag.Insert(BagKey::ModalResult, int(mrCancel));
     bag.Insert(QStringLiteral("FormMode"), QStringLiteral("Modal"));
     QString error;
     QWidget *form = platform::CreateFormByName(ClassName, platform::MainWindow(), &error);
@@ -94,7 +94,7 @@ bool ShowModalByName(const QString &ClassName)
         result = dialog->exec();
     }
     // A dialog closed without a modal result (close box, Esc) was cancelled.
-    bag.Insert(QStringLiteral("ModalResult"), result == QDialog::Rejected ? int(mrCancel) : result);
+    bag.Insert(BagKey::ModalResult, result == QDialog::Rejected ? int(mrCancel) : result);
     delete dialog.data();
     bag.Insert(QStringLiteral("FormMode"), QString());
     return true;
@@ -111,7 +111,7 @@ bool ShowMDIByName(const QString &ClassName, bool SameModule)
     QString error;
     QWidget *form = platform::CreateFormByName(ClassName, platform::MainWindow(), &error);
     if (!form) {
-        WriteLogFile(errorLog, error);
+        WriteLogFile(ErrorLogFile, error);
         return false;
     }
     if (!form->isWindow())

@@ -1,6 +1,7 @@
 #include "foundation/Rights.h"
 
 #include "foundation/AppVar.h"
+#include "foundation/BagKeys.h"
 #include "foundation/DBProbe.h"
 #include "foundation/SqlText.h"
 
@@ -39,5 +40,5 @@ bool HasRight(const QString &userId, const QString &right)
 
 bool IsSuperUser()
 {
-    return AppInfo && AppInfo->GetString(QStringLiteral("UserID")) == QLatin1String("-1");
+    return AppInfo && AppInfo->GetString(BagKey::UserID) == QLatin1String("-1");
 }

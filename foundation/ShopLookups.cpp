@@ -1,6 +1,7 @@
 #include "foundation/ShopLookups.h"
 
 #include "foundation/AppVar.h"
+#include "foundation/BagKeys.h"
 #include "foundation/DBProbe.h"
 #include "foundation/SqlText.h"
 
@@ -8,9 +9,9 @@
 
 namespace {
 
-QString appInfoText(const char *name)
+QString appInfoText(QLatin1String name)
 {
-    return AppInfo ? AppInfo->GetString(QLatin1String(name)) : QString();
+    return AppInfo ? AppInfo->GetString(name) : QString();
 }
 
 } // namespace
@@ -18,7 +19,7 @@ QString appInfoText(const char *name)
 bool GetShopPriList(QString &list)
 {
     list.clear();
-    const QString userId = appInfoText("UserID");
+    const QString userId = appInfoText(BagKey::UserID);
     if (userId == QLatin1String("-1"))
         return true;
     switch (ProbeObject(QryPkg, QStringLiteral("FUN_GETSHOPPRI"))) {
@@ -55,7 +56,7 @@ bool FilterByShopPri(DBPkg *pData, const QString &fieldName)
     if (!pData || !pData->qry)
         return true;
     platform::MemDataSet *qry = pData->qry;
-    const QString shopPri = appInfoText("ShopPri").trimmed();
+    const QString shopPri = appInfoText(BagKey::ShopPri).trimmed();
     if (!qry->isActive() || qry->findField(fieldName) < 0 || shopPri.isEmpty())
         return true;
     qry->setFiltered(false);
@@ -84,7 +85,7 @@ double GetDiscRate(const QString &clientId, const QString &shopId)
 
 bool CheckCardState(const QString &clientId, QString &errMsg)
 {
-    const QString modalType = Params ? Params->GetString(QStringLiteral("ModalType")) : QString();
+    const QString modalType = Params ? Params->GetString(BagKey::ModalType) : QString();
     if (!QryPkg
         || !QryPkg->DBSQL(
             QStringLiteral("EXEC PRO_CHECKCARDID ") + QuotedStr(clientId) + QLatin1Char(',') + QuotedStr(modalType),

@@ -32,6 +32,6 @@ bool CheckSqlName(const QString &name)
 {
     if (IsSqlName(name))
         return true;
-    AddLogLine(QStringLiteral("ErrorLog.txt"), QStringLiteral("名称不合法，语句未发送：") + name);
+    AddLogLine(ErrorLogFile, QStringLiteral("名称不合法，语句未发送：") + name);
     return false;
 }

@@ -10,8 +10,6 @@
 
 namespace {
 
-const QString ErrorLogName = QStringLiteral("ErrorLog.txt");
-
 // Suspends painting of a window for the lifetime of the object.
 class PaintingSuspended
 {
@@ -36,7 +34,7 @@ private:
 
 bool fail(const char *routine, const QString &reason)
 {
-    WriteLogFile(ErrorLogName, QLatin1String(routine) + QStringLiteral(": ") + reason);
+    WriteLogFile(ErrorLogFile, QLatin1String(routine) + QStringLiteral(": ") + reason);
     return false;
 }
 

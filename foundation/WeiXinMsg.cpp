@@ -1,6 +1,7 @@
 #include "foundation/WeiXinMsg.h"
 
 #include "foundation/AppVar.h"
+#include "foundation/BagKeys.h"
 #include "foundation/DBPackage.h"
 #include "foundation/HttpUtils.h"
 #include "foundation/SqlText.h"
@@ -46,10 +47,10 @@ bool SendWeiXinMsg(const QString &msgType, const QString &sql)
 {
     DBPkg dataPkg;
     dataPkg.SetConn(SQLConn);
-    if (!AppInfo || AppInfo->GetInteger(QStringLiteral("bYun")) != 1 || !QryPkg)
+    if (!AppInfo || AppInfo->GetInteger(BagKey::bYun) != 1 || !QryPkg)
         return false;
 
-    const QString accountId = AppInfo->GetString(QStringLiteral("AccountID"));
+    const QString accountId = AppInfo->GetString(BagKey::AccountID);
     const QString templateSql = QStringLiteral("select * from [VI_DAZUDID].dbo.[FUN_T_L_WEIXIN_MSG](")
         + QuotedStr(accountId) + QStringLiteral(") where TYPE=") + QuotedStr(msgType);
     if (!QryPkg->DBSQL(templateSql, LastErrMsg) || QryPkg->IsNull())

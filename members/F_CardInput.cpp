@@ -1,6 +1,7 @@
 #include "members/F_CardInput.h"
 
 #include "foundation/AppVar.h"
+#include "foundation/BagKeys.h"
 #include "foundation/DBProbe.h"
 #include "foundation/FormControls.h"
 #include "foundation/FormOpen.h"
@@ -67,7 +68,7 @@ void TfrmF_CardInput::FormShow()
 {
     InitFormControls(this);
     SetDialogBorder(this);
-    if (CardInputOffersWalkIn(Params->GetString(QStringLiteral("ModalType"))))
+    if (CardInputOffersWalkIn(Params->GetString(BagKey::ModalType)))
         chkSK->setVisible(true);
 }
 
@@ -104,14 +105,14 @@ void TfrmF_CardInput::btnOKClick()
     }
     Params->Insert(QStringLiteral("TmpCode"), code);
     ShowModalByName(QStringLiteral("TfrmF_SelClient"));
-    if (Params->GetInteger(QStringLiteral("ModalResult")) == mrOk)
+    if (Params->GetInteger(BagKey::ModalResult) == mrOk)
         CheckCardID(Params->GetString(QStringLiteral("SelClientID")));
 }
 
 void TfrmF_CardInput::CheckCardID(const QString &clientId)
 {
     const bool withCardInput = ColumnExists(QStringLiteral("PRO_CHECKCARDID"), QStringLiteral("@CARDINPUT"));
-    const QString sql = CheckCardIdSql(clientId, Params->GetString(QStringLiteral("ModalType")), withCardInput);
+    const QString sql = CheckCardIdSql(clientId, Params->GetString(BagKey::ModalType), withCardInput);
     if (!RunCardCheck(sql, edtCODE, false))
         return;
     Params->Insert(QStringLiteral("T_L_CLIENT_ID"), clientId);

@@ -1,6 +1,7 @@
 #include "members/F_CardInputPass.h"
 
 #include "foundation/AppVar.h"
+#include "foundation/BagKeys.h"
 #include "foundation/FormControls.h"
 #include "foundation/FormOpen.h"
 #include "foundation/MessageBoxes.h"
@@ -61,7 +62,7 @@ TfrmF_CardInputPass::TfrmF_CardInputPass(QWidget *parent)
     InitFormControls(this);
     SetDialogBorder(this);
     Params->Insert(ClientIdKey, QString());
-    chkSK->setVisible(CardInputPassOffersWalkIn(Params->GetString(QStringLiteral("ModalType"))));
+    chkSK->setVisible(CardInputPassOffersWalkIn(Params->GetString(BagKey::ModalType)));
 }
 
 void TfrmF_CardInputPass::btnOKClick()
@@ -71,7 +72,7 @@ void TfrmF_CardInputPass::btnOKClick()
         edtCODE->setFocus();
         return;
     }
-    const QString sql = CheckCardSql(edtCODE->text(), Params->GetString(QStringLiteral("ModalType")));
+    const QString sql = CheckCardSql(edtCODE->text(), Params->GetString(BagKey::ModalType));
     if (!RunCardCheck(sql, edtCODE, true))
         return;
     Params->Insert(ClientIdKey, QryPkg->GetStr(QStringLiteral("T_L_CLIENT_ID")));

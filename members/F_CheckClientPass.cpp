@@ -1,6 +1,7 @@
 #include "members/F_CheckClientPass.h"
 
 #include "foundation/AppVar.h"
+#include "foundation/BagKeys.h"
 #include "foundation/FormControls.h"
 #include "foundation/FormOpen.h"
 #include "foundation/MessageBoxes.h"
@@ -47,9 +48,9 @@ TfrmF_CheckClientPass::TfrmF_CheckClientPass(QWidget *parent)
 
     InitFormControls(this);
     SetDialogBorder(this);
-    ClientID = Params->GetString(QStringLiteral("ClientID"));
+    ClientID = Params->GetString(BagKey::ClientID);
     lblCODE->setText(Params->GetString(QStringLiteral("ClientCode")));
-    lblNAME->setText(Params->GetString(QStringLiteral("ClientName")));
+    lblNAME->setText(Params->GetString(BagKey::ClientName));
 }
 
 void TfrmF_CheckClientPass::btnOKClick()

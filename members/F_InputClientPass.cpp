@@ -1,6 +1,7 @@
 #include "members/F_InputClientPass.h"
 
 #include "foundation/AppVar.h"
+#include "foundation/BagKeys.h"
 #include "foundation/FormControls.h"
 #include "foundation/FormOpen.h"
 #include "foundation/MessageBoxes.h"
@@ -34,7 +35,7 @@ TfrmF_InputClientPass::TfrmF_InputClientPass(QWidget *parent)
     SetDialogBorder(this);
     InitFormControls(this);
     edtCARDNO->setText(Params->GetString(QStringLiteral("ClientCode")));
-    edtName->setText(Params->GetString(QStringLiteral("ClientName")));
+    edtName->setText(Params->GetString(BagKey::ClientName));
     m_storedPassword = Params->GetString(QStringLiteral("ClientPassword"));
 }
 

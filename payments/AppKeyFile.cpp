@@ -15,8 +15,6 @@
 
 namespace {
 
-const QString ErrorLogName = QStringLiteral("ErrorLog.txt");
-
 QString storePath()
 {
     return platform::ProgramFile(QString::fromLatin1(AppKeyFileName));
@@ -24,7 +22,7 @@ QString storePath()
 
 void logReason(const QString &text)
 {
-    WriteLogFile(ErrorLogName, QStringLiteral("%1: %2").arg(QString::fromLatin1(AppKeyFileName), text));
+    WriteLogFile(ErrorLogFile, QStringLiteral("%1: %2").arg(QString::fromLatin1(AppKeyFileName), text));
 }
 
 // Without a callback OpenSSL would prompt on the terminal for a pass phrase.

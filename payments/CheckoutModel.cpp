@@ -1,5 +1,6 @@
 #include "payments/CheckoutModel.h"
 
+#include "foundation/BagKeys.h"
 #include "foundation/Pkg.h"
 
 #include <cmath>
@@ -23,7 +24,7 @@ CheckoutSetup CheckoutSetup::fromBags(const Pkg &params, const Pkg &options)
     CheckoutSetup s;
     s.callType = params.GetString(QStringLiteral("CallType"));
     s.costAmt = VariantToFen(params.GetValue(QStringLiteral("CostAmt")));
-    s.member = params.GetString(QStringLiteral("ClientID")) != QLatin1String("-1");
+    s.member = params.GetString(BagKey::ClientID) != QLatin1String("-1");
     s.points = qint64(std::floor(params.GetFloat(QStringLiteral("JF"))));
     s.balance = VariantToFen(params.GetValue(QStringLiteral("AMT")));
     s.costDecimal = options.GetString(QStringLiteral("COSTDECIMAL")).trimmed();

@@ -2,6 +2,7 @@
 
 #include "dictionary/SysSQL.h"
 #include "foundation/AppVar.h"
+#include "foundation/BagKeys.h"
 #include "foundation/FormControls.h"
 #include "foundation/FormOpen.h"
 #include "foundation/MessageBoxes.h"
@@ -59,9 +60,9 @@ TfrmF_CostCash_Sale::TfrmF_CostCash_Sale(QWidget *parent)
     edtCOSTAMT->setText(FenToGroupedText(m_model->due()));
     JF = setup.points;
     AMT = FenToYuan(setup.balance);
-    m_clientId = Params->GetString(QStringLiteral("ClientID"));
+    m_clientId = Params->GetString(BagKey::ClientID);
     lblAMT->setText(m_model->balanceLabel());
-    const QString name = Params->GetString(QStringLiteral("ClientName"));
+    const QString name = Params->GetString(BagKey::ClientName);
     if (setup.member) {
         lblClient->setText(QStringLiteral("会员为：") + name);
         lblAMT->setVisible(setup.callType != QLatin1String("CZCZ"));
@@ -316,7 +317,7 @@ void TfrmF_CostCash_Sale::lblCouponClientClick()
     SysSQLArgs->Clear();
     SysSQLArgs->Insert(QStringLiteral("T_L_CLIENT_ID"), m_clientId);
     ShowModalByName(QStringLiteral("TfrmF_CouponClient"));
-    if (Params->GetInteger(QStringLiteral("ModalResult")) != mrOk)
+    if (Params->GetInteger(BagKey::ModalResult) != mrOk)
         return;
     SetChkEnable(Tender::Coupon, 1);
     m_model->setSecond(Tender::Coupon, Params->GetString(QStringLiteral("CouponCode")));
@@ -369,7 +370,7 @@ bool TfrmF_CostCash_Sale::passwordAccepted()
     if (!m_model->needsPassword())
         return true;
     ShowModalByName(QStringLiteral("TfrmF_CheckClientPass"));
-    return Params->GetInteger(QStringLiteral("ModalResult")) == mrOk;
+    return Params->GetInteger(BagKey::ModalResult) == mrOk;
 }
 
 void TfrmF_CostCash_Sale::finish(const QString &tradeNo)
@@ -426,7 +427,7 @@ void TfrmF_CostCash_Sale::StartScan(Tender t)
     if (t == Tender::Oskel)
         Params->Insert(QStringLiteral("Title"), QStringLiteral("云POS支付"));
     ShowModalByName(paymentWindow(t));
-    if (Params->GetInteger(QStringLiteral("ModalResult")) == mrOk) {
+    if (Params->GetInteger(BagKey::ModalResult) == mrOk) {
         finish(TradeNo);
         return;
     }

@@ -3,6 +3,7 @@
 #include "dictionary/DDPackage.h"
 #include "dictionary/SysSQL.h"
 #include "foundation/AppVar.h"
+#include "foundation/BagKeys.h"
 #include "foundation/DBPackage.h"
 #include "foundation/FormControls.h"
 #include "foundation/FormOpen.h"
@@ -139,9 +140,9 @@ void TfrmF_CouponClient::FormKeyDown(QObject *sender, int &Key, Qt::KeyboardModi
         Load();
     } else if (Key == Qt::Key_F6 && (sender == grdData || grdData->isAncestorOf(qobject_cast<QWidget *>(sender)))) {
         Key = 0;
-        Params->Insert(QStringLiteral("ModName"), ModName);
+        Params->Insert(BagKey::ModName, ModName);
         ShowModalByName(QStringLiteral("TfrmF_SetStyle"));
-        if (Params->GetInteger(QStringLiteral("ModalResult")) == mrOk)
+        if (Params->GetInteger(BagKey::ModalResult) == mrOk)
             RefreshStylePkg(ModName);
     }
 }

@@ -19,7 +19,7 @@ struct MdContextFree
 
 void logReason(const QString &text)
 {
-    WriteLogFile(QStringLiteral("ErrorLog.txt"), QStringLiteral("request not signed: ") + text);
+    WriteLogFile(ErrorLogFile, QStringLiteral("request not signed: ") + text);
 }
 
 constexpr char Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";

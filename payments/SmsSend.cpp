@@ -1,6 +1,7 @@
 #include "payments/SmsSend.h"
 
 #include "foundation/AppVar.h"
+#include "foundation/BagKeys.h"
 #include "foundation/Config.h"
 #include "foundation/DBPackage.h"
 #include "foundation/HttpUtils.h"
@@ -118,7 +119,7 @@ QString SendOneSms(
     entry.mobile = mobile;
     entry.content = content;
     entry.reply = reply;
-    entry.userId = AppInfo->GetString(QStringLiteral("UserID"));
+    entry.userId = AppInfo->GetString(BagKey::UserID);
     WriteSmsLog(entry);
     return reply;
 }

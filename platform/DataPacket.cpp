@@ -3,10 +3,9 @@
 // time it takes to copy its bytes.
 #include "platform/DataPacket.h"
 #include "platform/MemDataSet.h"
+#include "platform/ZlibStream.h"
 
 #include <QtEndian>
-
-#include <zlib.h>
 
 #include <algorithm>
 #include <climits>
@@ -87,55 +86,13 @@ class ZlibSource : public Source
 {
 public:
     explicit ZlibSource(const QByteArray &in)
-    {
-        m_z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.constData()));
-        m_z.avail_in = uInt(in.size());
-        m_ok = in.size() <= qsizetype(UINT_MAX) && inflateInit(&m_z) == Z_OK;
-    }
-    ~ZlibSource() override
-    {
-        if (m_ok)
-            inflateEnd(&m_z);
-    }
-    bool read(void *dst, quint64 n) override
-    {
-        auto *out = static_cast<Bytef *>(dst);
-        while (n > 0) {
-            if (!m_ok || m_ended)
-                return false;
-            const uInt step = uInt(std::min<quint64>(n, 1u << 30));
-            m_z.next_out = out;
-            m_z.avail_out = step;
-            const int rc = inflate(&m_z, Z_NO_FLUSH);
-            const uInt got = step - m_z.avail_out;
-            out += got;
-            n -= got;
-            if (rc == Z_STREAM_END)
-                m_ended = true;
-            else if (rc != Z_OK || (got == 0 && m_z.avail_in == 0))
-                return (m_ok = false);
-        }
-        return true;
-    }
-    bool atEnd() override
-    {
-        if (!m_ok)
-            return false;
-        if (!m_ended) {
-            Bytef probe;
-            m_z.next_out = &probe;
-            m_z.avail_out = 1;
-            if (inflate(&m_z, Z_NO_FLUSH) != Z_STREAM_END || m_z.avail_out == 0)
-                return false;
-            m_ended = true;
-        }
-        return m_z.avail_in == 0;
-    }
+        : m_reader(in)
+    { }
+    bool read(void *dst, quint64 n) override { return m_reader.read(dst, n); }
+    bool atEnd() override { return m_reader.atEnd(); }
 
 private:
-    z_stream m_z {};
-    bool m_ok = false;
-    bool m_ended = false;
+    ZlibReader m_reader;
 };
 
 void writeColumn(Writer &w, const ColumnStore::Column &c, const std::vector<int> &recs)

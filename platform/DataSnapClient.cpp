@@ -1,12 +1,12 @@
 #include "platform/DataSnapClient.h"
 
+#include "platform/CurlEasy.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QUrl>
-
-#include <curl/curl.h>
 
 namespace platform {
 
@@ -231,28 +231,10 @@ bool takePackets(const QByteArray &body, QByteArray *rest, QList<QPair<qsizetype
     return true;
 }
 
-size_t receiveBody(char *data, size_t size, size_t count, void *userData)
-{
-    static_cast<QByteArray *>(userData)->append(data, static_cast<qsizetype>(size * count));
-    return size * count;
-}
-
-struct CurlHandle
-{
-    CURL *curl = curl_easy_init();
-    curl_slist *headers = nullptr;
-    ~CurlHandle()
-    {
-        curl_slist_free_all(headers);
-        if (curl)
-            curl_easy_cleanup(curl);
-    }
-};
-
 struct Transfer
 {
     CURLcode code = CURLE_OK;
-    long status = 0;
+    int status = 0;
     QByteArray body;
     curl_off_t uploaded = 0;
     double connectTime = 0;
@@ -315,29 +297,18 @@ DataSnapReply transportFailure(const Transfer &t, qsizetype bodySize, const Data
 Transfer post(const DataSnapSettings &settings, const QByteArray &url, const QByteArray &body, bool atMostOnce)
 {
     Transfer t;
-    CurlHandle h;
-    if (!h.curl) {
+    CurlEasy easy;
+    if (!easy.isValid()) {
         t.code = CURLE_FAILED_INIT;
-        t.curlText = QStringLiteral("the HTTP library could not start");
+        t.curlText = easy.errorText(t.code);
         return t;
     }
-    char errorBuffer[CURL_ERROR_SIZE] = {};
-    CURL *curl = h.curl;
-    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_PROXY, "");
+    easy.setTarget({url, qMax(1, settings.connectTimeoutMs), settings.communicationTimeoutMs, settings.caFile});
+    CURL *curl = easy.handle();
     // Every call on a fresh connection: libcurl silently re-sends a request whose reused connection died, and
     // a statement the server may already have run must never be sent twice behind our back.
     curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
     curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    const QByteArray caFile = settings.caFile.toLocal8Bit();
-    if (!caFile.isEmpty())
-        curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.constData());
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(qMax(1, settings.connectTimeoutMs)));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(qMax(0, settings.communicationTimeoutMs)));
     const QByteArray user = settings.user.toUtf8();
     const QByteArray password = settings.password.toUtf8();
     if (!user.isEmpty()) {
@@ -345,24 +316,21 @@ Transfer post(const DataSnapSettings &settings, const QByteArray &url, const QBy
         curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
         curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
     }
-    h.headers = curl_slist_append(h.headers, "Content-Type: application/json; charset=utf-8");
-    h.headers = curl_slist_append(h.headers, "Accept: application/json");
-    h.headers = curl_slist_append(h.headers, atMostOnce ? "Expect: 100-continue" : "Expect:");
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, h.headers);
+    easy.addHeader("Content-Type: application/json; charset=utf-8");
+    easy.addHeader("Accept: application/json");
+    easy.addHeader(atMostOnce ? "Expect: 100-continue" : "Expect:");
     // Waiting for the server's go-ahead is what proves an unsent body; give it the whole connect time.
     curl_easy_setopt(curl, CURLOPT_EXPECT_100_TIMEOUT_MS, static_cast<long>(qMax(1000, settings.connectTimeoutMs)));
     curl_easy_setopt(curl, CURLOPT_POST, 1L);
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.constData());
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, receiveBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t.body);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+    easy.receiveBodyInto(&t.body);
 
-    t.code = curl_easy_perform(curl);
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &t.status);
+    t.code = easy.perform();
+    t.status = easy.status();
     curl_easy_getinfo(curl, CURLINFO_SIZE_UPLOAD_T, &t.uploaded);
     curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME, &t.connectTime);
-    t.curlText = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(t.code));
+    t.curlText = easy.errorText(t.code);
     return t;
 }
 

@@ -1,63 +1,33 @@
 #include "platform/HttpClient.h"
 
-#include <QStringDecoder>
+#include "platform/CurlEasy.h"
 
-#include <curl/curl.h>
+#include <QStringDecoder>
 
 namespace platform {
 
 namespace {
 
-struct Transfer
-{
-    HttpReply *reply;
-    bool inHeaders = true;
-};
-
-size_t receiveBody(char *data, size_t size, size_t count, void *userData)
-{
-    auto *transfer = static_cast<Transfer *>(userData);
-    transfer->reply->body.append(data, qsizetype(size * count));
-    return size * count;
-}
-
 // libcurl hands every header line of every answer, redirects included: a status
 // line starts a new answer, so only the final answer's headers are kept.
 size_t receiveHeader(char *data, size_t size, size_t count, void *userData)
 {
-    auto *transfer = static_cast<Transfer *>(userData);
+    auto *reply = static_cast<HttpReply *>(userData);
     const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed();
     if (line.startsWith("HTTP/")) {
-        transfer->reply->statusLine = line;
-        transfer->reply->headers.clear();
-        transfer->reply->body.clear();
+        reply->statusLine = line;
+        reply->headers.clear();
+        reply->body.clear();
     } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
-        transfer->reply->headers.emplaceBack(line.left(colon).trimmed(), line.mid(colon + 1).trimmed());
+        reply->headers.emplaceBack(line.left(colon).trimmed(), line.mid(colon + 1).trimmed());
     }
     return size * count;
 }
 
-curl_slist *makeHeaderList(const HttpHeaders &headers)
+void setOptions(CurlEasy &easy, const HttpRequest &request, HttpReply *reply)
 {
-    curl_slist *list = nullptr;
-    for (const auto &[name, value] : headers)
-        list = curl_slist_append(list, QByteArray(name + ": " + value).constData());
-    return list;
-}
-
-void setOptions(CURL *curl, const HttpRequest &request, curl_slist *headerList, Transfer *transfer, char *errorBuffer)
-{
-    curl_easy_setopt(curl, CURLOPT_URL, request.url.constData());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_PROXY, "");
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!request.caFile.isEmpty())
-        curl_easy_setopt(curl, CURLOPT_CAINFO, request.caFile.toLocal8Bit().constData());
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(request.connectTimeoutMs));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(request.timeoutMs));
+    easy.setTarget({request.url, request.connectTimeoutMs, request.timeoutMs, request.caFile});
+    CURL *curl = easy.handle();
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
     if (request.method == "POST") {
@@ -71,13 +41,11 @@ void setOptions(CURL *curl, const HttpRequest &request, curl_slist *headerList, 
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.constData());
     }
-    if (headerList)
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, receiveBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, transfer);
+    for (const auto &[name, value] : request.headers)
+        easy.addHeader(name + ": " + value);
+    easy.receiveBodyInto(&reply->body);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, receiveHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, transfer);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, reply);
 }
 
 QByteArray charsetOf(const QByteArray &contentType)
@@ -115,25 +83,16 @@ QString HttpReply::bodyText(const char *fallbackCharset) const
 HttpReply HttpSend(const HttpRequest &request)
 {
     HttpReply reply;
-    CURL *curl = curl_easy_init();
-    if (!curl) {
-        reply.errorText = QStringLiteral("HTTP client could not be created");
+    CurlEasy easy;
+    if (!easy.isValid()) {
+        reply.errorText = easy.errorText(CURLE_FAILED_INIT);
         return reply;
     }
-    Transfer transfer {&reply};
-    char errorBuffer[CURL_ERROR_SIZE] = {};
-    curl_slist *headerList = makeHeaderList(request.headers);
-    setOptions(curl, request, headerList, &transfer, errorBuffer);
-
-    const CURLcode code = curl_easy_perform(curl);
-    long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    reply.status = int(status);
-    curl_slist_free_all(headerList);
-    curl_easy_cleanup(curl);
-
+    setOptions(easy, request, &reply);
+    const CURLcode code = easy.perform();
+    reply.status = easy.status();
     if (code != CURLE_OK) {
-        reply.errorText = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
+        reply.errorText = easy.errorText(code);
         return reply;
     }
     reply.ok = reply.status >= 200 && reply.status < 300;

@@ -172,6 +172,8 @@ void TReportCell::paintText(QPainter &painter, const ReportRect &rect, const QSt
     const TextMeasurer &measurer = ReportMeasurer();
     const int lineHeight = measurer.lineHeight(m_f.LogFont);
     const QStringList lines = measurer.wrapLines(m_f.LogFont, text, rect.width());
+    if (lines.isEmpty())
+        return;
     painter.setFont(FontFromLogFont(m_f.LogFont));
     painter.setPen(ColorFromRef(m_f.TextColor));
     const Qt::Alignment horizontal = m_f.HorzAlign == 1 ? Qt::AlignHCenter
@@ -181,16 +183,23 @@ void TReportCell::paintText(QPainter &painter, const ReportRect &rect, const QSt
     // be cut at the bottom is left out (the first line is always shown, clipped), so text
     // of a fixed-height row never spills into the rows below.
     const QRect box(rect.Left, rect.Top, qMax(1, rect.width()), qMax(1, rect.Bottom - rect.Top));
-    painter.save();
-    painter.setClipRect(box, Qt::IntersectClip);
-    int y = rect.Top;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (i > 0 && y + lineHeight > rect.Bottom)
-            break;
-        painter.drawText(QRectF(box.left(), y, box.width(), lineHeight), int(horizontal | Qt::AlignTop), lines.at(i));
-        y += lineHeight;
+    qsizetype shown = 1;
+    while (shown < lines.size() && rect.Top + (shown + 1) * lineHeight <= rect.Bottom)
+        ++shown;
+    // A clip costs a saved state and a clip path on every printer or PDF page. drawText clips
+    // a line that overflows its own rectangle, which spans the box's width and lies inside
+    // it, so only a first line taller than the box needs the box's clip.
+    const bool fits = lineHeight <= box.height();
+    if (!fits) {
+        painter.save();
+        painter.setClipRect(box, Qt::IntersectClip);
     }
-    painter.restore();
+    for (qsizetype i = 0; i < shown; ++i) {
+        const qreal y = rect.Top + i * lineHeight;
+        painter.drawText(QRectF(box.left(), y, box.width(), lineHeight), int(horizontal | Qt::AlignTop), lines.at(i));
+    }
+    if (!fits)
+        painter.restore();
 }
 
 void TReportCell::paintMoney(QPainter &painter, const CellContentPlan &plan) const

@@ -1,6 +1,7 @@
 #include "shell/F_LoginM.h"
 
 #include "foundation/AppVar.h"
+#include "foundation/BagKeys.h"
 #include "foundation/Config.h"
 #include "foundation/FormControls.h"
 #include "foundation/FormOpen.h"
@@ -110,7 +111,7 @@ void TfrmF_LoginM::btnOKClick()
     // The address the connection was opened on: a further attempt reuses the connection,
     // so an address typed since then was never used and must not be kept.
     const QString used = SQLConn->params().value(QStringLiteral("HostName"));
-    AppInfo->Insert(QStringLiteral("ServerIP"), used);
+    AppInfo->Insert(BagKey::ServerIP, used);
     WriteIniStr(ConfigFileName, QStringLiteral("Login"), QStringLiteral("ServerIP"), used);
     setModalResult(mrOk);
 }

@@ -1,6 +1,7 @@
 #include "shell/F_LoginS.h"
 
 #include "foundation/AppVar.h"
+#include "foundation/BagKeys.h"
 #include "foundation/Config.h"
 #include "foundation/FormControls.h"
 #include "foundation/FormOpen.h"
@@ -22,8 +23,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QString ErrorLogName = QStringLiteral("ErrorLog.txt");
 
 QString dataFile(const QString &dbType, const char *extension)
 {
@@ -76,7 +75,7 @@ TfrmF_LoginS::TfrmF_LoginS(QWidget *parent)
     SetDialogBorder(this);
     DBType = QLatin1String(AccountDBType);
     Ini = platform::ProgramFile(ConfigFileName);
-    AppInfo->Insert(QStringLiteral("DBPassword"), ReadDBPassword());
+    AppInfo->Insert(BagKey::DBPassword, ReadDBPassword());
     edtCODE->setFocus();
 }
 
@@ -89,16 +88,16 @@ bool TfrmF_LoginS::connectTo(const QString &database)
     // From the start: parameters a server connection left (its port above all) must not
     // reach the direct one.
     SQLConn->params().clear();
-    SQLConn->params().setValue(QStringLiteral("HostName"), AppInfo->GetString(QStringLiteral("ServerIP")));
-    SQLConn->params().setValue(QStringLiteral("User_Name"), AppInfo->GetString(QStringLiteral("DBUserName")));
-    SQLConn->params().setValue(QStringLiteral("UserName"), AppInfo->GetString(QStringLiteral("DBUserName")));
-    SQLConn->params().setValue(QStringLiteral("Password"), AppInfo->GetString(QStringLiteral("DBPassword")));
+    SQLConn->params().setValue(QStringLiteral("HostName"), AppInfo->GetString(BagKey::ServerIP));
+    SQLConn->params().setValue(QStringLiteral("User_Name"), AppInfo->GetString(BagKey::DBUserName));
+    SQLConn->params().setValue(QStringLiteral("UserName"), AppInfo->GetString(BagKey::DBUserName));
+    SQLConn->params().setValue(QStringLiteral("Password"), AppInfo->GetString(BagKey::DBPassword));
     SQLConn->params().setValue(QStringLiteral("DataBase"), database);
     SQLConn->setTag(1);
     QString error;
     if (SQLConn->open(&error))
         return true;
-    WriteLogFile(ErrorLogName, error);
+    WriteLogFile(ErrorLogFile, error);
     return false;
 }
 
@@ -143,13 +142,13 @@ bool TfrmF_LoginS::LoadDB()
     }
     if (!ServiceRunning(QString(), service)) {
         if (!StartService(QString(), service))
-            WriteLogFile(ErrorLogName, QStringLiteral("cannot start the database service ") + ServiceUnitName(service));
+            WriteLogFile(ErrorLogFile, QStringLiteral("cannot start the database service ") + ServiceUnitName(service));
         waitMs(ServiceStartWaitMs);
     }
     if (!connectTo(QStringLiteral("master")))
         return false;
-    if (!SaveDBPassword(AppInfo->GetString(QStringLiteral("DBPassword"))))
-        WriteLogFile(ErrorLogName, QStringLiteral("cannot save the database password to ") + ConfigFileName);
+    if (!SaveDBPassword(AppInfo->GetString(BagKey::DBPassword)))
+        WriteLogFile(ErrorLogFile, QStringLiteral("cannot save the database password to ") + ConfigFileName);
     if (!attachIfUnknown())
         return false;
     return connectTo(DBType);
@@ -171,9 +170,9 @@ void TfrmF_LoginS::btnOKClick()
         if (m_failureShown)
             return;
         ShowModalByName(QStringLiteral("TfrmF_DBPass"));
-        if (Params->GetInteger(QStringLiteral("ModalResult")) != mrOk)
+        if (Params->GetInteger(BagKey::ModalResult) != mrOk)
             return;
-        AppInfo->Insert(QStringLiteral("DBPassword"), Params->GetString(QStringLiteral("InputDBPass")));
+        AppInfo->Insert(BagKey::DBPassword, Params->GetString(QStringLiteral("InputDBPass")));
     }
     if (!SignInEmployee(edtCODE, edtPassWord))
         return;

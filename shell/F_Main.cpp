@@ -3,6 +3,7 @@
 #include "dictionary/DDPackage.h"
 #include "foundation/AppError.h"
 #include "foundation/AppVar.h"
+#include "foundation/BagKeys.h"
 #include "foundation/Config.h"
 #include "foundation/DBPackage.h"
 #include "foundation/DBProbe.h"
@@ -50,7 +51,6 @@ const QString Tip = QStringLiteral("提示");
 const QString NoModuleRight = QStringLiteral("您无权限打开此模块！");
 const QString NoOperationRight = QStringLiteral("您无权限执行此操作！");
 const QString PrintTemplateFile = QStringLiteral("printtmpfile.rpt");
-const QString ErrorLogFile = QStringLiteral("ErrorLog.txt");
 
 // What a fixed button or navigation item does.
 enum class EntryAction { Page, Modal, NewClient, YuYue, ChangeUser, ReLogin, Help, Exit };
@@ -120,7 +120,7 @@ TfrmF_Main::TfrmF_Main(QWidget *parent)
     // log its absence) when they reach it.
     new platform::Localizer(this);
     InitFormControls(this);
-    ApplySkin(this, AppInfo->GetString(QStringLiteral("SkinName")));
+    ApplySkin(this, AppInfo->GetString(BagKey::SkinName));
     AppInfo->Insert(QStringLiteral("DBType"), QStringLiteral("QZ_TESMAR"));
 
     // The hidden command "刷新缓存": the dictionary caches, then the options.
@@ -243,17 +243,17 @@ void TfrmF_Main::showEvent(QShowEvent *event)
 bool TfrmF_Main::signIn()
 {
     QString formClass = QStringLiteral("TfrmF_LoginM");
-    if (AppInfo->GetInteger(QStringLiteral("bYun")) == 1) {
+    if (AppInfo->GetInteger(BagKey::bYun) == 1) {
         formClass = QStringLiteral("TfrmF_Login");
         // Not a silent end: the user learns why the program does not start.
         if (!platform::IsFormClassRegistered(formClass)) {
             ShowError(QStringLiteral("云端登录功能暂不可用，程序将退出。"), QStringLiteral("错误"));
             return false;
         }
-    } else if (AppInfo->GetInteger(QStringLiteral("bSingle")) == 1)
+    } else if (AppInfo->GetInteger(BagKey::bSingle) == 1)
         formClass = QStringLiteral("TfrmF_LoginS");
     ShowModalByName(formClass);
-    return Params->GetInteger(QStringLiteral("ModalResult")) == mrOk;
+    return Params->GetInteger(BagKey::ModalResult) == mrOk;
 }
 
 void TfrmF_Main::runStartUp()
@@ -270,14 +270,14 @@ void TfrmF_Main::runStartUp()
     LoadDDMod();
     LoadAccopt();
     SetBackupMenu();
-    if (AppInfo->GetInteger(QStringLiteral("bSingle")) == 1)
+    if (AppInfo->GetInteger(BagKey::bSingle) == 1)
         m_timers->start(MainTimer::CallBackupToMail);
     bShow = true;
     LoadReader();
     m_timers->start(MainTimer::Hint);
     QString shopPri;
     GetShopPriList(shopPri);
-    AppInfo->Insert(QStringLiteral("ShopPri"), shopPri);
+    AppInfo->Insert(BagKey::ShopPri, shopPri);
     RegisterHotKeys();
     for (MainTimer timer : {MainTimer::Link, MainTimer::Reserve, MainTimer::Sms})
         m_timers->start(timer);
@@ -306,8 +306,8 @@ void TfrmF_Main::FormInit()
 
 void TfrmF_Main::SetSelfInfo()
 {
-    AppInfo->Insert(QStringLiteral("DD_MOD"), QStringLiteral("T_DD_MOD_TABLE"));
-    AppInfo->Insert(QStringLiteral("DD_COL"), QStringLiteral("T_DD_COL_TABLE"));
+    AppInfo->Insert(BagKey::DD_MOD, QStringLiteral("T_DD_MOD_TABLE"));
+    AppInfo->Insert(BagKey::DD_COL, QStringLiteral("T_DD_COL_TABLE"));
     const QString onlyIc = ReadIniStr(ConfigFileName, QStringLiteral("Login"), QStringLiteral("OnlyIC"), QString());
     AppInfo->Insert(QStringLiteral("OnlyIC"), onlyIc == QLatin1String("1") ? 1 : 0);
 }
@@ -321,20 +321,19 @@ void TfrmF_Main::SetCaption()
 void TfrmF_Main::SetStatusBar()
 {
     QString server;
-    if (AppInfo->GetInteger(QStringLiteral("bYun")) == 1)
-        server = QStringLiteral("云端账号：") + AppInfo->GetString(QStringLiteral("AccountID"));
-    else if (AppInfo->GetInteger(QStringLiteral("bSingle")) == 1)
+    if (AppInfo->GetInteger(BagKey::bYun) == 1)
+        server = QStringLiteral("云端账号：") + AppInfo->GetString(BagKey::AccountID);
+    else if (AppInfo->GetInteger(BagKey::bSingle) == 1)
         server = QStringLiteral("服务器：本机");
     else
-        server = QStringLiteral("服务器：") + AppInfo->GetString(QStringLiteral("ServerIP"));
+        server = QStringLiteral("服务器：") + AppInfo->GetString(BagKey::ServerIP);
     m_panels[0]->setText(server);
     m_panels[1]->setText(QStringLiteral("登陆店面：") + AppInfo->GetString(QStringLiteral("T_L_SHOP_NAME")));
     m_panels[2]->setText(QStringLiteral("登录用户：") + AppInfo->GetString(QStringLiteral("UserName")));
     m_panels[3]->setText(
         QStringLiteral("登录时间：") + QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
-    m_panels[4]->setText(AppInfo->GetString(QStringLiteral("Link")));
-    AppInfo->Insert(
-        QStringLiteral("bSense"), HasRight(AppInfo->GetString(QStringLiteral("UserID")), QStringLiteral("SENSE")));
+    m_panels[4]->setText(AppInfo->GetString(BagKey::Link));
+    AppInfo->Insert(QStringLiteral("bSense"), HasRight(AppInfo->GetString(BagKey::UserID), QStringLiteral("SENSE")));
 }
 
 void TfrmF_Main::runEntry(int index, bool navigation)
@@ -348,7 +347,7 @@ void TfrmF_Main::runEntry(int index, bool navigation)
     if (!right.isEmpty() && !checkRight(right, e.action == EntryAction::NewClient ? NoOperationRight : NoModuleRight))
         return;
     if (*e.modName)
-        Params->Insert(QStringLiteral("ModName"), text(e.modName));
+        Params->Insert(BagKey::ModName, text(e.modName));
     switch (e.action) {
     case EntryAction::Page:
         ShowFormInTab(text(e.formClass), text(e.key), this, m_pgcMain);
@@ -357,7 +356,7 @@ void TfrmF_Main::runEntry(int index, bool navigation)
         ShowModalByName(text(e.formClass));
         break;
     case EntryAction::NewClient:
-        Params->Insert(QStringLiteral("SelID"), QString());
+        Params->Insert(BagKey::SelID, QString());
         ShowModalByName(text(e.formClass));
         break;
     case EntryAction::YuYue:
@@ -368,15 +367,15 @@ void TfrmF_Main::runEntry(int index, bool navigation)
     case EntryAction::ChangeUser:
         // The user switch follows only a confirmed shift handover.
         ShowModalByName(QStringLiteral("TfrmF_CalcSum"));
-        if (Params->GetInteger(QStringLiteral("ModalResult")) != mrOk)
+        if (Params->GetInteger(BagKey::ModalResult) != mrOk)
             break;
         [[fallthrough]];
     case EntryAction::ReLogin:
         ShowModalByName(QStringLiteral("TfrmF_ReLogin"));
-        if (Params->GetInteger(QStringLiteral("ModalResult")) == mrOk) {
+        if (Params->GetInteger(BagKey::ModalResult) == mrOk) {
             QString shopPri;
             GetShopPriList(shopPri);
-            AppInfo->Insert(QStringLiteral("ShopPri"), shopPri);
+            AppInfo->Insert(BagKey::ShopPri, shopPri);
             SetStatusBar();
         }
         break;

@@ -2,6 +2,7 @@
 #include "shell/F_Main.h"
 
 #include "foundation/AppVar.h"
+#include "foundation/BagKeys.h"
 #include "foundation/DBPackage.h"
 #include "foundation/DBProbe.h"
 #include "foundation/FormOpen.h"
@@ -86,7 +87,7 @@ bool TfrmF_Main::checkRight(const QString &code, const QString &refusal)
 {
     if (code.isEmpty() || code == QLatin1String("-"))
         return true;
-    if (HasRight(AppInfo->GetString(QStringLiteral("UserID")), code))
+    if (HasRight(AppInfo->GetString(BagKey::UserID), code))
         return true;
     ShowWarn(refusal, QStringLiteral("提示"));
     return false;
@@ -110,14 +111,14 @@ void TfrmF_Main::mnuClick(QAction *item)
     } else if (type == QLatin1String("NEWCLIENT")) {
         if (!checkRight(QStringLiteral("T_L_CLIENT_NEW"), QStringLiteral("您无权限执行此操作！")))
             return;
-        Params->Insert(QStringLiteral("ModName"), QStringLiteral("T_L_CLIENT"));
-        Params->Insert(QStringLiteral("SelID"), QString());
+        Params->Insert(BagKey::ModName, QStringLiteral("T_L_CLIENT"));
+        Params->Insert(BagKey::SelID, QString());
         ShowModalByName(QStringLiteral("TfrmBaseEdit"));
     } else if (type == QLatin1String("MDILIST") || type == QLatin1String("MDI") || type == QLatin1String("MODAL")) {
         if (!checkRight(rowCode, QStringLiteral("您无权限打开此模块！")))
             return;
         if (!mod.isEmpty())
-            Params->Insert(QStringLiteral("ModName"), mod);
+            Params->Insert(BagKey::ModName, mod);
         if (type == QLatin1String("MDILIST"))
             ShowFormInTab(formClass, mod, this, m_pgcMain);
         else
@@ -139,7 +140,7 @@ void TfrmF_Main::LoadAccopt()
 
 void TfrmF_Main::SetBackupMenu()
 {
-    if (AppInfo->GetInteger(QStringLiteral("bSingle")) == 1)
+    if (AppInfo->GetInteger(BagKey::bSingle) == 1)
         return;
     for (const char *name : {"btnTfrmF_DataBackup", "btnTfrmF_DataRestore", "btnTfrmF_BackupDBToMail"}) {
         for (QAction *action : findChildren<QAction *>(QString::fromLatin1(name)))
@@ -190,18 +191,17 @@ void TfrmF_Main::resizeEvent(QResizeEvent *event)
 {
     TfrmBaseFormStyle::resizeEvent(event);
     if (AppInfo && m_pgcMain)
-        AppInfo->Insert(QStringLiteral("PgcWidth"), m_pgcMain->width());
+        AppInfo->Insert(BagKey::PgcWidth, m_pgcMain->width());
 }
 
 void TfrmF_Main::closeEvent(QCloseEvent *event)
 {
     // The exit prompt of the built-in administrator with member backup.
-    if (!m_closing && AppInfo->GetString(QStringLiteral("UserID")) == QLatin1String("-1")
+    if (!m_closing && AppInfo->GetString(BagKey::UserID) == QLatin1String("-1")
         && AccOpt->GetInteger(QStringLiteral("BakFile")) == 1) {
         // Without its exit prompt (the class is not there: the error handler has logged it)
         // the program closes as if the answer was "exit": it must never be kept open.
-        if (ShowModalByName(QStringLiteral("TfrmF_CloseSave"))
-            && Params->GetInteger(QStringLiteral("ModalResult")) != 1) {
+        if (ShowModalByName(QStringLiteral("TfrmF_CloseSave")) && Params->GetInteger(BagKey::ModalResult) != 1) {
             event->ignore();
             return;
         }

@@ -84,7 +84,7 @@ void TfrmF_Main::RegisterHotKeys()
         ShortCut1 = keyOfText(HotKeyStr1);
         bHotKey = m_hotKeys->registerKey(HotKey, ShortCut1);
         if (!bHotKey)
-            AddLogLine(QStringLiteral("ErrorLog.txt"), QStringLiteral("注册热键F8失败！"));
+            AddLogLine(ErrorLogFile, QStringLiteral("注册热键F8失败！"));
     }
     ShortCut2 = Qt::Key_F11;
     bHotKey1 = m_hotKeys->registerKey(HotKey2, ShortCut2);

@@ -106,7 +106,7 @@ void TfrmF_Main::PlayRecord()
     if (name.isEmpty())
         return;
     if (!isRecordFileName(name)) {
-        AddLogLine(QStringLiteral("ErrorLog.txt"), QStringLiteral("录音文件名不合法，未播放：") + name);
+        AddLogLine(ErrorLogFile, QStringLiteral("录音文件名不合法，未播放：") + name);
         return;
     }
     const QString path = platform::ProgramFile(QStringLiteral("Record/") + name);

@@ -2,6 +2,7 @@
 
 #include "dictionary/SysSQL.h"
 #include "foundation/AppVar.h"
+#include "foundation/BagKeys.h"
 #include "foundation/LogFile.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/OpLog.h"
@@ -105,7 +106,7 @@ void LoadCallCatalogue()
 {
     QString err;
     if (!LoadSysSQLCatalog(err))
-        WriteLogFile(QStringLiteral("ErrorLog.txt"), err);
+        WriteLogFile(ErrorLogFile, err);
 }
 
 bool SignInEmployee(QLineEdit *edtCode, QLineEdit *edtPassWord)
@@ -133,11 +134,11 @@ bool SignInEmployee(QLineEdit *edtCode, QLineEdit *edtPassWord)
         return false;
     }
     const QString shopId = QryPkg->GetStr(QStringLiteral("T_L_SHOP_ID"));
-    AppInfo->Insert(QStringLiteral("UserID"), QryPkg->GetStr(QStringLiteral("ID")));
+    AppInfo->Insert(BagKey::UserID, QryPkg->GetStr(QStringLiteral("ID")));
     AppInfo->Insert(QStringLiteral("CODE"), code);
     AppInfo->Insert(QStringLiteral("Password"), password);
     AppInfo->Insert(QStringLiteral("UserName"), QryPkg->GetStr(QStringLiteral("NAME")));
-    AppInfo->Insert(QStringLiteral("T_L_SHOP_ID"), shopId);
+    AppInfo->Insert(BagKey::T_L_SHOP_ID, shopId);
     AppInfo->Insert(QStringLiteral("T_L_SHOP_NAME"), QString());
     if (QryPkg->DBSQL(QStringLiteral("select NAME from T_L_SHOP where ID=") + QuotedStr(shopId), LastErrMsg)
         && QryPkg->IsNotNull())

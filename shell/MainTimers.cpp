@@ -1,6 +1,7 @@
 #include "shell/MainTimers.h"
 
 #include "foundation/AppVar.h"
+#include "foundation/BagKeys.h"
 #include "foundation/Config.h"
 #include "foundation/DBPackage.h"
 #include "foundation/FormOpen.h"
@@ -159,7 +160,7 @@ void MainTimers::onTick(int id)
 bool MainTimers::hintHasRows()
 {
     const QStringList calls {QStringLiteral("exec PRO_HINT_GETBIRTHDAY"), QStringLiteral("exec PRO_HINT_GETENDDATE"),
-        QStringLiteral("exec PRO_JXC_QTYWARN ") + QuotedStr(AppInfo->GetString(QStringLiteral("T_L_SHOP_ID")))
+        QStringLiteral("exec PRO_JXC_QTYWARN ") + QuotedStr(AppInfo->GetString(BagKey::T_L_SHOP_ID))
             + QStringLiteral(",NULL,NULL"),
         QStringLiteral("select * from VIW_T_L_RESERVE_TODAY")};
     for (const QString &sql : calls) {
@@ -221,7 +222,7 @@ void MainTimers::tmrCallBackupToMailTimer()
     m_lastBackupTick = now;
     // In the other modes every client of the account would run the same backup to a
     // path of its own machine at the same minute.
-    if (AppInfo->GetInteger(QStringLiteral("bSingle")) != 1 || m_inBackup)
+    if (AppInfo->GetInteger(BagKey::bSingle) != 1 || m_inBackup)
         return;
     if (AccOpt->GetInteger(QStringLiteral("AUTOBACKUP")) != 1)
         return;
@@ -230,7 +231,7 @@ void MainTimers::tmrCallBackupToMailTimer()
     if (!at) {
         if (m_loggedHour != hourText) {
             m_loggedHour = hourText;
-            AddLogLine(QStringLiteral("ErrorLog.txt"), QStringLiteral("定时备份时间无法识别：") + hourText);
+            AddLogLine(ErrorLogFile, QStringLiteral("定时备份时间无法识别：") + hourText);
         }
         return;
     }

@@ -180,15 +180,18 @@ TEST_F(BaseEditTest, ChecksRefuseAndKeepTheRow)
         {"pair equal", "03", "5", "5", "手机和电话不允许相同！"},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
         TfrmBaseEdit *form = open("T_L_AREA");
         set(form, "CODE", c.code);
         set(form, "TEL", c.tel);
         set(form, "MOBILE", c.mobile);
         boxes.clear();
         form->btnOKClick();
-        ASSERT_EQ(boxes.count(), 1) << c.why;
-        EXPECT_EQ(boxes.last().text, c.refusal) << c.why;
-        EXPECT_EQ(boxes.last().caption, "提示") << c.why;
+        EXPECT_EQ(boxes.count(), 1);
+        if (boxes.count() > 0) {
+            EXPECT_EQ(boxes.last().text, c.refusal);
+            EXPECT_EQ(boxes.last().caption, "提示");
+        }
         EXPECT_EQ(value(form, "CODE").toString(), c.code) << c.why;
         delete form;
     }
@@ -209,16 +212,19 @@ TEST_F(BaseEditTest, FailedSaveShowsTheRightTextLogsAndKeepsTheEdits)
         {"anything else: the general text", "Violation of PRIMARY KEY constraint", "数据保存失败，请联系管理员"},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
         sql.onPattern("^ ?Insert into T_L_AREA").error(c.error).times(1);
         TfrmBaseEdit *form = open("T_L_AREA");
         set(form, "CODE", "09");
         set(form, "TEL", "1");
         boxes.clear();
         form->btnOKClick();
-        ASSERT_EQ(boxes.count(), 1) << c.why;
-        EXPECT_EQ(boxes.last().kind, MessageKind::Error) << c.why;
-        EXPECT_EQ(boxes.last().caption, "错误") << c.why;
-        EXPECT_EQ(boxes.last().text.trimmed(), c.shown.trimmed()) << c.why;
+        EXPECT_EQ(boxes.count(), 1);
+        if (boxes.count() > 0) {
+            EXPECT_EQ(boxes.last().kind, MessageKind::Error);
+            EXPECT_EQ(boxes.last().caption, "错误");
+            EXPECT_EQ(boxes.last().text.trimmed(), c.shown.trimmed());
+        }
         EXPECT_TRUE(platform::FromGbk(home.readFile("ErrorLog.txt")).contains(c.error)) << c.why;
         EXPECT_EQ(value(form, "CODE").toString(), "09") << c.why;
 

@@ -72,7 +72,9 @@ TEST_F(DDCheckTest, FieldsFollowTheDictionaryTypes)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.field);
         const int i = pkg.qry->findField(c.field);
-        ASSERT_GE(i, 0);
+        EXPECT_GE(i, 0);
+        if (i < 0)
+            continue;
         EXPECT_EQ(pkg.qry->fields()[i].type, c.type);
         EXPECT_EQ(pkg.qry->fields()[i].size, c.size);
     }

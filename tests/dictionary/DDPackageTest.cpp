@@ -77,13 +77,17 @@ TEST_F(DDCacheTest, EachGetterSendsItsStatementOnceAndKeysEntriesTrimmedUpperCas
         SCOPED_TRACE(c.name);
         sql.clearTexts();
         DBPkg *first = c.get(" t_l_goods ");
-        ASSERT_NE(first, nullptr);
+        EXPECT_NE(first, nullptr);
+        if (!first)
+            continue;
         EXPECT_GT(first->qry->recordCount(), 0);
         EXPECT_EQ(c.get("T_L_GOODS"), first);
         EXPECT_EQ(c.get("T_l_Goods\t"), first);
         EXPECT_EQ(sql.plainTexts(), QStringList {c.sql});
-        ASSERT_EQ((*c.list)->size(), 1);
-        EXPECT_EQ((*c.list)->at(0).Name, "T_L_GOODS");
+        EXPECT_EQ((*c.list)->size(), 1);
+        if (!(*c.list)->isEmpty()) {
+            EXPECT_EQ((*c.list)->at(0).Name, "T_L_GOODS");
+        }
     }
     // A style row of a column the dictionary lacks carries FINDFIELD 0 as the join gives it.
     DBPkg *styles = GetStylePkg("T_L_GOODS");

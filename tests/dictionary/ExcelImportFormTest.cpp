@@ -154,15 +154,18 @@ TEST_F(ExcelImportFormTest, FirstPageRefusesAMissingModuleOrFileAndADamagedWorkb
         {"damaged workbook", 1, damaged, "PK\x03\x04 cut short", MessageKind::Error, "EXCEL文件已损坏"},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
         if (!c.bytes.isEmpty()) {
-            ASSERT_TRUE(home.writeFile(QStringLiteral("坏.xlsx"), c.bytes));
+            EXPECT_TRUE(home.writeFile(QStringLiteral("坏.xlsx"), c.bytes));
         }
         form->cbxModName->setCurrentIndex(c.module);
         form->edtFileName->setText(c.file);
         boxes.clear();
         click(form->btnNext);
         EXPECT_EQ(page(), form->first) << c.why;
-        ASSERT_EQ(boxes.count(), 1) << c.why;
+        EXPECT_EQ(boxes.count(), 1) << c.why;
+        if (boxes.count() == 0)
+            continue;
         EXPECT_EQ(boxes.last().kind, c.kind) << c.why;
         EXPECT_TRUE(boxes.last().text.startsWith(QString::fromUtf8(c.message))) << c.why;
     }

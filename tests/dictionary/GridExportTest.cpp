@@ -175,11 +175,14 @@ TEST_F(GridExportTest, EachFilterLineWritesItsFileAndTellsSuccess)
     };
     SortedView view;
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
         m_boxes.clear();
         answerSaveDialog(c.line, file(QString::fromUtf8(c.typed)));
         ExportGrid(view, QStringLiteral("商品"));
-        EXPECT_TRUE(QFileInfo::exists(file(QString::fromUtf8(c.written)))) << c.typed;
-        ASSERT_EQ(m_boxes.count(), 1) << c.typed;
+        EXPECT_TRUE(QFileInfo::exists(file(QString::fromUtf8(c.written))));
+        EXPECT_EQ(m_boxes.count(), 1);
+        if (m_boxes.count() == 0)
+            continue;
         EXPECT_EQ(m_boxes.last().kind, MessageKind::Information);
         EXPECT_EQ(m_boxes.last().text, kSuccess);
         EXPECT_EQ(m_boxes.last().caption, QStringLiteral("提示"));

@@ -65,7 +65,9 @@ TEST(BaseFormStyle, EscClosesFromAnEditorWithAnyModifierAndFreesTheWindow)
         form->show();
         form->edit->setFocus();
         QTest::keyClick(form->edit, Qt::Key_Escape, modifier);
-        ASSERT_TRUE(form);
+        EXPECT_TRUE(form) << "freed before the events were flushed";
+        if (!form)
+            continue;
         EXPECT_FALSE(form->isVisible());
         // QTest presses the modifier keys first; Esc itself arrives once.
         EXPECT_EQ(form->keys.count(Qt::Key_Escape), 1);
@@ -90,9 +92,12 @@ TEST(BaseFormStyle, ReopenedWindowHasAFreshParamSelfHoldingOnlyItsName)
 {
     platform::RegisterFormClass<TfrmProbeBase>(QStringLiteral("TfrmF_Sale"));
     for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
         QPointer<TfrmProbeBase> form
             = static_cast<TfrmProbeBase *>(platform::CreateFormByName(QStringLiteral("TfrmF_Sale"), nullptr));
-        ASSERT_TRUE(form);
+        EXPECT_TRUE(form);
+        if (!form)
+            continue;
         EXPECT_EQ(form->ParamSelf.Count(), 1);
         EXPECT_EQ(form->ParamSelf.GetString(QStringLiteral("SelfName")), QStringLiteral("frmF_Sale"));
         EXPECT_EQ(form->ParamSelf.GetString(QStringLiteral("selfname")), QStringLiteral("frmF_Sale"));

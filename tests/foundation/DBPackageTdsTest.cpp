@@ -107,8 +107,11 @@ TEST_F(DBPkgTds, FailuresGiveTheServersTextAndOneLogLineEach)
     const QStringList lines = logLines();
     ASSERT_EQ(lines.size(), int(std::size(cases)));
     for (int i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i].toStdString());
         const QStringList parts = lines[i].split(u'\t');
-        ASSERT_EQ(parts.size(), 3) << lines[i].toStdString();
+        EXPECT_EQ(parts.size(), 3);
+        if (parts.size() < 3)
+            continue;
         EXPECT_EQ(parts[2].toStdString(), cases[i].text);
     }
     EXPECT_EQ(peer.transactions(), QStringList({"begin", "rollback"}));

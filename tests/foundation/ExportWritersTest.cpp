@@ -176,10 +176,11 @@ TEST_F(ExportWritersTest, SheetsXlsxSplitsAtTheLimitWithTextColumnsAndBlobs)
     ASSERT_EQ(sheets.size(), 3);
     const int expectedRows[] = {3, 3, 2};
     for (int s = 0; s < 3; ++s) {
+        SCOPED_TRACE(s);
         const QJsonObject sheet = sheets[s].toObject();
         EXPECT_EQ(sheet[QStringLiteral("name")].toString(), QStringLiteral("销售明细%1").arg(s + 1));
         const QJsonArray rows = sheet[QStringLiteral("rows")].toArray();
-        ASSERT_EQ(rows.size(), expectedRows[s]);
+        EXPECT_EQ(rows.size(), expectedRows[s]);
         EXPECT_EQ(cellTexts(rows[0]), texts({"名称", "数量", "时间", "图片", "备注"})) << "hidden columns too";
         EXPECT_EQ(cellTexts(sheet[QStringLiteral("fonts")].toArray()[0].toArray()[0])[2], QStringLiteral("true"));
     }

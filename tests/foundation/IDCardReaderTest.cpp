@@ -179,14 +179,15 @@ TEST_F(IDCardReaderTest, NoReaderNoCardOrNoReadLeaveTheListAlone)
         {"the read never finishes", [](SimulatedIdCardReader &r) { r.setFailedReads(-1); }},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
         SimulatedIdCardReader reader;
         reader.setWzFile(sampleCard().toWzFile());
-        ASSERT_TRUE(OpenIDReader());
+        EXPECT_TRUE(OpenIDReader());
         c.spoil(reader);
         // A file left from an earlier read must not pass for this card.
         QDir().mkpath(QFileInfo(wzPath()).absolutePath());
         QFile stale(wzPath());
-        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+        EXPECT_TRUE(stale.open(QIODevice::WriteOnly));
         stale.write(sampleCard().toWzFile());
         stale.close();
 

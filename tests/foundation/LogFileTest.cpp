@@ -79,9 +79,10 @@ TEST(LogFile, BlankTextWritesNothing)
 TEST(LogFile, UnwritableLogIsGivenUpSilently)
 {
     for (const Format &format : Formats) {
+        SCOPED_TRACE(format.name);
         TempProgramDir dir;
         // A folder in the log's place cannot be opened for writing, whoever runs the test.
-        ASSERT_TRUE(QDir(dir.path()).mkdir("ErrorLog.txt"));
+        EXPECT_TRUE(QDir(dir.path()).mkdir("ErrorLog.txt"));
         format.write("ErrorLog.txt", "lost");
         const QFileInfo blocked(dir.filePath("ErrorLog.txt"));
         EXPECT_TRUE(blocked.isDir()) << format.name << ": the folder in its place is left alone";

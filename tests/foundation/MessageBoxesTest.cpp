@@ -31,7 +31,9 @@ TEST(MessageBoxes, ShowErrorRemovesTheFirstUserErrorPrefixOnly)
         SCOPED_TRACE(row.name);
         MessageRecorder recorder;
         ShowError(row.text, QStringLiteral("错误"));
-        ASSERT_EQ(recorder.count(), 1);
+        EXPECT_EQ(recorder.count(), 1);
+        if (recorder.count() == 0)
+            continue;
         EXPECT_EQ(recorder.last().kind, MessageKind::Error);
         EXPECT_EQ(recorder.last().caption, QStringLiteral("错误"));
         EXPECT_EQ(recorder.last().text, row.shown);

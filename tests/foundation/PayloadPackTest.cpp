@@ -43,11 +43,12 @@ TEST(PayloadPack, RoundTripsEveryKindOfPacket)
         {"highly compressible, output far larger than one chunk", repetitive(3 * 1024 * 1024)},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
         const QVariant packed = ZipVariant(c.bytes);
-        ASSERT_EQ(packed.metaType().id(), QMetaType::QByteArray) << c.why;
+        EXPECT_EQ(packed.metaType().id(), QMetaType::QByteArray);
         const QVariant unpacked = UnZipVariant(packed);
-        ASSERT_EQ(unpacked.metaType().id(), QMetaType::QByteArray) << c.why;
-        EXPECT_EQ(unpacked.toByteArray(), c.bytes) << c.why;
+        EXPECT_EQ(unpacked.metaType().id(), QMetaType::QByteArray);
+        EXPECT_EQ(unpacked.toByteArray(), c.bytes);
     }
 }
 

@@ -67,7 +67,9 @@ TEST(PinYin, EveryFixedEntryGivesItsUpperCaseLetter)
     ASSERT_EQ(entries.size(), 124);
     QString names, expected;
     for (const QString &entry : entries) {
-        ASSERT_EQ(entry.size(), 2) << entry.toStdString();
+        EXPECT_EQ(entry.size(), 2) << entry.toStdString();
+        if (entry.size() != 2)
+            continue;
         const QChar ch = entry.at(0), letter = entry.at(1);
         EXPECT_EQ(GetPYCharW(ch), letter) << entry.toStdString();
         EXPECT_EQ(GetPYChar(ch), letter) << entry.toStdString();

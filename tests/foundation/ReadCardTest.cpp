@@ -112,9 +112,10 @@ TEST_F(CardReaderTest, NoReaderNoCardOrWrongKeyGiveNothingAndNoBeep)
     };
     setCardNoLength(10);
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
         SimulatedCardReader card;
         card.setBlockHex(CardNoBlock, blockOf("5678"));
-        ASSERT_TRUE(OpenCardReader());
+        EXPECT_TRUE(OpenCardReader());
         c.spoil(card);
 
         QString cardNo = QStringLiteral("stale");
@@ -179,11 +180,12 @@ TEST_F(CardReaderTest, WrittenNumbersReadBackWithTheSameLength)
         {"letters are stored as the card gives them back", 0, "a1b2", blockOf("A1B2"), "A1B2"},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
         AccOpt->Clear();
         setCardNoLength(c.length);
         const int beeps = m_card.beepCount();
         QString error;
-        ASSERT_TRUE(WriteICCardNo(c.written, &error)) << c.why << ": " << error.toStdString();
+        EXPECT_TRUE(WriteICCardNo(c.written, &error)) << error.toStdString();
         EXPECT_EQ(m_card.blockHex(CardNoBlock), c.block) << c.why;
         EXPECT_EQ(m_card.beepCount(), beeps + 1) << c.why;
         QString cardNo;

@@ -100,7 +100,7 @@ TEST_F(SaveDataTest, DeltaBecomesStatements)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QString err;
-        ASSERT_TRUE(pkg.DBSQL(kSelect, err));
+        EXPECT_TRUE(pkg.DBSQL(kSelect, err));
         sql.clearTexts();
         c.change(*this);
         EXPECT_TRUE(pkg.SaveData("T_X", "ID", err)) << err.toStdString();

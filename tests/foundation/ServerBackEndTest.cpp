@@ -173,6 +173,7 @@ TEST_F(ServerBackEndTest, FailedRetryShowsTheNetworkBoxOnlyForItsWords)
         {"read error only: retry, then no box", true, false},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
         boxes.clear();
         peer.clearCalls();
         // A fresh opening with a short answer time; the proxy of the old opening goes with it.
@@ -180,7 +181,7 @@ TEST_F(ServerBackEndTest, FailedRetryShowsTheNetworkBoxOnlyForItsWords)
         delete ServerProxy;
         ServerProxy = nullptr;
         conn.params().setValue(QStringLiteral("CommunicationTimeout"), QStringLiteral("200"));
-        ASSERT_TRUE(conn.open());
+        EXPECT_TRUE(conn.open());
         if (c.slowFirst)
             peer.answerNextSlowly(600);
         else

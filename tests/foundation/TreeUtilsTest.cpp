@@ -69,7 +69,8 @@ TEST_F(TreeFixture, ChildIdsOfANodeAreItsSubtreeQuotedAndTheFocusEndsAfterIt)
     };
     loadSample();
     for (const Case &c : cases) {
-        ASSERT_TRUE(tree.focusId(QLatin1String(c.focus)));
+        SCOPED_TRACE(c.focus);
+        EXPECT_TRUE(tree.focusId(QLatin1String(c.focus)));
         QString ids = QStringLiteral("stale");
         GetTreeChildIDs(&tree, ids);
         EXPECT_EQ(ids, QLatin1String(c.ids)) << c.focus;

@@ -145,15 +145,18 @@ TEST_F(CardInputPassTest, RefusalsAndFailures)
             MessageKind::Warning, QStringLiteral("此卡已过期！")},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
         boxes.clear();
         c.answer(session.sql.on(CheckCardSql(QStringLiteral("8001"), QStringLiteral("JSCOST"))));
         open();
         form->edtCODE->setText(QStringLiteral("8001"));
         form->btnOKClick();
         EXPECT_FALSE(accepted()) << c.why;
-        ASSERT_EQ(boxes.count(), 1) << c.why;
-        EXPECT_EQ(boxes.last().kind, c.kind) << c.why;
-        EXPECT_EQ(boxes.last().text, c.text) << c.why;
+        EXPECT_EQ(boxes.count(), 1);
+        if (boxes.count() > 0) {
+            EXPECT_EQ(boxes.last().kind, c.kind);
+            EXPECT_EQ(boxes.last().text, c.text);
+        }
         EXPECT_TRUE(Params->GetString(QStringLiteral("T_L_CLIENT_ID")).isEmpty()) << c.why;
         delete form;
     }

@@ -137,6 +137,7 @@ TEST_F(CardInputTest, StateCheckAnswersKeepTheDialogOpenUnlessAccepted)
     };
     session.sql.on(CardInputSql(QStringLiteral("8001"))).rows(memberFields(), members(1));
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
         boxes.clear();
         c.answer(session.sql.on(check));
         Params->Insert(QStringLiteral("T_L_CLIENT_ID"), QStringLiteral("earlier"));
@@ -145,10 +146,12 @@ TEST_F(CardInputTest, StateCheckAnswersKeepTheDialogOpenUnlessAccepted)
         form->btnOKClick();
         EXPECT_FALSE(accepted()) << c.why;
         EXPECT_TRUE(form->isVisible()) << c.why;
-        ASSERT_EQ(boxes.count(), 1) << c.why;
-        EXPECT_EQ(boxes.last().kind, c.kind) << c.why;
-        EXPECT_EQ(boxes.last().text, c.text) << c.why;
-        EXPECT_EQ(boxes.last().caption, c.caption) << c.why;
+        EXPECT_EQ(boxes.count(), 1);
+        if (boxes.count() > 0) {
+            EXPECT_EQ(boxes.last().kind, c.kind);
+            EXPECT_EQ(boxes.last().text, c.text);
+            EXPECT_EQ(boxes.last().caption, c.caption);
+        }
         EXPECT_EQ(Params->GetString(QStringLiteral("T_L_CLIENT_ID")), QStringLiteral("earlier")) << c.why;
         delete form;
     }

@@ -40,6 +40,7 @@ TEST_F(ClientPassTest, InputClientPassComparesWithoutLetterCase)
     Params->Insert(QStringLiteral("ClientCode"), QStringLiteral("8001"));
     Params->Insert(QStringLiteral("ClientName"), QStringLiteral("王五"));
     for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + " / " + c.typed);
         boxes.clear();
         Params->Insert(QStringLiteral("ClientPassword"), QString::fromLatin1(c.stored));
         TfrmF_InputClientPass dialog;
@@ -52,7 +53,9 @@ TEST_F(ClientPassTest, InputClientPassComparesWithoutLetterCase)
         dialog.btnOK->click();
         EXPECT_EQ(dialog.result() == mrOk, c.accepted) << c.stored << " / " << c.typed;
         if (!c.accepted) {
-            ASSERT_EQ(boxes.count(), 1);
+            EXPECT_EQ(boxes.count(), 1);
+            if (boxes.count() == 0)
+                continue;
             EXPECT_EQ(boxes.last().text, QStringLiteral("会员密码不正确，请重新输入！"));
             EXPECT_EQ(boxes.last().kind, MessageKind::Warning);
         }
@@ -89,6 +92,7 @@ TEST_F(ClientPassTest, CheckClientPassReadsTheStoredPasswordItself)
     Params->Insert(QStringLiteral("ClientName"), QStringLiteral("王五"));
     const QString select = QStringLiteral("select PASSWORD from T_L_CLIENT where ID='C''1'");
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
         boxes.clear();
         c.answer(session.sql.on(select));
         TfrmF_CheckClientPass dialog;
@@ -101,7 +105,9 @@ TEST_F(ClientPassTest, CheckClientPassReadsTheStoredPasswordItself)
         EXPECT_EQ(session.sql.plainTexts().last(), select) << c.why;
         EXPECT_EQ(dialog.result() == mrOk, c.accepted) << c.why;
         if (!c.accepted) {
-            ASSERT_EQ(boxes.count(), 1) << c.why;
+            EXPECT_EQ(boxes.count(), 1);
+            if (boxes.count() == 0)
+                continue;
             EXPECT_EQ(boxes.last().text, QStringLiteral("会员密码验证失败！")) << c.why;
             EXPECT_EQ(boxes.last().caption, QStringLiteral("错误")) << c.why;
             EXPECT_EQ(boxes.last().kind, MessageKind::Error) << c.why;
@@ -134,6 +140,7 @@ TEST_F(ClientPassTest, ChangeClientPassChecksAsksAndSavesAsTyped)
     };
     Params->Insert(QStringLiteral("ChangePasswordClientID"), QStringLiteral("C'9"));
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
         session.sql.clearTexts();
         boxes.clear();
         if (c.answer != MessageButton::None)
@@ -147,7 +154,9 @@ TEST_F(ClientPassTest, ChangeClientPassChecksAsksAndSavesAsTyped)
         dialog.btn2->click();
         EXPECT_EQ(dialog.result() == mrOk, c.saved) << c.why;
         EXPECT_EQ(session.sql.plainTexts(), c.update.isEmpty() ? QStringList() : QStringList {c.update}) << c.why;
-        ASSERT_GE(boxes.count(), 1) << c.why;
+        EXPECT_GE(boxes.count(), 1);
+        if (boxes.count() == 0)
+            continue;
         if (!c.warning.isEmpty()) {
             EXPECT_EQ(boxes.last().text, c.warning) << c.why;
             EXPECT_EQ(boxes.last().kind, MessageKind::Warning) << c.why;

@@ -223,10 +223,12 @@ TEST_F(CostCashSaleTest, RefusedChecksLeaveTheDialogOpen)
         auto dialog = open();
         c.act(*dialog);
         QTest::keyClick(box(dialog.get(), "edtECARD"), Qt::Key_Return);
-        ASSERT_EQ(boxes.count(), 1);
-        EXPECT_EQ(boxes.last().text, QString::fromUtf8(c.text));
-        EXPECT_EQ(boxes.last().caption, QStringLiteral("提示"));
-        EXPECT_EQ(boxes.last().kind, MessageKind::Warning);
+        EXPECT_EQ(boxes.count(), 1);
+        if (boxes.count() > 0) {
+            EXPECT_EQ(boxes.last().text, QString::fromUtf8(c.text));
+            EXPECT_EQ(boxes.last().caption, QStringLiteral("提示"));
+            EXPECT_EQ(boxes.last().kind, MessageKind::Warning);
+        }
         EXPECT_TRUE(dialog->isVisible());
         if (c.focus) {
             EXPECT_TRUE(box(dialog.get(), c.focus)->hasFocus());

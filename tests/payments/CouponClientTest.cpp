@@ -78,10 +78,12 @@ TEST_F(CouponClientTest, NoUsableCouponAnswersAndStaysOpen)
         picker.show();
         EXPECT_EQ(picker.grdData->model()->rowCount(), 0);
         picker.btnOK->click();
-        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_TRUE(picker.isVisible());
+        EXPECT_EQ(boxes.count(), 1);
+        if (boxes.count() == 0)
+            continue;
         EXPECT_EQ(boxes.last().text, QStringLiteral("无可用电子券！"));
         EXPECT_EQ(boxes.last().kind, MessageKind::Warning);
-        EXPECT_TRUE(picker.isVisible());
     }
 }
 

@@ -165,7 +165,8 @@ TEST_F(RequestSignTest, SignaturesOfBothKeySizesVerifyWithTheirLineLayout)
         {"2048 bits: 256 bytes in 344 characters", key2048(), 256, {76, 76, 76, 76, 40}},
     };
     for (const Case &c : cases) {
-        ASSERT_FALSE(c.key.privatePem.isEmpty()) << c.why;
+        SCOPED_TRACE(c.why);
+        EXPECT_FALSE(c.key.privatePem.isEmpty());
         storeKey(c.key.privatePem);
         QString sign = QStringLiteral("stale");
         SignWithAppKey(RequestText, sign);

@@ -80,12 +80,14 @@ TEST_F(SmsSend, OnlyTheWholeReplyOneHundredCountsAsSent)
         askSingle(QStringLiteral("13800000000"), QStringLiteral("余额 10 元"));
         SendSingleSMS();
         const QStringList logged = logRows();
-        ASSERT_EQ(logged.size(), 1);
+        EXPECT_EQ(logged.size(), 1);
+        if (logged.isEmpty())
+            continue;
         static const QRegularExpression shape(QStringLiteral(
             "^insert into T_L_SMSLOG\\(NAME,CREATEDATE,MOBILE,CONTENT,CODE,DISCRIBE,BSEND,CREATEUSER\\) values "
             "\\('张''三','\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d','13800000000','余额 10 元',(.*)$"));
         const QRegularExpressionMatch match = shape.match(logged[0]);
-        ASSERT_TRUE(match.hasMatch()) << logged[0].toStdString();
+        EXPECT_TRUE(match.hasMatch()) << logged[0].toStdString();
         EXPECT_EQ(match.captured(1), row.tail);
     }
 }

@@ -25,7 +25,9 @@ TEST(Fonts, DesignFamiliesResolveToTheInstalledCjkFaces)
         SCOPED_TRACE(row.design.toStdString());
         // Qt keeps substitutes in lower case.
         const QStringList substitutes = QFont::substitutes(row.design);
-        ASSERT_EQ(substitutes.size(), 1);
+        EXPECT_EQ(substitutes.size(), 1);
+        if (substitutes.isEmpty())
+            continue;
         EXPECT_EQ(substitutes[0].compare(row.installed, Qt::CaseInsensitive), 0) << substitutes[0].toStdString();
         EXPECT_EQ(platform::SubstituteFamily(row.design), row.installed);
         if (!QFontDatabase::hasFamily(row.installed))

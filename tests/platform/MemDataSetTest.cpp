@@ -93,7 +93,7 @@ TEST(MemDataSet, RefusedValueLeavesTheFieldAsItWas)
         ds.setFields({{"V", row.type}});
         ds.appendLoaded({row.before});
         ds.open();
-        ASSERT_TRUE(ds.edit());
+        EXPECT_TRUE(ds.edit());
         EXPECT_FALSE(ds.setValue("V", row.refused));
         EXPECT_EQ(ds.fieldByName("V").value().toString(), row.before.toString()) << "while editing";
         EXPECT_TRUE(ds.post());
@@ -202,9 +202,10 @@ TEST(MemDataSet, FilterInListAndErrors)
         {"ID in('9')", {}},
     };
     for (const Case &c : cases) {
-        ASSERT_TRUE(ds.setFilter(c.filter)) << c.filter << ds.errorString().toStdString();
+        SCOPED_TRACE(c.filter);
+        EXPECT_TRUE(ds.setFilter(c.filter)) << ds.errorString().toStdString();
         ds.setFiltered(true);
-        EXPECT_EQ(column(ds, "ID"), c.ids) << c.filter;
+        EXPECT_EQ(column(ds, "ID"), c.ids);
         ds.setFiltered(false);
     }
     EXPECT_EQ(ds.recordCount(), 3);

@@ -123,7 +123,7 @@ TEST(TdsPeer, MalformedRequestsAreRefusedAndThePeerGoesOn)
         const int before = int(peer.protocolErrors().size());
         QTcpSocket s;
         s.connectToHost(QStringLiteral("127.0.0.1"), quint16(peer.port()));
-        ASSERT_TRUE(s.waitForConnected(3000));
+        EXPECT_TRUE(s.waitForConnected(3000));
         s.write(c.bytes);
         s.flush();
         // The peer answers what was sound (a login) and then closes the connection.
@@ -131,8 +131,10 @@ TEST(TdsPeer, MalformedRequestsAreRefusedAndThePeerGoesOn)
             s.readAll();
         EXPECT_NE(s.state(), QAbstractSocket::ConnectedState);
         const QStringList errors = peer.protocolErrors();
-        ASSERT_EQ(errors.size(), before + 1);
-        EXPECT_TRUE(errors.last().contains(QLatin1String(c.reason))) << errors.last().toStdString();
+        EXPECT_EQ(errors.size(), before + 1);
+        if (!errors.isEmpty()) {
+            EXPECT_TRUE(errors.last().contains(QLatin1String(c.reason))) << errors.last().toStdString();
+        }
     }
 }
 

@@ -33,11 +33,12 @@ TEST(Code39Test, ElementCountsAndWidths)
     };
     const TCode39 code39;
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
         QList<Code39Element> elements;
-        ASSERT_TRUE(code39.Elements(c.code, &elements)) << c.why;
-        EXPECT_EQ(elements.size(), c.elements) << c.why;
-        EXPECT_EQ(totalWidth(elements), c.width) << c.why;
-        EXPECT_EQ(code39.SymbolWidth(c.code), c.width) << c.why;
+        EXPECT_TRUE(code39.Elements(c.code, &elements));
+        EXPECT_EQ(elements.size(), c.elements);
+        EXPECT_EQ(totalWidth(elements), c.width);
+        EXPECT_EQ(code39.SymbolWidth(c.code), c.width);
     }
 }
 
@@ -126,14 +127,18 @@ TEST(Code39Test, BarsMatchZint)
         QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), QStringLiteral("-. $/+%")};
     const TCode39 code39;
     for (const QString &text : texts) {
+        SCOPED_TRACE(text.toStdString());
         QString error;
         const QList<int> runs = zintRuns(text, &error);
-        ASSERT_FALSE(runs.isEmpty()) << error.toStdString();
+        EXPECT_FALSE(runs.isEmpty()) << error.toStdString();
         QList<Code39Element> ours;
-        ASSERT_TRUE(code39.Elements(text, &ours));
+        EXPECT_TRUE(code39.Elements(text, &ours));
         const int characters = int(text.size()) + 2;
-        // zint: 9 runs per character plus a gap run between characters.
-        ASSERT_EQ(runs.size(), characters * 10 - 1) << text.toStdString();
+        // zint: 9 runs per character plus a gap run between characters; ours ends with a gap too.
+        EXPECT_EQ(runs.size(), characters * 10 - 1);
+        EXPECT_EQ(ours.size(), characters * 10);
+        if (runs.size() != characters * 10 - 1 || ours.size() != characters * 10)
+            continue;
         for (int c = 0; c < characters; ++c) {
             for (int e = 0; e < 9; ++e)
                 EXPECT_EQ(ours.at(c * 10 + e).width, runs.at(c * 10 + e))

@@ -47,7 +47,10 @@ TEST_F(SurfaceEditTest, NewTableDividesTheWidthBetweenTheMargins)
     ASSERT_EQ(rowCount(), 2);
     EXPECT_EQ(m_surface.LineList().at(0)->LineTop(), 77);
     for (int r = 0; r < 2; ++r) {
-        ASSERT_EQ(cellCount(r), 3);
+        SCOPED_TRACE(r);
+        EXPECT_EQ(cellCount(r), 3);
+        if (cellCount(r) != 3)
+            continue;
         EXPECT_EQ(m_surface.LineList().at(r)->BandPrintProPerty(), "Var");
         for (int c = 0; c < 3; ++c) {
             // trunc(614 / 3 + 0.5)
@@ -139,12 +142,15 @@ TEST_F(SurfaceEditTest, VSplitCellIsLimitedByTheWidth)
         {"a number below 1 does nothing", 100, 0, 1, 100},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
         m_surface.FreeAllLines();
         m_surface.NewTable(1, 1);
         cell(0, 0)->setCellWidth(c.width);
         select({{0, 0}});
         m_surface.VSplitCell(c.number);
-        ASSERT_EQ(cellCount(0), c.cells) << c.why;
+        EXPECT_EQ(cellCount(0), c.cells);
+        if (cellCount(0) != c.cells)
+            continue;
         for (int i = 0; i < c.cells; ++i)
             EXPECT_EQ(cell(0, i)->CellWidth(), c.each) << c.why;
     }

@@ -82,13 +82,16 @@ TEST_F(ParvelReportStyleTest, RefusedTemplatesLeaveTheLoadedOne)
         {"nothing at all", QByteArray()},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
         MessageRecorder boxes;
         QByteArray bytes = c.bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
         EXPECT_FALSE(report.LoadFromStream(buffer)) << c.why;
-        ASSERT_EQ(boxes.count(), 1) << c.why;
-        EXPECT_EQ(boxes.last().text, QStringLiteral("从数据库中读取文件时错误!"));
+        EXPECT_EQ(boxes.count(), 1);
+        if (boxes.count() > 0) {
+            EXPECT_EQ(boxes.last().text, QStringLiteral("从数据库中读取文件时错误!"));
+        }
         EXPECT_EQ(report.LineList().size(), 4) << c.why;
     }
 }

@@ -50,7 +50,7 @@ TEST(PictureBlob, GraphicFromVariantByClassName)
     for (const Row &r : rows) {
         SCOPED_TRACE(r.why);
         const std::unique_ptr<ReportGraphic> g = GraphicFromVariant(r.blob);
-        ASSERT_EQ(g != nullptr, r.object);
+        EXPECT_EQ(g != nullptr, r.object);
         if (!g)
             continue;
         EXPECT_EQ(g->kind(), r.kind);

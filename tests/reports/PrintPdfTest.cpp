@@ -49,18 +49,22 @@ TEST(PrintPdfTest, PaperFieldsSurviveLoadAndSave)
         QtReportPrinter first(dir.filePath(QStringLiteral("a.pdf")), paper);
         TParvelReport source(nullptr, &first);
         std::unique_ptr<QBuffer> saved = source.SaveToStream();
-        ASSERT_TRUE(saved);
+        EXPECT_TRUE(saved);
         EXPECT_EQ(source.Paper(), paper) << "the first save";
+        if (!saved)
+            continue;
 
         QtReportPrinter second(dir.filePath(QStringLiteral("b.pdf")), ReportPaper {9, 2100, 2970, 1});
         TParvelReport copy(nullptr, &second);
         saved->seek(0);
-        ASSERT_TRUE(copy.LoadFromStream(*saved));
+        EXPECT_TRUE(copy.LoadFromStream(*saved));
         EXPECT_EQ(copy.Paper(), paper) << "after the load";
         std::unique_ptr<QBuffer> again = copy.SaveToStream();
-        ASSERT_TRUE(again);
+        EXPECT_TRUE(again);
         EXPECT_EQ(copy.Paper(), paper) << "the next save";
-        EXPECT_EQ(again->data().mid(6, 16), saved->data().mid(6, 16));
+        if (again) {
+            EXPECT_EQ(again->data().mid(6, 16), saved->data().mid(6, 16));
+        }
     }
 }
 

@@ -198,10 +198,10 @@ TEST_F(ReportExportTest, PicturesOnePerPage)
         const QString out = home.filePath(QStringLiteral("pic%1/p").arg(c.type));
         QDir().mkpath(home.filePath(QStringLiteral("pic%1").arg(c.type)));
         QString error;
-        ASSERT_TRUE(SaveToBitmap(report, out, c.type, &error)) << error.toStdString();
+        EXPECT_TRUE(SaveToBitmap(report, out, c.type, &error)) << error.toStdString();
         for (int page = 1; page <= 2; ++page) {
             QImage image;
-            ASSERT_TRUE(image.load(out + QString::number(page) + c.suffix, c.format)) << page;
+            EXPECT_TRUE(image.load(out + QString::number(page) + c.suffix, c.format)) << page;
             EXPECT_EQ(image.size(), QSize(report.PageWidth(), report.PageHeight()));
             EXPECT_TRUE(hasInk(image));
         }

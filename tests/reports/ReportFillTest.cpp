@@ -128,12 +128,15 @@ TEST_F(ReportFillTest, RunningSumsOfMoneyAddEachRowRoundedToTheFen)
         {"any other field adds 0.005 three times", IsText, "0.02"},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
         FillKeyAmounts(detail, {{"A", 0.005}, {"A", 0.005}, {"A", 0.005}});
         RunTimeTemplate tpl;
         tpl.cells("内容", {{"D:AMT", c.contentType}}).line("表尾", {"&:求和(D.AMT)"});
         const Dump pages = layOut(tpl);
-        ASSERT_EQ(pages.size(), 1);
-        EXPECT_EQ(pages.front().last(), QStringList {QString::fromLatin1(c.sum)}) << c.why;
+        EXPECT_EQ(pages.size(), 1);
+        if (pages.empty() || pages.front().isEmpty())
+            continue;
+        EXPECT_EQ(pages.front().last(), QStringList {QString::fromLatin1(c.sum)});
     }
 }
 

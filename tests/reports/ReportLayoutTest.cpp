@@ -48,7 +48,7 @@ TEST_F(ReportLayoutTest, TablesOfDataLineRowsWithAndWithoutFillerRows)
         tpl.t.IsNewTable = c.newTable;
         tpl.line("内容", {"D:AMT"});
         const Dump pages = layOut(tpl);
-        ASSERT_TRUE(ok) << errorText.toStdString();
+        EXPECT_TRUE(ok) << errorText.toStdString();
         EXPECT_EQ(pages, (Dump {column(numbers(1, 10)), column(numbers(11, 20)), column(c.lastPage)}));
         EXPECT_EQ(report.PageNum(), 3);
         EXPECT_EQ(report.TableNum(), 4) << "the number of tables + 1";

@@ -297,7 +297,7 @@ TEST_F(WtReportPreviewTest, SurfaceLoadsPageFilesOnly)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
         boxes.clear();
-        ASSERT_TRUE(home.writeFile("other.tmp", c.bytes));
+        EXPECT_TRUE(home.writeFile("other.tmp", c.bytes));
         QString error;
         EXPECT_FALSE(surface.LoadTempFile(home.filePath("other.tmp"), &error));
         EXPECT_FALSE(error.isEmpty());

@@ -111,8 +111,10 @@ TEST_F(LoginSTest, TypedInputIsCheckedBeforeAnythingConnects)
         boxes.clear();
         open(QString::fromUtf8(c.code), QString::fromUtf8(c.password));
         form->btnOKClick();
-        ASSERT_EQ(boxes.count(), 1);
-        EXPECT_EQ(boxes.last().text, QString::fromUtf8(c.message));
+        EXPECT_EQ(boxes.count(), 1);
+        if (boxes.count() > 0) {
+            EXPECT_EQ(boxes.last().text, QString::fromUtf8(c.message));
+        }
         EXPECT_TRUE(sql.opens().isEmpty());
         EXPECT_FALSE(signedIn());
     }
@@ -208,8 +210,8 @@ TEST_F(LoginSTest, AttachesTheShopDatabaseOnlyWhenUnknownAndItsFilesExist)
         QFile::remove(dir.filePath("Data/QZ_TESMAR.mdf"));
         QFile::remove(dir.filePath("Data/QZ_TESMAR.ldf"));
         if (c.files) {
-            ASSERT_TRUE(dir.writeFile("Data/QZ_TESMAR.mdf", "mdf"));
-            ASSERT_TRUE(dir.writeFile("Data/QZ_TESMAR.ldf", "ldf"));
+            EXPECT_TRUE(dir.writeFile("Data/QZ_TESMAR.mdf", "mdf"));
+            EXPECT_TRUE(dir.writeFile("Data/QZ_TESMAR.ldf", "ldf"));
         }
         if (c.known == KnownDb)
             sql.on(KnownSelect).rows({{"X", FieldType::Integer}}, {{1}});
@@ -229,12 +231,14 @@ TEST_F(LoginSTest, AttachesTheShopDatabaseOnlyWhenUnknownAndItsFilesExist)
         EXPECT_EQ(sent(attachSql), c.expectAttach);
         EXPECT_EQ(signedIn(), c.expectSignedIn);
         if (c.attachFails) {
-            ASSERT_EQ(boxes.count(), 1);
+            EXPECT_FALSE(sent(EmployeeSelect));
+            EXPECT_EQ(boxes.count(), 1);
+            if (boxes.count() == 0)
+                continue;
             EXPECT_EQ(
                 boxes.last().text, QStringLiteral("附加数据库失败，请确认数据库文件存在并且对其有完全的访问权限！"));
             EXPECT_EQ(boxes.last().caption, QStringLiteral("提示"));
             EXPECT_EQ(boxes.last().kind, MessageKind::Error);
-            EXPECT_FALSE(sent(EmployeeSelect));
         }
     }
 }
@@ -358,7 +362,9 @@ TEST_F(LoginSTest, TheSignInFormsAreRegisteredWithTheirDesignNames)
     for (const auto &f : forms) {
         SCOPED_TRACE(f.className);
         std::unique_ptr<QWidget> made(platform::CreateFormByName(QString::fromLatin1(f.className), nullptr));
-        ASSERT_NE(made, nullptr);
+        EXPECT_NE(made, nullptr);
+        if (!made)
+            continue;
         for (const QString &name : f.controls)
             EXPECT_NE(made->findChild<QWidget *>(name), nullptr) << name.toStdString();
         if (auto *pass = made->findChild<QLineEdit *>("edtPassWord")) {

@@ -267,7 +267,9 @@ TEST_F(MainMessages, HiddenShortcutsOpenTheirForms)
         SCOPED_TRACE(row.action);
         forms.clear();
         QAction *action = main->findChild<QAction *>(QString::fromLatin1(row.action));
-        ASSERT_TRUE(action);
+        EXPECT_TRUE(action);
+        if (!action)
+            continue;
         EXPECT_EQ(action->shortcut(), row.key);
         action->trigger();
         if (row.registered)
