@@ -151,14 +151,33 @@ void AutoPrintBillByID(const QString &BillID, const QString &View, TParvelReport
     printCopies(View, rptPrint, printer);
 }
 
+namespace {
+
+// Template, company variables and both sets of a document by BILLID: the master and the
+// detail both read the view itself. False when any of it failed.
+bool loadBillByID(const QString &BillID, const QString &View, TParvelReportStyle &rptPrint, BillPrintData &data)
+{
+    if (!ready(data) || !loadDefaultTemplate(View, rptPrint))
+        return false;
+    const QString sql = QStringLiteral("select * from ") + View + QStringLiteral(" where BILLID=") + QuotedStr(BillID);
+    if (!select(*data.pPrint, sql) || !select(*data.pPrintD, sql))
+        return false;
+    rptPrint.allprint = false;
+    return true;
+}
+
+} // namespace
+
+void PreviewBillByID(const QString &BillID, const QString &View, TParvelReportStyle &rptPrint, BillPrintData &data,
+    QWidget *parent, const ReportPreviewPrinters &printers)
+{
+    if (loadBillByID(BillID, View, rptPrint, data))
+        PrintWtReportPreview(rptPrint, true, nullptr, parent, printers);
+}
+
 void PrintBillByID(const QString &BillID, const QString &View, TParvelReportStyle &rptPrint, BillPrintData &data,
     ReportJobPrinter *printer)
 {
-    if (!ready(data) || !loadDefaultTemplate(View, rptPrint))
-        return;
-    const QString sql = QStringLiteral("select * from ") + View + QStringLiteral(" where BILLID=") + QuotedStr(BillID);
-    if (!select(*data.pPrint, sql) || !select(*data.pPrintD, sql))
-        return;
-    rptPrint.allprint = false;
-    Print(rptPrint, false, printer);
+    if (loadBillByID(BillID, View, rptPrint, data))
+        Print(rptPrint, false, printer);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reports/ReportPrinting.h"
+
 #include "foundation/DBPackage.h"
 
 #include <QString>
@@ -7,6 +9,7 @@
 #include <memory>
 
 class QObject;
+class QWidget;
 class ReportJobPrinter;
 class TParvelReportStyle;
 
@@ -50,6 +53,11 @@ void AutoPrintBill(const QString &ID, const QString &View, TParvelReportStyle &r
 // The automatic print of a stock document keyed by BILLID, its detail from view + "D".
 void AutoPrintBillByID(const QString &BillID, const QString &View, TParvelReportStyle &rptPrint, BillPrintData &data,
     ReportJobPrinter *printer = nullptr);
+
+// A document on request (the bill list) in the preview window; master and detail both read
+// the view itself by BILLID. Nothing shows when the template or a select failed.
+void PreviewBillByID(const QString &BillID, const QString &View, TParvelReportStyle &rptPrint, BillPrintData &data,
+    QWidget *parent = nullptr, const ReportPreviewPrinters &printers = {});
 
 // One copy of a document on request (the bill list), without the printer dialog; master and
 // detail both read the view itself by BILLID.

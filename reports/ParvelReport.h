@@ -115,6 +115,10 @@ public:
     // The template as plain values, as the writers store it, and the reverse.
     ReportTemplate TemplateData() const;
     void LoadTemplate(const ReportTemplate &t);
+    // Shows a page file of a layout (ParvelReportTemp.cpp): the page's lines, size and margins at scale 100; the
+    // paper, colours, bands and lists stay. Another version word shows "打开临时文件错误!!!"; a damaged file is
+    // refused with its reason; either way the surface keeps its content.
+    bool LoadTempFile(const QString &FileName, QString *errorText = nullptr);
 
     // Paints the page (frame, margin marks, ruler, cells, selection) onto a
     // painter in page pixels; update is the part to paint, in page pixels.

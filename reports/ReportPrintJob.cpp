@@ -96,6 +96,19 @@ bool QtJobPrinter::endJob()
     return ok;
 }
 
+bool QtJobPrinter::abortJob()
+{
+    if (!m_printer || !m_painter)
+        return false;
+    // A printer that cannot abort (a PDF file) keeps the job and its painter: the job goes on.
+    if (!m_printer->abort())
+        return false;
+    // Closing the painter now sends nothing more; endJob then reports failure.
+    m_painter->end();
+    m_painter.reset();
+    return true;
+}
+
 ReportJobPrinter &SystemJobPrinter()
 {
     static QtJobPrinter printer;

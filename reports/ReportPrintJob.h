@@ -29,6 +29,9 @@ public:
     virtual QSize pagePixels() const = 0;
     virtual void newSheet() = 0;
     virtual bool endJob() = 0;
+    // Abandons the running job: what was sent so far is dropped. False when the printer
+    // could not abort it.
+    virtual bool abortJob() = 0;
 };
 
 // A job printer over QPrinter: the system's default printer, or a PDF file (receipts
@@ -48,6 +51,7 @@ public:
     QSize pagePixels() const override;
     void newSheet() override;
     bool endJob() override;
+    bool abortJob() override;
 
 private:
     std::unique_ptr<QPrinter> m_printer;

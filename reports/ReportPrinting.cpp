@@ -5,9 +5,11 @@
 #include "reports/ReportCell.h"
 #include "reports/ReportLine.h"
 #include "reports/ReportPrintJob.h"
+#include "reports/WtReportPreview.h"
 
 #include "foundation/MessageBoxes.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 
 ReportPageHeader PageHeaderOf(const TParvelReportStyle &report)
@@ -69,12 +71,57 @@ void PaintReportPage(
     painter.restore();
 }
 
+namespace {
+
+// The job printing now and the report it belongs to; Cancelprint marks it cancelled and the
+// page loop stops before the next page.
+struct RunningJob
+{
+    const TParvelReportStyle *report = nullptr;
+    ReportJobPrinter *printer = nullptr;
+    bool cancelled = false;
+};
+RunningJob *s_running = nullptr;
+
+// The previews open now (a preview may print, and a printing form may open another report's).
+QList<std::pair<const TParvelReportStyle *, const ReportPageFiles *>> s_previews;
+
+class RunningJobScope
+{
+public:
+    RunningJobScope(const TParvelReportStyle &report, ReportJobPrinter &printer)
+        : m_previous(s_running)
+    {
+        m_job.report = &report;
+        m_job.printer = &printer;
+        s_running = &m_job;
+    }
+    ~RunningJobScope() { s_running = m_previous; }
+    RunningJobScope(const RunningJobScope &) = delete;
+    RunningJobScope &operator=(const RunningJobScope &) = delete;
+    bool cancelled() const { return m_job.cancelled; }
+
+private:
+    RunningJob m_job;
+    RunningJob *m_previous;
+};
+
+const QString JobCancelled = QStringLiteral("打印已取消");
+
+} // namespace
+
 bool PrintPageFiles(const ReportPageFiles &pages, int from, int to, ReportJobPrinter &printer, const QString &jobTitle,
     QString *errorText)
 {
     if (!printer.beginJob(jobTitle, errorText))
         return false;
+    const RunningJob *job = s_running && s_running->printer == &printer ? s_running : nullptr;
     for (int i = from; i <= to; ++i) {
+        if (job && job->cancelled) {
+            if (errorText)
+                *errorText = JobCancelled;
+            return false;
+        }
         ReportPageHeader header;
         QList<TReportLine *> lines;
         QString error;
@@ -86,6 +133,11 @@ bool PrintPageFiles(const ReportPageFiles &pages, int from, int to, ReportJobPri
         } else {
             ShowInfo(error, QStringLiteral("报表信息"));
         }
+    }
+    if (job && job->cancelled) {
+        if (errorText)
+            *errorText = JobCancelled;
+        return false;
     }
     return printer.endJob();
 }
@@ -109,18 +161,26 @@ bool printLaidOut(TParvelReportStyle &report, bool isBill, bool dialog, const QS
         return false;
     }
     QString error;
-    const std::unique_ptr<ReportPageFiles> pages = LayOutToPageFiles(report, isBill, &error);
-    if (!pages) {
-        if (!error.isEmpty())
-            ShowInfo(error, QStringLiteral("提示"));
-        return false;
+    // The preview's pages are printed as they are; any other print lays the report out anew.
+    const ReportPageFiles *previewPages = report.PrintForWtReportPreview ? PreviewPages(report) : nullptr;
+    std::unique_ptr<ReportPageFiles> laidOut;
+    if (!previewPages) {
+        laidOut = LayOutToPageFiles(report, isBill, &error);
+        if (!laidOut) {
+            if (!error.isEmpty())
+                ShowInfo(error, QStringLiteral("提示"));
+            return false;
+        }
     }
+    const ReportPageFiles &pages = previewPages ? *previewPages : *laidOut;
     int from = 1;
-    int to = qMax(1, pages->pageCount());
-    if (dialog && !ChoosePrintRange(printer, parent, pages->pageCount(), &from, &to))
+    int to = qMax(1, pages.pageCount());
+    if (dialog && !ChoosePrintRange(printer, parent, pages.pageCount(), &from, &to))
         return false;
-    if (!PrintPageFiles(*pages, from, to, printer, title, &error)) {
-        ShowWarn(error, QStringLiteral("警告"));
+    const RunningJobScope running(report, printer);
+    if (!PrintPageFiles(pages, from, to, printer, title, &error)) {
+        if (!running.cancelled())
+            ShowWarn(error, QStringLiteral("警告"));
         return false;
     }
     return true;
@@ -136,4 +196,53 @@ bool Print(TParvelReportStyle &report, bool xPrintDialog, ReportJobPrinter *prin
 bool PrintBill(TParvelReportStyle &report, ReportJobPrinter *printer, QWidget *parent)
 {
     return printLaidOut(report, true, true, BillJobTitle, printer, parent);
+}
+
+const ReportPageFiles *PreviewPages(const TParvelReportStyle &report)
+{
+    for (qsizetype i = s_previews.size() - 1; i >= 0; --i) {
+        if (s_previews.at(i).first == &report)
+            return s_previews.at(i).second;
+    }
+    return nullptr;
+}
+
+bool Cancelprint(TParvelReportStyle &report)
+{
+    if (!s_running || s_running->report != &report || s_running->cancelled)
+        return true;
+    // A job the printer would not abort goes on; the user may stop it again.
+    s_running->cancelled = s_running->printer->abortJob();
+    return s_running->cancelled;
+}
+
+bool PrintWtReportPreview(TParvelReportStyle &report, bool bWtReportPreviewMode, QWidget *xPorgresFrm, QWidget *parent,
+    const ReportPreviewPrinters &printers)
+{
+    QString error;
+    const std::unique_ptr<ReportPageFiles> pages = LayOutToPageFiles(report, false, &error);
+    if (!pages) {
+        if (!error.isEmpty())
+            ShowInfo(error, QStringLiteral("提示"));
+        return false;
+    }
+    if (xPorgresFrm) {
+        QCoreApplication::processEvents();
+        xPorgresFrm->hide();
+    }
+    s_previews.append({&report, pages.get()});
+    report.PrintForWtReportPreview = true;
+    {
+        TWtReportPreviewForm form(report, parent, printers);
+        form.ParvelReport1->setEnabled(report.EnableEdit);
+        form.ParvelReport1->setEditing(report.EnableEdit);
+        form.SetWtReportPreviewMode(bWtReportPreviewMode);
+        form.PageCount = pages->pageCount();
+        form.UpdatePageLabel();
+        form.exec();
+    }
+    report.PrintForWtReportPreview = false;
+    s_previews.removeOne(std::make_pair(
+        static_cast<const TParvelReportStyle *>(&report), static_cast<const ReportPageFiles *>(pages.get())));
+    return true;
 }

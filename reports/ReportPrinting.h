@@ -11,6 +11,7 @@
 class QPainter;
 class QWidget;
 class ReportJobPrinter;
+class ReportPrinter;
 class TParvelReportStyle;
 class TReportLine;
 
@@ -48,6 +49,31 @@ bool Print(
 // A receipt: laid out as a bill (no page break after a table), always with the printer
 // dialog, job "Oskel报表".
 bool PrintBill(TParvelReportStyle &report, ReportJobPrinter *printer = nullptr, QWidget *parent = nullptr);
+
+// The printers a preview prints on: the whole report (job) and the page shown (surface);
+// the system's default printers where null.
+struct ReportPreviewPrinters
+{
+    ReportJobPrinter *job = nullptr;
+    ReportPrinter *surface = nullptr;
+};
+
+// Lays the report out and shows its pages in the preview window "打印预览", modally; the
+// page files are gone when it returns. A progress window passed in is hidden first. With
+// preview mode the surface shows the pages as printed; its cells take the mouse only when
+// the report's EnableEdit is set. A layout error shows "报表格式错误" and nothing else.
+bool PrintWtReportPreview(TParvelReportStyle &report, bool bWtReportPreviewMode, QWidget *xPorgresFrm = nullptr,
+    QWidget *parent = nullptr, const ReportPreviewPrinters &printers = {});
+
+// The page files of the preview of the report that is open now; null when none is. While
+// the report's PrintForWtReportPreview is set, Print and the exports use these pages
+// instead of laying the report out again, and leave them in place.
+const ReportPageFiles *PreviewPages(const TParvelReportStyle &report);
+
+// Aborts the report's running print job; the pages not yet printed are not sent. True when
+// no job runs or the job was aborted; false when the printer could not abort it, and the
+// job goes on.
+bool Cancelprint(TParvelReportStyle &report);
 
 inline const QString ReportJobTitle = QStringLiteral("会员报表");
 inline const QString BillJobTitle = QStringLiteral("Oskel报表");

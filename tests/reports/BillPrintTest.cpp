@@ -1,10 +1,16 @@
 #include "reports/BillPrint.h"
 #include "reports/ParvelReportStyle.h"
+#include "reports/ParvelReport.h"
+#include "reports/ReportCell.h"
+#include "reports/ReportLine.h"
 #include "reports/ReportPrintJob.h"
+#include "reports/WtReportPreview.h"
 #include "tests/reports/RunTimeReport.h"
 #include "tests/support/DirectSession.h"
 #include "tests/support/FakeJobPrinter.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/TempProgramDir.h"
 
 #include "platform/GbkCodec.h"
 
@@ -219,6 +225,37 @@ TEST_F(BillPrintTest, PrintOnRequestUsesTheViewForBothSets)
     PrintBillByID("1", "VIW_PRINT_X;drop table T", report, data, &printer);
     EXPECT_EQ(session.sql.plainTexts(), QStringList {});
     EXPECT_EQ(printer.jobs, 1);
+}
+
+TEST_F(BillPrintTest, PreviewOnRequestShowsTheDocument)
+{
+    TempProgramDir home;
+    scriptBill("VIW_PRINT_T_B_S_BILL", "BILLID");
+    session.sql.on("select * from VIW_PRINT_T_B_S_BILL where BILLID='B''1'")
+        .rows({{"NAME", FieldType::String, 20}, {"AMT", FieldType::Float, 0}, {"GOODS", FieldType::String, 20},
+                  {"QTY", FieldType::Float, 0}},
+            {{"张三", 5.0, "洗车", 1.0}});
+    session.sql.clearTexts();
+    QStringList shown;
+    ModalDriver driver([&](QWidget *dialog) {
+        auto &form = dynamic_cast<TWtReportPreviewForm &>(*dialog);
+        for (const TReportLine *line : form.ParvelReport1->LineList())
+            for (const TReportCell *cell : line->Cells())
+                shown << cell->CellText();
+        form.close();
+    });
+    PreviewBillByID("B'1", "VIW_PRINT_T_B_S_BILL", report, data);
+    EXPECT_TRUE(driver.ran());
+    EXPECT_TRUE(shown.contains("张三")) << shown.join('|').toStdString();
+    EXPECT_TRUE(shown.contains("洗车"));
+    EXPECT_EQ(session.sql.plainTexts().filter("where BILLID").size(), 2) << "master and detail from the view";
+    EXPECT_FALSE(report.allprint);
+    EXPECT_EQ(printer.jobs, 0) << "a preview prints nothing by itself";
+
+    // Without a template nothing shows.
+    ModalDriver none([](QWidget *dialog) { dialog->close(); }, 300);
+    PreviewBillByID("B'1", "VIW_PRINT_NONE", report, data);
+    EXPECT_FALSE(none.ran());
 }
 
 QString run(const QString &program, const QStringList &arguments, bool *ok)

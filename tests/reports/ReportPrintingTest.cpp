@@ -2,6 +2,7 @@
 #include "reports/ReportCell.h"
 #include "reports/ReportLine.h"
 #include "reports/ReportPageFile.h"
+#include "reports/ReportPrintJob.h"
 #include "reports/ReportPrinting.h"
 #include "tests/reports/RunTimeReport.h"
 #include "tests/support/FakeJobPrinter.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -115,6 +117,28 @@ TEST_F(ReportPrintingTest, LayoutErrorPrintsNothing)
     EXPECT_EQ(boxes.last().text, QStringLiteral("报表格式错误"));
     EXPECT_EQ(boxes.last().caption, QStringLiteral("提示"));
     EXPECT_EQ(filesUnderTemp(home), QStringList {});
+}
+
+// Cancelprint stops only the job of its own report, and only while one runs.
+TEST_F(ReportPrintingTest, CancelprintStopsItsOwnRunningJob)
+{
+    EXPECT_TRUE(Cancelprint(report)) << "nothing to stop";
+    TParvelReportStyle other {&printer};
+    loadThreePages();
+    jobPrinter.afterSheet = [&] { EXPECT_TRUE(Cancelprint(other)); };
+    EXPECT_TRUE(Print(report, false, &jobPrinter));
+    EXPECT_EQ(jobPrinter.sheets.size(), 3);
+    EXPECT_EQ(jobPrinter.abortCalls, 0);
+
+    FakeJobPrinter job;
+    job.afterSheet = [&] { EXPECT_TRUE(Cancelprint(report)); };
+    EXPECT_FALSE(Print(report, false, &job));
+    EXPECT_EQ(job.sheets.size(), 1);
+    EXPECT_EQ(job.abortCalls, 1);
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(filesUnderTemp(home), QStringList {});
+    EXPECT_TRUE(Cancelprint(report)) << "the job is over";
+    EXPECT_EQ(job.abortCalls, 1);
 }
 
 TEST_F(ReportPrintingTest, NoPrinterIsSaid)
@@ -234,3 +258,18 @@ TEST(ReportPageFileTest, OverlongTextIsRefusedOnWriting)
 }
 
 } // namespace
+
+// A PDF file cannot abort its job: the job stays whole and can still be finished.
+TEST(QtJobPrinterTest, PdfJobIsNotAbortedAndGoesOn)
+{
+    TempProgramDir home;
+    const QString pdf = home.filePath("job.pdf");
+    QtJobPrinter printer(pdf, ReportPaper {9, 2100, 2970, 1});
+    QString error;
+    ASSERT_TRUE(printer.beginJob("会员报表", &error)) << error.toStdString();
+    EXPECT_FALSE(printer.abortJob());
+    printer.painter().drawText(100, 100, "甲");
+    printer.newSheet();
+    EXPECT_TRUE(printer.endJob());
+    EXPECT_GT(QFileInfo(pdf).size(), 0);
+}

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPainter>
 
+#include <functional>
 #include <memory>
 
 // A job printer double: counts dialogs, jobs and sheets; every sheet is painted into an
@@ -40,12 +41,21 @@ public:
     void newSheet() override
     {
         m_painter.reset();
-        startSheet();
+        if (afterSheet)
+            afterSheet();
+        if (!aborted)
+            startSheet();
     }
     bool endJob() override
     {
         m_painter.reset();
-        return true;
+        return !aborted;
+    }
+    bool abortJob() override
+    {
+        ++abortCalls;
+        aborted = abortSucceeds;
+        return abortSucceeds;
     }
 
     bool acceptDialog = true;
@@ -56,6 +66,11 @@ public:
     std::pair<int, int> lastRange;
     QStringList jobTitles;
     QList<QImage> sheets;
+    // Runs after each sheet is painted, before the next starts (a user stopping the job).
+    std::function<void()> afterSheet;
+    bool abortSucceeds = true;
+    bool aborted = false;
+    int abortCalls = 0;
 
 private:
     void startSheet()

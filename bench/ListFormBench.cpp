@@ -1,0 +1,189 @@
+// Opening the generic list of a module of 100,000 rows x 30 columns against the SQL
+// double, from the menu's page opening (ShowFormInTab) to the first paint of its grid,
+// beside loading the same rows alone (the list's select into a DBPkg).
+// Target: the opening within 3x of the load.
+#include "controls/GridView.h"
+#include "dictionary/DDPackage.h"
+#include "dictionary/DictionaryForms.h"
+#include "foundation/AppVar.h"
+#include "foundation/FormOpen.h"
+#include "tests/support/DictionaryFixture.h"
+#include "tests/support/SqlDouble.h"
+#include "tests/support/TempProgramDir.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTabWidget>
+#include <QTableView>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using platform::FieldDef;
+using platform::FieldType;
+using platform::Value;
+
+namespace {
+
+constexpr int kRows = 100000;
+constexpr int kColumns = 30;
+const QString kModule = QStringLiteral("T_L_BIG");
+const QString kSelect = QStringLiteral("select * from T_L_BIG where 1=1  order by C01");
+
+FieldType typeOf(int column)
+{
+    static const FieldType types[] = {FieldType::WideString, FieldType::Integer, FieldType::Float, FieldType::DateTime};
+    return types[column % 4];
+}
+
+const char *ddType(int column)
+{
+    static const char *types[] = {"STR(40)", "INT", "FLOAT", "DT"};
+    return types[column % 4];
+}
+
+Value valueOf(int row, int column)
+{
+    switch (typeOf(column)) {
+    case FieldType::Integer:
+        return row * 7 + column;
+    case FieldType::Float:
+        return (row % 100000) / 100.0;
+    case FieldType::DateTime:
+        return QDateTime(QDate(2020, 1, 1).addDays(row % 2000), QTime(9, 0));
+    default:
+        return QStringLiteral("会员%1-%2").arg(row).arg(column);
+    }
+}
+
+QString name(int column)
+{
+    return QStringLiteral("C%1").arg(column + 1, 2, 10, QLatin1Char('0'));
+}
+
+// The shared objects on a double that knows the module, its 30 visible columns and its rows.
+struct Fixture
+{
+    Fixture()
+    {
+        InitGlobalObjects();
+        DictionaryFixture::setDictionaryNames(AppInfo);
+        AppInfo->Insert(QStringLiteral("UserID"), QStringLiteral("-1"));
+        sql.on(QStringLiteral("select * from T_DD_MOD_TABLE"))
+            .rows({{"MOD", FieldType::WideString, 0}, {"LBL", FieldType::WideString, 0},
+                      {"ORDERBY", FieldType::WideString, 0}},
+                {{kModule, "大表", "order by C01"}});
+        QList<FieldDef> colFields;
+        for (const char *f : {"ID", "MOD", "COL", "LBL", "TYPE", "FKMOD"})
+            colFields.append({f, FieldType::WideString, 0});
+        for (const char *f : {"SEQ", "ISSYS", "ISCMB", "SUMTYPE"})
+            colFields.append({f, FieldType::Integer, 0});
+        QList<FieldDef> styleFields;
+        for (const char *f : {"ID", "MOD", "COL", "LBL"})
+            styleFields.append({f, FieldType::WideString, 0});
+        for (const char *f : {"WIDTH", "HIDE", "SEQ", "FIX", "FINDFIELD"})
+            styleFields.append({f, FieldType::Integer, 0});
+        QList<QList<Value>> cols, styles;
+        QList<FieldDef> rowFields;
+        for (int c = 0; c < kColumns; ++c) {
+            cols.append({name(c), kModule, name(c), name(c), ddType(c), "", c + 1, 0, 0, c % 4 == 2 ? 1 : 0});
+            styles.append({name(c), kModule, name(c), name(c), 80, 0, c + 1, 0, 0});
+            rowFields.append({name(c), typeOf(c), typeOf(c) == FieldType::WideString ? 40 : 0});
+        }
+        sql.on(DictionaryFixture::ColumnsSQL(kModule)).rows(colFields, cols);
+        sql.on(DictionaryFixture::StyleSQL(kModule)).rows(styleFields, styles);
+        QList<QList<Value>> rows;
+        rows.reserve(kRows);
+        for (int r = 0; r < kRows; ++r) {
+            QList<Value> row;
+            row.reserve(kColumns);
+            for (int c = 0; c < kColumns; ++c)
+                row.append(valueOf(r, c));
+            rows.append(row);
+        }
+        sql.on(kSelect).rows(rowFields, rows);
+        SqlDouble::connect(SQLConn);
+        LoadDDMod();
+        RegisterDictionaryForms();
+    }
+
+    TempProgramDir home;
+    SqlDouble sql;
+};
+
+Fixture &fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+// Notes the first paint of a widget.
+class PaintSeen : public QObject
+{
+public:
+    bool seen = false;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            seen = true;
+        return false;
+    }
+};
+
+void BM_LoadRowsAlone(benchmark::State &state)
+{
+    fixture();
+    for (auto _ : state) {
+        DBPkg pkg;
+        pkg.SetConn(SQLConn);
+        QString error;
+        if (!pkg.DBSQL(kSelect, error))
+            state.SkipWithError(qPrintable(error));
+        benchmark::DoNotOptimize(pkg.qry->recordCount());
+    }
+}
+BENCHMARK(BM_LoadRowsAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_OpenListToFirstPaint(benchmark::State &state)
+{
+    fixture();
+    QWidget host;
+    host.resize(1200, 700);
+    auto *pages = new QTabWidget(&host);
+    pages->resize(host.size());
+    host.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        Params->Insert(QStringLiteral("ModName"), kModule);
+        PaintSeen paint;
+        if (!ShowFormInTab(QStringLiteral("TfrmBaseList"), kModule, &host, pages)) {
+            state.SkipWithError("the list did not open");
+            break;
+        }
+        auto *grid = pages->currentWidget()->findChild<controls::GridView *>(QStringLiteral("grdData"));
+        grid->table()->viewport()->installEventFilter(&paint);
+        while (!paint.seen)
+            QApplication::processEvents();
+        state.PauseTiming();
+        if (grid->dataSet()->recordCount() != kRows)
+            state.SkipWithError("the list does not hold every row");
+        delete pages->currentWidget();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenListToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
