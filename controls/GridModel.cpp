@@ -42,6 +42,7 @@ void GridModel::setDataSet(MemDataSet *dataSet)
                       << connect(dataSet, &MemDataSet::rowInserted, this, &GridModel::dataSetChanged)
                       << connect(dataSet, &MemDataSet::rowRemoved, this, &GridModel::dataSetChanged)
                       << connect(dataSet, &MemDataSet::rowChanged, this, &GridModel::rowChanged)
+                      << connect(dataSet, &MemDataSet::lookupValuesChanged, this, &GridModel::lookupValuesChanged)
                       << connect(dataSet, &QObject::destroyed, this, [this] { rebuild(); });
     }
     m_expandedMasters.clear();
@@ -51,8 +52,12 @@ void GridModel::setDataSet(MemDataSet *dataSet)
 int GridModel::addColumn(const GridColumn &column)
 {
     beginInsertColumns(QModelIndex(), int(m_cols.size()), int(m_cols.size()));
+    const int field = m_ds ? m_ds->findAnyField(column.fieldName) : -1;
     m_cols << column;
-    m_fields.push_back(m_ds ? m_ds->findField(column.fieldName) : -1);
+    // A field the data set hides starts as a hidden column (a style may show it later).
+    if (field >= 0 && !m_ds->isFieldVisible(field))
+        m_cols.last().visible = false;
+    m_fields.push_back(field);
     m_footer.push_back(std::numeric_limits<double>::quiet_NaN());
     endInsertColumns();
     lookupChanged();
@@ -64,7 +69,7 @@ void GridModel::setColumn(int column, const GridColumn &value)
     if (column < 0 || column >= m_cols.size())
         return;
     m_cols[column] = value;
-    m_fields[column] = m_ds ? m_ds->findField(value.fieldName) : -1;
+    m_fields[column] = m_ds ? m_ds->findAnyField(value.fieldName) : -1;
     m_footer[column] = std::numeric_limits<double>::quiet_NaN();
     Q_EMIT headerDataChanged(Qt::Horizontal, column, column);
     lookupChanged();
@@ -178,7 +183,7 @@ void GridModel::rebuild()
 {
     beginResetModel();
     for (int i = 0; i < m_cols.size(); ++i)
-        m_fields[i] = m_ds ? m_ds->findField(m_cols[i].fieldName) : -1;
+        m_fields[i] = m_ds ? m_ds->findAnyField(m_cols[i].fieldName) : -1;
     buildOrder();
     buildGroups();
     buildDisplay();
@@ -220,7 +225,7 @@ void GridModel::buildOrder()
     std::vector<GridKeys> keys;
     keys.reserve(keyCols.size());
     for (int c : std::as_const(keyCols)) {
-        if (m_cols[c].editor == EditorKind::Lookup || fieldOf(c) < 0) {
+        if (m_cols[c].editor == EditorKind::Lookup || !storedField(c)) {
             std::vector<QString> texts;
             texts.reserve(m_shown.size());
             for (int row : m_shown)
@@ -560,7 +565,7 @@ QString GridModel::displayText(int dataRow, int column) const
             return QString();
         return platform::ShortDateText(v.toDateTime()) + QLatin1Char(' ') + platform::LongTimeText(v.toDateTime());
     default:
-        if (m_ds->fields()[field].type == platform::FieldType::Blob)
+        if (m_ds->fieldType(field) == platform::FieldType::Blob)
             return v.hasValue() ? QStringLiteral("(BLOB)") : QString();
         return v.toString();
     }
@@ -593,7 +598,7 @@ double GridModel::summarize(int column, int begin, int end, bool *empty) const
 {
     const int field = fieldOf(column);
     *empty = true;
-    if (!m_ds || field < 0)
+    if (!m_ds || !storedField(column))
         return 0;
     const platform::ColumnStore &store = m_ds->store();
     const SummaryKind kind = m_cols[column].summary;
@@ -705,6 +710,20 @@ void GridModel::lookupChanged()
                             << connect(set, &MemDataSet::rowInserted, this, refresh)
                             << connect(set, &MemDataSet::rowRemoved, this, refresh);
     }
+}
+
+void GridModel::lookupValuesChanged()
+{
+    std::fill(m_footer.begin(), m_footer.end(), std::numeric_limits<double>::quiet_NaN());
+    if (rowCount() > 0 && !m_cols.isEmpty())
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, int(m_cols.size()) - 1));
+    Q_EMIT summariesChanged();
+}
+
+bool GridModel::storedField(int column) const
+{
+    const int field = fieldOf(column);
+    return m_ds && field >= 0 && field < m_ds->fieldCount();
 }
 
 // ---- model interface ----
@@ -820,7 +839,7 @@ Qt::ItemFlags GridModel::flags(const QModelIndex &index) const
     if (rowKind(index.row()) != RowKind::Data || m_readOnly)
         return f;
     const GridColumn &c = m_cols[index.column()];
-    if (c.readOnly)
+    if (c.readOnly || (m_ds && m_ds->isLookupField(fieldOf(index.column()))))
         return f;
     switch (c.editor) {
     case EditorKind::Check:

@@ -128,6 +128,8 @@ private:
     void appendRows(int begin, int end, std::vector<Entry> &out) const;
     void dataSetChanged();
     void lookupChanged();
+    void lookupValuesChanged();
+    bool storedField(int column) const; // a field of the data set's own columns (not a lookup field)
     void rowChanged(int dataRow);
     int fieldOf(int column) const;
     QString lookupText(int column, const platform::Value &key) const;

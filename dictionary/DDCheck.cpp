@@ -1,6 +1,7 @@
 #include "dictionary/DDCheck.h"
 
 #include "controls/FieldLink.h"
+#include "dictionary/DDPackage.h"
 #include "foundation/AppVar.h"
 #include "foundation/SqlText.h"
 
@@ -119,6 +120,35 @@ bool isDuplicate(const QString &table, const QString &col, const QString &value,
     return false;
 }
 
+// The "STR(n)" length: the text from the fifth character up to the last one, 20 when
+// that is not a number.
+int textSize(const QString &type)
+{
+    bool ok = false;
+    const int size = type.mid(4, type.size() - 5).toInt(&ok);
+    return ok ? size : 20;
+}
+
+// The type of a lookup field by dictionary TYPE; false for a type without one.
+bool lookupFieldType(const QString &type, FieldType *out, int *size)
+{
+    *size = 0;
+    if (type == QLatin1String("INT"))
+        *out = FieldType::Integer;
+    else if (type == QLatin1String("BOOL"))
+        *out = FieldType::SmallInt;
+    else if (type == QLatin1String("FLOAT"))
+        *out = FieldType::Bcd;
+    else if (type == QLatin1String("DT"))
+        *out = FieldType::DateTime;
+    else if (isTextType(type)) {
+        *out = FieldType::String;
+        *size = textSize(type);
+    } else
+        return false;
+    return true;
+}
+
 QLineEdit *treeEditor(QWidget *Form, const QString &col)
 {
     return qobject_cast<QLineEdit *>(FindControlByField(Form, col));
@@ -133,6 +163,8 @@ void BuildFieldsFromDD(DBPkg *pData, QObject *, bool AddSel)
     MemDataSet *dd = pData->pDD->qry;
     QList<FieldDef> fields;
     QList<QPair<QString, QString>> labels;
+    QList<int> hidden; // dictionary rows whose field is not shown
+    QList<int> foreign; // dictionary rows that add lookup fields
     for (int row = 0; dd->isActive() && row < dd->recordCount(); ++row) {
         const QString type = typeOf(dd, row);
         const QString col = text(dd, row, "COL");
@@ -146,24 +178,73 @@ void BuildFieldsFromDD(DBPkg *pData, QObject *, bool AddSel)
         else if (type == QLatin1String("IMG"))
             def.type = FieldType::Blob;
         else if (isTextType(type)) {
-            // "STR(n)": the text from the fifth character up to the last one.
-            bool ok = false;
-            const int size = type.mid(4, type.size() - 5).toInt(&ok);
             def.type = FieldType::WideString;
-            def.size = ok ? size : 20;
+            def.size = textSize(type);
         } else
             continue;
         fields.append(def);
         labels.append({col, text(dd, row, "LBL")});
+        const bool hasFk = !text(dd, row, "FKMOD").trimmed().isEmpty();
+        if (number(dd, row, "ISSYS") != 0 || number(dd, row, "HIDE") != 0 || hasFk)
+            hidden.append(row);
+        if (hasFk && (type == QLatin1String("INT") || isTextType(type)))
+            foreign.append(row);
     }
     if (AddSel)
         fields.append({QStringLiteral("SEL"), FieldType::Integer, 0});
-    pData->qry->close();
-    pData->qry->setFields(fields);
+    MemDataSet *data = pData->qry;
+    data->close();
+    data->setFields(fields);
+    data->clearFieldAttributes();
+    for (int row : std::as_const(hidden))
+        data->setFieldVisible(text(dd, row, "COL"), false);
     if (pData->ds) {
         for (const auto &l : labels)
             pData->ds->setDisplayLabel(l.first, l.second);
     }
+    for (int row : std::as_const(foreign)) {
+        DBPkg *pFK = OpenFKPkg(text(dd, row, "FKMOD").trimmed());
+        if (!pFK)
+            continue;
+        dd->setRecNo(row);
+        AddLookupFields(pFK, data, pData->pDD, pData->ds);
+    }
+    dd->first();
+}
+
+void AddLookupFields(DBPkg *pFK, MemDataSet *DataSet, DBPkg *pOwnerDD, platform::DataSource *Labels)
+{
+    if (!DataSet || !pFK || !pFK->pDD || !pFK->pDD->qry || !pOwnerDD || !pOwnerDD->qry)
+        return;
+    MemDataSet *owner = pOwnerDD->qry;
+    QString key = owner->value(QStringLiteral("FKKEYFIELD")).toString().trimmed();
+    if (key.isEmpty())
+        key = QStringLiteral("ID");
+    const QString keyCol = owner->value(QStringLiteral("COL")).toString();
+    const QString ownerLbl = owner->value(QStringLiteral("LBL")).toString();
+    const bool ownerShown
+        = owner->value(QStringLiteral("ISSYS")).toInt() == 0 && owner->value(QStringLiteral("HIDE")).toInt() == 0;
+    DataSet->close();
+    MemDataSet *fd = pFK->pDD->qry;
+    QStringList shown; // the fields of ISCMB 2 rows
+    for (int row = 0; fd->isActive() && row < fd->recordCount(); ++row) {
+        const int isCmb = number(fd, row, "ISCMB");
+        FieldType type = FieldType::String;
+        int size = 0;
+        if (isCmb <= 0 || !lookupFieldType(typeOf(fd, row), &type, &size))
+            continue;
+        const QString col = text(fd, row, "COL");
+        const QString name = keyCol + QLatin1Char('_') + text(fd, row, "MOD") + QLatin1Char('_') + col;
+        if (!DataSet->addLookupField({name, type, size, keyCol, pFK->qry, key, col}))
+            continue;
+        DataSet->setFieldVisible(name, ownerShown && isCmb != 1);
+        if (Labels)
+            Labels->setDisplayLabel(name, ownerLbl + text(fd, row, "LBL"));
+        if (isCmb == 2)
+            shown.append(name);
+    }
+    if (Labels && shown.size() == 1)
+        Labels->setDisplayLabel(shown.first(), ownerLbl);
 }
 
 bool CheckNotNull(DBPkg *pData, QWidget *Form)

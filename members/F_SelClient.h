@@ -4,7 +4,10 @@
 
 class DBPkg;
 class QPushButton;
-class QTableView;
+
+namespace controls {
+class GridView;
+}
 
 // "选择会员": the members matching Params TmpCode, one to choose. OK (button, double
 // click or Enter in the grid) puts the focused row's ID into Params SelClientID and
@@ -19,13 +22,10 @@ public:
 
     DBPkg *pData = nullptr;
     QString CODE;
-    QTableView *grdData = nullptr;
+    controls::GridView *grdData = nullptr;
     QPushButton *btnOK = nullptr;
     QPushButton *btnCancel = nullptr;
 
     void btnOKClick();
     void FormKeyDown(QObject *sender, int &Key, Qt::KeyboardModifiers Shift) override;
-
-private:
-    void bindColumns();
 };

@@ -1,6 +1,8 @@
 #include "payments/F_CouponClient.h"
 
+#include "controls/GridView.h"
 #include "dictionary/DDPackage.h"
+#include "dictionary/GridStyle.h"
 #include "dictionary/SysSQL.h"
 #include "foundation/AppVar.h"
 #include "foundation/BagKeys.h"
@@ -10,49 +12,11 @@
 #include "foundation/MessageBoxes.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
-
-namespace {
-
-// The row indicator: the row number from 1, centred; bold and red on the current row.
-class RowNumberHeader : public QHeaderView
-{
-public:
-    explicit RowNumberHeader(QTableView *view)
-        : QHeaderView(Qt::Vertical, view)
-        , m_view(view)
-    {
-        setDefaultAlignment(Qt::AlignCenter);
-    }
-
-protected:
-    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
-    {
-        painter->save();
-        painter->fillRect(rect, palette().button());
-        painter->setPen(palette().mid().color());
-        painter->drawRect(rect.adjusted(0, 0, -1, -1));
-        const bool current = m_view->currentIndex().isValid() && m_view->currentIndex().row() == logicalIndex;
-        QFont font = painter->font();
-        font.setBold(current);
-        painter->setFont(font);
-        painter->setPen(current ? QColor(Qt::red) : palette().buttonText().color());
-        painter->drawText(rect, Qt::AlignCenter, QString::number(logicalIndex + 1));
-        painter->restore();
-    }
-
-private:
-    QTableView *m_view;
-};
-
-} // namespace
 
 TfrmF_CouponClient::TfrmF_CouponClient(QWidget *parent)
     : TfrmBaseFormStyle(parent)
@@ -63,12 +27,10 @@ TfrmF_CouponClient::TfrmF_CouponClient(QWidget *parent)
     edtCoupon->setObjectName(QStringLiteral("edtCoupon"));
     btnFind = new QPushButton(QStringLiteral("检索[&F]"), this);
     btnFind->setObjectName(QStringLiteral("btnFind"));
-    grdData = new QTableView(this);
+    // The grid's own indicator numbers the rows from 1, the current one bold and red.
+    grdData = new controls::GridView(this);
     grdData->setObjectName(QStringLiteral("grdData"));
-    grdData->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grdData->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grdData->setSelectionMode(QAbstractItemView::SingleSelection);
-    grdData->setVerticalHeader(new RowNumberHeader(grdData));
+    grdData->setReadOnly(true);
     btnOK = new QPushButton(QStringLiteral("确定(&0)"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
@@ -91,14 +53,10 @@ TfrmF_CouponClient::TfrmF_CouponClient(QWidget *parent)
 
     InitFormControls(this);
     SetDialogBorder(this);
-    pData = new DBPkg(this);
-    pData->SetConn(SQLConn);
-    grdData->setModel(pData->ds);
-    connect(grdData->selectionModel(), &QItemSelectionModel::currentChanged, grdData->verticalHeader(),
-        [this] { grdData->verticalHeader()->viewport()->update(); });
+    pData = CreateGridPkg(this, ModName, grdData);
     connect(btnFind, &QPushButton::clicked, this, &TfrmF_CouponClient::Load);
     connect(btnOK, &QPushButton::clicked, this, &TfrmF_CouponClient::btnOKClick);
-    connect(grdData, &QTableView::doubleClicked, this, &TfrmF_CouponClient::btnOKClick);
+    connect(grdData->table(), &QTableView::doubleClicked, this, &TfrmF_CouponClient::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, [this] { setModalResult(mrCancel); });
     Load();
 }
@@ -116,19 +74,17 @@ void TfrmF_CouponClient::Load()
     QString error;
     if (!OpenSysSQL(pData, *SysSQLArgs, error))
         pData->qry->close();
-    if (pData->ds->rowCount() > 0)
-        grdData->setCurrentIndex(pData->ds->index(0, 0));
 }
 
 void TfrmF_CouponClient::btnOKClick()
 {
-    const QModelIndex current = grdData->currentIndex();
+    // The grid and the data set share the current row.
     const int codeCol = pData->qry->findField(QStringLiteral("CODE"));
-    if (!pData->qry->isActive() || pData->ds->rowCount() == 0 || !current.isValid() || codeCol < 0) {
+    if (!pData->qry->isActive() || pData->qry->isEmpty() || pData->qry->recNo() < 0 || codeCol < 0) {
         ShowWarn(QStringLiteral("无可用电子券！"), QStringLiteral("提示"));
         return;
     }
-    Params->Insert(QStringLiteral("CouponCode"), pData->qry->valueAt(current.row(), codeCol).toString());
+    Params->Insert(QStringLiteral("CouponCode"), pData->qry->value(codeCol).toString());
     setModalResult(mrOk);
 }
 
@@ -138,11 +94,21 @@ void TfrmF_CouponClient::FormKeyDown(QObject *sender, int &Key, Qt::KeyboardModi
     if ((Key == Qt::Key_Return || Key == Qt::Key_Enter) && sender == edtCoupon) {
         Key = 0;
         Load();
-    } else if (Key == Qt::Key_F6 && (sender == grdData || grdData->isAncestorOf(qobject_cast<QWidget *>(sender)))) {
+        return;
+    }
+    const bool inGrid = sender == grdData || grdData->isAncestorOf(qobject_cast<QWidget *>(sender));
+    if (Key == Qt::Key_F6 && inGrid) {
         Key = 0;
         Params->Insert(BagKey::ModName, ModName);
         ShowModalByName(QStringLiteral("TfrmF_SetStyle"));
-        if (Params->GetInteger(BagKey::ModalResult) == mrOk)
+        if (Params->GetInteger(BagKey::ModalResult) == mrOk) {
             RefreshStylePkg(ModName);
+            ApplyGridStyle(grdData, ModName, false, false);
+        }
+    } else if (Key == Qt::Key_F5 && inGrid) {
+        Key = 0;
+        // A failed save keeps the styles saved before; the operator is told why.
+        if (!SaveGridStyle(grdData, ModName))
+            ShowError(LastErrMsg, QStringLiteral("错误"));
     }
 }

@@ -5,10 +5,15 @@
 class DBPkg;
 class QLineEdit;
 class QPushButton;
-class QTableView;
+
+namespace controls {
+class GridView;
+}
 
 // "可用电子券": the e-coupons the member in SysSQLArgs T_L_CLIENT_ID can use now; OK
 // (or a double click on a row) hands the picked row's CODE back in Params CouponCode.
+// The grid's columns and styles are those of the module VIW_T_L_COUPON_CLIENT: F5 saves
+// the grid's layout as its style, F6 opens the style dialog.
 class TfrmF_CouponClient : public TfrmBaseFormStyle
 {
     Q_OBJECT
@@ -22,7 +27,7 @@ public:
     DBPkg *pData = nullptr;
     QLineEdit *edtCoupon = nullptr;
     QPushButton *btnFind = nullptr;
-    QTableView *grdData = nullptr;
+    controls::GridView *grdData = nullptr;
     QPushButton *btnOK = nullptr;
     QPushButton *btnCancel = nullptr;
 

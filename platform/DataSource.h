@@ -22,6 +22,8 @@ public:
 
     // A caption other than the field name for a column.
     void setDisplayLabel(const QString &fieldName, const QString &label);
+    // The caption of a field (a lookup field too): its label, else its name.
+    QString displayLabel(const QString &fieldName) const { return m_labels.value(fieldName.toUpper(), fieldName); }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;

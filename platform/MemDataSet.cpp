@@ -8,12 +8,12 @@ namespace platform {
 
 QString Field::name() const
 {
-    return isValid() ? m_ds->fields()[m_index].name : QString();
+    return isValid() ? m_ds->fieldName(m_index) : QString();
 }
 
 FieldType Field::type() const
 {
-    return isValid() ? m_ds->fields()[m_index].type : FieldType::String;
+    return isValid() ? m_ds->fieldType(m_index) : FieldType::String;
 }
 
 Value Field::value() const
@@ -101,6 +101,109 @@ void MemDataSet::takeContent(MemDataSet &other)
     if (!index.isEmpty())
         setIndexFieldNames(index);
     open();
+}
+
+bool MemDataSet::addLookupField(const LookupFieldDef &def)
+{
+    if (def.name.trimmed().isEmpty())
+        return fail(QStringLiteral("A lookup field needs a name"));
+    if (findAnyField(def.name) >= 0)
+        return fail(QStringLiteral("Field '%1' already exists").arg(def.name));
+    m_lookups.append(def);
+    m_lookupIndex.emplace_back();
+    if (MemDataSet *set = def.lookupDataSet.data()) {
+        auto changed = [this] {
+            dropLookupIndexes();
+            Q_EMIT lookupValuesChanged();
+        };
+        m_lookupConnections << connect(set, &MemDataSet::contentReset, this, changed)
+                            << connect(set, &MemDataSet::rowInserted, this, changed)
+                            << connect(set, &MemDataSet::rowRemoved, this, changed)
+                            << connect(set, &MemDataSet::rowChanged, this, changed)
+                            << connect(set, &QObject::destroyed, this, changed);
+    }
+    Q_EMIT contentReset();
+    return true;
+}
+
+int MemDataSet::findAnyField(const QString &name) const
+{
+    const int col = findField(name);
+    if (col >= 0 || m_lookups.isEmpty())
+        return col;
+    for (int i = 0; i < m_lookups.size(); ++i) {
+        if (m_lookups[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return fieldCount() + i;
+    }
+    return -1;
+}
+
+QString MemDataSet::fieldName(int col) const
+{
+    if (col >= 0 && col < fieldCount())
+        return fields()[col].name;
+    return isLookupField(col) ? m_lookups[col - fieldCount()].name : QString();
+}
+
+FieldType MemDataSet::fieldType(int col) const
+{
+    if (col >= 0 && col < fieldCount())
+        return fields()[col].type;
+    return isLookupField(col) ? m_lookups[col - fieldCount()].type : FieldType::String;
+}
+
+void MemDataSet::setFieldVisible(const QString &name, bool visible)
+{
+    if (visible)
+        m_hidden.remove(name.toUpper());
+    else
+        m_hidden.insert(name.toUpper());
+}
+
+void MemDataSet::clearFieldAttributes()
+{
+    for (const auto &c : std::as_const(m_lookupConnections))
+        disconnect(c);
+    m_lookupConnections.clear();
+    m_lookups.clear();
+    m_lookupIndex.clear();
+    m_hidden.clear();
+    Q_EMIT contentReset();
+}
+
+void MemDataSet::dropLookupIndexes()
+{
+    for (LookupIndex &index : m_lookupIndex)
+        index = LookupIndex();
+}
+
+Value MemDataSet::lookupValue(int lookup, const Value &key) const
+{
+    const LookupFieldDef &def = m_lookups[lookup];
+    const MemDataSet *set = def.lookupDataSet.data();
+    if (!set || !set->isActive() || !key.hasValue())
+        return Value::null();
+    LookupIndex &index = m_lookupIndex[lookup];
+    if (!index.built) {
+        // One pass over the lookup rows per change of the lookup set, so a grid reads each
+        // lookup cell by a hash probe.
+        index.built = true;
+        index.resultCol = set->findAnyField(def.resultField);
+        const int keyCol = set->findField(def.lookupKeyField);
+        if (keyCol >= 0) {
+            index.rows.reserve(set->recordCount());
+            for (int row = 0; row < set->recordCount(); ++row) {
+                const QString k = set->valueAt(row, keyCol).toString();
+                if (!index.rows.contains(k)) // the first of equal keys, as Locate finds it
+                    index.rows.insert(k, row);
+            }
+        }
+    }
+    const auto it = index.rows.constFind(key.toString());
+    if (it == index.rows.constEnd() || index.resultCol < 0)
+        return Value::null();
+    const Value v = set->valueAt(*it, index.resultCol);
+    return v.isUnassigned() ? Value::null() : v;
 }
 
 void MemDataSet::open()
@@ -383,14 +486,20 @@ bool MemDataSet::remove()
 
 Value MemDataSet::value(int col) const
 {
-    if (col < 0 || col >= fieldCount())
-        return Value();
+    if (col < 0 || col >= fieldCount()) {
+        if (!isLookupField(col))
+            return Value();
+        const int key = findField(m_lookups[col - fieldCount()].keyField);
+        return currentRecord() < 0 ? Value() : lookupValue(col - fieldCount(), value(key));
+    }
     const int rec = currentRecord();
     return rec < 0 ? Value() : m_store.get(rec, col);
 }
 
 bool MemDataSet::setValue(int col, const Value &value)
 {
+    if (isLookupField(col))
+        return fail(QStringLiteral("Field '%1' is a lookup field and cannot be modified").arg(fieldName(col)));
     if (col < 0 || col >= fieldCount())
         return fail(QStringLiteral("Field not found"));
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
@@ -406,14 +515,20 @@ bool MemDataSet::setValue(int col, const Value &value)
 
 bool MemDataSet::setValue(const QString &name, const Value &value)
 {
-    const int col = findField(name);
+    const int col = findAnyField(name);
     return col >= 0 ? setValue(col, value) : fail(QStringLiteral("Field '%1' not found").arg(name));
 }
 
 Value MemDataSet::valueAt(int row, int col) const
 {
-    if (row < 0 || row >= recordCount() || col < 0 || col >= fieldCount())
+    if (row < 0 || row >= recordCount() || col < 0)
         return Value();
+    if (col >= fieldCount()) {
+        if (!isLookupField(col))
+            return Value();
+        const int key = findField(m_lookups[col - fieldCount()].keyField);
+        return lookupValue(col - fieldCount(), valueAt(row, key));
+    }
     if (row == m_cur && m_state == DataSetState::Edit)
         return m_store.get(m_scratch, col);
     return m_store.get(rows()[row], col);

@@ -5,7 +5,10 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QHash>
 #include <QObject>
+#include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -23,6 +26,21 @@ enum class DataSetState { Inactive, Browse, Edit, Insert };
 // before a change and always comes right before the Modified row it belongs to.
 // The numbers are part of the data packet format.
 enum class RowStatus : std::uint8_t { Unmodified = 0, Modified = 1, Inserted = 2, Deleted = 3 };
+
+// A field whose value is not stored: the resultField of the row of lookupDataSet whose
+// lookupKeyField equals this set's keyField, found when the value is read. Such a field
+// is read-only; it follows the lookup set's rows as they change and reads null while no
+// row matches (or while the lookup set is closed or gone).
+struct LookupFieldDef
+{
+    QString name;
+    FieldType type = FieldType::String; // the type the field is declared with
+    int size = 0;
+    QString keyField;
+    QPointer<MemDataSet> lookupDataSet;
+    QString lookupKeyField;
+    QString resultField;
+};
 
 // A handle on one field of a data set; reads and writes the current row (or the row
 // being edited). An invalid handle (field not found) reads as unassigned and refuses writes.
@@ -72,11 +90,13 @@ public:
     ~MemDataSet() override;
 
     // Structure and loading. setFields closes the set and drops every row and the log.
+    // The lookup fields and the visible flags belong to the set, not to a load: they
+    // stay through setFields and every reload (clearFieldAttributes drops them).
     void setFields(const QList<FieldDef> &fields);
     const QList<FieldDef> &fields() const { return m_store.fields(); }
     int fieldCount() const { return m_store.fieldCount(); }
     int findField(const QString &name) const { return m_store.findField(name); }
-    Field fieldByName(const QString &name) { return Field(this, findField(name)); }
+    Field fieldByName(const QString &name) { return Field(this, findAnyField(name)); }
     Field field(int index) { return Field(this, index >= 0 && index < fieldCount() ? index : -1); }
     // Appends a loaded row (not a change) while the set is being filled; values convert to the field types.
     bool appendLoaded(const std::vector<Value> &row, RowStatus status = RowStatus::Unmodified);
@@ -91,6 +111,24 @@ public:
     void close(); // keeps fields and rows; only the cursor goes away
     void clear(); // drops rows and the log, keeps fields and the open state
     bool isActive() const { return m_state != DataSetState::Inactive; }
+
+    // Lookup fields are numbered after the stored ones: field index fieldCount() + i is
+    // lookupFields()[i], so value(), valueAt() and Field handles read both alike; the
+    // stored-data calls (store(), packets, filter, Locate, sorting) see only stored fields.
+    // False (errorString) for an empty name or one that a field already has.
+    bool addLookupField(const LookupFieldDef &def);
+    const QList<LookupFieldDef> &lookupFields() const { return m_lookups; }
+    bool isLookupField(int col) const { return col >= fieldCount() && col < fieldCount() + int(m_lookups.size()); }
+    // A stored field, else a lookup field (letter case ignored); -1 when neither.
+    int findAnyField(const QString &name) const;
+    QString fieldName(int col) const;
+    FieldType fieldType(int col) const;
+    // Whether grids built from the fields show a field; every field is visible until hidden.
+    void setFieldVisible(const QString &name, bool visible);
+    bool isFieldVisible(const QString &name) const { return !m_hidden.contains(name.toUpper()); }
+    bool isFieldVisible(int col) const { return isFieldVisible(fieldName(col)); }
+    // Drops the lookup fields and shows every field again.
+    void clearFieldAttributes();
     DataSetState state() const { return m_state; }
 
     // Cursor over the visible rows (filtered and sorted). recNo is 0-based, -1 when there is no row.
@@ -114,7 +152,7 @@ public:
     bool remove(); // deletes the current row; in insert state the same as cancel
 
     Value value(int col) const;
-    Value value(const QString &name) const { return value(findField(name)); }
+    Value value(const QString &name) const { return value(findAnyField(name)); }
     bool setValue(int col, const Value &value);
     bool setValue(const QString &name, const Value &value);
     // The value at a visible row without moving the cursor (for grids).
@@ -163,6 +201,8 @@ Q_SIGNALS:
     void rowChanged(int row);
     void currentChanged(int row);
     void stateChanged();
+    // A lookup set changed under the lookup fields: their values may read differently.
+    void lookupValuesChanged();
 
 private:
     struct LogEntry
@@ -196,6 +236,8 @@ private:
     void dropScratch();
     void resetContent();
     bool adoptStore(ColumnStore &store, std::vector<RowStatus> &statuses);
+    Value lookupValue(int lookup, const Value &key) const;
+    void dropLookupIndexes();
 
     ColumnStore m_store;
     std::vector<int> m_order; // live records in logical order
@@ -217,6 +259,17 @@ private:
     std::vector<FilterTerm> m_filterTerms;
     QString m_indexNames;
     QString m_error;
+
+    struct LookupIndex
+    {
+        bool built = false;
+        int resultCol = -1;
+        QHash<QString, int> rows; // key text -> the lookup set's visible row (the first one)
+    };
+    QList<LookupFieldDef> m_lookups;
+    mutable std::vector<LookupIndex> m_lookupIndex; // built on the first read after a change
+    QList<QMetaObject::Connection> m_lookupConnections;
+    QSet<QString> m_hidden; // upper-cased names of hidden fields
 };
 
 } // namespace platform

@@ -297,6 +297,41 @@ TEST_F(GridViewTest, LookupColumnShowsTheNameAndFollowsARefreshedLookupSet)
     EXPECT_EQ(model->displayText(model->dataRowAt(3), 0), QStringLiteral("钻石卡"));
 }
 
+TEST_F(GridViewTest, LookupFieldColumnShowsTheLookedUpValueAndHiddenFieldsStartHidden)
+{
+    auto cards
+        = makeDataSet({{"ID", FieldType::String}, {"NAME", FieldType::String}}, {{"01", "金卡"}, {"02", "银卡"}});
+    build(makeDataSet({{"CARDTYPE", FieldType::String}}, {{"02"}, {"01"}, {"09"}}));
+    ASSERT_TRUE(data->addLookupField({"CARDNAME", FieldType::String, 0, "CARDTYPE", cards.get(), "ID", "NAME"}));
+    data->setFieldVisible("CARDTYPE", false);
+    grid->clearColumns();
+    grid->addColumn(col("CARDTYPE"));
+    grid->addColumn(col("CARDNAME"));
+    EXPECT_FALSE(grid->isColumnVisible(0));
+    EXPECT_TRUE(grid->isColumnVisible(1));
+    GridModel *model = grid->model();
+    EXPECT_EQ(model->displayText(0, 1), QStringLiteral("银卡"));
+    EXPECT_EQ(model->displayText(2, 1), QString());
+    EXPECT_FALSE(model->flags(model->index(0, 1)) & Qt::ItemIsEditable) << "lookup values are not typed in";
+    EXPECT_TRUE(model->flags(model->index(0, 0)) & Qt::ItemIsEditable);
+
+    grid->sortBy(1);
+    EXPECT_EQ(model->displayText(model->dataRowAt(1), 1), QStringLiteral("金卡"));
+    EXPECT_EQ(model->displayText(model->dataRowAt(2), 1), QStringLiteral("银卡"));
+    model->setFilterText(1, QStringLiteral("金"));
+    ASSERT_EQ(model->rowCount(), 1);
+    EXPECT_EQ(model->displayText(model->dataRowAt(0), 0), QStringLiteral("01"));
+
+    // A renamed lookup row repaints the shown cells.
+    QSignalSpy repaint(model, &GridModel::dataChanged);
+    cards->setRecNo(0);
+    ASSERT_TRUE(cards->edit());
+    ASSERT_TRUE(cards->setValue("NAME", "钻石卡"));
+    ASSERT_TRUE(cards->post());
+    EXPECT_FALSE(repaint.isEmpty());
+    EXPECT_EQ(model->displayText(model->dataRowAt(0), 1), QStringLiteral("钻石卡"));
+}
+
 TEST_F(GridViewTest, UrlColumnOpensWebAndMailAddressesOnASingleClick)
 {
     build(makeDataSet({{"URL", FieldType::String}},

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 using platform::FieldType;
+using platform::MemDataSet;
 using platform::Value;
 
 namespace {
@@ -79,6 +80,80 @@ TEST_F(DDCheckTest, FieldsFollowTheDictionaryTypes)
         EXPECT_EQ(pkg.qry->fields()[i].size, c.size);
     }
     EXPECT_EQ(pkg.qry->findField("ODD"), -1) << "a row without a type gets no field";
+}
+
+TEST_F(DDCheckTest, LookupFieldsShowTheForeignColumnsBesideTheirKey)
+{
+    struct Case
+    {
+        const char *module;
+        const char *key;
+        const char *keyValue;
+        const char *field;
+        bool visible;
+        const char *label;
+        const char *value;
+    };
+    // One shown foreign column takes the key's caption alone; two are captioned apart.
+    const Case cases[] = {
+        {"T_L_GOODS", "T_L_GOODSTYPE_ID", "G2", "T_L_GOODSTYPE_ID_T_L_GOODSTYPE_NAME", true, "类别", "果汁"},
+        {"T_L_GOODS", "T_L_GOODSTYPE_ID", "G2", "T_L_GOODSTYPE_ID_T_L_GOODSTYPE_CODE", false, "类别类别编码", "0101"},
+        {"T_L_GOODS", "T_L_GOODSTYPE_ID", "G2", "T_L_GOODSTYPE_ID_T_L_GOODSTYPE_ID", false, "类别编号", "G2"},
+        {"T_B_S_BILL", "T_L_AREA_ID", "A1", "T_L_AREA_ID_T_L_AREA_CODE", true, "区域区域编码", "01"},
+        {"T_B_S_BILL", "T_L_AREA_ID", "A1", "T_L_AREA_ID_T_L_AREA_NAME", true, "区域区域名称", "大厅"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.field);
+        DBPkg data;
+        data.SetConn(SQLConn);
+        data.SetDD(GetDDColPkg(c.module));
+        BuildFieldsFromDD(&data, nullptr, false);
+        MemDataSet *set = data.qry;
+        set->appendLoaded({});
+        set->open();
+        ASSERT_TRUE(set->edit());
+        ASSERT_TRUE(set->setValue(c.key, c.keyValue));
+        ASSERT_TRUE(set->post());
+        const int f = set->findAnyField(c.field);
+        ASSERT_TRUE(set->isLookupField(f));
+        EXPECT_EQ(set->isFieldVisible(f), c.visible);
+        EXPECT_EQ(data.ds->displayLabel(c.field), c.label);
+        EXPECT_EQ(set->value(f).toString(), c.value);
+        // Shown: plain columns; not shown: system columns and the keys of lookups.
+        EXPECT_FALSE(set->isFieldVisible("ID"));
+        EXPECT_FALSE(set->isFieldVisible(c.key));
+    }
+    DBPkg goods;
+    goods.SetDD(GetDDColPkg("T_L_GOODS"));
+    BuildFieldsFromDD(&goods, nullptr, false);
+    EXPECT_TRUE(goods.qry->isFieldVisible("CODE"));
+    EXPECT_EQ(goods.qry->lookupFields().size(), 3);
+    // A second build replaces the lookup fields instead of adding to them.
+    BuildFieldsFromDD(&goods, nullptr, false);
+    EXPECT_EQ(goods.qry->lookupFields().size(), 3);
+}
+
+TEST_F(DDCheckTest, LookupFieldsKeyByFkKeyFieldAndHideWithTheirOwner)
+{
+    // A referring row keyed by the foreign CODE, on a system column.
+    DBPkg owner;
+    owner.qry->setFields({{"COL", FieldType::WideString, 0}, {"LBL", FieldType::WideString, 0},
+        {"FKKEYFIELD", FieldType::WideString, 0}, {"ISSYS", FieldType::Integer, 0}});
+    owner.qry->appendLoaded({"AREACODE", "区域", " CODE ", 1});
+    owner.qry->open();
+    DBPkg *areas = OpenFKPkg("T_L_AREA");
+    ASSERT_NE(areas, nullptr);
+    MemDataSet set;
+    set.setFields({{"AREACODE", FieldType::WideString, 0}});
+    set.appendLoaded({"02"});
+    set.open();
+    AddLookupFields(areas, &set, &owner);
+    EXPECT_FALSE(set.isActive()) << "the data set is closed first";
+    set.open();
+    EXPECT_EQ(set.value("AREACODE_T_L_AREA_NAME").toString(), "包厢");
+    EXPECT_FALSE(set.isFieldVisible("AREACODE_T_L_AREA_NAME"));
+    EXPECT_EQ(set.fieldType(set.findAnyField("AREACODE_T_L_AREA_NAME")), FieldType::String);
+    AddLookupFields(areas, nullptr, &owner); // no data set: nothing to do
 }
 
 TEST_F(DDCheckTest, RequiredValuesAreRefusedWithTheirCaptions)

@@ -1,3 +1,5 @@
+#include "controls/GridModel.h"
+#include "controls/GridView.h"
 #include "foundation/AppVar.h"
 #include "foundation/FormOpen.h"
 #include "foundation/ReadCard.h"
@@ -82,12 +84,12 @@ TEST_F(CardInputTest, MatchCountDecidesBetweenStateCheckAndChooser)
         const bool cancelChooser = c.chooserOpens && c.checkedId.isEmpty();
         ModalDriver chooser(
             [&](QWidget *d) {
-                auto *grid = d->findChild<QTableView *>(QStringLiteral("grdData"));
+                auto *grid = d->findChild<controls::GridView *>(QStringLiteral("grdData"));
                 if (cancelChooser) {
                     d->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
                     return;
                 }
-                grid->setCurrentIndex(grid->model()->index(1, 0));
+                grid->table()->setCurrentIndex(grid->model()->index(1, 0));
                 d->findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
             },
             c.chooserOpens ? 5000 : 200);
@@ -393,7 +395,7 @@ TEST_F(CardInputTest, ChooserShowsTheMemberColumnsAndPicksByEnterOrDoubleClick)
         TfrmF_SelClient chooser;
         chooser.setReleasedByCaller(true);
         chooser.show();
-        QTableView *grid = chooser.grdData;
+        QTableView *grid = chooser.grdData->table();
         QHeaderView *header = grid->horizontalHeader();
         QStringList captions;
         for (int visual = 0; visual < header->count(); ++visual) {
@@ -405,9 +407,7 @@ TEST_F(CardInputTest, ChooserShowsTheMemberColumnsAndPicksByEnterOrDoubleClick)
         const QModelIndex third = grid->model()->index(2, header->logicalIndex(0));
         grid->setCurrentIndex(third);
         EXPECT_EQ(grid->model()->headerData(2, Qt::Vertical).toInt(), 3);
-        EXPECT_EQ(grid->model()->headerData(2, Qt::Vertical, Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
-        EXPECT_TRUE(grid->model()->headerData(2, Qt::Vertical, Qt::FontRole).value<QFont>().bold());
-        EXPECT_FALSE(grid->model()->headerData(0, Qt::Vertical, Qt::FontRole).isValid());
+        EXPECT_EQ(chooser.pData->qry->recNo(), 2) << "the focused row is the data set's current row";
         if (QByteArray(how) == "Enter") {
             QTest::keyClick(grid, Qt::Key_Return);
         } else if (QByteArray(how) == "double click") {

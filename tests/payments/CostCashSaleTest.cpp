@@ -1,3 +1,5 @@
+#include "controls/GridModel.h"
+#include "controls/GridView.h"
 #include "foundation/FormOpen.h"
 #include "foundation/WebUtils.h"
 #include "payments/F_CostCash_Sale.h"
@@ -344,8 +346,8 @@ TEST_F(CostCashSaleTest, CouponPickedLookedUpAndCheckedBeforeClosing)
     session.sql.on(checkSql).rows({{"MSG", FieldType::WideString}}, {{QStringLiteral("该券今日已用完")}}).times(1);
     auto dialog = open();
     RunOnNextModal([](QWidget *picker) {
-        auto *grid = picker->findChild<QTableView *>(QStringLiteral("grdData"));
-        grid->setCurrentIndex(grid->model()->index(1, 0));
+        auto *grid = picker->findChild<controls::GridView *>(QStringLiteral("grdData"));
+        grid->table()->setCurrentIndex(grid->model()->index(1, 0));
         QTest::mouseClick(picker->findChild<QPushButton *>(QStringLiteral("btnOK")), Qt::LeftButton);
     });
     QTest::mouseClick(dialog->lblCouponClient, Qt::LeftButton);

@@ -6,6 +6,7 @@
 #include "payments/PaymentsForms.h"
 #include "platform/FieldValue.h"
 #include "platform/FormRegistry.h"
+#include "tests/support/DictionaryFixture.h"
 #include "tests/support/DirectSession.h"
 #include "tests/support/MessageRecorder.h"
 
@@ -76,6 +77,14 @@ protected:
                 {{"@T_L_CLIENT_ID", "nvarchar"}, {"@CODE", "nvarchar"}});
         QString error;
         ASSERT_TRUE(LoadSysSQLCatalog(error)) << qPrintable(error);
+        // The coupon picker's grid: three dictionary columns, CODE and NAME styled visible.
+        DictionaryFixture::setDictionaryNames(AppInfo);
+        session.sql.on(DictionaryFixture::ColumnsSQL(CouponModule))
+            .rows({{"MOD", FieldType::WideString}, {"COL", FieldType::WideString}, {"LBL", FieldType::WideString},
+                      {"TYPE", FieldType::WideString}},
+                {{CouponModule, "CODE", "券号", "STR(30)"}, {CouponModule, "NAME", "券名", "STR(50)"},
+                    {CouponModule, "AMT", "面额", "INT"}});
+        couponStyles({{"CODE", "电子券号", 120, 0}, {"NAME", "名称", 200, 0}, {"AMT", "面额", 60, 1}});
         session.sql.clearTexts();
     }
     void TearDown() override
@@ -85,6 +94,29 @@ protected:
         AccOpt->Clear();
         SysSQLArgs->Clear();
         StubWindow::log = {};
+    }
+
+    static inline const QString CouponModule = QStringLiteral("VIW_T_L_COUPON_CLIENT");
+    struct Style
+    {
+        const char *col;
+        const char *lbl;
+        int width;
+        int hide;
+    };
+    // The saved styles of the picker's grid, in SEQ order.
+    void couponStyles(const QList<Style> &rows)
+    {
+        using platform::FieldType;
+        QList<QList<platform::Value>> data;
+        int seq = 0;
+        for (const Style &s : rows)
+            data.append({QString::number(++seq), CouponModule, s.col, s.lbl, s.width, s.hide, seq, 0, 0});
+        session.sql.on(DictionaryFixture::StyleSQL(CouponModule))
+            .rows({{"ID", FieldType::WideString}, {"MOD", FieldType::WideString}, {"COL", FieldType::WideString},
+                      {"LBL", FieldType::WideString}, {"WIDTH", FieldType::Integer}, {"HIDE", FieldType::Integer},
+                      {"SEQ", FieldType::Integer}, {"FIX", FieldType::Integer}, {"FINDFIELD", FieldType::Integer}},
+                data);
     }
 
     static QString couponCall(const QString &clientId, const QString &code = QString())

@@ -1,11 +1,14 @@
 #include "payments/F_CostCash_Sale.h"
+#include "payments/F_CouponClient.h"
 #include "tests/payments/PaymentsFixture.h"
 
 #include <QLineEdit>
+#include <QPainter>
 #include <QTest>
 
 // The checkout as the operator sees it, a member paying part from the balance, part in
-// cash, with Alipay waiting for a scan; run on request under a real display:
+// cash, with Alipay waiting for a scan, and below it the member's coupon list; run on
+// request under a real display:
 // TESMAR_SCREENSHOT=/tmp/checkout.png QT_QPA_PLATFORM=xcb xvfb-run -a ...
 TEST_F(PaymentsTest, ScreenshotWhenAsked)
 {
@@ -30,5 +33,20 @@ TEST_F(PaymentsTest, ScreenshotWhenAsked)
     dialog.row(Tender::Cash).amount->setText(QStringLiteral("500"));
     dialog.SetChkEnable(Tender::Alipay, 1);
     QTest::qWait(100);
-    EXPECT_TRUE(dialog.grab().save(target));
+    const QPixmap checkout = dialog.grab();
+
+    SysSQLArgs->Insert(QStringLiteral("T_L_CLIENT_ID"), QStringLiteral("C1"));
+    TfrmF_CouponClient picker;
+    picker.setReleasedByCaller(true);
+    picker.show();
+    QTest::qWait(100);
+    const QPixmap coupons = picker.grab();
+
+    QPixmap sheet(qMax(checkout.width(), coupons.width()), checkout.height() + coupons.height() + 8);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    painter.drawPixmap(0, 0, checkout);
+    painter.drawPixmap(0, checkout.height() + 8, coupons);
+    painter.end();
+    EXPECT_TRUE(sheet.save(target));
 }

@@ -255,3 +255,114 @@ TEST(MemDataSet, LocateAndSort)
     ds.setIndexFieldNames("QTY");
     EXPECT_EQ(column(ds, "ID"), QStringList({"2", "3", "1"}));
 }
+
+namespace {
+
+// Shops 10/20 (with a second row keyed 10 that must not win) for the lookup fields.
+void fillShops(MemDataSet &shops)
+{
+    shops.setFields({{"ID", FieldType::Integer}, {"NAME", FieldType::WideString, 20}});
+    shops.appendLoaded({10, "总店"});
+    shops.appendLoaded({20, "分店"});
+    shops.appendLoaded({10, "重复"});
+    shops.open();
+}
+
+platform::LookupFieldDef shopName(MemDataSet *shops)
+{
+    return {"SHOP_NAME", FieldType::WideString, 20, "SHOPID", shops, "ID", "NAME"};
+}
+
+} // namespace
+
+TEST(MemDataSet, LookupFieldReadsTheMatchingRowOfItsLookupSet)
+{
+    MemDataSet shops;
+    fillShops(shops);
+    MemDataSet sales;
+    sales.setFields({{"ID", FieldType::Integer}, {"SHOPID", FieldType::Integer}});
+    ASSERT_TRUE(sales.addLookupField(shopName(&shops)));
+    sales.appendLoaded({1, 20});
+    sales.appendLoaded({2, 10});
+    sales.appendLoaded({3, 99});
+    sales.appendLoaded({4, Value::null()});
+    sales.open();
+
+    const int col = sales.findAnyField("shop_name");
+    EXPECT_EQ(sales.findField("SHOP_NAME"), -1); // the stored-data calls do not see it
+    EXPECT_EQ(col, sales.fieldCount());
+    EXPECT_TRUE(sales.isLookupField(col));
+    EXPECT_EQ(sales.fieldType(col), FieldType::WideString);
+    EXPECT_EQ(sales.valueAt(0, col).toString(), "分店");
+    EXPECT_EQ(sales.valueAt(1, col).toString(), "总店"); // the first of two equal keys
+    EXPECT_TRUE(sales.valueAt(2, col).isNull()); // no such shop
+    EXPECT_TRUE(sales.valueAt(3, col).isNull()); // no key
+    EXPECT_EQ(sales.fieldByName("SHOP_NAME").asString(), "分店");
+    EXPECT_EQ(sales.fieldByName("SHOP_NAME").name(), "SHOP_NAME");
+
+    // A key being edited is read as it stands in the edit.
+    sales.setRecNo(2);
+    ASSERT_TRUE(sales.edit());
+    ASSERT_TRUE(sales.setValue("SHOPID", 10));
+    EXPECT_EQ(sales.value("SHOP_NAME").toString(), "总店");
+    EXPECT_EQ(sales.valueAt(2, col).toString(), "总店");
+
+    // Lookup values are not written, and no second field takes the name.
+    EXPECT_FALSE(sales.setValue("SHOP_NAME", "x"));
+    EXPECT_TRUE(sales.errorString().contains("lookup"));
+    sales.cancel();
+    EXPECT_FALSE(sales.addLookupField(shopName(&shops)));
+    EXPECT_FALSE(sales.addLookupField({"id", FieldType::String, 0, "SHOPID", &shops, "ID", "NAME"}));
+    EXPECT_EQ(sales.lookupFields().size(), 1);
+    // Packets carry only the stored fields.
+    MemDataSet copy;
+    ASSERT_TRUE(copy.loadPacket(sales.dataPacket()));
+    EXPECT_EQ(copy.fieldCount(), 2);
+}
+
+TEST(MemDataSet, LookupFieldFollowsItsLookupSetAndOutlivesReloads)
+{
+    auto shops = std::make_unique<MemDataSet>();
+    fillShops(*shops);
+    MemDataSet sales;
+    sales.setFields({{"SHOPID", FieldType::Integer}});
+    sales.setFieldVisible("shopid", false);
+    ASSERT_TRUE(sales.addLookupField(shopName(shops.get())));
+    sales.appendLoaded({20});
+    sales.open();
+    const int col = sales.findAnyField("SHOP_NAME");
+    ASSERT_EQ(sales.valueAt(0, col).toString(), "分店");
+
+    int changes = 0;
+    QObject::connect(&sales, &MemDataSet::lookupValuesChanged, [&] { ++changes; });
+    shops->setRecNo(1);
+    ASSERT_TRUE(shops->edit());
+    ASSERT_TRUE(shops->setValue("NAME", "新店"));
+    ASSERT_TRUE(shops->post());
+    EXPECT_GT(changes, 0);
+    EXPECT_EQ(sales.valueAt(0, col).toString(), "新店");
+    shops->close();
+    EXPECT_TRUE(sales.valueAt(0, col).isNull());
+    shops->open();
+
+    // A select's rows replace the stored fields; the lookup and the hidden flag stay.
+    MemDataSet fresh;
+    fresh.setFields({{"SHOPID", FieldType::Integer}, {"QTY", FieldType::Integer}});
+    fresh.appendLoaded({10, 5});
+    fresh.open();
+    sales.takeContent(fresh);
+    EXPECT_EQ(sales.value("SHOP_NAME").toString(), "总店");
+    EXPECT_EQ(sales.findAnyField("SHOP_NAME"), 2);
+    EXPECT_FALSE(sales.isFieldVisible("SHOPID"));
+    EXPECT_TRUE(sales.isFieldVisible(sales.findField("QTY")));
+    ASSERT_TRUE(sales.loadPacket(sales.dataPacket()));
+    EXPECT_EQ(sales.value("SHOP_NAME").toString(), "总店");
+
+    shops.reset();
+    EXPECT_TRUE(sales.value("SHOP_NAME").isNull());
+
+    sales.clearFieldAttributes();
+    EXPECT_EQ(sales.findAnyField("SHOP_NAME"), -1);
+    EXPECT_TRUE(sales.isFieldVisible("SHOPID"));
+    EXPECT_FALSE(sales.value("SHOP_NAME").hasValue());
+}
