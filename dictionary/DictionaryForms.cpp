@@ -3,6 +3,7 @@
 #include "dictionary/BaseList.h"
 #include "dictionary/F_BillDetailImport.h"
 #include "dictionary/F_ExcelImport.h"
+#include "dictionary/F_MenuSet.h"
 #include "dictionary/F_SetStyle.h"
 #include "dictionary/SetStyle.h"
 #include "platform/FormRegistry.h"
@@ -15,4 +16,5 @@ void RegisterDictionaryForms()
     platform::RegisterFormClass<TfrmSetStyle>(QStringLiteral("TfrmSetStyle"));
     platform::RegisterFormClass<TfrmF_SetStyle>(QStringLiteral("TfrmF_SetStyle"));
     platform::RegisterFormClass<TfrmBaseList>(QStringLiteral("TfrmBaseList"));
+    platform::RegisterFormClass<TfrmF_MenuSet>(QStringLiteral("TfrmF_MenuSet"));
 }
