@@ -15,6 +15,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -144,6 +145,24 @@ QByteArray pngBytes(const QImage &image)
     return bytes;
 }
 
+// The dictionary tables are wide: a right click on the header ticks columns in and out.
+void allowColumnHiding(controls::GridView *grid)
+{
+    QHeaderView *header = grid->table()->horizontalHeader();
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(header, &QWidget::customContextMenuRequested, grid, [grid, header](const QPoint &at) {
+        QMenu menu(grid);
+        for (int column = 0; column < grid->columnCount(); ++column) {
+            QAction *item = menu.addAction(grid->column(column).shownCaption());
+            item->setCheckable(true);
+            item->setChecked(grid->isColumnVisible(column));
+            QObject::connect(item, &QAction::toggled, grid,
+                [grid, column](bool visible) { grid->setColumnVisible(column, visible); });
+        }
+        menu.exec(header->mapToGlobal(at));
+    });
+}
+
 } // namespace
 
 TfrmF_MenuSet::TfrmF_MenuSet(QWidget *parent)
@@ -216,6 +235,8 @@ void TfrmF_MenuSet::buildPage(const PageSpec &spec)
     grid->setNewItemRowVisible(dictionary);
     if (!dictionary)
         grid->table()->setSelectionBehavior(QAbstractItemView::SelectRows);
+    else
+        allowColumnHiding(grid);
     grid->table()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid->table(), &QWidget::customContextMenuRequested, this,
         [this, grid](const QPoint &at) { pmDelete->exec(grid->table()->viewport()->mapToGlobal(at)); });

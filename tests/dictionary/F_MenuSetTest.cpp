@@ -3,13 +3,18 @@
 #include "controls/GridView.h"
 #include "tests/dictionary/DictionaryTestBase.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
 
 using platform::FieldType;
 using platform::MessageKind;
@@ -251,4 +256,30 @@ TEST_F(F_MenuSetTest, DictionaryPagesSaveRenumberDeleteAndWriteTheScript)
         "if exists (select * from dbo.sysobjects where id = object_id(N'T_X') and OBJECTPROPERTY(id, "
         "N'IsUserTable') = 1) drop table [T_X]  CREATE TABLE [T_X] ( [ID] [NVARCHAR](36)  not null, [QTY] "
         "[decimal](18,6) ,CONSTRAINT [PK_T_X] PRIMARY KEY  CLUSTERED (ID))");
+}
+
+TEST_F(F_MenuSetTest, DictionaryColumnsCanBeHiddenFromTheHeaderAndCachesRefreshed)
+{
+    TfrmF_MenuSet form;
+    form.show();
+    const int type = form.grdDD_COL->findColumn("TYPE");
+    ASSERT_GE(type, 0);
+    QTimer::singleShot(0, [] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu);
+        for (QAction *item : menu->actions()) {
+            if (item->text() == "TYPE")
+                item->trigger();
+        }
+        menu->close();
+    });
+    Q_EMIT form.grdDD_COL->table()->horizontalHeader()->customContextMenuRequested(QPoint(5, 5));
+    EXPECT_FALSE(form.grdDD_COL->isColumnVisible(type));
+
+    // "刷新缓存" reads the module table and every cached column dictionary again.
+    const QString cached = GetDDColPkg(DictionaryFixture::PlainModule)->SelfSQL;
+    sql.clearTexts();
+    click(form, "btnRefresh");
+    EXPECT_TRUE(sql.plainTexts().contains("select * from T_DD_MOD_TABLE"));
+    EXPECT_TRUE(sql.plainTexts().contains(cached)) << s(cached);
 }
