@@ -359,9 +359,9 @@ void TfrmF_MenuSet::showRow(MenuSetPage page)
     }
 }
 
-QString TfrmF_MenuSet::text(const char *box) const
+QString TfrmF_MenuSet::text(const QString &box) const
 {
-    auto *edit = findChild<QLineEdit *>(QLatin1String(box));
+    auto *edit = findChild<QLineEdit *>(box);
     return edit ? edit->text() : QString();
 }
 
@@ -460,8 +460,8 @@ bool TfrmF_MenuSet::writeBarRow(int bar, bool append)
     const QString n = QString::number(bar);
     const QString table = bar == 1 ? QStringLiteral("T_L_HEADBAR") : QStringLiteral("T_L_LEFTBAR");
     DBPkg *list = bar == 1 ? pHeadBar : pLeftBar;
-    const QString seq = text(("edtSEQ" + n).toLatin1().constData());
-    const QString hide = text(("edtHIDE" + n).toLatin1().constData());
+    const QString seq = text(QLatin1String("edtSEQ") + n);
+    const QString hide = text(QLatin1String("edtHIDE") + n);
     QString refusal;
     if (!CheckWholeNumber(seq, QStringLiteral("顺序"), &refusal)
         || !CheckWholeNumber(hide, QStringLiteral("隐藏"), &refusal)) {
@@ -485,11 +485,11 @@ bool TfrmF_MenuSet::writeBarRow(int bar, bool append)
     } else {
         ds->edit();
     }
-    ds->setValue(QStringLiteral("CODE"), Value(text(("edtCODE" + n).toLatin1().constData())));
-    ds->setValue(QStringLiteral("NAME"), Value(text(("edtNAME" + n).toLatin1().constData())));
+    ds->setValue(QStringLiteral("CODE"), Value(text(QLatin1String("edtCODE") + n)));
+    ds->setValue(QStringLiteral("NAME"), Value(text(QLatin1String("edtNAME") + n)));
     ds->setValue(QStringLiteral("SEQ"), Value(seq.trimmed().toInt()));
     ds->setValue(QStringLiteral("HIDE"), Value(hide.trimmed().toInt()));
-    ds->setValue(QStringLiteral("ACTNAME"), Value(text(("edtACTNAME" + n).toLatin1().constData())));
+    ds->setValue(QStringLiteral("ACTNAME"), Value(text(QLatin1String("edtACTNAME") + n)));
     ds->setValue(QStringLiteral("PIC"), Value(pngBytes(picture(bar))));
     ds->post();
     if (!pTool->SaveData(table, QStringLiteral("ID"), LastErrMsg)) {

@@ -91,7 +91,7 @@ private:
     void buildPage(const PageSpec &spec);
     QWidget *buildPanel(const PageSpec &spec);
     void showRow(MenuSetPage page);
-    QString text(const char *box) const;
+    QString text(const QString &box) const;
     QString currentId(DBPkg *pkg) const;
     DBPkg *pageData(MenuSetPage page) const;
     void reopen(DBPkg *pkg);
