@@ -1,6 +1,11 @@
 #include "dictionary/DictionaryForms.h"
 
+#include "dictionary/BEFindList.h"
+#include "dictionary/BEFindList_Muti.h"
+#include "dictionary/BEFindTree.h"
+#include "dictionary/BaseTree.h"
 #include "dictionary/BaseList.h"
+#include "dictionary/BaseEdit.h"
 #include "dictionary/F_BillDetailImport.h"
 #include "dictionary/F_ExcelImport.h"
 #include "dictionary/F_MenuSet.h"
@@ -15,6 +20,11 @@ void RegisterDictionaryForms()
     platform::RegisterFormClass<TfrmF_BillDetailImport>(QStringLiteral("TfrmF_BillDetailImport"));
     platform::RegisterFormClass<TfrmSetStyle>(QStringLiteral("TfrmSetStyle"));
     platform::RegisterFormClass<TfrmF_SetStyle>(QStringLiteral("TfrmF_SetStyle"));
+    platform::RegisterFormClass<TfrmBEFindList>(QStringLiteral("TfrmBEFindList"));
+    platform::RegisterFormClass<TfrmBEFindList_Muti>(QStringLiteral("TfrmBEFindList_Muti"));
+    platform::RegisterFormClass<TfrmBEFindTree>(QStringLiteral("TfrmBEFindTree"));
+    platform::RegisterFormClass<TfrmBaseTree>(QStringLiteral("TfrmBaseTree"));
     platform::RegisterFormClass<TfrmBaseList>(QStringLiteral("TfrmBaseList"));
+    RegisterEditFormClass<TfrmBaseEdit>(QStringLiteral("TfrmBaseEdit"));
     platform::RegisterFormClass<TfrmF_MenuSet>(QStringLiteral("TfrmF_MenuSet"));
 }

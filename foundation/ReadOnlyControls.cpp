@@ -117,6 +117,12 @@ void SetControlsReadOnly(QWidget *form, bool readOnly)
     }
 }
 
+void SetControlReadOnly(QWidget *editor, bool readOnly)
+{
+    if (editor)
+        applyReadOnly(editor, readOnly || isLookupCombo(editor));
+}
+
 bool IsControlReadOnly(const QWidget *editor)
 {
     if (!editor)

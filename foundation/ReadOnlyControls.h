@@ -26,5 +26,8 @@ void MarkLookupCombo(QWidget *combo);
 // would change it.
 void SetControlsReadOnly(QWidget *form, bool readOnly);
 
+// The same switch for one editor, marked or not.
+void SetControlReadOnly(QWidget *editor, bool readOnly);
+
 // The read-only state of one editor as SetControlsReadOnly leaves it.
 bool IsControlReadOnly(const QWidget *editor);

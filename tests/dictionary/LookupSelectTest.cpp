@@ -1,7 +1,7 @@
 #include "dictionary/LookupSelect.h"
 
 #include "controls/ButtonEdit.h"
-#include "platform/FormRegistry.h"
+#include "dictionary/DictionaryForms.h"
 #include "tests/dictionary/DictionaryTestBase.h"
 #include "tests/support/ModalDriver.h"
 
@@ -9,33 +9,17 @@
 
 namespace {
 
-// Stands in for the lookup forms until they exist.
-class StubLookup : public QDialog
-{
-public:
-    explicit StubLookup(QWidget *parent)
-        : QDialog(parent)
-    { }
-};
-
 class LookupSelectTest : public DictionaryTestBase
 {
 protected:
     void SetUp() override
     {
         DictionaryTestBase::SetUp();
-        for (const char *name : {"TfrmBEFindList", "TfrmBEFindTree"})
-            platform::RegisterFormClass<StubLookup>(name);
+        RegisterDictionaryForms();
         edit.setObjectName("edtT_L_AREA");
         edit.setChoice("大厅", "A1");
     }
-    void TearDown() override
-    {
-        for (const char *name : {"TfrmBEFindList", "TfrmBEFindTree"})
-            platform::UnregisterFormClass(name);
-    }
-
-    // Runs the next lookup form: remembers its class and Params, answers with result.
+    // Runs the next lookup form: remembers its name and Params, answers with result.
     void answer(int result, bool clear, const QString &id = {}, const QString &name = {})
     {
         RunOnNextModal([=, this](QWidget *dialog) {
@@ -61,7 +45,8 @@ TEST_F(LookupSelectTest, ListLookupWritesTheCallKeysAndTakesTheChoice)
     SelectLookupValue(&edit, true);
     EXPECT_EQ(openedName, "frmBEFindList");
     EXPECT_EQ(Params->GetString("SelModName"), "t_l_area");
-    EXPECT_EQ(Params->GetInteger("HideClear"), 1);
+    EXPECT_TRUE(seen.contains("HIDECLEAR=1")) << seen.toStdString();
+    EXPECT_EQ(Params->GetInteger("HideClear"), 0) << "the list resets it as it closes";
     EXPECT_TRUE(seen.contains("SELID=A1")) << seen.toStdString();
     EXPECT_EQ(edit.text(), "包厢");
     EXPECT_EQ(edit.keyValue().toString(), "A2");
@@ -110,6 +95,6 @@ TEST_F(LookupSelectTest, SqlVariantTakesTheModuleFromTheName)
     EXPECT_EQ(openedName, "frmBEFindList");
     EXPECT_EQ(Params->GetString("SelModName"), "T_L_AREA");
     EXPECT_EQ(Params->GetString("AddSQL"), "select ID,NAME from T_L_AREA where ID<>'A1'");
-    EXPECT_FALSE(Params->GetValue("HideClear").isValid());
+    EXPECT_FALSE(seen.contains("HIDECLEAR")) << seen.toStdString();
     EXPECT_EQ(edit.keyValue().toString(), "A2");
 }
