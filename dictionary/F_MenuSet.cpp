@@ -30,7 +30,7 @@ using platform::Value;
 
 // One page of the designer: its grid, the select that fills it and, for the dictionary
 // pages, the table and key its "保存" writes.
-struct TfrmF_MenuSet::PageSpec
+struct TfrmF_MenuSet::PageDef
 {
     MenuSetPage page;
     const char *tab;
@@ -46,7 +46,7 @@ struct TfrmF_MenuSet::PageSpec
 
 namespace {
 
-using Spec = TfrmF_MenuSet::PageSpec;
+using Page = TfrmF_MenuSet::PageDef;
 
 QString u(const char *text)
 {
@@ -59,7 +59,7 @@ bool isDictionary(MenuSetPage page)
 }
 
 // A side panel: its group box, its boxes with their labels and its buttons.
-struct PanelSpec
+struct PanelDef
 {
     MenuSetPage page;
     const char *group;
@@ -68,9 +68,9 @@ struct PanelSpec
     QList<QPair<const char *, const char *>> buttons; // name, caption
 };
 
-const QList<PanelSpec> &panels()
+const QList<PanelDef> &panels()
 {
-    static const QList<PanelSpec> list = {
+    static const QList<PanelDef> list = {
         {MenuSetPage::Action, "grpAction",
             {{"edtNAME3", "名称："}, {"edtFORMCLASS3", "窗体名："}, {"edtMODNAME3", "模块名："},
                 {"edtPARVALUE3", "参数："}, {"edtPRI3", "权限代码："}, {"edtLBL3", "标签："},
@@ -93,9 +93,9 @@ const QList<PanelSpec> &panels()
     return list;
 }
 
-const QList<Spec> &pages()
+const QList<Page> &pages()
 {
-    static const QList<Spec> list = {
+    static const QList<Page> list = {
         {MenuSetPage::Action, "tabAction", "事件设计器", "grdActName",
             "ID NAME:名称 FORMCLASS:窗体名 MODNAME:模块名 PARVALUE:参数 PRI:权限代码 LBL:标签 FORMTYPE:窗体类型",
             "select * from T_L_ACTION"},
@@ -129,7 +129,7 @@ const QList<Spec> &pages()
     return list;
 }
 
-const Spec &specOf(MenuSetPage page)
+const Page &pageDef(MenuSetPage page)
 {
     return pages()[int(page)];
 }
@@ -186,16 +186,16 @@ TfrmF_MenuSet::TfrmF_MenuSet(QWidget *parent)
         *pkg = new DBPkg(this);
         (*pkg)->SetConn(SQLConn);
     }
-    for (const Spec &spec : pages())
-        buildPage(spec);
+    for (const Page &page : pages())
+        buildPage(page);
     // Opened in the order menu, bars, actions, then the dictionary tables.
     for (MenuSetPage page :
         {MenuSetPage::Main, MenuSetPage::HeadBar, MenuSetPage::LeftBar, MenuSetPage::Action, MenuSetPage::DDMod,
             MenuSetPage::DDCol, MenuSetPage::DDEdit, MenuSetPage::ListFind, MenuSetPage::DDStyle}) {
         QString error;
-        pageData(page)->DBSQL(QString::fromLatin1(specOf(page).select), error);
+        pageData(page)->DBSQL(QString::fromLatin1(pageDef(page).select), error);
     }
-    for (const PanelSpec &panel : panels()) {
+    for (const PanelDef &panel : panels()) {
         showRow(panel.page);
         MemDataSet *ds = pageData(panel.page)->qry;
         connect(ds, &MemDataSet::currentChanged, this, [this, page = panel.page](int) { showRow(page); });
@@ -210,19 +210,19 @@ TfrmF_MenuSet::TfrmF_MenuSet(QWidget *parent)
     resize(1000, 620);
 }
 
-void TfrmF_MenuSet::buildPage(const PageSpec &spec)
+void TfrmF_MenuSet::buildPage(const PageDef &def)
 {
     auto *tab = new QWidget;
-    tab->setObjectName(QLatin1String(spec.tab));
-    DBPkg *pkg = pageData(spec.page);
+    tab->setObjectName(QLatin1String(def.tab));
+    DBPkg *pkg = pageData(def.page);
     auto *grid = new controls::GridView(tab);
-    grid->setObjectName(QLatin1String(spec.grid));
+    grid->setObjectName(QLatin1String(def.grid));
     grid->setDataSet(pkg->qry);
-    for (const QString &entry : QString::fromUtf8(spec.columns).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (const QString &entry : QString::fromUtf8(def.columns).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         controls::GridColumn column;
         column.fieldName = entry.section(QLatin1Char(':'), 0, 0);
         column.caption = entry.section(QLatin1Char(':'), 1);
-        if (spec.page == MenuSetPage::Main && column.fieldName == QLatin1String("HIDE"))
+        if (def.page == MenuSetPage::Main && column.fieldName == QLatin1String("HIDE"))
             column.editor = controls::EditorKind::Check;
         if (column.fieldName == QLatin1String("PIC"))
             column.editor = controls::EditorKind::Image;
@@ -230,7 +230,7 @@ void TfrmF_MenuSet::buildPage(const PageSpec &spec)
     }
     grid->setIndicatorWidth(40);
     grid->setFilterRowVisible(true);
-    const bool dictionary = isDictionary(spec.page);
+    const bool dictionary = isDictionary(def.page);
     grid->setReadOnly(!dictionary);
     grid->setNewItemRowVisible(dictionary);
     if (!dictionary)
@@ -246,25 +246,25 @@ void TfrmF_MenuSet::buildPage(const PageSpec &spec)
     auto *layout = new QHBoxLayout(tab);
     if (!dictionary) {
         layout->addWidget(grid, 1);
-        layout->addWidget(buildPanel(spec));
+        layout->addWidget(buildPanel(def));
     } else {
         auto *column = new QVBoxLayout;
         auto *buttons = new QHBoxLayout;
         auto *save = new QPushButton(QStringLiteral("保存"), tab);
-        save->setObjectName(QLatin1String(spec.saveButton));
-        connect(save, &QPushButton::clicked, this, [this, page = spec.page] { saveDictionary(page); });
+        save->setObjectName(QLatin1String(def.saveButton));
+        connect(save, &QPushButton::clicked, this, [this, page = def.page] { saveDictionary(page); });
         buttons->addWidget(save);
-        if (spec.newIdButton) {
+        if (def.newIdButton) {
             auto *newId = new QPushButton(QStringLiteral("生成新ID"), tab);
-            newId->setObjectName(QLatin1String(spec.newIdButton));
-            connect(newId, &QPushButton::clicked, this, [this, page = spec.page] { newIds(page); });
+            newId->setObjectName(QLatin1String(def.newIdButton));
+            connect(newId, &QPushButton::clicked, this, [this, page = def.page] { newIds(page); });
             buttons->addWidget(newId);
         }
         buttons->addStretch();
         column->addLayout(buttons);
         column->addWidget(grid, 1);
         layout->addLayout(column, 1);
-        if (spec.page == MenuSetPage::DDCol) {
+        if (def.page == MenuSetPage::DDCol) {
             auto *script = new QGroupBox(QStringLiteral("脚本生成"), tab);
             auto *scriptLayout = new QVBoxLayout(script);
             auto *btnSQL = new QPushButton(QStringLiteral("生成创建脚本"), script);
@@ -282,18 +282,18 @@ void TfrmF_MenuSet::buildPage(const PageSpec &spec)
     }
     controls::GridView **grids[] = {
         &grdActName, &grdMenu, &grdTopBar, &grdLeftBar, &grdDD_MOD, &grdDD_COL, &grdDD_EDIT, &grdDD_FIND, &grdDD_STYLE};
-    *grids[int(spec.page)] = grid;
-    pgcMenu->addTab(tab, u(spec.caption));
+    *grids[int(def.page)] = grid;
+    pgcMenu->addTab(tab, u(def.caption));
 }
 
-QWidget *TfrmF_MenuSet::buildPanel(const PageSpec &spec)
+QWidget *TfrmF_MenuSet::buildPanel(const PageDef &def)
 {
-    const PanelSpec &panel = panels()[int(spec.page)];
+    const PanelDef &panel = panels()[int(def.page)];
     auto *group = new QGroupBox(QStringLiteral("新增/编辑菜单"));
     group->setObjectName(QLatin1String(panel.group));
     group->setFixedWidth(260);
     QGroupBox **groups[] = {&grpAction, &grpMenu, &grpHeadBar, &grpLeftBar};
-    *groups[int(spec.page)] = group;
+    *groups[int(def.page)] = group;
     auto *form = new QFormLayout(group);
     for (const auto &[name, label] : panel.boxes) {
         auto *box = new QLineEdit(group);
@@ -336,7 +336,7 @@ DBPkg *TfrmF_MenuSet::pageData(MenuSetPage page) const
 // ("edt" + field, and on the other panels a digit after it).
 void TfrmF_MenuSet::showRow(MenuSetPage page)
 {
-    const PanelSpec &panel = panels()[int(page)];
+    const PanelDef &panel = panels()[int(page)];
     MemDataSet *ds = pageData(page)->qry;
     const bool hasRow = ds->isActive() && !ds->isEmpty();
     for (const auto &entry : panel.boxes) {
@@ -522,8 +522,8 @@ void TfrmF_MenuSet::choosePicture(int bar)
 
 void TfrmF_MenuSet::saveDictionary(MenuSetPage page)
 {
-    const Spec &spec = specOf(page);
-    if (!pageData(page)->SaveData(QLatin1String(spec.table), QLatin1String(spec.key), LastErrMsg)) {
+    const Page &def = pageDef(page);
+    if (!pageData(page)->SaveData(QLatin1String(def.table), QLatin1String(def.key), LastErrMsg)) {
         ShowError(LastErrMsg, QStringLiteral("错误"));
         return;
     }
@@ -534,7 +534,7 @@ void TfrmF_MenuSet::saveDictionary(MenuSetPage page)
 void TfrmF_MenuSet::newIds(MenuSetPage page)
 {
     const QString sql
-        = QStringLiteral("update ") + QLatin1String(specOf(page).table) + QStringLiteral(" set ID=NEWID()");
+        = QStringLiteral("update ") + QLatin1String(pageDef(page).table) + QStringLiteral(" set ID=NEWID()");
     if (!QryPkg->doSQL(sql, LastErrMsg)) {
         ShowError(LastErrMsg, QStringLiteral("错误"));
         return;
@@ -561,8 +561,8 @@ void TfrmF_MenuSet::mnuDeleteClick()
 
 void TfrmF_MenuSet::btnRefreshAllClick()
 {
-    for (const Spec &spec : pages())
-        reopen(pageData(spec.page));
+    for (const Page &page : pages())
+        reopen(pageData(page.page));
 }
 
 void TfrmF_MenuSet::btnRefreshClick()

@@ -32,7 +32,7 @@ class TfrmF_MenuSet : public TfrmBaseFormStyle
 public:
     explicit TfrmF_MenuSet(QWidget *parent = nullptr);
 
-    struct PageSpec; // one page of pgcMenu
+    struct PageDef; // one page of pgcMenu
 
     DBPkg *pMenu = nullptr;
     DBPkg *pHeadBar = nullptr;
@@ -88,8 +88,8 @@ public:
     void mnuDeleteClick();
 
 private:
-    void buildPage(const PageSpec &spec);
-    QWidget *buildPanel(const PageSpec &spec);
+    void buildPage(const PageDef &def);
+    QWidget *buildPanel(const PageDef &def);
     void showRow(MenuSetPage page);
     QString text(const QString &box) const;
     QString currentId(DBPkg *pkg) const;
