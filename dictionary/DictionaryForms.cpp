@@ -9,6 +9,8 @@
 #include "dictionary/F_BillDetailImport.h"
 #include "dictionary/F_ExcelImport.h"
 #include "dictionary/F_MenuSet.h"
+#include "dictionary/F_PrintSet.h"
+#include "dictionary/F_PrintSetEdit.h"
 #include "dictionary/F_SetStyle.h"
 #include "dictionary/SetStyle.h"
 #include "platform/FormRegistry.h"
@@ -24,6 +26,8 @@ void RegisterDictionaryForms()
     platform::RegisterFormClass<TfrmBEFindList_Muti>(QStringLiteral("TfrmBEFindList_Muti"));
     platform::RegisterFormClass<TfrmBEFindTree>(QStringLiteral("TfrmBEFindTree"));
     platform::RegisterFormClass<TfrmBaseTree>(QStringLiteral("TfrmBaseTree"));
+    platform::RegisterFormClass<TfrmF_PrintSet>(QStringLiteral("TfrmF_PrintSet"));
+    platform::RegisterFormClass<TfrmF_PrintSetEdit>(QStringLiteral("TfrmF_PrintSetEdit"));
     platform::RegisterFormClass<TfrmBaseList>(QStringLiteral("TfrmBaseList"));
     RegisterEditFormClass<TfrmBaseEdit>(QStringLiteral("TfrmBaseEdit"));
     platform::RegisterFormClass<TfrmF_MenuSet>(QStringLiteral("TfrmF_MenuSet"));
