@@ -13,6 +13,7 @@
 #include "dictionary/F_OPT.h"
 #include "dictionary/F_ReportSet.h"
 #include "dictionary/F_SaveFilter.h"
+#include "dictionary/F_MenuSet.h"
 #include "dictionary/F_PrintSet.h"
 #include "dictionary/F_PrintSetEdit.h"
 #include "dictionary/F_SetStyle.h"
@@ -41,4 +42,5 @@ void RegisterDictionaryForms()
     platform::RegisterFormClass<TfrmF_PrintSetEdit>(QStringLiteral("TfrmF_PrintSetEdit"));
     platform::RegisterFormClass<TfrmBaseList>(QStringLiteral("TfrmBaseList"));
     RegisterEditFormClass<TfrmBaseEdit>(QStringLiteral("TfrmBaseEdit"));
+    platform::RegisterFormClass<TfrmF_MenuSet>(QStringLiteral("TfrmF_MenuSet"));
 }
