@@ -5,6 +5,8 @@
 #include "dictionary/BEFindTree.h"
 #include "dictionary/BaseTree.h"
 #include "dictionary/BaseList.h"
+#include "dictionary/BaseReport.h"
+#include "dictionary/F_BillList.h"
 #include "dictionary/BaseEdit.h"
 #include "dictionary/F_BillDetailImport.h"
 #include "dictionary/F_ExcelImport.h"
@@ -24,5 +26,7 @@ void RegisterDictionaryForms()
     platform::RegisterFormClass<TfrmBEFindTree>(QStringLiteral("TfrmBEFindTree"));
     platform::RegisterFormClass<TfrmBaseTree>(QStringLiteral("TfrmBaseTree"));
     platform::RegisterFormClass<TfrmBaseList>(QStringLiteral("TfrmBaseList"));
+    platform::RegisterFormClass<TfrmBaseReport>(QStringLiteral("TfrmBaseReport"));
+    platform::RegisterFormClass<TfrmF_BillList>(QStringLiteral("TfrmF_BillList"));
     RegisterEditFormClass<TfrmBaseEdit>(QStringLiteral("TfrmBaseEdit"));
 }
