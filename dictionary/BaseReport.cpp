@@ -95,6 +95,15 @@ bool confirmCancel()
     return platform::PresentMessage(request) == platform::MessageButton::Ok;
 }
 
+// A tool bar shows or hides its widgets through their actions.
+void setBarItemVisible(QToolBar *bar, QWidget *item, bool visible)
+{
+    for (QAction *a : bar->actions()) {
+        if (bar->widgetForAction(a) == item)
+            a->setVisible(visible);
+    }
+}
+
 QString sqlDateTime(const platform::Field &field)
 {
     const QDateTime at = field.asDateTime();
@@ -154,7 +163,8 @@ bool CancelReportBill(platform::MemDataSet *Row, const QString &Module)
     }
     AddOpLog(3,
         QStringLiteral("用户撤销了单据，单据编号为【") + Row->fieldByName(QStringLiteral("BILLCODE")).asString()
-            + QStringLiteral("】，原因是【") + Params->GetString(QStringLiteral("CancelRemark")) + QStringLiteral("】"));
+            + QStringLiteral("】，原因是【") + Params->GetString(QStringLiteral("CancelRemark"))
+            + QStringLiteral("】"));
     ShowInfo(QStringLiteral("单据撤销成功！"), Hint);
     return true;
 }
@@ -253,12 +263,12 @@ TfrmBaseReport::TfrmBaseReport(QWidget *parent)
         setWindowTitle(modules->fieldByName(QStringLiteral("LBL")).asString());
         if (ColumnExists(AppInfo->GetString(QStringLiteral("DD_MOD")), QStringLiteral("PRINTMOD"))) {
             PrintMod = modules->fieldByName(QStringLiteral("PRINTMOD")).asString();
-            btnPrintTicket->setVisible(!PrintMod.isEmpty());
+            setBarItemVisible(mngReport, btnPrintTicket, !PrintMod.isEmpty());
         }
     }
     const QString probe = QStringLiteral("select 1 from sysobjects where xtype='P' and name=")
         + QuotedStr(QStringLiteral("PRO_DELETE_") + ModName);
-    btnDelete->setVisible(QryPkg->DBSQL(probe, LastErrMsg) && QryPkg->IsNotNull());
+    setBarItemVisible(mngReport, btnDelete, QryPkg->DBSQL(probe, LastErrMsg) && QryPkg->IsNotNull());
 
     m_print.PrintMod = PrintMod;
     SetupBillPrint(nullptr, m_print, *m_report);
@@ -319,8 +329,8 @@ void TfrmBaseReport::buildBody()
     mngReport->addSeparator();
     btnExit = button("btnExit", "退出[&E]", nullptr);
     connect(btnExit, &QToolButton::clicked, this, &QWidget::close);
-    btnDelete->setVisible(false);
-    btnPrintTicket->setVisible(false);
+    setBarItemVisible(mngReport, btnDelete, false);
+    setBarItemVisible(mngReport, btnPrintTicket, false);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

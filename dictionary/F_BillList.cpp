@@ -36,6 +36,14 @@ namespace {
 
 const QString Hint = QStringLiteral("提示");
 
+void setBarItemVisible(QToolBar *bar, QWidget *item, bool visible)
+{
+    for (QAction *a : bar->actions()) {
+        if (bar->widgetForAction(a) == item)
+            a->setVisible(visible);
+    }
+}
+
 } // namespace
 
 QString BillCancelBatch(const QString &ModName, const QString &BillID)
@@ -72,7 +80,7 @@ TfrmF_BillList::TfrmF_BillList(QWidget *parent)
             View = viw;
         EditForm = ModuleValue(ModName, QStringLiteral("EDITFORM")).trimmed();
         if (ModuleValue(ModName, QStringLiteral("ISNOTINSERT")).toInt() == 1)
-            btnNew->setVisible(false);
+            setBarItemVisible(mngList, btnNew, false);
     }
     pData = CreateGridPkg(this, ModName, grdData);
     pDetail = CreateGridPkg(this, ModName + QStringLiteral("D"), grdDetail);
@@ -112,7 +120,7 @@ void TfrmF_BillList::buildBody()
     btnNew = button("btnNew", "新增[&A]", &TfrmF_BillList::btnNewClick);
     // Bills are changed in their own forms: the edit command has nothing to do here.
     btnEdit = button("btnEdit", "编辑[&E]", nullptr);
-    btnEdit->setVisible(false);
+    setBarItemVisible(mngList, btnEdit, false);
     btnDelete = button("btnDelete", "撤销[&C]", &TfrmF_BillList::btnDeleteClick);
     btnRefresh = button("btnRefresh", "刷新[&R]", &TfrmF_BillList::btnRefreshClick);
     btnExport = button("btnExport", "导出[&D]", &TfrmF_BillList::btnExportClick);
