@@ -59,7 +59,8 @@ void NumberEdit::focusInEvent(QFocusEvent *event)
 {
     setValidator(nullptr);
     setText(m_number);
-    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^-?[0-9]*\\.?[0-9]*$")), this));
+    const QString pattern = m_integerOnly ? QStringLiteral("^-?[0-9]*$") : QStringLiteral("^-?[0-9]*\\.?[0-9]*$");
+    setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), this));
     QLineEdit::focusInEvent(event);
 }
 

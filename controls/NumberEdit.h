@@ -17,6 +17,9 @@ public:
 
     void setDisplayFormat(const QString &format);
     QString displayFormat() const { return m_format; }
+    // Whole numbers only: the decimal point is refused while typing.
+    void setIntegerOnly(bool on) { m_integerOnly = on; }
+    bool integerOnly() const { return m_integerOnly; }
 
     platform::Value value() const; // NULL when blank
     void setValue(const platform::Value &value);
@@ -33,6 +36,7 @@ private:
     void showValue();
 
     QString m_format;
+    bool m_integerOnly = false;
     QString m_number; // the value as plain text; empty = NULL
     FieldLink *m_link = nullptr;
 };

@@ -28,7 +28,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -676,8 +675,13 @@ void TfrmBaseEdit::LblClick()
 
 void TfrmBaseEdit::commitEditors()
 {
-    // Every pending text is taken before any is written: each write refreshes the other
-    // editors from the row, which would drop what they still hold.
+    // The editor being typed in writes when it loses the focus (memos, editable combo
+    // boxes, line edits alike); a command button pressed without taking the focus would
+    // otherwise save without it.
+    if (QWidget *focus = focusWidget())
+        focus->clearFocus();
+    // Line edits given text without the focus: every pending text is taken before any is
+    // written, since each write refreshes the other editors from the row.
     QList<QPair<QString, Value>> pending;
     for (auto *edit : findChildren<controls::LineEdit *>()) {
         MemDataSet *ds = nullptr;
@@ -689,9 +693,6 @@ void TfrmBaseEdit::commitEditors()
     }
     for (const auto &[field, value] : std::as_const(pending))
         setField(field, value);
-    // Memo editors write when they lose the focus.
-    if (QWidget *focus = focusWidget(); focus && qobject_cast<QPlainTextEdit *>(focus))
-        focus->clearFocus();
 }
 
 void TfrmBaseEdit::watchDataChanges()

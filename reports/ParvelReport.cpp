@@ -242,7 +242,7 @@ void TParvelReport::ForgetCell(const TReportCell *cell)
     if (CopyCell == cell)
         CopyCell = nullptr;
     if (m_editCell == cell)
-        m_editCell = nullptr;
+        DiscardEditor();
     if (CurrentCell == cell)
         CurrentCell = nullptr;
     if (LastSelectedCell == cell)
@@ -251,6 +251,7 @@ void TParvelReport::ForgetCell(const TReportCell *cell)
 
 void TParvelReport::FreeAllLines()
 {
+    DiscardEditor();
     m_selectCells.clear();
     for (TReportLine *line : std::as_const(m_lineList)) {
         for (const TReportCell *cell : std::as_const(line->Cells()))
@@ -309,4 +310,5 @@ void TParvelReport::paintEvent(QPaintEvent *event)
             QPoint(qRound((update.right() + 1) * back), qRound((update.bottom() + 1) * back)));
     }
     PaintPage(painter, update);
+    paintRubberLine(painter);
 }

@@ -6,12 +6,17 @@
 #include "reports/ReportTypes.h"
 
 #include <QList>
+#include <QPoint>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QBuffer;
 class QIODevice;
+class QMenu;
+class QTextEdit;
 class TReportCell;
 class TReportLine;
 struct ReportTemplate;
@@ -126,6 +131,71 @@ public:
     // Paints only the cells in the print look, as a printed page shows them.
     void PaintCellsForPrint(QPainter &painter) const;
 
+    // Selection (ParvelReportEdit.cpp). The selection holds owner cells only.
+    bool AddSelectedCell(TReportCell *Cell);
+    bool RemoveSelectedCell(TReportCell *Cell);
+    void RemoveAllSelectedCell();
+    bool IsCellSelected(const TReportCell *Cell) const;
+    // The cell under a point in page pixels (its owner for an owned cell), or null.
+    TReportCell *CellFromPoint(const QPoint &point) const;
+
+    // Mouse (ParvelReportMouse.cpp). A drag or a band selection lasts from the press that
+    // starts it to the release of the left button; the moves in between go to the running one.
+    void StartMouseDrag(const QPoint &point);
+    // shift_down 5 (left button with Shift alone) keeps the earlier selection.
+    void StartMouseSelect(const QPoint &point, bool bSelectFlag, quint8 shift_down);
+    // Brings the selection in line with the band from the press point to point.
+    void MouseMoveHandler(const QPoint &point, quint8 keyState);
+    // Whether a drag or band selection is running.
+    bool IsMouseCaptured() const { return m_mouseMode != MouseMode::Idle; }
+    // Raised on every mouse move over the surface, in widget coordinates.
+    std::function<void(const QPoint &)> OnMouseMove;
+
+    // The in-place editor: opens on a cell's text rectangle and writes through to its text.
+    void OpenEditor(TReportCell *cell, bool barCodeFrame = false);
+    // Stores the editor's text into the edited cell and closes it; nothing without an editor.
+    void CloseEditor();
+    // Closes the editor without storing (loading a template or a page).
+    void DiscardEditor();
+    QTextEdit *Editor() const { return m_editor; }
+    // The menu the context-menu click shows (the designer's), or none.
+    QMenu *PopupMenu = nullptr;
+
+    // Rows.
+    void NewTable(int ColNumber, int RowNumber);
+    void AddLine();
+    void InsertLine();
+    void PasteLine();
+    void DeleteLine();
+    bool CanAdd() const;
+    bool CanInsert() const;
+
+    // Cells.
+    void AddCell();
+    void InsertCell();
+    void DeleteCell();
+    void CombineCell();
+    void SplitCell();
+    bool CanSplit() const;
+    void VSplitCell(int Number);
+    void ShareAlikeCell();
+
+    // Formatting of every selected cell.
+    void SetCellLines(bool bLeftLine, bool bTopLine, bool bRightLine, bool bBottomLine, int nLeftLineWidth,
+        int nTopLineWidth, int nRightLineWidth, int nBottomLineWidth);
+    void SetCellAlign(int NewHorzAlign, int NewVertAlign);
+    void SetCellColor(quint32 NewTextColor, quint32 NewBackColor);
+    void SetCellDiagonal(quint32 NewDiagonal);
+    void SetCellFont(const LogFontW &CellFont);
+    void SetCellText(const QString &CellText);
+    void SetCellText1(int xRow, int xCol, const QString &CellText);
+    // Loads a picture file into the cell; false with the reason (cell unchanged) when
+    // the file cannot be read as a picture.
+    bool LoadBmp(TReportCell *ThisCell, const QString &filename, QString *errorText = nullptr);
+    void SetIsBarCode(TReportCell *ThisCell, int BarCodeStep);
+    // The first selected cell's font; none without a selection.
+    std::optional<QFont> getcellfont() const;
+
     bool ShowRuler = false;
     QList<TFieldVarItem *> FieldList;
     QList<TFieldVarItem *> VarList;
@@ -133,8 +203,27 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    enum class MouseMode { Idle, Select, RowDrag, ColumnDrag };
+    // Page pixels of a point in widget coordinates, and the reverse.
+    QPoint toPage(const QPoint &widgetPoint) const;
+    QRect toWidget(const ReportRect &pageRect) const;
+    void invalidateCell(const TReportCell *cell, int grow = 0);
+    static TReportCell *rightNeighbour(const TReportCell *cell);
+    void freeLineAt(int index);
+    void freeCell(TReportCell *cell);
+    void editorTextChanged();
+    void finishDrag(const QPoint &point);
+    void paintRubberLine(QPainter &painter) const;
+    void setMouseCursor(const QPoint &pagePoint);
+    QPoint clampDrag(const QPoint &point) const;
+
     int MillimetersToPixels(const QString &axis, int millimetres) const;
     void paintMarginMarks(QPainter &painter) const;
     void paintRulers(QPainter &painter) const;
@@ -164,6 +253,19 @@ private:
     bool m_newTable = true;
     int m_dataLine = 57;
     int m_tablePerPage = 1;
+
+    MouseMode m_mouseMode = MouseMode::Idle;
+    QPoint m_mousePoint;
+    QPoint m_dragPoint;
+    bool m_selectFlag = false;
+    TReportCell *m_pressCell = nullptr;
+    quint8 m_shiftDown = 0;
+    int m_dragMin = 0;
+    int m_dragMax = 0;
+    QList<TReportCell *> m_dragCells;
+    QTextEdit *m_editor = nullptr;
+    QString m_editorText;
+    bool m_editorOnText = true;
 };
 
 // Shared by all surfaces and read by the designer.

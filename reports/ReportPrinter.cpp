@@ -3,6 +3,7 @@
 #include "reports/ReportPaperSize.h"
 
 #include <QPainter>
+#include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -87,6 +88,14 @@ bool QtReportPrinter::choosePages(QWidget *parent)
     QPrintDialog dialog(m_printer.get(), parent);
     dialog.setMinMax(1, 1);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool QtReportPrinter::setupPrinter(QWidget *parent)
+{
+    if (!m_installed || m_pdf)
+        return m_installed;
+    QPageSetupDialog dialog(m_printer.get(), parent);
     return dialog.exec() == QDialog::Accepted;
 }
 

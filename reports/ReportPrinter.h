@@ -38,6 +38,12 @@ public:
     virtual QSize resolution() const = 0;
     // The print dialog, limited to page 1; false when the user cancels.
     virtual bool choosePages(QWidget *parent) = 0;
+    // The printer setup dialog (printer, paper, orientation); false when cancelled.
+    virtual bool setupPrinter(QWidget *parent)
+    {
+        Q_UNUSED(parent);
+        return false;
+    }
     // Runs one print job: paint gets a painter on the device, in device pixels of
     // the printable page (whose size it is given). False with a reason when the job
     // could not start.
@@ -62,6 +68,7 @@ public:
     QSize pagePixels() const override;
     QSize resolution() const override;
     bool choosePages(QWidget *parent) override;
+    bool setupPrinter(QWidget *parent) override;
     bool print(const QString &jobName, const PaintPage &paint, QString *errorText) override;
 
     QPrinter *printer() const { return m_printer.get(); }

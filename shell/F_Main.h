@@ -62,7 +62,8 @@ public:
     void SetBackupMenu();
     void LoadReader();
     void ClosePage(); // the active page unless it is the welcome page
-    void SavePrintTemplate();
+    // 1 stored, 2 the store failed (and said so), 0 nothing stored: no file or no row.
+    int SavePrintTemplate();
 
     // Messages, timers, hot keys and tray (F_MainMessages.cpp, F_MainHotKeys.cpp).
     void SendSingleSMS();

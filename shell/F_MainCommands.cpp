@@ -164,18 +164,18 @@ void TfrmF_Main::ClosePage()
         m_pgcMain->setCurrentIndex(m_pgcMain->count() - 1);
 }
 
-void TfrmF_Main::SavePrintTemplate()
+int TfrmF_Main::SavePrintTemplate()
 {
     QFile file(platform::ProgramFile(QStringLiteral("printtmpfile.rpt")));
     if (!file.exists() || !pPrint)
-        return;
+        return 0;
     QString error;
     const QString sql
         = QStringLiteral("select * from T_F_PRINT where ID=") + QuotedStr(Params->GetString(QStringLiteral("PrintID")));
     if (!pPrint->DBSQL(sql, error) || pPrint->IsNull())
-        return;
+        return 0;
     if (!file.open(QIODevice::ReadOnly))
-        return;
+        return 0;
     platform::MemDataSet *ds = pPrint->GetDS();
     const bool stored = ds->edit() && ds->setValue(QStringLiteral("data"), platform::Value(file.readAll()))
         && ds->post() && pPrint->SaveData(QStringLiteral("T_F_PRINT"), QStringLiteral("ID"), error);
@@ -183,6 +183,7 @@ void TfrmF_Main::SavePrintTemplate()
         ShowInfo(QStringLiteral("保存成功"), QStringLiteral("提示"));
     else
         ShowError(QStringLiteral("数据保存失败，请联系管理员！"), QStringLiteral("错误"));
+    return stored ? 1 : 2;
 }
 
 void TfrmF_Main::resizeEvent(QResizeEvent *event)

@@ -75,8 +75,9 @@ void TfrmF_Main::handleMessage(platform::WindowMessageEvent *message)
         // The phone box's device events; nothing here handles them without a phone box.
         break;
     case platform::UM_SAVEPRINTTEMPLATE:
-        SavePrintTemplate();
-        break;
+        // The designer keeps its unsaved mark unless the template reached its row.
+        message->setResult(SavePrintTemplate());
+        return;
     default:
         break;
     }

@@ -3,16 +3,24 @@
 #include "dictionary/BaseEditRules.h"
 #include "dictionary/MycxDBLookupEdit.h"
 #include "foundation/FormOpen.h"
+#include "foundation/IDCardReader.h"
+#include "foundation/ReadCard.h"
 #include "foundation/Pkg.h"
 #include "platform/GbkCodec.h"
 #include "tests/dictionary/BaseEditTestBase.h"
 #include "tests/support/AppServerPeer.h"
 #include "tests/support/FormRecorder.h"
 #include "tests/support/ModalDriver.h"
+#include "tests/support/SimulatedCardReader.h"
+#include "tests/support/SimulatedIdCardReader.h"
 #include "tests/support/TypeText.h"
 
 #include <QLabel>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -441,4 +449,79 @@ TEST_F(BaseEditTest, ScreenshotWhenAsked)
     form->show();
     QTest::qWait(200);
     EXPECT_TRUE(form->grab().save(target));
+}
+
+TEST_F(BaseEditTest, CardButtonReadsTheIcCardThenTheIdCard)
+{
+    QTemporaryDir runtime;
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    module("T_L_CLIENT", {{"ID", "编号", "STR(36)"}, {"CODE", "卡号", "STR(20)"}, {"NAME", "姓名", "STR(50)"}},
+        {{"CODE", "卡号", "DBEDIT", 1, 1}},
+        {{"ID", FieldType::WideString, 36}, {"CODE", FieldType::WideString, 20}, {"NAME", FieldType::WideString, 50},
+            {"SEX", FieldType::WideString, 4}, {"ADDRESS", FieldType::WideString, 100},
+            {"CARDNO", FieldType::WideString, 20}, {"BIRTHDAY", FieldType::TimeStamp, 0}},
+        {});
+    SimulatedCardReader ic;
+    ic.setBlockHex(CardNoBlock, QByteArray(28, '0') + "8009");
+    ASSERT_TRUE(OpenCardReader());
+    SimulatedIdCardReader id;
+    id.setCardPresent(false);
+    ASSERT_TRUE(OpenIDReader());
+    TfrmBaseEdit *form = open("T_L_CLIENT");
+
+    form->btnICClick();
+    EXPECT_EQ(value(form, "CODE").toString(), "8009") << "no ID card: the IC number";
+
+    IdCardFields card;
+    card.name = "张三";
+    card.sex = "1";
+    card.birthday = "19800704";
+    card.address = "北京市东城区";
+    card.idNumber = "11010119800704123X";
+    id.setWzFile(card.toWzFile());
+    id.setCardPresent(true);
+    form->btnICClick();
+    EXPECT_EQ(value(form, "CODE").toString(), "11010119800704123X") << "the ID-card number replaces it";
+    EXPECT_EQ(value(form, "NAME").toString(), "张三");
+    EXPECT_EQ(value(form, "SEX").toString(), "男");
+    EXPECT_EQ(value(form, "BIRTHDAY").toDate(), QDate(1980, 7, 4));
+    EXPECT_EQ(form->findChild<controls::LineEdit *>("edtCODE")->text(), "11010119800704123X");
+    qputenv("XDG_RUNTIME_DIR", oldRuntime);
+}
+
+TEST_F(BaseEditTest, ProvinceChoiceRefillsTheCities)
+{
+    module("T_L_CLIENT",
+        {{"ID", "编号", "STR(36)"}, {"PROVINCE", "省份", "STR(20)"}, {"CITY", "城市", "STR(20)"},
+            {"PASSWORD", "密码", "STR(20)"}},
+        {{"PROVINCE", "省份", "DBCOMBOBOX", 1, 1}, {"CITY", "城市", "DBCOMBOBOX", 2, 1},
+            {"PASSWORD", "密码", "DBEDIT", 1, 2}},
+        {{"ID", FieldType::WideString, 36}, {"PROVINCE", FieldType::WideString, 20},
+            {"CITY", FieldType::WideString, 20}, {"PASSWORD", FieldType::WideString, 20}},
+        {});
+    sql.on("select * from T_L_PROVINCE")
+        .rows({{"proID", FieldType::Integer}, {"proName", FieldType::WideString}}, {{1, "浙江"}, {2, "江苏"}});
+    const QString cities = "select cityName from T_L_CITY where proID in (select proID from T_L_PROVINCE where "
+                           "proName='江苏')";
+    sql.on(cities).rows({{"cityName", FieldType::WideString}}, {{"南京"}, {"苏州"}});
+    TfrmBaseEdit *form = open("T_L_CLIENT");
+    auto *province = form->findChild<QComboBox *>("edtPROVINCE");
+    auto *city = form->findChild<QComboBox *>("edtCITY");
+    ASSERT_EQ(province->count(), 2);
+    province->setCurrentIndex(1);
+    EXPECT_TRUE(sql.plainTexts().contains(cities));
+    ASSERT_EQ(city->count(), 2);
+    EXPECT_EQ(city->itemText(1), "苏州");
+    EXPECT_EQ(form->findChild<QLineEdit *>("edtPASSWORD")->echoMode(), QLineEdit::Password);
+
+    // A city typed into the editable list is saved although OK never took the focus.
+    form->show();
+    QApplication::setActiveWindow(form);
+    city->lineEdit()->setFocus();
+    city->lineEdit()->clear();
+    TypeText(city->lineEdit(), "无锡");
+    form->btnOKClick();
+    ASSERT_EQ(writes().size(), 1);
+    EXPECT_TRUE(writes()[0].contains("'无锡'")) << writes()[0].toStdString();
 }

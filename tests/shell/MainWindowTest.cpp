@@ -251,7 +251,7 @@ TEST_F(MainWindowTest, PrintTemplateIsSavedIntoItsRow)
     const QByteArray bytes("template bytes\0\x01", 16);
     dir.writeFile(QStringLiteral("printtmpfile.rpt"), bytes);
     Params->Insert(QStringLiteral("PrintID"), QStringLiteral("P'1"));
-    platform::SendMessage(platform::HandleOf(main), platform::UM_SAVEPRINTTEMPLATE, 0, 0);
+    EXPECT_EQ(platform::SendMessage(platform::HandleOf(main), platform::UM_SAVEPRINTTEMPLATE, 0, 0), 1);
     EXPECT_EQ(boxes.last().text, "保存成功");
     bool stored = false;
     for (const auto &call : sql.calls())

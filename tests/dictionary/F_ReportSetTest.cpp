@@ -1,0 +1,123 @@
+#include "dictionary/F_ReportSet.h"
+
+#include "foundation/AppVar.h"
+#include "foundation/FormOpen.h"
+#include "platform/FormRegistry.h"
+#include "tests/support/MessageRecorder.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/SqlDouble.h"
+#include "tests/support/TempProgramDir.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using platform::FieldType;
+
+namespace {
+
+const char *const kRptSql = "select * from VIW_SALE where CREATEDATE>={CREATEDATE_B} and NAME like '%{NAME}%'";
+
+class F_ReportSetTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InitGlobalObjects();
+        ASSERT_TRUE(SqlDouble::connect(SQLConn));
+        AppInfo->Insert("UserID", "-1");
+        sql.on("select * from T_DD_LISTFIND where mod='RPT_SALE'")
+            .rows({{"ID", FieldType::WideString, 36}, {"MOD", FieldType::WideString, 50},
+                      {"COL", FieldType::WideString, 50}, {"LBL", FieldType::WideString, 50}},
+                {{"F1", "RPT_SALE", "NAME", "姓名"}});
+        sql.on("select * from T_DD_MOD_TABLE where mod='RPT_SALE'")
+            .rows({{"MOD", FieldType::WideString, 50}, {"RPTSQL", FieldType::Memo, 0}}, {{"RPT_SALE", kRptSql}});
+        sql.columns("T_DD_LISTFIND", {"ID", "MOD", "COL", "LBL"});
+    }
+
+    TempProgramDir home;
+    SqlDouble sql;
+    MessageRecorder boxes;
+};
+
+} // namespace
+
+TEST_F(F_ReportSetTest, OnlyTheSuperUserOrAGrantedUserMayOpenIt)
+{
+    platform::RegisterFormClass<TfrmF_ReportSet>(QStringLiteral("TfrmF_ReportSet"));
+    sql.on("select * from T_L_USERPRI where USERID='0008' and PRI='TfrmF_ReportSet'")
+        .rows({{"USERID", FieldType::String, 10}}, {{"0008"}});
+    struct Case
+    {
+        const char *user;
+        bool opens;
+    };
+    for (const Case &c : {Case {"-1", true}, Case {"0008", true}, Case {"0007", false}}) {
+        SCOPED_TRACE(c.user);
+        boxes.clear();
+        AppInfo->Insert("UserID", c.user);
+        bool shown = false;
+        RunOnNextModal([&](QWidget *d) {
+            shown = true;
+            if (c.opens)
+                static_cast<TfrmF_ReportSet *>(d)->setModalResult(mrOk);
+        });
+        ASSERT_TRUE(ShowModalByName("TfrmF_ReportSet"));
+        CancelModalWatchers();
+        if (c.opens) {
+            EXPECT_EQ(Params->GetInteger("ModalResult"), 1);
+            EXPECT_EQ(boxes.count(), 0);
+        } else {
+            EXPECT_EQ(Params->GetInteger("ModalResult"), 2);
+            EXPECT_EQ(boxes.last().text, "您无权限打开此模块！");
+        }
+    }
+}
+
+TEST_F(F_ReportSetTest, FindShowsTheSqlAndSaveStoresItUnchanged)
+{
+    TfrmF_ReportSet form;
+    form.edtMOD->setText("RPT_SALE");
+    form.btnFindClick();
+    EXPECT_EQ(form.mmo1->toPlainText(), kRptSql);
+    EXPECT_EQ(form.pFind->qry->recordCount(), 1);
+
+    sql.clearTexts();
+    form.mmo1->setPlainText(form.mmo1->toPlainText() + " and NOTE<>''");
+    form.btnSaveClick();
+    ASSERT_EQ(sql.plainTexts().size(), 1);
+    EXPECT_EQ(sql.lastText(),
+        "UPDATE T_DD_MOD_TABLE SET RPTSQL='select * from VIW_SALE where CREATEDATE>={CREATEDATE_B} and NAME like "
+        "''%{NAME}%'' and NOTE<>''''' WHERE MOD='RPT_SALE'");
+    EXPECT_EQ(boxes.count(), 0);
+
+    form.edtMOD->setText("RPT_NONE");
+    form.mmo1->setPlainText("stale");
+    form.btnFindClick();
+    EXPECT_TRUE(form.mmo1->toPlainText().isEmpty()) << "a module without a row shows no SQL";
+}
+
+TEST_F(F_ReportSetTest, AddedFindRowsGetAnIdAndAFailedSaveIsShown)
+{
+    TfrmF_ReportSet form;
+    form.edtMOD->setText("RPT_SALE");
+    form.btnFindClick();
+    platform::MemDataSet *rows = form.pFind->qry;
+    rows->append();
+    rows->setValue("MOD", "RPT_SALE");
+    rows->setValue("COL", "CODE");
+    rows->post();
+    sql.clearTexts();
+    form.btnSaveClick();
+    const QStringList inserts = sql.plainTexts().filter("Insert into T_DD_LISTFIND");
+    ASSERT_EQ(inserts.size(), 1) << sql.plainTexts().join('\n').toStdString();
+    EXPECT_TRUE(QRegularExpression("values\\('[0-9A-F-]{20,}','RPT_SALE','CODE'\\)").match(inserts[0]).hasMatch())
+        << inserts[0].toStdString();
+
+    sql.onPattern("^UPDATE T_DD_MOD_TABLE").error("拒绝");
+    form.btnSaveClick();
+    EXPECT_EQ(boxes.last().caption, "错误");
+    EXPECT_TRUE(boxes.last().text.startsWith("保存失败，请联系管理员！"));
+}
