@@ -5,6 +5,8 @@
 #include "dictionary/BEFindTree.h"
 #include "dictionary/BaseTree.h"
 #include "dictionary/BaseList.h"
+#include "dictionary/BaseReport.h"
+#include "dictionary/F_BillList.h"
 #include "dictionary/BaseEdit.h"
 #include "dictionary/F_BillDetailImport.h"
 #include "dictionary/F_CancelRecord.h"
@@ -41,6 +43,8 @@ void RegisterDictionaryForms()
     platform::RegisterFormClass<TfrmF_PrintSet>(QStringLiteral("TfrmF_PrintSet"));
     platform::RegisterFormClass<TfrmF_PrintSetEdit>(QStringLiteral("TfrmF_PrintSetEdit"));
     platform::RegisterFormClass<TfrmBaseList>(QStringLiteral("TfrmBaseList"));
+    platform::RegisterFormClass<TfrmBaseReport>(QStringLiteral("TfrmBaseReport"));
+    platform::RegisterFormClass<TfrmF_BillList>(QStringLiteral("TfrmF_BillList"));
     RegisterEditFormClass<TfrmBaseEdit>(QStringLiteral("TfrmBaseEdit"));
     platform::RegisterFormClass<TfrmF_MenuSet>(QStringLiteral("TfrmF_MenuSet"));
 }

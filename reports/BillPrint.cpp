@@ -122,21 +122,39 @@ void LoadCorpVars(TParvelReportStyle &rptPrint)
     }
 }
 
-void AutoPrintBill(const QString &ID, const QString &View, TParvelReportStyle &rptPrint, BillPrintData &data,
-    ReportJobPrinter *printer)
+namespace {
+
+// Master and detail of the record ID; a view without a detail view prints the server time
+// as its one detail row, so a template without a detail band still prints.
+bool loadReceipt(const QString &ID, const QString &View, BillPrintData &data)
 {
-    if (!ready(data) || !optionOn(View) || !loadDefaultTemplate(View, rptPrint))
-        return;
     const QString key = View == DepositPrintView ? QStringLiteral(" where GUID=") : QStringLiteral(" where ID=");
     if (!select(*data.pPrint, QStringLiteral("select * from ") + View + key + QuotedStr(ID))
         || !select(*data.pPrintD, QStringLiteral("select GETDATE()")))
-        return;
+        return false;
     const QString detailView = View + QStringLiteral("D");
-    if (select(*QryPkg, QStringLiteral("select 1 from sysobjects where name=") + QuotedStr(detailView))
+    return !(select(*QryPkg, QStringLiteral("select 1 from sysobjects where name=") + QuotedStr(detailView))
         && QryPkg->IsNotNull()
-        && !select(*data.pPrintD, QStringLiteral("select * from ") + detailView + key + QuotedStr(ID)))
+        && !select(*data.pPrintD, QStringLiteral("select * from ") + detailView + key + QuotedStr(ID)));
+}
+
+} // namespace
+
+void AutoPrintBill(const QString &ID, const QString &View, TParvelReportStyle &rptPrint, BillPrintData &data,
+    ReportJobPrinter *printer)
+{
+    if (!ready(data) || !optionOn(View) || !loadDefaultTemplate(View, rptPrint) || !loadReceipt(ID, View, data))
         return;
     printCopies(View, rptPrint, printer);
+}
+
+void ReprintBill(const QString &ID, const QString &View, TParvelReportStyle &rptPrint, BillPrintData &data,
+    ReportJobPrinter *printer)
+{
+    if (!ready(data) || !loadDefaultTemplate(View, rptPrint) || !loadReceipt(ID, View, data))
+        return;
+    rptPrint.allprint = false;
+    Print(rptPrint, AccOpt->GetInteger(QStringLiteral("PrintDialog")) == 1, printer);
 }
 
 void AutoPrintBillByID(const QString &BillID, const QString &View, TParvelReportStyle &rptPrint, BillPrintData &data,

@@ -64,4 +64,10 @@ void PreviewBillByID(const QString &BillID, const QString &View, TParvelReportSt
 void PrintBillByID(const QString &BillID, const QString &View, TParvelReportStyle &rptPrint, BillPrintData &data,
     ReportJobPrinter *printer = nullptr);
 
+// A receipt again on request (the report forms): one copy of the record ID of the view,
+// its detail from view + "D" when that exists, else the server time; the printer dialog
+// when option PrintDialog is 1. Nothing prints when the template or a select failed.
+void ReprintBill(const QString &ID, const QString &View, TParvelReportStyle &rptPrint, BillPrintData &data,
+    ReportJobPrinter *printer = nullptr);
+
 inline const QString DepositPrintView = QStringLiteral("VIW_PRINT_T_L_GOODS_IN");

@@ -1,0 +1,519 @@
+#include "dictionary/BaseReport.h"
+
+#include "controls/ButtonEdit.h"
+#include "controls/DateEdit.h"
+#include "controls/GridPrinter.h"
+#include "controls/GridView.h"
+#include "dictionary/DDPackage.h"
+#include "dictionary/FindPanel.h"
+#include "dictionary/GridExport.h"
+#include "dictionary/GridStyle.h"
+#include "dictionary/GridViewExport.h"
+#include "dictionary/LookupSelect.h"
+#include "foundation/AppVar.h"
+#include "foundation/DBProbe.h"
+#include "foundation/FormOpen.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/OpLog.h"
+#include "foundation/Rights.h"
+#include "foundation/ShopLookups.h"
+#include "foundation/SqlText.h"
+#include "foundation/UserMessages.h"
+#include "platform/MessagePresenter.h"
+#include "platform/WindowMessages.h"
+#include "reports/ParvelReportStyle.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString Hint = QStringLiteral("提示");
+const QString ErrorCaption = QStringLiteral("错误");
+
+QString appValue(const char *key)
+{
+    return AppInfo ? AppInfo->GetString(QLatin1String(key)) : QString();
+}
+
+QString placeholderValue(QWidget *control, const QString &name)
+{
+    if (auto *lookup = qobject_cast<controls::ButtonEdit *>(control))
+        return lookup->keyValue().toString();
+    if (auto *date = qobject_cast<controls::DateEdit *>(control)) {
+        if (date->isNull())
+            return QString();
+        if (!date->withTime())
+            return date->date().toString(QStringLiteral("yyyy-MM-dd"));
+        QDateTime at = date->dateTime();
+        if (name.endsWith(QLatin1String("_E")))
+            at = at.addDays(-1);
+        return at.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    }
+    if (auto *combo = qobject_cast<QComboBox *>(control))
+        return combo->currentText();
+    if (auto *text = qobject_cast<QLineEdit *>(control))
+        return text->text();
+    return QString();
+}
+
+bool fillsPlaceholder(QWidget *control)
+{
+    return qobject_cast<QLineEdit *>(control) || qobject_cast<QComboBox *>(control)
+        || qobject_cast<controls::DateEdit *>(control);
+}
+
+bool hasShopFunction()
+{
+    return TableExists(QStringLiteral("FUN_GETSHOPPRI"));
+}
+
+const char CancelQuestion[] = "确定要执行单据删除操作？\r\n\r\n"
+                              "此操作会撤销单据生成之时的所有操作，可能带来的影响包括：\r\n\r\n"
+                              "1.会员余额变化，甚至可能为负值。\r\n"
+                              "2.交易金额发生变化，现金收款之类的。\r\n"
+                              "3.会员积分变化，甚至可能变为负值。\r\n"
+                              "4.其它未提及的影响……";
+
+bool confirmCancel()
+{
+    platform::MessageRequest request;
+    request.kind = platform::MessageKind::Warning;
+    request.caption = Hint;
+    request.text = QString::fromUtf8(CancelQuestion);
+    request.buttons = platform::OkCancel;
+    request.defaultButton = platform::MessageButton::Cancel;
+    return platform::PresentMessage(request) == platform::MessageButton::Ok;
+}
+
+// A tool bar shows or hides its widgets through their actions.
+void setBarItemVisible(QToolBar *bar, QWidget *item, bool visible)
+{
+    for (QAction *a : bar->actions()) {
+        if (bar->widgetForAction(a) == item)
+            a->setVisible(visible);
+    }
+}
+
+QString sqlDateTime(const platform::Field &field)
+{
+    const QDateTime at = field.asDateTime();
+    return at.isValid() ? at.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")) : field.asString();
+}
+
+} // namespace
+
+QString FillReportPlaceholders(const QString &Sql, QWidget *Panel, const QString &Suffix)
+{
+    QString sql = Sql;
+    if (!Panel)
+        return sql;
+    for (QObject *child : Panel->children()) {
+        auto *control = qobject_cast<QWidget *>(child);
+        if (!control || !fillsPlaceholder(control))
+            continue;
+        QString name = control->objectName().mid(3);
+        if (!Suffix.isEmpty() && name.endsWith(Suffix))
+            name.chop(Suffix.size());
+        sql.replace(QLatin1Char('{') + name + QLatin1Char('}'), QuotedStr(placeholderValue(control, name)));
+    }
+    return sql;
+}
+
+bool CancelReportBill(platform::MemDataSet *Row, const QString &Module)
+{
+    if (!HasRight(appValue("UserID"), QStringLiteral("CancelBill"))) {
+        ShowWarn(QString::fromUtf8(NoOperationRightMsg), Hint);
+        return false;
+    }
+    if (!Row || !Row->isActive() || Row->isEmpty())
+        return false;
+    const QString shiftTest = QStringLiteral("select 1 from T_L_JBSUM where enddate>=")
+        + QuotedStr(sqlDateTime(Row->fieldByName(QStringLiteral("CREATEDATE")))) + QStringLiteral(" and CREATEUSER=")
+        + QuotedStr(Row->fieldByName(QStringLiteral("CREATEUSER")).asString());
+    if (!QryPkg->DBSQL(shiftTest, LastErrMsg)) {
+        ShowError(ReadFailMsg, ErrorCaption);
+        return false;
+    }
+    if (QryPkg->IsNotNull()) {
+        ShowWarn(QStringLiteral("已交班结账，不能撤销单据！"), Hint);
+        return false;
+    }
+    if (!confirmCancel())
+        return false;
+    // An escaped dialog writes nothing back: the reason of an earlier cancel must not be
+    // logged for this bill.
+    Params->Insert(QStringLiteral("CancelRemark"), QString());
+    ShowModalByName(QStringLiteral("TfrmF_CancelBillRemark"));
+    const QString id = Row->fieldByName(QStringLiteral("ID")).asString();
+    const QString procedure = QStringLiteral("PRO_DELETE_") + Module;
+    if (!CheckSqlName(procedure)
+        || !QryPkg->doSQL(QStringLiteral("exec ") + procedure + QLatin1Char(' ') + QuotedStr(id), LastErrMsg)) {
+        ShowError(QStringLiteral("单据撤销失败，请联系管理员！"), ErrorCaption);
+        return false;
+    }
+    AddOpLog(3,
+        QStringLiteral("用户撤销了单据，单据编号为【") + Row->fieldByName(QStringLiteral("BILLCODE")).asString()
+            + QStringLiteral("】，原因是【") + Params->GetString(QStringLiteral("CancelRemark"))
+            + QStringLiteral("】"));
+    ShowInfo(QStringLiteral("单据撤销成功！"), Hint);
+    return true;
+}
+
+bool ReportLookupHideClear(controls::ButtonEdit *Edit)
+{
+    return !IsSuperUser() && Edit->module().toUpper() == QLatin1String("T_L_SHOP") && hasShopFunction();
+}
+
+bool ReportLookupKey(controls::ButtonEdit *Edit, int Key)
+{
+    if (!Edit->isEnabled())
+        return false;
+    if (Key == Qt::Key_F2) {
+        SelectLookupValue(Edit, ReportLookupHideClear(Edit));
+        return true;
+    }
+    if (Key == Qt::Key_Delete || Key == Qt::Key_Backspace) {
+        if (!hasShopFunction())
+            Edit->clearValue();
+        return true;
+    }
+    return false;
+}
+
+void PresetShopEdits(QWidget *Panel, const QStringList &Names)
+{
+    for (const QString &name : Names) {
+        auto *edit = Panel->findChild<controls::ButtonEdit *>(name);
+        if (!edit)
+            continue;
+        if (!hasShopFunction())
+            edit->setEnabled(false);
+        edit->setChoice(appValue("T_L_SHOP_NAME"), appValue("T_L_SHOP_ID"));
+    }
+}
+
+void SaveStyleNow(controls::GridView *View, const QString &ModName)
+{
+    if (SaveGridStyle(View, ModName))
+        RefreshStylePkg(ModName);
+    else
+        ShowError(LastErrMsg, ErrorCaption);
+}
+
+namespace {
+
+void reapplyAfterDialog(controls::GridView *View, const QString &ModName)
+{
+    if (Params->GetInteger(QStringLiteral("ModalResult")) == 1) {
+        RefreshStylePkg(ModName);
+        ApplyGridStyle(View, ModName, false, false);
+    }
+}
+
+} // namespace
+
+void SetColumnStyle(controls::GridView *View, const QString &ModName)
+{
+    const int column = View->table()->currentIndex().column();
+    if (column < 0 || column >= View->columnCount())
+        return;
+    const controls::GridColumn c = View->column(column);
+    Params->Insert(QStringLiteral("ModName"), ModName);
+    Params->Insert(QStringLiteral("SelectedFieldName"), c.headerHint.trimmed().isEmpty() ? c.fieldName : c.headerHint);
+    Params->Insert(
+        QStringLiteral("SelectedFKFieldName"), c.editor == controls::EditorKind::Lookup ? c.fieldName : QString());
+    Params->Insert(QStringLiteral("grdAddress"), qulonglong(quintptr(View)));
+    ShowModalByName(QStringLiteral("TfrmSetStyle"));
+    reapplyAfterDialog(View, ModName);
+}
+
+void DesignGridStyle(controls::GridView *View, const QString &ModName)
+{
+    Params->Insert(QStringLiteral("ModName"), ModName);
+    ShowModalByName(QStringLiteral("TfrmF_SetStyle"));
+    reapplyAfterDialog(View, ModName);
+}
+
+TfrmBaseReport::TfrmBaseReport(QWidget *parent)
+    : TfrmBaseFormStyle(parent)
+    , m_report(std::make_unique<TParvelReportStyle>())
+{
+    setObjectName(QStringLiteral("frmBaseReport"));
+    setWindowFlag(Qt::FramelessWindowHint);
+    buildBody();
+
+    bShow = false;
+    ModName = Params ? Params->GetString(QStringLiteral("ModName")) : QString();
+    pData = CreateGridPkg(this, ModName, grdData);
+    m_printer = std::make_unique<controls::GridPrinter>(grdData);
+
+    platform::MemDataSet *modules = ModPkg ? ModPkg->GetDS() : nullptr;
+    if (modules && modules->isActive() && modules->locate(QStringLiteral("MOD"), platform::Value(ModName))) {
+        RptSQL = modules->fieldByName(QStringLiteral("RPTSQL")).asString();
+        setWindowTitle(modules->fieldByName(QStringLiteral("LBL")).asString());
+        if (ColumnExists(AppInfo->GetString(QStringLiteral("DD_MOD")), QStringLiteral("PRINTMOD"))) {
+            PrintMod = modules->fieldByName(QStringLiteral("PRINTMOD")).asString();
+            setBarItemVisible(mngReport, btnPrintTicket, !PrintMod.isEmpty());
+        }
+    }
+    const QString probe = QStringLiteral("select 1 from sysobjects where xtype='P' and name=")
+        + QuotedStr(QStringLiteral("PRO_DELETE_") + ModName);
+    setBarItemVisible(mngReport, btnDelete, QryPkg->DBSQL(probe, LastErrMsg) && QryPkg->IsNotNull());
+
+    m_print.PrintMod = PrintMod;
+    SetupBillPrint(nullptr, m_print, *m_report);
+    pPrint = m_print.pPrint.get();
+    pPrintD = m_print.pPrintD.get();
+}
+
+TfrmBaseReport::~TfrmBaseReport()
+{
+    delete pData;
+}
+
+void TfrmBaseReport::buildBody()
+{
+    mngReport = new QToolBar(this);
+    mngReport->setObjectName(QStringLiteral("mngReport"));
+    mngReport->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    auto button = [this](const char *name, const char *caption, void (TfrmBaseReport::*slot)()) {
+        auto *b = new QToolButton(mngReport);
+        b->setObjectName(QLatin1String(name));
+        b->setText(QString::fromUtf8(caption));
+        b->setAutoRaise(true);
+        mngReport->addWidget(b);
+        if (slot)
+            connect(b, &QToolButton::clicked, this, slot);
+        return b;
+    };
+    auto menuItem = [this](QMenu *menu, const char *name, const char *caption, void (TfrmBaseReport::*slot)()) {
+        QAction *a = menu->addAction(QString::fromUtf8(caption));
+        a->setObjectName(QLatin1String(name));
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    btnDelete = button("btnDelete", "撤销[&C]", &TfrmBaseReport::btnDeleteClick);
+    btnRefresh = button("btnRefresh", "刷新[&R]", &TfrmBaseReport::btnRefreshClick);
+    btnStyle = button("btnStyle", "样式[&S]", nullptr);
+    auto *styleMenu = new QMenu(btnStyle);
+    btnSaveStyle = menuItem(styleMenu, "btnSaveStyle", "保存当前样式", &TfrmBaseReport::btnSaveStyleClick);
+    btnSetNowColStyle
+        = menuItem(styleMenu, "btnSetNowColStyle", "设置当前列样式", &TfrmBaseReport::btnSetNowColStyleClick);
+    btnSetStyleAll = menuItem(styleMenu, "btnSetStyleAll", "样式设计", &TfrmBaseReport::btnSetStyleAllClick);
+    btnStyle->setMenu(styleMenu);
+    btnStyle->setPopupMode(QToolButton::InstantPopup);
+    btnExport = button("btnExport", "导出[&D]", &TfrmBaseReport::btnExportClick);
+    btnPrint = button("btnPrint", "打印[&P]", nullptr);
+    auto *printMenu = new QMenu(btnPrint);
+    btnPrintPreview = menuItem(printMenu, "btnPrintPreview", "打印预览[&Y]", &TfrmBaseReport::btnPrintPreviewClick);
+    btnPrintAll = menuItem(printMenu, "btnPrintAll", "直接打印[&P]", &TfrmBaseReport::btnPrintAllClick);
+    btnPrintDesign = menuItem(printMenu, "btnPrintDesign", "打印设计[&D]", &TfrmBaseReport::btnPrintDesignClick);
+    btnPrint->setMenu(printMenu);
+    btnPrint->setPopupMode(QToolButton::MenuButtonPopup);
+    // The button itself only checks the right: its commands are in its drop-down.
+    connect(btnPrint, &QToolButton::clicked, this, [this] {
+        if (allowed(QStringLiteral("_PRINT")))
+            btnPrint->showMenu();
+    });
+    btnPrintTicket = button("btnPrintTicket", "补打小票", &TfrmBaseReport::btnPrintTicketClick);
+    mngReport->addSeparator();
+    btnExit = button("btnExit", "退出[&E]", nullptr);
+    connect(btnExit, &QToolButton::clicked, this, &QWidget::close);
+    setBarItemVisible(mngReport, btnDelete, false);
+    setBarItemVisible(mngReport, btnPrintTicket, false);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(mngReport);
+    grpFind = new QGroupBox(this);
+    grpFind->setObjectName(QStringLiteral("grpFind"));
+    btnFind = new QPushButton(QStringLiteral("查询(&F)"), grpFind);
+    btnFind->setObjectName(QStringLiteral("btnFind"));
+    btnFind->setAutoDefault(false);
+    btnFind->resize(75, 25);
+    connect(btnFind, &QPushButton::clicked, this, &TfrmBaseReport::btnFindClick);
+    layout->addWidget(grpFind);
+
+    pgc1 = new QTabWidget(this);
+    pgc1->setObjectName(QStringLiteral("pgc1"));
+    pgc1->tabBar()->hide();
+    grdData = new controls::GridView(pgc1);
+    grdData->setObjectName(QStringLiteral("grdData"));
+    grdData->setReadOnly(true);
+    grdData->setMultiSelect(true);
+    grdData->setIndicatorWidth(30);
+    pgc1->addTab(grdData, QStringLiteral("报表数据"));
+    layout->addWidget(pgc1, 1);
+}
+
+bool TfrmBaseReport::allowed(const QString &suffix) const
+{
+    if (HasRight(appValue("UserID"), ModName + suffix))
+        return true;
+    ShowWarn(QString::fromUtf8(NoOperationRightMsg), Hint);
+    return false;
+}
+
+bool TfrmBaseReport::hasRows()
+{
+    platform::MemDataSet *ds = pData->GetDS();
+    return ds->isActive() && !ds->isEmpty();
+}
+
+QString TfrmBaseReport::MakeQueryString()
+{
+    return FillReportPlaceholders(RptSQL, grpFind);
+}
+
+void TfrmBaseReport::SetAllFKEdit()
+{
+    for (auto *edit : grpFind->findChildren<controls::ButtonEdit *>()) {
+        connect(edit, &controls::ButtonEdit::buttonClicked, this, [edit] {
+            // The shop moved in may be any shop: its list skips the user's shop filter.
+            if (edit->objectName() == QLatin1String("edtT_L_SHOP_IN")) {
+                Params->Insert(QStringLiteral("NotFilter"), 1);
+                SelectLookupValue(edit, false);
+                return;
+            }
+            SelectLookupValue(edit, ReportLookupHideClear(edit));
+        });
+        edit->setF2PressesButton(false);
+        edit->installEventFilter(this);
+    }
+}
+
+bool TfrmBaseReport::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *lookup = qobject_cast<controls::ButtonEdit *>(watched);
+    if (lookup && event->type() == QEvent::KeyPress)
+        return ReportLookupKey(lookup, static_cast<QKeyEvent *>(event)->key());
+    return TfrmBaseFormStyle::eventFilter(watched, event);
+}
+
+void TfrmBaseReport::CallShopPri()
+{
+    if (!IsSuperUser())
+        PresetShopEdits(grpFind, {QStringLiteral("edtT_L_SHOP"), QStringLiteral("edtT_L_SHOP_OUT")});
+}
+
+void TfrmBaseReport::showEvent(QShowEvent *event)
+{
+    TfrmBaseFormStyle::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    if (isWindow())
+        setWindowState(windowState() | Qt::WindowMaximized);
+    FormShow();
+}
+
+void TfrmBaseReport::FormShow()
+{
+    BuildFindPanel(ModName, grpFind, false);
+    for (QWidget *child : grpFind->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!child->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            child->show();
+    }
+    SetAllFKEdit();
+    if (grpFind->isHidden())
+        btnFindClick();
+    pgc1->setCurrentIndex(0);
+    CallShopPri();
+    bShow = true;
+}
+
+void TfrmBaseReport::FormClose(QObject *sender, bool &freeOnClose)
+{
+    TfrmBaseFormStyle::FormClose(sender, freeOnClose);
+    if (Tag() != 0)
+        platform::PostMessage(Tag(), UM_MAINCMD, 1, 1);
+}
+
+void TfrmBaseReport::btnFindClick()
+{
+    if (pData->DBSQL(MakeQueryString(), LastErrMsg))
+        FilterByShopPri(pData, QStringLiteral("T_L_SHOP_ID"));
+}
+
+void TfrmBaseReport::btnRefreshClick()
+{
+    if (!grpFind->isHidden())
+        btnFindClick();
+    else if (!pData->SelfSQL.isEmpty())
+        pData->Refresh();
+}
+
+void TfrmBaseReport::btnDeleteClick()
+{
+    if (CancelReportBill(pData->GetDS(), ModName))
+        pData->Refresh();
+}
+
+void TfrmBaseReport::btnPrintTicketClick()
+{
+    platform::MemDataSet *ds = pData->GetDS();
+    if (!hasRows() || ds->findField(QStringLiteral("ID")) < 0)
+        return;
+    const QString id = ds->fieldByName(QStringLiteral("ID")).asString();
+    if (!id.isEmpty())
+        ReprintBill(id, PrintMod, *m_report, m_print);
+}
+
+void TfrmBaseReport::btnExportClick()
+{
+    if (allowed(QStringLiteral("_EXPORT")))
+        ExportGrid(GridViewExport(grdData), windowTitle());
+}
+
+void TfrmBaseReport::btnSaveStyleClick()
+{
+    if (allowed(QStringLiteral("_STYLE")))
+        SaveStyleNow(grdData, ModName);
+}
+
+void TfrmBaseReport::btnSetNowColStyleClick()
+{
+    if (allowed(QStringLiteral("_STYLE")))
+        SetColumnStyle(grdData, ModName);
+}
+
+void TfrmBaseReport::btnSetStyleAllClick()
+{
+    if (allowed(QStringLiteral("_STYLE")))
+        DesignGridStyle(grdData, ModName);
+}
+
+void TfrmBaseReport::btnPrintPreviewClick()
+{
+    if (!allowed(QStringLiteral("_PRINT")))
+        return;
+    m_printer->setTitle(windowTitle());
+    m_printer->preview(this);
+}
+
+void TfrmBaseReport::btnPrintAllClick()
+{
+    if (!allowed(QStringLiteral("_PRINT")))
+        return;
+    m_printer->setTitle(windowTitle());
+    m_printer->print(this, true);
+}
+
+void TfrmBaseReport::btnPrintDesignClick()
+{
+    if (!allowed(QStringLiteral("_PRINT")))
+        return;
+    m_printer->setTitle(windowTitle());
+    m_printer->pageSetup(this);
+}

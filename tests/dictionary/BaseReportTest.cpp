@@ -1,0 +1,337 @@
+#include "controls/ButtonEdit.h"
+#include "controls/DateEdit.h"
+#include "controls/GridView.h"
+#include "dictionary/BaseReport.h"
+#include "dictionary/DDPackage.h"
+#include "dictionary/F_BillList.h"
+#include "foundation/AppVar.h"
+#include "tests/support/DictionaryFixture.h"
+#include "tests/support/FormRecorder.h"
+#include "tests/support/MessageRecorder.h"
+#include "tests/support/SqlDouble.h"
+#include "tests/support/TempProgramDir.h"
+
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using platform::FieldDef;
+using platform::FieldType;
+using platform::MessageButton;
+using platform::MessageKind;
+using platform::Value;
+
+namespace {
+
+std::string s(const QString &text)
+{
+    return text.toStdString();
+}
+
+QList<FieldDef> texts(std::initializer_list<const char *> names)
+{
+    QList<FieldDef> fields;
+    for (const char *name : names)
+        fields.append({name, FieldType::WideString, 0});
+    return fields;
+}
+
+// Whether the bar offers the item (a narrow bar moves items into its overflow menu).
+bool offered(QToolBar *bar, QWidget *item)
+{
+    for (QAction *a : bar->actions()) {
+        if (bar->widgetForAction(a) == item)
+            return a->isVisible();
+    }
+    return false;
+}
+
+TEST(ReportPlaceholders, FillFromEachKindOfFindControl)
+{
+    QGroupBox panel;
+    auto *name = new QLineEdit(&panel);
+    name->setObjectName(QStringLiteral("edtNAME"));
+    name->setText(QStringLiteral("O'Neil"));
+    auto *until = new controls::DateEdit(&panel, true);
+    until->setObjectName(QStringLiteral("edtCREATEDATE_E"));
+    until->setValue(Value(QDateTime(QDate(2024, 5, 10), QTime(12, 0))));
+    auto *dayEnd = new controls::DateEdit(&panel, false);
+    dayEnd->setObjectName(QStringLiteral("edtBIRTHDAY_E"));
+    dayEnd->setValue(Value(QDate(2024, 5, 10)));
+    auto *empty = new controls::DateEdit(&panel, false);
+    empty->setObjectName(QStringLiteral("edtSTARTDAY"));
+    empty->clearValue();
+    auto *shop = new controls::ButtonEdit(&panel);
+    shop->setObjectName(QStringLiteral("edtT_L_SHOP"));
+    shop->setChoice(QStringLiteral("总店"), QStringLiteral("S1"));
+    auto *label = new QLineEdit(&panel);
+    label->setObjectName(QStringLiteral("lblx"));
+    label->setText(QStringLiteral("ignored"));
+
+    const struct
+    {
+        const char *why;
+        const char *sql;
+        const char *expected;
+    } cases[] = {
+        {"a quote is doubled inside the literal", "NAME={NAME}", "NAME='O''Neil'"},
+        {"every occurrence is replaced", "{NAME}/{NAME}", "'O''Neil'/'O''Neil'"},
+        {"a date-and-time ending _E goes back one day", "D<{CREATEDATE_E}", "D<'2024-05-09 12:00:00'"},
+        {"a plain date keeps its day even ending _E", "D<{BIRTHDAY_E}", "D<'2024-05-10'"},
+        {"an emptied date editor gives the empty literal", "D>={STARTDAY}", "D>=''"},
+        {"a lookup gives its chosen key, not its text", "S={T_L_SHOP}", "S='S1'"},
+        {"names match with letter case", "{name}", "{name}"},
+        {"a placeholder without a control stays", "{NOSUCH}", "{NOSUCH}"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(s(FillReportPlaceholders(QString::fromUtf8(c.sql), &panel)), c.expected) << c.why;
+}
+
+TEST(ReportPlaceholders, DetailPanelDropsTheSuffix)
+{
+    QGroupBox panel;
+    auto *name = new QLineEdit(&panel);
+    name->setObjectName(QStringLiteral("edtNAMED"));
+    name->setText(QStringLiteral("ab"));
+    EXPECT_EQ(s(FillReportPlaceholders(QStringLiteral("{NAME}"), &panel, QStringLiteral("D"))), "'ab'");
+}
+
+TEST(BillCancel, BatchRemovesTheBillAndItsOrphanedLines)
+{
+    EXPECT_EQ(s(BillCancelBatch(QStringLiteral("T_B_P_BILL"), QStringLiteral("B'1"))),
+        "SET XACT_ABORT ON; BEGIN TRAN; delete from T_B_P_BILL where BILLID='B''1'; "
+        "delete from T_B_P_BILLD where BILLID NOT IN (select BILLID from T_B_P_BILL); COMMIT");
+    EXPECT_TRUE(BillCancelBatch(QStringLiteral("T_B_P_BILL;drop"), QStringLiteral("1")).isEmpty());
+}
+
+// The report and bill modules served over the dictionary fixture: a report with a date
+// range (RPT_GOODSSALE), one without find rows (RPT_NOFIND) and the bill module T_B_S_BILL
+// with a text, a lookup and a date range in its find panel.
+class ReportFormsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InitGlobalObjects();
+        DictionaryFixture::setDictionaryNames(AppInfo);
+        DictionaryFixture::load(sql);
+        loadModules(0);
+        const QList<FieldDef> findFields = texts({"MOD", "COL", "LBL", "TYPE"})
+            + QList<FieldDef> {{"SEQ", FieldType::Integer, 0}} + texts({"CONTROL", "CONDITION"})
+            + QList<FieldDef> {{"WIDTH", FieldType::Integer, 0}, {"SHOWINFASTFIND", FieldType::Integer, 0}}
+            + texts({"PROPERTY"});
+        sql.on(DictionaryFixture::ListFindSQL(QStringLiteral("T_B_S_BILL")))
+            .rows(findFields,
+                {{"T_B_S_BILL", "BILLCODE", "单号", "STR(30)", 1, "EDIT", "", 100, 0, "FOCUS RETURN"},
+                    {"T_B_S_BILL", "T_L_AREA_ID", "区域", "STR(36)", 2, "FKEDIT", "T_L_AREA", 100, 0, ""},
+                    {"T_B_S_BILL", "CREATEDATE", "日期", "DT", 3, "DATEEDIT", "", 110, 0, ""}});
+        sql.on(QStringLiteral("select 1 from [syscolumns] where id=object_id('T_DD_MOD_TABLE') and name='PRINTMOD'"))
+            .rows({{"X", FieldType::Integer, 0}}, {{1}});
+        sql.onPattern(QStringLiteral("^select \\* from VIW_RPT_"))
+            .rows(texts({"ID", "BILLCODE", "NAME"}) + QList<FieldDef> {{"AMT", FieldType::Float, 0}}
+                    + QList<FieldDef> {{"CREATEDATE", FieldType::DateTime, 0}} + texts({"CREATEUSER", "T_L_SHOP_ID"}),
+                {{"R1", "XS001", "可乐", 12.5, QDateTime(QDate(2024, 5, 3), QTime(9, 30)), "0007", "S1"},
+                    {"R2", "XS002", "雪碧", 7.5, QDateTime(QDate(2024, 5, 4), QTime(10, 0)), "0007", "S1"}});
+        ASSERT_TRUE(SqlDouble::connect(SQLConn));
+        LoadDDMod();
+        AppInfo->Insert(QStringLiteral("UserID"), QStringLiteral("0007"));
+        AppInfo->Insert(QStringLiteral("T_L_SHOP_ID"), QStringLiteral("S1"));
+        AppInfo->Insert(QStringLiteral("T_L_SHOP_NAME"), QStringLiteral("总店"));
+    }
+    void TearDown() override
+    {
+        delete report.data();
+        delete bills.data();
+    }
+    void loadModules(int notInsert, const char *printMod = "VIW_PRINT_RPT_GOODSSALE")
+    {
+        QList<FieldDef> fields = texts({"MOD", "LBL", "VIW", "ORDERBY", "CHILD", "RPTSQL", "PRINTMOD", "EDITFORM"});
+        fields.append({"ISNOTINSERT", FieldType::Integer, 0});
+        sql.on(QStringLiteral("select * from ") + DictionaryFixture::ModTable)
+            .rows(fields,
+                {{"RPT_GOODSSALE", "商品销售", "", "", "RPT_GOODSSALE_D",
+                     "select * from VIW_RPT_GOODSSALE where CREATEDATE>={CREATEDATE_B} and CREATEDATE<{CREATEDATE_E}",
+                     printMod, "", 0},
+                    {"RPT_NOFIND", "无条件报表", "", "", "", "select * from VIW_RPT_NOFIND", "", "", 0},
+                    {"T_B_S_BILL", "出库单", " ", " order by BILLCODE", "", "", "", "", notInsert}});
+    }
+    void openReport(const QString &module)
+    {
+        Params->Insert(QStringLiteral("ModName"), module);
+        report = new TfrmBaseReport;
+        report->setReleasedByCaller(true);
+        report->resize(1000, 600);
+        report->show();
+    }
+    void openBills()
+    {
+        Params->Insert(QStringLiteral("ModName"), QStringLiteral("T_B_S_BILL"));
+        bills = new TfrmF_BillList;
+        bills->setReleasedByCaller(true);
+        bills->resize(1000, 600);
+        bills->show();
+    }
+    QStringList sent(const char *pattern) const
+    {
+        return sql.plainTexts().filter(QRegularExpression(QLatin1String(pattern)));
+    }
+
+    TempProgramDir home;
+    SqlDouble sql;
+    MessageRecorder boxes;
+    QPointer<TfrmBaseReport> report;
+    QPointer<TfrmF_BillList> bills;
+};
+
+TEST_F(ReportFormsTest, AReportWithoutFindRowsRunsAtOnceOneWithFindRowsWaits)
+{
+    openReport(QStringLiteral("RPT_NOFIND"));
+    EXPECT_EQ(s(report->windowTitle()), "无条件报表");
+    EXPECT_EQ(sent("^select \\* from VIW_RPT_NOFIND$").size(), 1);
+    EXPECT_EQ(report->pData->qry->recordCount(), 2);
+    EXPECT_FALSE(offered(report->mngReport, report->btnPrintTicket)) << "empty PRINTMOD";
+    EXPECT_FALSE(offered(report->mngReport, report->btnDelete)) << "no PRO_DELETE_RPT_NOFIND";
+    delete report.data();
+
+    sql.clearTexts();
+    sql.on(QStringLiteral("select 1 from sysobjects where xtype='P' and name='PRO_DELETE_RPT_GOODSSALE'"))
+        .rows({{"X", FieldType::Integer, 0}}, {{1}});
+    openReport(QStringLiteral("RPT_GOODSSALE"));
+    EXPECT_TRUE(sent("^select \\* from VIW_RPT_").isEmpty()) << "waits for the find button";
+    EXPECT_TRUE(offered(report->mngReport, report->btnPrintTicket));
+    EXPECT_TRUE(offered(report->mngReport, report->btnDelete));
+    auto *from = report->findChild<controls::DateEdit *>(QStringLiteral("edtCREATEDATE_B"));
+    auto *to = report->findChild<controls::DateEdit *>(QStringLiteral("edtCREATEDATE_E"));
+    ASSERT_TRUE(from && to);
+    from->setValue(Value(QDate(2024, 5, 1)));
+    to->setValue(Value(QDate(2024, 5, 31)));
+    report->btnFind->click();
+    EXPECT_EQ(sent("^select \\* from VIW_RPT_").value(0).toStdString(),
+        "select * from VIW_RPT_GOODSSALE where CREATEDATE>='2024-05-01' and CREATEDATE<'2024-05-31'");
+    EXPECT_EQ(report->pData->qry->recordCount(), 2);
+}
+
+TEST_F(ReportFormsTest, CancelChecksTheShiftAndLogsOnlyThisBillsReason)
+{
+    openReport(QStringLiteral("RPT_NOFIND"));
+    const QString shift
+        = QStringLiteral("select 1 from T_L_JBSUM where enddate>='2024-05-03 09:30:00.000' and CREATEUSER='0007'");
+    sql.on(shift).rows({{"X", FieldType::Integer, 0}}, {{1}});
+    report->btnDeleteClick();
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(s(boxes.last().text), "已交班结账，不能撤销单据！");
+
+    sql.on(shift).rows({{"X", FieldType::Integer, 0}});
+    FormRecorder forms({QStringLiteral("TfrmF_CancelBillRemark")});
+    // An earlier cancel left its reason; this dialog is escaped and writes nothing.
+    Params->Insert(QStringLiteral("CancelRemark"), QStringLiteral("上一张的原因"));
+    boxes.clear();
+    boxes.script({MessageButton::Ok});
+    sql.clearTexts();
+    report->btnDeleteClick();
+    EXPECT_EQ(forms.count(QStringLiteral("TfrmF_CancelBillRemark")), 1);
+    ASSERT_EQ(sent("^exec PRO_DELETE_").size(), 1);
+    EXPECT_EQ(s(sent("^exec PRO_DELETE_").first()), "exec PRO_DELETE_RPT_NOFIND 'R1'");
+    const QStringList log = sent("^insert into T_L_LOG");
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_TRUE(log.last().contains(QStringLiteral("单据编号为【XS001】，原因是【】"))) << s(log.last());
+    ASSERT_GE(boxes.count(), 2);
+    EXPECT_EQ(boxes.messages().at(0).defaultButton, MessageButton::Cancel);
+    EXPECT_TRUE(boxes.messages().at(0).text.startsWith(QStringLiteral("确定要执行单据删除操作？\r\n\r\n")));
+    EXPECT_EQ(s(boxes.last().text), "单据撤销成功！");
+
+    sql.onPattern(QStringLiteral("^exec PRO_DELETE_")).error(QStringLiteral("fail"));
+    boxes.clear();
+    boxes.script({MessageButton::Ok});
+    report->btnDeleteClick();
+    EXPECT_EQ(s(boxes.last().text), "单据撤销失败，请联系管理员！");
+    EXPECT_EQ(boxes.last().kind, MessageKind::Error);
+}
+
+TEST_F(ReportFormsTest, BillListQueryFromItsFindPanel)
+{
+    openBills();
+    const QString head = QStringLiteral("select * from T_B_S_BILL where 1=1 ");
+    EXPECT_TRUE(sent("^select \\* from T_B_S_BILL ").value(0).startsWith(head))
+        << "blank VIW lists the module's own table";
+    EXPECT_TRUE(sent("^select \\* from T_B_S_BILLD$").size() == 1);
+    auto *code = bills->findChild<QLineEdit *>(QStringLiteral("edtBILLCODE"));
+    auto *area = bills->findChild<controls::ButtonEdit *>(QStringLiteral("edtT_L_AREA_ID"));
+    auto *from = bills->findChild<controls::DateEdit *>(QStringLiteral("edtCREATEDATE_B"));
+    auto *to = bills->findChild<controls::DateEdit *>(QStringLiteral("edtCREATEDATE_E"));
+    ASSERT_TRUE(code && area && from && to);
+
+    const struct
+    {
+        const char *why;
+        const char *code;
+        const char *areaText;
+        const char *areaKey;
+        bool dates;
+        const char *expected;
+    } cases[] = {
+        {"blanks add nothing", "  ", "", "", false, ""},
+        {"text is a like with wildcards", "ab", "", "", false, " and BILLCODE like '%ab%'"},
+        {"lookup text with no key compares with ''", "", "东区", "", false, " and T_L_AREA_ID=''"},
+        {"the range end compares below the next day", "", "", "", true,
+            " and CREATEDATE>='2024-05-01' and CREATEDATE<'2024-06-01'"},
+    };
+    for (const auto &c : cases) {
+        code->setText(QString::fromUtf8(c.code));
+        area->setChoice(QString::fromUtf8(c.areaText), QString::fromUtf8(c.areaKey));
+        if (c.dates) {
+            from->setValue(Value(QDate(2024, 5, 1)));
+            to->setValue(Value(QDate(2024, 5, 31)));
+        } else {
+            from->clearValue();
+            to->clearValue();
+        }
+        EXPECT_EQ(s(bills->MakeQueryString()), s(head + QString::fromUtf8(c.expected) + " order by BILLCODE")) << c.why;
+    }
+    sql.clearTexts();
+    code->setText(QStringLiteral("x"));
+    QTest::keyClick(code, Qt::Key_Return);
+    EXPECT_EQ(sent("^select \\* from T_B_S_BILL ").size(), 1) << "RETURN in the find row runs the query";
+}
+
+TEST_F(ReportFormsTest, BillListNewAndCancel)
+{
+    sql.onPattern(QStringLiteral("^select \\* from T_B_S_BILL where"))
+        .rows(texts({"BILLID", "BILLCODE", "T_L_SHOP_ID"}), {{"B1", "CK001", "S1"}});
+    openBills();
+    EXPECT_TRUE(offered(bills->mngList, bills->btnNew));
+    EXPECT_FALSE(offered(bills->mngList, bills->btnEdit));
+    FormRecorder forms({QStringLiteral("TfrmT_B_S_BILL")});
+    forms.whileOpen(QStringLiteral("TfrmT_B_S_BILL"), [] { Params->Insert(QStringLiteral("ModalResult"), 1); });
+    sql.clearTexts();
+    bills->btnNewClick();
+    EXPECT_EQ(forms.count(QStringLiteral("TfrmT_B_S_BILL")), 1);
+    EXPECT_EQ(s(Params->GetString(QStringLiteral("ModName"))), "T_B_S_BILL");
+
+    boxes.script({MessageButton::Yes});
+    sql.clearTexts();
+    bills->btnDeleteClick();
+    ASSERT_EQ(sent("^SET XACT").size(), 1);
+    EXPECT_EQ(s(sent("^SET XACT").first()), s(BillCancelBatch(QStringLiteral("T_B_S_BILL"), QStringLiteral("B1"))));
+    EXPECT_EQ(s(boxes.last().text), "单据撤销成功！");
+
+    sql.onPattern(QStringLiteral("^SET XACT")).error(QStringLiteral("fail"));
+    boxes.clear();
+    boxes.script({MessageButton::Yes});
+    bills->btnDeleteClick();
+    EXPECT_EQ(boxes.last().kind, MessageKind::Error) << "a failed cancel is not reported as done";
+    delete bills.data();
+
+    loadModules(1);
+    LoadDDMod();
+    openBills();
+    EXPECT_FALSE(offered(bills->mngList, bills->btnNew)) << "ISNOTINSERT 1";
+}
+
+} // namespace
