@@ -2,6 +2,10 @@
 
 #include "platform/MemDataSet.h"
 
+#include <QHeaderView>
+#include <QPainter>
+#include <QStyleOptionHeader>
+
 namespace controls {
 
 using platform::MemDataSet;
@@ -42,6 +46,45 @@ bool isAncestorOrSelf(const QTreeWidgetItem *candidate, const QTreeWidgetItem *n
 
 } // namespace
 
+namespace {
+
+// Paints a header cell beside every visible node and a triangle at the focused one.
+class TreeIndicator : public QWidget
+{
+public:
+    explicit TreeIndicator(DataTreeList *tree)
+        : QWidget(tree)
+        , m_tree(tree)
+    { }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const int top = 0; // the strip starts where the viewport does
+        for (QTreeWidgetItem *node = m_tree->firstNode(); node; node = m_tree->nextNode(node)) {
+            const QRect item = m_tree->visualItemRect(node);
+            if (!item.isValid() || item.bottom() < 0 || item.top() > m_tree->viewport()->height())
+                continue;
+            QStyleOptionHeader cell;
+            cell.initFrom(this);
+            cell.rect = QRect(0, top + item.top(), width(), item.height());
+            style()->drawControl(QStyle::CE_Header, &cell, &painter, this);
+            if (node == m_tree->currentItem()) {
+                const QPoint c = cell.rect.center();
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(palette().color(QPalette::WindowText));
+                painter.drawPolygon(QPolygon({c + QPoint(-2, -4), c + QPoint(2, 0), c + QPoint(-2, 4)}));
+            }
+        }
+    }
+
+private:
+    DataTreeList *m_tree;
+};
+
+} // namespace
+
 DataTreeList::DataTreeList(QWidget *parent)
     : QTreeWidget(parent)
 {
@@ -55,6 +98,57 @@ DataTreeList::DataTreeList(QWidget *parent)
         if (!m_syncing)
             writeCheck(node, column);
     });
+    const auto repaintIndicator = [this] {
+        if (m_indicator)
+            m_indicator->update();
+    };
+    connect(this, &QTreeWidget::currentItemChanged, this, repaintIndicator);
+    connect(this, &QTreeWidget::itemExpanded, this, repaintIndicator);
+    connect(this, &QTreeWidget::itemCollapsed, this, repaintIndicator);
+}
+
+void DataTreeList::setIndicatorWidth(int width)
+{
+    m_indicatorWidth = qMax(0, width);
+    if (!m_indicator)
+        m_indicator = new TreeIndicator(this);
+    m_indicator->setVisible(m_indicatorWidth > 0);
+    updateGeometries();
+    placeIndicator();
+}
+
+void DataTreeList::updateGeometries()
+{
+    QTreeWidget::updateGeometries(); // sets the top margin for the header
+    if (m_indicatorWidth <= 0)
+        return;
+    const int headerHeight = isHeaderHidden() ? 0 : header()->sizeHint().height();
+    setViewportMargins(m_indicatorWidth, headerHeight, 0, 0);
+    const QRect area = viewport()->geometry();
+    header()->setGeometry(area.left(), area.top() - headerHeight, area.width(), headerHeight);
+    placeIndicator();
+}
+
+void DataTreeList::placeIndicator()
+{
+    if (!m_indicator)
+        return;
+    const QRect area = viewport()->geometry();
+    m_indicator->setGeometry(area.left() - m_indicatorWidth, area.top(), m_indicatorWidth, area.height());
+    m_indicator->update();
+}
+
+void DataTreeList::resizeEvent(QResizeEvent *event)
+{
+    QTreeWidget::resizeEvent(event);
+    placeIndicator();
+}
+
+void DataTreeList::scrollContentsBy(int dx, int dy)
+{
+    QTreeWidget::scrollContentsBy(dx, dy);
+    if (m_indicator)
+        m_indicator->update();
 }
 
 void DataTreeList::setDataSet(MemDataSet *dataSet)

@@ -41,6 +41,11 @@ public:
 
     void rebuild();
 
+    // A narrow strip left of the nodes marking the focused node, as the grid's row
+    // indicator does; 0 hides it.
+    void setIndicatorWidth(int width);
+    int indicatorWidth() const { return m_indicatorWidth; }
+
     // Nodes in tree order; null after the last.
     QTreeWidgetItem *firstNode() const { return topLevelItemCount() ? topLevelItem(0) : nullptr; }
     QTreeWidgetItem *nextNode(QTreeWidgetItem *node) const;
@@ -53,7 +58,13 @@ public:
     bool focusNode(QTreeWidgetItem *node);
     bool focusId(const QString &id) { return focusNode(nodeById(id)); }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void updateGeometries() override;
+
 private:
+    void placeIndicator();
     void syncRowToFocus(QTreeWidgetItem *node);
     void syncFocusToRow(int row);
     void refreshRow(int row);
@@ -68,6 +79,8 @@ private:
     QStringList m_displayFields;
     QHash<QString, QTreeWidgetItem *> m_nodes;
     bool m_syncing = false;
+    int m_indicatorWidth = 0;
+    QWidget *m_indicator = nullptr;
     QList<QMetaObject::Connection> m_connections;
 };
 

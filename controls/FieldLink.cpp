@@ -20,8 +20,11 @@ void FieldLink::setField(MemDataSet *dataSet, const QString &fieldName)
     m_field = fieldName;
     if (dataSet) {
         auto again = [this] { refresh(); };
+        // An append or an insert starts an empty record and a cancel drops it without
+        // moving the cursor: only the state tells the editor to show the other record.
         m_connections << connect(dataSet, &MemDataSet::currentChanged, this, again)
                       << connect(dataSet, &MemDataSet::contentReset, this, again)
+                      << connect(dataSet, &MemDataSet::stateChanged, this, again)
                       << connect(dataSet, &MemDataSet::rowChanged, this, [this](int row) {
                              if (m_ds && row == m_ds->recNo())
                                  refresh();

@@ -205,7 +205,7 @@ GridColumn GridView::column(int column) const
 {
     GridColumn c = m_model->column(column);
     c.visible = !m_header->isSectionHidden(column);
-    if (c.visible)
+    if (c.visible && !m_autoWidth) // fitted sections are not the column's own width
         c.width = m_header->sectionSize(column);
     return c;
 }
@@ -220,6 +220,49 @@ void GridView::applyHeaderState(int column)
     const GridColumn &c = m_model->column(column);
     m_header->resizeSection(column, c.width);
     m_header->setSectionHidden(column, !c.visible);
+    fitColumns();
+}
+
+void GridView::setColumnAutoWidth(bool on)
+{
+    m_autoWidth = on;
+    m_table->setHorizontalScrollBarPolicy(on ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    if (on) {
+        fitColumns();
+    } else {
+        for (int i = 0; i < columnCount(); ++i)
+            if (isColumnVisible(i))
+                m_header->resizeSection(i, m_model->column(i).width);
+    }
+}
+
+void GridView::fitColumns()
+{
+    const int available = m_table->viewport()->width();
+    if (!m_autoWidth || m_fitting || available <= 0)
+        return;
+    QList<int> shown; // in the order the user sees them
+    qint64 total = 0;
+    for (int visual = 0; visual < m_header->count(); ++visual) {
+        const int logical = m_header->logicalIndex(visual);
+        if (logical >= 0 && logical < columnCount() && isColumnVisible(logical)) {
+            shown << logical;
+            total += qMax(1, m_model->column(logical).width);
+        }
+    }
+    if (shown.isEmpty())
+        return;
+    m_fitting = true;
+    int used = 0;
+    qint64 before = 0;
+    for (int i = 0; i < shown.size(); ++i) {
+        before += qMax(1, m_model->column(shown[i]).width);
+        // Rounding the running edge keeps the last column flush with the right border.
+        const int edge = i + 1 == shown.size() ? available : int(before * available / total);
+        m_header->resizeSection(shown[i], qMax(1, edge - used));
+        used = edge;
+    }
+    m_fitting = false;
 }
 
 void GridView::setColumnVisible(int column, bool visible)
@@ -228,6 +271,7 @@ void GridView::setColumnVisible(int column, bool visible)
         return;
     m_header->setSectionHidden(column, !visible);
     m_model->setColumnLayout(column, 0, visible);
+    fitColumns();
 }
 
 bool GridView::isColumnVisible(int column) const
@@ -242,6 +286,7 @@ void GridView::setColumnWidth(int column, int width)
     m_model->setColumnLayout(column, width, isColumnVisible(column));
     if (isColumnVisible(column))
         m_header->resizeSection(column, width);
+    fitColumns();
 }
 
 int GridView::columnWidth(int column) const
@@ -637,8 +682,10 @@ void GridView::placeDetailGrids()
 
 bool GridView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_table->viewport() && event->type() == QEvent::Resize)
+    if (watched == m_table->viewport() && event->type() == QEvent::Resize) {
+        fitColumns();
         placeDetailGrids();
+    }
     return QWidget::eventFilter(watched, event);
 }
 

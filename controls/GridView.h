@@ -86,6 +86,10 @@ public:
     // Options.
     void setReadOnly(bool readOnly);
     void setIndicatorWidth(int width); // 0 hides the indicator
+    // Fitted columns share the view's width in proportion to their own widths, which stay
+    // what the style gives and saves; no horizontal scroll bar.
+    void setColumnAutoWidth(bool on);
+    bool columnAutoWidth() const { return m_autoWidth; }
     void setFooterVisible(bool visible); // also shown when a column has a summary
     void setFilterRowVisible(bool visible);
     void setNewItemRowVisible(bool visible);
@@ -125,6 +129,7 @@ private:
     void openUrlAt(int dataRow, int column);
     void appendNewItem();
     void placeDetailGrids();
+    void fitColumns();
     GridView *makeDetailGrid(int masterRow);
 
     GridModel *m_model = nullptr;
@@ -141,6 +146,8 @@ private:
     bool m_syncing = false;
     bool m_restoring = false;
     bool m_footerWanted = false;
+    bool m_autoWidth = false;
+    bool m_fitting = false;
     std::unordered_map<int, quint64> m_selection; // data row -> order of selection
     quint64 m_selectionSeq = 0;
     UrlOpener m_opener;

@@ -168,6 +168,7 @@ void TfrmBEFindList::build()
     grdData->setObjectName(QStringLiteral("grdData"));
     grdData->setReadOnly(!m_multi);
     grdData->setIndicatorWidth(30);
+    grdData->setColumnAutoWidth(true);
     layout->addWidget(grdData, 1);
     pnl1 = new QWidget(this);
     pnl1->setObjectName(QStringLiteral("pnl1"));

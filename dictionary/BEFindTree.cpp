@@ -45,6 +45,7 @@ TfrmBEFindTree::TfrmBEFindTree(QWidget *parent)
     lstTree->setDisplayFields({QStringLiteral("CODE"), QStringLiteral("NAME")});
     lstTree->setHeaderLabels({QStringLiteral("编号"), QStringLiteral("名称")});
     lstTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lstTree->setIndicatorWidth(12);
     lstTree->header()->setSectionResizeMode(QHeaderView::Stretch);
     layout->addWidget(lstTree, 1);
     pnl1 = new QWidget(this);

@@ -47,3 +47,24 @@ TEST(DataTreeList, BuildsTheTreeFromRootMinusOneAndFollowsTheCursor)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DataTreeList, IndicatorStripSitsLeftOfTheNodes)
+{
+    auto set = classes();
+    DataTreeList tree;
+    tree.setDisplayFields({QStringLiteral("NAME")});
+    tree.setDataSet(set.get());
+    tree.resize(300, 200);
+    tree.show();
+    const int plainLeft = tree.viewport()->geometry().left();
+    tree.setIndicatorWidth(12);
+    EXPECT_EQ(tree.viewport()->geometry().left(), plainLeft + 12);
+    const QImage shot = tree.grab().toImage();
+    EXPECT_FALSE(shot.isNull());
+    tree.setIndicatorWidth(0);
+    EXPECT_EQ(tree.viewport()->geometry().left(), plainLeft);
+}
+
+} // namespace

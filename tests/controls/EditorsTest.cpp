@@ -5,6 +5,7 @@
 #include "controls/ControlLookup.h"
 #include "controls/DateEdit.h"
 #include "controls/EllipsisButton.h"
+#include "controls/LineEdit.h"
 #include "controls/LookupComboBox.h"
 #include "controls/MemoEdit.h"
 #include "controls/NumberEdit.h"
@@ -219,6 +220,24 @@ TEST(MemoEdit, EmptyTextIsNull)
     memo.setValue(Value(QStringLiteral("第一行\n第二行")));
     EXPECT_EQ(memo.value(), Value(QStringLiteral("第一行\n第二行")));
     EXPECT_EQ(memo.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+}
+
+TEST(LineEdit, FollowsAnAppendedRecordAndTheRowBackAfterCancel)
+{
+    auto set = makeDataSet({{"NAME", FieldType::String}}, {{Value(QStringLiteral("张三"))}});
+    LineEdit edit;
+    edit.setDataField(set.get(), QStringLiteral("NAME"));
+    EXPECT_EQ(edit.text(), QStringLiteral("张三"));
+
+    ASSERT_TRUE(set->append());
+    EXPECT_EQ(edit.text(), QString()); // the new record, not the row before it
+    QTest::keyClicks(&edit, QStringLiteral("Lisi"));
+    EXPECT_TRUE(edit.commit());
+    EXPECT_EQ(set->fieldByName(QStringLiteral("NAME")).value(), Value(QStringLiteral("Lisi")));
+
+    set->cancel();
+    EXPECT_EQ(edit.text(), QStringLiteral("张三"));
+    EXPECT_EQ(set->recordCount(), 1);
 }
 
 TEST(ControlLookup, FindsControlsByDesignNameInAnyCase)

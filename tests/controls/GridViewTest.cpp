@@ -439,3 +439,33 @@ TEST_F(GridViewTest, MasterRowOpensIntoItsDetailRows)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GridViewTest, FittedColumnsShareTheWidthAndKeepTheirStyleWidths)
+{
+    build(goods());
+    grid->setColumnWidth(0, 50);
+    grid->setColumnWidth(1, 150);
+    grid->setColumnWidth(2, 100);
+    grid->setColumnWidth(3, 100);
+    grid->setColumnVisible(2, false);
+    grid->setColumnAutoWidth(true);
+    QHeaderView *header = table()->horizontalHeader();
+    const auto edgesFlush = [&] {
+        const int width = table()->viewport()->width();
+        EXPECT_EQ(header->sectionSize(0) + header->sectionSize(1) + header->sectionSize(3), width);
+        EXPECT_NEAR(header->sectionSize(1), 3 * header->sectionSize(0), 2); // 50 : 150 : 100
+        EXPECT_NEAR(header->sectionSize(3), 2 * header->sectionSize(0), 2);
+    };
+    edgesFlush();
+    grid->resize(900, 300);
+    QApplication::processEvents();
+    edgesFlush();
+    EXPECT_EQ(grid->columnWidth(1), 150); // what a saved style writes stays the design width
+
+    grid->setColumnAutoWidth(false);
+    EXPECT_EQ(header->sectionSize(1), 150);
+}
+
+} // namespace
