@@ -98,7 +98,7 @@ TfrmBaseList::TfrmBaseList(QWidget *parent)
     : TfrmBaseFormStyle(parent)
 {
     setObjectName(QStringLiteral("frmBaseList"));
-    ParamSelf.Insert(QStringLiteral("SelfName"), objectName());
+    ParamSelf.Insert(BagKey::SelfName, objectName());
     setWindowTitle(QStringLiteral("frmBaseList"));
     setWindowFlag(Qt::FramelessWindowHint);
     buildToolBar();

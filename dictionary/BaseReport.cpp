@@ -10,6 +10,7 @@
 #include "dictionary/GridStyle.h"
 #include "dictionary/GridViewExport.h"
 #include "dictionary/LookupSelect.h"
+#include "foundation/BagKeys.h"
 #include "foundation/AppVar.h"
 #include "foundation/DBProbe.h"
 #include "foundation/FormOpen.h"
@@ -214,7 +215,7 @@ namespace {
 
 void reapplyAfterDialog(controls::GridView *View, const QString &ModName)
 {
-    if (Params->GetInteger(QStringLiteral("ModalResult")) == 1) {
+    if (Params->GetInteger(BagKey::ModalResult) == 1) {
         RefreshStylePkg(ModName);
         ApplyGridStyle(View, ModName, false, false);
     }
@@ -228,7 +229,7 @@ void SetColumnStyle(controls::GridView *View, const QString &ModName)
     if (column < 0 || column >= View->columnCount())
         return;
     const controls::GridColumn c = View->column(column);
-    Params->Insert(QStringLiteral("ModName"), ModName);
+    Params->Insert(BagKey::ModName, ModName);
     Params->Insert(QStringLiteral("SelectedFieldName"), c.headerHint.trimmed().isEmpty() ? c.fieldName : c.headerHint);
     Params->Insert(
         QStringLiteral("SelectedFKFieldName"), c.editor == controls::EditorKind::Lookup ? c.fieldName : QString());
@@ -239,7 +240,7 @@ void SetColumnStyle(controls::GridView *View, const QString &ModName)
 
 void DesignGridStyle(controls::GridView *View, const QString &ModName)
 {
-    Params->Insert(QStringLiteral("ModName"), ModName);
+    Params->Insert(BagKey::ModName, ModName);
     ShowModalByName(QStringLiteral("TfrmF_SetStyle"));
     reapplyAfterDialog(View, ModName);
 }
@@ -253,7 +254,7 @@ TfrmBaseReport::TfrmBaseReport(QWidget *parent)
     buildBody();
 
     bShow = false;
-    ModName = Params ? Params->GetString(QStringLiteral("ModName")) : QString();
+    ModName = Params ? Params->GetString(BagKey::ModName) : QString();
     pData = CreateGridPkg(this, ModName, grdData);
     m_printer = std::make_unique<controls::GridPrinter>(grdData);
 
@@ -261,7 +262,7 @@ TfrmBaseReport::TfrmBaseReport(QWidget *parent)
     if (modules && modules->isActive() && modules->locate(QStringLiteral("MOD"), platform::Value(ModName))) {
         RptSQL = modules->fieldByName(QStringLiteral("RPTSQL")).asString();
         setWindowTitle(modules->fieldByName(QStringLiteral("LBL")).asString());
-        if (ColumnExists(AppInfo->GetString(QStringLiteral("DD_MOD")), QStringLiteral("PRINTMOD"))) {
+        if (ColumnExists(AppInfo->GetString(BagKey::DD_MOD), QStringLiteral("PRINTMOD"))) {
             PrintMod = modules->fieldByName(QStringLiteral("PRINTMOD")).asString();
             setBarItemVisible(mngReport, btnPrintTicket, !PrintMod.isEmpty());
         }

@@ -10,6 +10,7 @@
 #include "dictionary/GridViewExport.h"
 #include "dictionary/ListFilters.h"
 #include "dictionary/LookupSelect.h"
+#include "foundation/BagKeys.h"
 #include "foundation/AppVar.h"
 #include "foundation/FormControls.h"
 #include "foundation/FormOpen.h"
@@ -65,13 +66,13 @@ TfrmF_BillList::TfrmF_BillList(QWidget *parent)
     buildBody();
     InitFormControls(this);
 
-    ModName = Params ? Params->GetString(QStringLiteral("ModName")) : QString();
+    ModName = Params ? Params->GetString(BagKey::ModName) : QString();
     m_print.PrintMod = ModName;
     SetupBillPrint(this, m_print, *m_report);
     PrintMod = m_print.PrintMod;
     pPrint = m_print.pPrint.get();
     pPrintD = m_print.pPrintD.get();
-    ParamSelf.Insert(QStringLiteral("ModName"), ModName);
+    ParamSelf.Insert(BagKey::ModName, ModName);
     View = ModName;
     if (ModuleRow(ModName) >= 0) {
         setWindowTitle(ModuleValue(ModName, QStringLiteral("LBL")));
@@ -181,7 +182,7 @@ void TfrmF_BillList::buildBody()
 
 bool TfrmF_BillList::allowed(const QString &suffix) const
 {
-    if (HasRight(AppInfo->GetString(QStringLiteral("UserID")), ModName + suffix))
+    if (HasRight(AppInfo->GetString(BagKey::UserID), ModName + suffix))
         return true;
     ShowWarn(QString::fromUtf8(NoOperationRightMsg), Hint);
     return false;
@@ -324,9 +325,9 @@ void TfrmF_BillList::btnNewClick()
     if (!allowed(QStringLiteral("_NEW")))
         return;
     Params->Insert(QStringLiteral("InBillID"), QString());
-    Params->Insert(QStringLiteral("ModName"), ModName);
+    Params->Insert(BagKey::ModName, ModName);
     ShowModalByName(QStringLiteral("Tfrm") + ModName);
-    if (Params->GetInteger(QStringLiteral("ModalResult")) == 1) {
+    if (Params->GetInteger(BagKey::ModalResult) == 1) {
         pData->Refresh();
         pDetail->Refresh();
     }

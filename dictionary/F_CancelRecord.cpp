@@ -3,6 +3,7 @@
 #include "controls/GridView.h"
 #include "dictionary/GridStyle.h"
 #include "dictionary/GridViewExport.h"
+#include "foundation/BagKeys.h"
 #include "foundation/AppVar.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/Rights.h"
@@ -84,7 +85,7 @@ void TfrmF_CancelRecord::mnuE1Click()
     if (page < 0 || page >= m_pages.size())
         return;
     // Exporting hands the rows out of the program: the module's export right decides it.
-    if (!HasRight(AppInfo->GetString(QStringLiteral("UserID")), m_pages[page].module + QStringLiteral("_EXPORT"))) {
+    if (!HasRight(AppInfo->GetString(BagKey::UserID), m_pages[page].module + QStringLiteral("_EXPORT"))) {
         ShowWarn(QString::fromUtf8(NoOperationRightMsg), QStringLiteral("提示"));
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "controls/GridView.h"
 #include "dictionary/DDPackage.h"
+#include "foundation/BagKeys.h"
 #include "foundation/AppVar.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/OrderedID.h"
@@ -171,7 +172,7 @@ TfrmF_MenuSet::TfrmF_MenuSet(QWidget *parent)
     setObjectName(QStringLiteral("frmF_MenuSet"));
     setWindowTitle(QStringLiteral("菜单控制器"));
     setWindowFlag(Qt::FramelessWindowHint);
-    ParamSelf.Insert(QStringLiteral("SelfName"), objectName());
+    ParamSelf.Insert(BagKey::SelfName, objectName());
 
     pgcMenu = new QTabWidget(this);
     pgcMenu->setObjectName(QStringLiteral("pgcMenu"));

@@ -3,6 +3,7 @@
 #include "controls/CheckBox.h"
 #include "controls/ColorCombo.h"
 #include "controls/NumberEdit.h"
+#include "foundation/BagKeys.h"
 #include "foundation/AppVar.h"
 #include "foundation/FormControls.h"
 #include "foundation/FormOpen.h"
@@ -174,7 +175,7 @@ TfrmF_OPT::TfrmF_OPT(QWidget *parent)
 
     SetDialogBorder(this);
     InitFormControls(this);
-    TableName = Params->GetString(QStringLiteral("ModName"));
+    TableName = Params->GetString(BagKey::ModName);
     pData = new DBPkg(this);
     pData->SetConn(SQLConn);
 }
@@ -282,7 +283,7 @@ void TfrmF_OPT::btnOKClick()
     }
     QString err;
     if (!pData->SaveData(TableName, QStringLiteral("NAME"), err)) {
-        WriteLogFile(QStringLiteral("ErrorLog.txt"), err);
+        WriteLogFile(ErrorLogFile, err);
         ShowError(QStringLiteral("保存数据失败，请联系管理员！"), QStringLiteral("错误"));
         return;
     }

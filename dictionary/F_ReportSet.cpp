@@ -1,6 +1,7 @@
 #include "dictionary/F_ReportSet.h"
 
 #include "controls/GridView.h"
+#include "foundation/BagKeys.h"
 #include "foundation/AppVar.h"
 #include "foundation/LogFile.h"
 #include "foundation/MessageBoxes.h"
@@ -98,8 +99,7 @@ bool TfrmF_ReportSet::MayOpen()
     // Granted explicitly: a right code that is not controlled does not open this dialog.
     QString err;
     return QryPkg->DBSQL(QStringLiteral("select * from T_L_USERPRI where USERID=")
-                   + QuotedStr(AppInfo->GetString(QStringLiteral("UserID")))
-                   + QStringLiteral(" and PRI='TfrmF_ReportSet'"),
+                   + QuotedStr(AppInfo->GetString(BagKey::UserID)) + QStringLiteral(" and PRI='TfrmF_ReportSet'"),
                err)
         && QryPkg->IsNotNull();
 }
@@ -141,7 +141,7 @@ void TfrmF_ReportSet::btnSaveClick()
                 + QStringLiteral(" WHERE MOD=") + QuotedStr(edtMOD->text()),
             err);
     if (!saved) {
-        WriteLogFile(QStringLiteral("ErrorLog.txt"), err);
+        WriteLogFile(ErrorLogFile, err);
         ShowError(QStringLiteral("保存失败，请联系管理员！") + QLatin1Char('\n') + err, QStringLiteral("错误"));
     }
 }

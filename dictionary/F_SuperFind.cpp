@@ -3,6 +3,7 @@
 #include "controls/DateEdit.h"
 #include "controls/GridView.h"
 #include "controls/NumberEdit.h"
+#include "foundation/BagKeys.h"
 #include "foundation/AppVar.h"
 #include "foundation/ComboUtils.h"
 #include "foundation/FormControls.h"
@@ -333,8 +334,8 @@ QWidget *TfrmF_SuperFind::makeSavedPage()
 void TfrmF_SuperFind::loadSaved()
 {
     QString err;
-    pData->DBSQL(QStringLiteral("select * from T_L_SUPERFIND where CREATEUSER=")
-            + QuotedStr(AppInfo->GetString(QStringLiteral("UserID"))),
+    pData->DBSQL(
+        QStringLiteral("select * from T_L_SUPERFIND where CREATEUSER=") + QuotedStr(AppInfo->GetString(BagKey::UserID)),
         err);
 }
 
@@ -401,7 +402,7 @@ void TfrmF_SuperFind::btnReadCardClick()
 void TfrmF_SuperFind::btnOKClick()
 {
     ShowModalByName(QStringLiteral("TfrmF_SaveFilter"));
-    if (Params->GetInteger(QStringLiteral("ModalResult")) != mrOk)
+    if (Params->GetInteger(BagKey::ModalResult) != mrOk)
         return;
     const QString fragment = GetSQL();
     QString id;
@@ -409,8 +410,8 @@ void TfrmF_SuperFind::btnOKClick()
     QString err;
     const QString insert = QStringLiteral("insert into T_L_SUPERFIND(ID,NAME,QUERYSQL,CREATEUSER,CREATEDATE) VALUES(")
         + QuotedStr(id) + QLatin1Char(',') + QuotedStr(Params->GetString(QStringLiteral("FilterName")))
-        + QLatin1Char(',') + QuotedStr(fragment) + QLatin1Char(',')
-        + QuotedStr(AppInfo->GetString(QStringLiteral("UserID"))) + QStringLiteral(",GETDATE())");
+        + QLatin1Char(',') + QuotedStr(fragment) + QLatin1Char(',') + QuotedStr(AppInfo->GetString(BagKey::UserID))
+        + QStringLiteral(",GETDATE())");
     if (!QryPkg->doSQL(insert, err)) {
         ShowError(QStringLiteral("搜索器保存失败，请联系管理员！"), QStringLiteral("错误"));
         return;
