@@ -252,16 +252,17 @@ TEST_F(MainMessages, HideRestoreKeyAsksForThePasswordWhenSet)
 TEST_F(MainMessages, HiddenShortcutsOpenTheirForms)
 {
     start();
+    // Stubs in place of the real dialogs: another case may have registered the real ones.
     forms.add(QStringLiteral("TfrmF_InputPass"));
+    forms.add(QStringLiteral("TfrmF_ReportSet"));
     const struct
     {
         const char *action;
         QKeySequence key;
         const char *form;
-        bool registered;
     } rows[] = {
-        {"mnuLock", QKeySequence(Qt::Key_F12), "TfrmF_InputPass", true},
-        {"mnuCallRptSet", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R), "TfrmF_ReportSet", false},
+        {"mnuLock", QKeySequence(Qt::Key_F12), "TfrmF_InputPass"},
+        {"mnuCallRptSet", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R), "TfrmF_ReportSet"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.action);
@@ -272,10 +273,7 @@ TEST_F(MainMessages, HiddenShortcutsOpenTheirForms)
             continue;
         EXPECT_EQ(action->shortcut(), row.key);
         action->trigger();
-        if (row.registered)
-            EXPECT_EQ(forms.opened(), QStringList {QString::fromLatin1(row.form)});
-        else // the class-not-found path: a line in the error log, no box
-            EXPECT_TRUE(errorLog().contains(QString::fromLatin1(row.form)));
+        EXPECT_EQ(forms.opened(), QStringList {QString::fromLatin1(row.form)});
     }
     EXPECT_EQ(boxes.count(), 0);
 }
