@@ -434,17 +434,8 @@ bool TfrmBaseList::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress)
         return TfrmBaseFormStyle::eventFilter(watched, event);
     const int key = static_cast<QKeyEvent *>(event)->key();
-    if (auto *lookup = qobject_cast<controls::ButtonEdit *>(watched)) {
-        if (key == Qt::Key_F2 && lookup->isEnabled()) {
-            SelectLookupValue(lookup, false);
-            return true;
-        }
-        if ((key == Qt::Key_Delete || key == Qt::Key_Backspace) && lookup->isEnabled()) {
-            lookup->clearValue();
-            return true;
-        }
-        return false;
-    }
+    if (auto *lookup = qobject_cast<controls::ButtonEdit *>(watched))
+        return LookupEditKey(lookup, key);
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && watched->isWidgetType()
         && pnlFind->isAncestorOf(static_cast<QWidget *>(watched))) {
         btnFind->click();

@@ -253,19 +253,8 @@ bool TfrmF_BillList::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress)
         return TfrmBaseFormStyle::eventFilter(watched, event);
     const int key = static_cast<QKeyEvent *>(event)->key();
-    if (auto *lookup = qobject_cast<controls::ButtonEdit *>(watched)) {
-        if (!lookup->isEnabled())
-            return false;
-        if (key == Qt::Key_F2) {
-            SelectLookupValue(lookup, false);
-            return true;
-        }
-        if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
-            lookup->clearValue();
-            return true;
-        }
-        return false;
-    }
+    if (auto *lookup = qobject_cast<controls::ButtonEdit *>(watched))
+        return LookupEditKey(lookup, key);
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         btnFind->click();
         return true;

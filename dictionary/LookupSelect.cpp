@@ -53,6 +53,21 @@ void selectFor(controls::ButtonEdit *Edit, const QString &module, const QString 
 
 } // namespace
 
+bool LookupEditKey(controls::ButtonEdit *Edit, int Key)
+{
+    if (!Edit->isEnabled())
+        return false;
+    if (Key == Qt::Key_F2) {
+        SelectLookupValue(Edit, false);
+        return true;
+    }
+    if (Key == Qt::Key_Delete || Key == Qt::Key_Backspace) {
+        Edit->clearValue();
+        return true;
+    }
+    return false;
+}
+
 void SelectLookupValue(controls::ButtonEdit *Edit, bool HideClear)
 {
     if (Edit)

@@ -13,6 +13,9 @@ class ButtonEdit;
 
 // The module is the edit's button module; HideClear goes to the lookup list only.
 void SelectLookupValue(controls::ButtonEdit *Edit, bool HideClear);
+// A find panel's keys on a lookup edit: F2 opens the lookup, Delete and Backspace clear the
+// edit; true when the key was used (a disabled edit uses none).
+bool LookupEditKey(controls::ButtonEdit *Edit, int Key);
 // The module is the edit's name without its three-letter prefix; the button module, a
 // complete select or empty, goes as AddSQL.
 void SelectLookupValueSQL(controls::ButtonEdit *Edit);
