@@ -29,6 +29,10 @@ function(tesmar_test folder)
         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/*.h
         ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+    # A folder with no test sources yet has no program (the glob above is still watched).
+    if(NOT _sources)
+        return()
+    endif()
     set(_target tests_${folder})
     add_executable(${_target} ${_sources})
     set_target_properties(${_target} PROPERTIES AUTOMOC ON AUTORCC ON)

@@ -1,5 +1,5 @@
 #include "shell/GlobalHotKeys.h"
-#include "tests/shell/SignedInMain.h"
+#include "tests/support/SignedInMain.h"
 
 #include <QGuiApplication>
 #include <QProcess>

@@ -5,7 +5,7 @@
 #include "dictionary/BaseList.h"
 #include "dictionary/DictionaryForms.h"
 #include "dictionary/GridExport.h"
-#include "tests/shell/SignedInMain.h"
+#include "tests/support/SignedInMain.h"
 #include "tests/support/ListFixture.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/PythonReader.h"

@@ -1,6 +1,6 @@
 #include "foundation/FormOpen.h"
 #include "platform/WindowMessages.h"
-#include "tests/shell/SignedInMain.h"
+#include "tests/support/SignedInMain.h"
 
 #include <QAction>
 #include <QApplication>

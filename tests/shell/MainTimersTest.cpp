@@ -1,5 +1,5 @@
 #include "foundation/FormOpen.h"
-#include "tests/shell/SignedInMain.h"
+#include "tests/support/SignedInMain.h"
 
 using platform::FieldType;
 

@@ -1,7 +1,7 @@
 #include "controls/GridView.h"
 #include "dictionary/DictionaryForms.h"
 #include "dictionary/F_MenuSet.h"
-#include "tests/shell/SignedInMain.h"
+#include "tests/support/SignedInMain.h"
 
 #include <QAction>
 #include <QLineEdit>

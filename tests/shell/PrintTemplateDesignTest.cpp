@@ -5,7 +5,7 @@
 #include "reports/ReportLine.h"
 #include "reports/VoucherDesign.h"
 #include "tests/reports/ReportTestTable.h"
-#include "tests/shell/SignedInMain.h"
+#include "tests/support/SignedInMain.h"
 #include "tests/support/DictionaryFixture.h"
 #include "tests/support/FakeReportPrinter.h"
 #include "tests/support/ModalDriver.h"

@@ -1,0 +1,8 @@
+#include "stock/StockForms.h"
+
+#include "platform/FormRegistry.h"
+
+// One line per form: keep this a plain list.
+void RegisterStockForms()
+{
+}
