@@ -1,4 +1,5 @@
 #include "controls/GridView.h"
+#include "dictionary/MycxDBLookupEdit.h"
 #include "foundation/ReadOnlyControls.h"
 #include "members/F_T_L_CLIENT.h"
 #include "platform/FormRegistry.h"
@@ -431,7 +432,7 @@ TEST_F(MemberRecordTest, MobileMenuMarksTheNumberAndClosingForgetsTheMember)
     EXPECT_EQ(s(Params->GetString(QStringLiteral("ClientSelID"))), "");
 }
 
-TEST_F(MemberRecordTest, IcCardsMakeTheCardNumberReadOnly)
+TEST_F(MemberRecordTest, IcCardsMakeTheCardNumberReadOnlyAndTheReaderChoosesTheMember)
 {
     for (const bool ic : {false, true}) {
         AccOpt->Insert(QStringLiteral("UseIC"), ic ? 1 : 0);
@@ -439,6 +440,30 @@ TEST_F(MemberRecordTest, IcCardsMakeTheCardNumberReadOnly)
         EXPECT_EQ(IsControlReadOnly(record->findChild<QWidget *>(QStringLiteral("edtCODE"))), ic);
         EXPECT_EQ(record->btnReadCard->isVisibleTo(record.get()), ic);
     }
+    MemberDictionary::answerMember(sql, QStringLiteral("C2"));
+    forms.add(QStringLiteral("TfrmF_CardInput"));
+    forms.whileOpen(QStringLiteral("TfrmF_CardInput"),
+        [] { Params->Insert(QStringLiteral("T_L_CLIENT_ID"), QStringLiteral("C2")); });
+    auto record = open();
+    record->btnReadCard->click();
+    EXPECT_EQ(s(record->pData->GetStr(QStringLiteral("NAME"))), "李四");
+}
+
+TEST_F(MemberRecordTest, LookupBoxChoosesFromItsModule)
+{
+    forms.add(QStringLiteral("TfrmBEFindList"));
+    QString asked;
+    forms.onCreate(QStringLiteral("TfrmBEFindList"), [&] {
+        asked = Params->GetString(QStringLiteral("SelModName")) + QLatin1Char('/') + Params->GetString(BagKey::SelID);
+        Params->Insert(BagKey::SelID, QStringLiteral("L2"));
+        Params->Insert(QStringLiteral("bClear"), false);
+    });
+    auto record = open();
+    auto *level = record->findChild<TMycxDBLookupEdit *>(QStringLiteral("edtT_L_CLIENTLEVEL_ID"));
+    ASSERT_TRUE(level);
+    record->cbxButtonClick(level);
+    EXPECT_EQ(s(asked), "T_L_CLIENTLEVEL/L1");
+    EXPECT_EQ(s(record->pData->GetStr(QStringLiteral("T_L_CLIENTLEVEL_ID"))), "L2");
 }
 
 } // namespace
