@@ -63,6 +63,7 @@ TfrmF_SelGoods_New::TfrmF_SelGoods_New(QWidget *parent)
 
     cbxT_L_GOODSTYPE = new QComboBox(this);
     cbxT_L_GOODSTYPE->setObjectName(QStringLiteral("cbxT_L_GOODSTYPE"));
+    cbxT_L_GOODSTYPE->setMinimumWidth(120);
     edtInput = new QLineEdit(this);
     edtInput->setObjectName(QStringLiteral("edtInput"));
     edtInput->setToolTip(QStringLiteral("支持编号，条码，名称，名称首拼查询"));
