@@ -95,9 +95,11 @@ TfrmF_JSCost::TfrmF_JSCost(QWidget *parent)
     BindGroupDataSource(pnlClient, pClient);
     BindDataFields(pnlClient);
 
+    // The first load already reads the time from the clock the refresh will run on.
+    m_clock = g_clock ? g_clock : m_ownClock;
     LoadData();
     fillItems();
-    setClock(g_clock);
+    setClock(m_clock);
     PrintMod = QStringLiteral("VIW_PRINT_JSCOST");
     m_print.PrintMod = PrintMod;
     SetupBillPrint(this, m_print, *m_report);
@@ -160,6 +162,8 @@ QWidget *TfrmF_JSCost::buildFilterBar()
     edtCARDNO = edit("edtCARDNO");
     btnFind = new QPushButton(QStringLiteral("查询[&F]"), bar);
     btnFind->setObjectName(QStringLiteral("btnFind"));
+    // Enter searches from the card, name and item boxes only, not from wherever it is typed.
+    btnFind->setAutoDefault(false);
     lblLoaded = new QLabel(bar);
     lblLoaded->setObjectName(QStringLiteral("lblLoaded"));
 
@@ -231,8 +235,8 @@ void TfrmF_JSCost::LoadData()
     const JSCostFilter filter {edtCODE1->text(), edtNAME1->text(), itemId, edtCARDNO->text()};
     // A failed reload keeps the rows shown, and their time with them.
     if (pData->DBSQL(JSCostBoardSQL(appText(BagKey::T_L_SHOP_ID), filter), LastErrMsg))
-        lblLoaded->setText(QStringLiteral("金额计算时间：")
-            + (m_clock ? m_clock : m_ownClock)->now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+        lblLoaded->setText(
+            QStringLiteral("金额计算时间：") + m_clock->now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     m_rowChange = connect(pData->qry, &MemDataSet::currentChanged, this, &TfrmF_JSCost::pDataAfterScroll);
     pDataAfterScroll();
 }
