@@ -190,8 +190,11 @@ QWidget *TfrmF_JSCost::buildClientPanel()
     auto *picture = new controls::ImageBox(pnlClient);
     picture->setObjectName(QStringLiteral("imgPIC"));
     picture->setFixedHeight(160);
-    auto *rows = new QFormLayout(pnlClient);
-    rows->addRow(picture);
+    auto *column = new QVBoxLayout(pnlClient);
+    column->addWidget(picture);
+    auto *rows = new QFormLayout;
+    column->addLayout(rows);
+    column->addStretch(1);
     const std::pair<const char *, const char *> fields[]
         = {{"edtCODE", "卡号："}, {"edtNAME", "姓名："}, {"edtT_L_CLIENTLEVEL_NAME", "会员等级："}, {"edtJF", "积分："},
             {"edtAMT", "余额："}, {"edtT_L_SHOP_NAME", "所属门店："}};
