@@ -335,6 +335,23 @@ TEST_F(CalcSumHistoryTest, FailedCancelSaysSo)
     EXPECT_TRUE(session.sql.plainTexts().filter("T_L_LOG").isEmpty());
 }
 
+TEST_F(CalcSumHistoryTest, PrintPreviewsTheSelectedHandover)
+{
+    RunTimeTemplate slip;
+    slip.line("标题", {"交班单"});
+    session.sql.on("select * from T_F_PRINT where BDEFAULT=1 and MOD='VIW_PRINT_JB'")
+        .rows({{"data", FieldType::Blob, 0}}, {{slip.bytes()}});
+    open();
+    selectRow(1);
+    ModalDriver preview([](QWidget *dialog) {
+        EXPECT_EQ(dialog->windowTitle(), "打印预览");
+        dialog->close();
+    });
+    form->btnPrint->click();
+    EXPECT_TRUE(preview.ran());
+    EXPECT_TRUE(session.sql.plainTexts().contains("select * from VIW_PRINT_JB where ID='J1'"));
+}
+
 QString run(const QString &program, const QStringList &arguments, bool *ok)
 {
     QProcess process;
