@@ -2,11 +2,15 @@
 
 #include "platform/FormRegistry.h"
 #include "sales/F_CalcSum.h"
+#include "sales/F_SelGoods_New.h"
 #include "sales/F_Sum.h"
+#include "sales/F_WaitClose.h"
 
 // One line per form: keep this a plain list.
 void RegisterSalesForms()
 {
+    platform::RegisterFormClass<TfrmF_SelGoods_New>(QStringLiteral("TfrmF_SelGoods_New"));
+    platform::RegisterFormClass<TfrmF_WaitClose>(QStringLiteral("TfrmF_WaitClose"));
     platform::RegisterFormClass<TfrmF_CalcSum>(QStringLiteral("TfrmF_CalcSum"));
     platform::RegisterFormClass<TfrmF_Sum>(QStringLiteral("TfrmF_Sum"));
 }
