@@ -2,9 +2,13 @@
 
 #include "platform/FormRegistry.h"
 #include "sales/F_Sale.h"
+#include "sales/F_SelGoods_New.h"
+#include "sales/F_WaitClose.h"
 
 // One line per form: keep this a plain list.
 void RegisterSalesForms()
 {
+    platform::RegisterFormClass<TfrmF_SelGoods_New>(QStringLiteral("TfrmF_SelGoods_New"));
+    platform::RegisterFormClass<TfrmF_WaitClose>(QStringLiteral("TfrmF_WaitClose"));
     platform::RegisterFormClass<TfrmF_Sale>(QStringLiteral("TfrmF_Sale"));
 }
