@@ -22,10 +22,11 @@ using platform::Value;
 
 inline const QString GoodsProc = QStringLiteral("PRO_USR_GET_T_L_GOODSLIST_FOR_SALE");
 
-// The goods procedure as the catalogue composes it: member, keyword, goods.
+// The goods procedure as the catalogue composes it (type, keyword, barcode, goods, member),
+// as the sale calls it: by keyword or by goods, for a member.
 inline QString GoodsCall(const QString &client, const QString &keyword, const QString &goods)
 {
-    return QStringLiteral("exec %1  '%2', '%3', '%4', '', ''").arg(GoodsProc, client, keyword, goods);
+    return QStringLiteral("exec %1  '', '%2', '', '%3', '%4'").arg(GoodsProc, keyword, goods, client);
 }
 
 inline QList<platform::FieldDef> GoodsFields()
@@ -129,8 +130,8 @@ inline void Load(SqlDouble &sql, bool lineSalesman = true)
             {{GoodsProc, "P", ""}});
     sql.on(QStringLiteral("EXEC PRO_SYS_GetProcInfo '") + GoodsProc + QLatin1Char('\''))
         .rows({{"参数名", FieldType::WideString}, {"参数类型", FieldType::String}},
-            {{"@T_L_CLIENT_ID", "nvarchar"}, {"@KEYWORD", "nvarchar"}, {"@T_L_GOODS_ID", "nvarchar"},
-                {"@T_L_GOODSTYPE_ID", "nvarchar"}, {"@BARCODE", "nvarchar"}});
+            {{"@T_L_GOODSTYPE_ID", "nvarchar"}, {"@KEYWORD", "nvarchar"}, {"@BARCODE", "nvarchar"},
+                {"@T_L_GOODS_ID", "nvarchar"}, {"@T_L_CLIENT_ID", "nvarchar"}});
     QString error;
     LoadSysSQLCatalog(error);
 
@@ -138,6 +139,7 @@ inline void Load(SqlDouble &sql, bool lineSalesman = true)
     for (const auto &[client, rate] : {std::pair {"-1", 1.0}, std::pair {"C1", 0.9}}) {
         const QString c = QString::fromLatin1(client);
         sql.on(GoodsCall(c, QStringLiteral("G1"), QString())).rows(GoodsFields(), {GoodsRow("G1", "可乐", 3, rate)});
+        sql.on(GoodsCall(c, QStringLiteral("G2"), QString())).rows(GoodsFields(), {GoodsRow("G2", "洗车", 30, rate)});
         sql.on(GoodsCall(c, QString(), QStringLiteral("G1"))).rows(GoodsFields(), {GoodsRow("G1", "可乐", 3, rate)});
         sql.on(GoodsCall(c, QString(), QStringLiteral("G2"))).rows(GoodsFields(), {GoodsRow("G2", "洗车", 30, rate)});
         sql.on(GoodsCall(c, QString(), QStringLiteral("G3"))).rows(GoodsFields(), {GoodsRow("G3", "毛巾", 12, rate)});
