@@ -68,9 +68,6 @@ inline QList<Value> Member()
 inline void Load(SqlDouble &sql, bool lineSalesman = true)
 {
     DictionaryFixture::load(sql);
-    DictionaryFixture::setDictionaryNames(AppInfo);
-    AppInfo->Insert(QStringLiteral("T_L_SHOP_ID"), QStringLiteral("S1"));
-    AppInfo->Insert(QStringLiteral("T_L_SHOP_NAME"), QStringLiteral("总店"));
 
     // The line module: goods shown by name, the five values editable by the rule.
     QList<platform::FieldDef> colFields;
@@ -132,8 +129,11 @@ inline void Load(SqlDouble &sql, bool lineSalesman = true)
         .rows({{"参数名", FieldType::WideString}, {"参数类型", FieldType::String}},
             {{"@T_L_GOODSTYPE_ID", "nvarchar"}, {"@KEYWORD", "nvarchar"}, {"@BARCODE", "nvarchar"},
                 {"@T_L_GOODS_ID", "nvarchar"}, {"@T_L_CLIENT_ID", "nvarchar"}});
-    QString error;
-    LoadSysSQLCatalog(error);
+    // The picker searches without a member; its chosen set opens empty with the same columns.
+    QList<platform::FieldDef> pickFields = GoodsFields();
+    pickFields.append({"QTY", FieldType::Float});
+    sql.on(GoodsCall(QString(), QString(), QString())).rows(pickFields, {GoodsRow("G2", "洗车", 30, 1) << 0.0});
+    sql.on(GoodsCall(QString(), QString(), QStringLiteral("xxxx"))).rows(pickFields);
 
     // List prices for the walk-in customer, 10 % off for the member.
     for (const auto &[client, rate] : {std::pair {"-1", 1.0}, std::pair {"C1", 0.9}}) {
@@ -147,6 +147,16 @@ inline void Load(SqlDouble &sql, bool lineSalesman = true)
             .rows(GoodsFields(), {GoodsRow("G2", "洗车毛巾", 30, rate), GoodsRow("G3", "毛巾", 12, rate)});
     }
     sql.onPattern(QStringLiteral("^EXEC PRO_CHECKCARDID ")).rows({{"MSG", FieldType::WideString}}, {{""}});
+}
+
+// The signed-in shop and the catalogue, once the shared objects exist.
+inline void Prepare()
+{
+    DictionaryFixture::setDictionaryNames(AppInfo);
+    AppInfo->Insert(QStringLiteral("T_L_SHOP_ID"), QStringLiteral("S1"));
+    AppInfo->Insert(QStringLiteral("T_L_SHOP_NAME"), QStringLiteral("总店"));
+    QString error;
+    LoadSysSQLCatalog(error);
 }
 
 } // namespace SaleFixture

@@ -45,6 +45,7 @@ protected:
         forms.onCreate(
             QStringLiteral("TfrmF_WaitClose"), [this] { waits << Params->GetString(QStringLiteral("WaitMsg")); });
         SaleFixture::Load(session.sql);
+        SaleFixture::Prepare();
         AccOpt->Clear();
     }
     void TearDown() override
