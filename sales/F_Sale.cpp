@@ -166,7 +166,7 @@ void TfrmF_Sale::buildToolBar()
 {
     barList = named(new QToolBar(this), "barList");
     barList->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    barList->setStyleSheet(QStringLiteral("QToolButton { font-size: 14pt; padding: 8px 14px; }"));
+    barList->setStyleSheet(QStringLiteral("QToolButton { font-size: 12pt; padding: 6px 10px; }"));
     struct Command
     {
         QAction *TfrmF_Sale::*field;

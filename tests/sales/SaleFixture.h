@@ -94,8 +94,9 @@ inline void Load(SqlDouble &sql, bool lineSalesman = true)
             "", "", "", "", "", "", seq, c.isSys, 0, 0, 0, 0, 0, c.sum, 0, seq == 1 ? 1 : 0});
         if (!c.isSys)
             styleRows.append({QStringLiteral("S%1").arg(seq), "T_L_COSTD",
-                QString::fromLatin1(c.col) == QLatin1String("T_L_GOODS_ID") ? QStringLiteral("T_L_GOODS_ID_NAME")
-                                                                            : QString::fromLatin1(c.col),
+                QString::fromLatin1(c.col) == QLatin1String("T_L_GOODS_ID")
+                    ? QStringLiteral("T_L_GOODS_ID_T_L_GOODS_NAME")
+                    : QString::fromLatin1(c.col),
                 c.lbl, 110, 0, seq, 0, 0});
     }
     sql.on(DictionaryFixture::ColumnsSQL(QStringLiteral("T_L_COSTD"))).rows(colFields, colRows);
