@@ -337,3 +337,38 @@ TEST_F(SaleFormTest, CheckoutStopsAndFailuresLeaveTheSale)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SaleFormTest, SpaceChecksOutAndDeleteAllStartsAfresh)
+{
+    open();
+    answerMember(QStringLiteral("8001"), 1);
+    member(QStringLiteral("8001"));
+    scan(QStringLiteral("G1"));
+    forms.onCreate(QStringLiteral("TfrmBEFindList_Muti"), [] {
+        Params->Insert(QStringLiteral("SelID"), QStringLiteral("Y1"));
+        Params->Insert(QStringLiteral("SelName"), QStringLiteral("李四"));
+    });
+    sale->btnYeWuYuan->click();
+    EXPECT_EQ(s(sale->lblYEWUYUAN->text()), "业务员：李四");
+
+    // Space reaches the focused box and presses the checkout button.
+    sale->edtREMARK->setFocus();
+    QTest::keyClick(sale->edtREMARK, Qt::Key_Space);
+    QTRY_COMPARE(forms.count(QStringLiteral("TfrmF_CostCash_Sale")), 1);
+    EXPECT_EQ(s(sale->edtREMARK->text()), " ");
+
+    delete sale;
+    open();
+    member(QStringLiteral("8001"));
+    scan(QStringLiteral("G1"));
+    sale->btnYeWuYuan->click();
+    sale->mnuDelAll->trigger();
+    EXPECT_EQ(lines()->recordCount(), 0);
+    EXPECT_EQ(s(sale->ClientID()), "-1");
+    EXPECT_TRUE(sale->T_L_YEWUYUAN_ID.isEmpty());
+    EXPECT_TRUE(sale->lblYEWUYUAN->text().isEmpty());
+}
+
+} // namespace
