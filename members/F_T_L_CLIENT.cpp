@@ -4,6 +4,7 @@
 #include "controls/GridView.h"
 #include "controls/ImageBox.h"
 #include "controls/LineEdit.h"
+#include "dictionary/BaseEditRules.h"
 #include "dictionary/DDCheck.h"
 #include "dictionary/DDPackage.h"
 #include "dictionary/EditBuilder.h"
@@ -434,30 +435,8 @@ void TfrmF_T_L_CLIENT::commitEditors()
 
 bool TfrmF_T_L_CLIENT::lostCardRefuses()
 {
-    if (!ColumnExists(QStringLiteral("T_L_CHANGERECORD"), QStringLiteral("LIMIT")))
-        return false;
-    const struct
-    {
-        const char *field;
-        const char *refusal;
-    } checks[] = {{"CODE", "该卡号已经挂失，不能再次使用！"}, {"CARDBACKNO", "该卡面号已经挂失，不能再次使用！"}};
-    for (const auto &check : checks) {
-        const QString number = fieldOf(pData, QLatin1String(check.field)).toString();
-        if (number.isEmpty())
-            continue;
-        QString error;
-        // A test that cannot be run must not let a lost card back in.
-        if (!QryPkg->DBSQL(LostCardSql(number), error)) {
-            WriteLogFile(ErrorLogFile, error);
-            LastErrMsg = ReadFailMsg;
-            return true;
-        }
-        if (!QryPkg->qry->isEmpty()) {
-            LastErrMsg = QString::fromUtf8(check.refusal);
-            return true;
-        }
-    }
-    return false;
+    return LostCardRefuses(
+        fieldOf(pData, QStringLiteral("CODE")).toString(), fieldOf(pData, QStringLiteral("CARDBACKNO")).toString());
 }
 
 bool TfrmF_T_L_CLIENT::CheckSave()
@@ -492,7 +471,7 @@ void TfrmF_T_L_CLIENT::saveRecord()
     }
     ShowInfo(QStringLiteral("恭喜，数据保存成功"), Hint);
     RefreshAllFKPkg();
-    AddOpLog(OpLogBusiness, ClientSaveLogText(windowTitle(), fieldOf(pData, QStringLiteral("NAME")).toString()));
+    AddOpLog(OpLogBusiness, SaveLogText(windowTitle(), true, fieldOf(pData, QStringLiteral("NAME")).toString()));
     setModalResult(mrOk);
 }
 

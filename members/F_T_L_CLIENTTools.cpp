@@ -36,15 +36,3 @@ QString ClientHistorySql(const QString &view, const QString &clientId, const QSt
     return QStringLiteral("select * from ") + view + QStringLiteral(" where T_L_CLIENT_ID=") + QuotedStr(clientId)
         + QStringLiteral(" order by ") + orderField + QStringLiteral(" DESC");
 }
-
-QString LostCardSql(const QString &number)
-{
-    const QString value = QuotedStr(number);
-    return QStringLiteral("SELECT 1 FROM T_L_CHANGERECORD with (nolock) WHERE LIMIT=1 AND (OLDCODE=") + value
-        + QStringLiteral(" or OLDCARDBACKNO=") + value + QLatin1Char(')');
-}
-
-QString ClientSaveLogText(const QString &caption, const QString &name)
-{
-    return QStringLiteral("用户进行了[") + caption + QStringLiteral("]操作，操作的数据为：[") + name + QLatin1Char(']');
-}

@@ -26,10 +26,3 @@ const QList<ClientTool> &ClientTools();
 // "select * from View where T_L_CLIENT_ID='id' order by OrderField DESC"; empty when
 // View or OrderField is not a plain SQL name.
 QString ClientHistorySql(const QString &view, const QString &clientId, const QString &orderField);
-
-// The lost-card test of a card or card-face number: whether it stands as the old number
-// of a change record that locked it.
-QString LostCardSql(const QString &number);
-
-// The operation log text of a saved member.
-QString ClientSaveLogText(const QString &caption, const QString &name);
