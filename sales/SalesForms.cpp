@@ -2,6 +2,7 @@
 
 #include "platform/FormRegistry.h"
 #include "sales/F_CalcSum.h"
+#include "sales/F_Sale.h"
 #include "sales/F_SelGoods_New.h"
 #include "sales/F_Sum.h"
 #include "sales/F_WaitClose.h"
@@ -23,4 +24,5 @@ void RegisterSalesForms()
     platform::RegisterFormClass<TfrmF_JSCost>(QStringLiteral("TfrmF_JSCost"));
     platform::RegisterFormClass<TfrmF_CalcSum>(QStringLiteral("TfrmF_CalcSum"));
     platform::RegisterFormClass<TfrmF_Sum>(QStringLiteral("TfrmF_Sum"));
+    platform::RegisterFormClass<TfrmF_Sale>(QStringLiteral("TfrmF_Sale"));
 }
