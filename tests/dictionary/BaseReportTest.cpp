@@ -492,4 +492,36 @@ TEST_F(ReportSumTest, ClosingPostsTheMainCommandToTheOwningWindow)
     }
 }
 
+// A report with its rows grouped by goods and the summed footer, as a user sees it; run on
+// request: TESMAR_SCREENSHOT=/tmp/report.png QT_QPA_PLATFORM=xcb xvfb-run -a tests_dictionary
+// --gtest_filter=*GroupedReport*
+TEST_F(ReportFormsTest, GroupedReportScreenshotWhenAsked)
+{
+    const QString target = qEnvironmentVariable("TESMAR_SCREENSHOT");
+    if (target.isEmpty())
+        GTEST_SKIP() << "TESMAR_SCREENSHOT not set";
+    const QString module = QStringLiteral("RPT_GOODSSALE");
+    QList<QList<Value>> styles;
+    int seq = 0;
+    for (const auto &[col, lbl] : {std::pair {"NAME", "商品名称"}, {"QTY", "数量"}, {"AMT", "金额"}})
+        styles.append({QString::number(++seq), module, col, lbl, 120, 0, seq, 0, 0});
+    sql.on(DictionaryFixture::StyleSQL(module))
+        .rows(texts({"ID", "MOD", "COL", "LBL"})
+                + QList<FieldDef> {{"WIDTH", FieldType::Integer, 0}, {"HIDE", FieldType::Integer, 0},
+                    {"SEQ", FieldType::Integer, 0}, {"FIX", FieldType::Integer, 0},
+                    {"FINDFIELD", FieldType::Integer, 0}},
+            styles);
+    sql.onPattern(QStringLiteral("^select \\* from VIW_RPT_GOODSSALE"))
+        .rows(texts({"ID", "NAME"}) + QList<FieldDef> {{"QTY", FieldType::Float, 0}, {"AMT", FieldType::Float, 0}},
+            {{"1", "可乐", 2.0, 7.0}, {"2", "雪碧", 1.0, 3.0}, {"3", "可乐", 4.0, 14.0}, {"4", "薯片", 1.0, 6.5}});
+    openReport(module);
+    report->btnFind->click();
+    report->grdData->setGroupColumns({report->grdData->findColumn(QStringLiteral("NAME"))});
+    report->grdData->setAllGroupsExpanded(true);
+    report->grdData->selectDataRow(2, false);
+    report->resize(900, 420);
+    QTest::qWait(200);
+    EXPECT_TRUE(report->grab().save(target));
+}
+
 } // namespace
