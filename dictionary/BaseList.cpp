@@ -5,6 +5,7 @@
 #include "controls/DateEdit.h"
 #include "controls/GridPrinter.h"
 #include "controls/GridView.h"
+#include "dictionary/BaseReport.h"
 #include "dictionary/DDCheck.h"
 #include "dictionary/DDPackage.h"
 #include "dictionary/FindPanel.h"
@@ -532,44 +533,20 @@ void TfrmBaseList::btnExportClick()
 
 void TfrmBaseList::btnSaveStyleClick()
 {
-    if (!allowed(QStringLiteral("_STYLE")))
-        return;
-    if (SaveGridStyle(grdData, ModName))
-        RefreshStylePkg(ModName);
-    else
-        ShowError(LastErrMsg, ErrorCaption);
+    if (allowed(QStringLiteral("_STYLE")))
+        SaveStyleNow(grdData, ModName);
 }
 
 void TfrmBaseList::btnSetNowColStyleClick()
 {
-    if (!allowed(QStringLiteral("_STYLE")))
-        return;
-    const int column = grdData->table()->currentIndex().column();
-    if (column < 0 || column >= grdData->columnCount())
-        return;
-    const controls::GridColumn c = grdData->column(column);
-    Params->Insert(BagKey::ModName, ModName);
-    Params->Insert(QStringLiteral("SelectedFieldName"), c.headerHint.trimmed().isEmpty() ? c.fieldName : c.headerHint);
-    Params->Insert(
-        QStringLiteral("SelectedFKFieldName"), c.editor == controls::EditorKind::Lookup ? c.fieldName : QString());
-    Params->Insert(QStringLiteral("grdAddress"), qulonglong(quintptr(grdData)));
-    ShowModalByName(QStringLiteral("TfrmSetStyle"));
-    if (Params->GetInteger(BagKey::ModalResult) == 1) {
-        RefreshStylePkg(ModName);
-        ApplyGridStyle(grdData, ModName, false, false);
-    }
+    if (allowed(QStringLiteral("_STYLE")))
+        SetColumnStyle(grdData, ModName);
 }
 
 void TfrmBaseList::btnSetStyleAllClick()
 {
-    if (!allowed(QStringLiteral("_STYLE")))
-        return;
-    Params->Insert(BagKey::ModName, ModName);
-    ShowModalByName(QStringLiteral("TfrmF_SetStyle"));
-    if (Params->GetInteger(BagKey::ModalResult) == 1) {
-        RefreshStylePkg(ModName);
-        ApplyGridStyle(grdData, ModName, false, false);
-    }
+    if (allowed(QStringLiteral("_STYLE")))
+        DesignGridStyle(grdData, ModName);
 }
 
 void TfrmBaseList::rebuildReport()

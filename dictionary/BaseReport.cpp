@@ -96,15 +96,6 @@ bool confirmCancel()
     return platform::PresentMessage(request) == platform::MessageButton::Ok;
 }
 
-// A tool bar shows or hides its widgets through their actions.
-void setBarItemVisible(QToolBar *bar, QWidget *item, bool visible)
-{
-    for (QAction *a : bar->actions()) {
-        if (bar->widgetForAction(a) == item)
-            a->setVisible(visible);
-    }
-}
-
 QString sqlDateTime(const platform::Field &field)
 {
     const QDateTime at = field.asDateTime();
@@ -128,6 +119,22 @@ QString FillReportPlaceholders(const QString &Sql, QWidget *Panel, const QString
         sql.replace(QLatin1Char('{') + name + QLatin1Char('}'), QuotedStr(placeholderValue(control, name)));
     }
     return sql;
+}
+
+void SetBarItemVisible(QToolBar *Bar, QWidget *Item, bool Visible)
+{
+    for (QAction *a : Bar->actions()) {
+        if (Bar->widgetForAction(a) == Item)
+            a->setVisible(Visible);
+    }
+}
+
+bool HasReportRight(const QString &ModName, const QString &Suffix)
+{
+    if (HasRight(appValue("UserID"), ModName + Suffix))
+        return true;
+    ShowWarn(QString::fromUtf8(NoOperationRightMsg), Hint);
+    return false;
 }
 
 bool CancelReportBill(platform::MemDataSet *Row, const QString &Module)
@@ -264,12 +271,12 @@ TfrmBaseReport::TfrmBaseReport(QWidget *parent)
         setWindowTitle(modules->fieldByName(QStringLiteral("LBL")).asString());
         if (ColumnExists(AppInfo->GetString(BagKey::DD_MOD), QStringLiteral("PRINTMOD"))) {
             PrintMod = modules->fieldByName(QStringLiteral("PRINTMOD")).asString();
-            setBarItemVisible(mngReport, btnPrintTicket, !PrintMod.isEmpty());
+            SetBarItemVisible(mngReport, btnPrintTicket, !PrintMod.isEmpty());
         }
     }
     const QString probe = QStringLiteral("select 1 from sysobjects where xtype='P' and name=")
         + QuotedStr(QStringLiteral("PRO_DELETE_") + ModName);
-    setBarItemVisible(mngReport, btnDelete, QryPkg->DBSQL(probe, LastErrMsg) && QryPkg->IsNotNull());
+    SetBarItemVisible(mngReport, btnDelete, QryPkg->DBSQL(probe, LastErrMsg) && QryPkg->IsNotNull());
 
     m_print.PrintMod = PrintMod;
     SetupBillPrint(nullptr, m_print, *m_report);
@@ -330,8 +337,8 @@ void TfrmBaseReport::buildBody()
     mngReport->addSeparator();
     btnExit = button("btnExit", "退出[&E]", nullptr);
     connect(btnExit, &QToolButton::clicked, this, &QWidget::close);
-    setBarItemVisible(mngReport, btnDelete, false);
-    setBarItemVisible(mngReport, btnPrintTicket, false);
+    SetBarItemVisible(mngReport, btnDelete, false);
+    SetBarItemVisible(mngReport, btnPrintTicket, false);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -360,10 +367,7 @@ void TfrmBaseReport::buildBody()
 
 bool TfrmBaseReport::allowed(const QString &suffix) const
 {
-    if (HasRight(appValue("UserID"), ModName + suffix))
-        return true;
-    ShowWarn(QString::fromUtf8(NoOperationRightMsg), Hint);
-    return false;
+    return HasReportRight(ModName, suffix);
 }
 
 bool TfrmBaseReport::hasRows()

@@ -47,6 +47,13 @@ bool ReportLookupKey(controls::ButtonEdit *Edit, int Key);
 // the database has no FUN_GETSHOPPRI.
 void PresetShopEdits(QWidget *Panel, const QStringList &Names);
 
+// Shows or hides an item of a tool bar (a bar shows its widgets through their actions).
+void SetBarItemVisible(QToolBar *Bar, QWidget *Item, bool Visible);
+
+// Whether the signed-in user holds the right ModName + Suffix ("_EXPORT", "_PRINT",
+// "_STYLE"); otherwise the refusal warning is shown.
+bool HasReportRight(const QString &ModName, const QString &Suffix);
+
 // The style commands of a module's grid shared by the report forms and the bill list:
 // save the current layout, the one-column dialog TfrmSetStyle for the focused column and
 // the designer TfrmF_SetStyle; after either dialog confirms, the styles are re-applied.

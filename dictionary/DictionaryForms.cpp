@@ -6,6 +6,7 @@
 #include "dictionary/BaseTree.h"
 #include "dictionary/BaseList.h"
 #include "dictionary/BaseReport.h"
+#include "dictionary/F_BaseReportSum.h"
 #include "dictionary/F_BillList.h"
 #include "dictionary/BaseEdit.h"
 #include "dictionary/F_BillDetailImport.h"
@@ -45,6 +46,7 @@ void RegisterDictionaryForms()
     platform::RegisterFormClass<TfrmBaseList>(QStringLiteral("TfrmBaseList"));
     platform::RegisterFormClass<TfrmBaseReport>(QStringLiteral("TfrmBaseReport"));
     platform::RegisterFormClass<TfrmF_BillList>(QStringLiteral("TfrmF_BillList"));
+    platform::RegisterFormClass<TfrmF_BaseReportSum>(QStringLiteral("TfrmF_BaseReportSum"));
     RegisterEditFormClass<TfrmBaseEdit>(QStringLiteral("TfrmBaseEdit"));
     platform::RegisterFormClass<TfrmF_MenuSet>(QStringLiteral("TfrmF_MenuSet"));
 }

@@ -3,8 +3,11 @@
 #include "controls/GridView.h"
 #include "dictionary/BaseReport.h"
 #include "dictionary/DDPackage.h"
+#include "dictionary/F_BaseReportSum.h"
 #include "dictionary/F_BillList.h"
 #include "foundation/AppVar.h"
+#include "foundation/UserMessages.h"
+#include "platform/WindowMessages.h"
 #include "tests/support/DictionaryFixture.h"
 #include "tests/support/FormRecorder.h"
 #include "tests/support/MessageRecorder.h"
@@ -102,6 +105,39 @@ TEST(ReportPlaceholders, DetailPanelDropsTheSuffix)
     EXPECT_EQ(s(FillReportPlaceholders(QStringLiteral("{NAME}"), &panel, QStringLiteral("D"))), "'ab'");
 }
 
+TEST(ReportProcCall, OneQuotedArgumentPerTextOrSystemParameter)
+{
+    QGroupBox panel;
+    auto *name = new QLineEdit(&panel);
+    name->setObjectName(QStringLiteral("edtNAMED"));
+    name->setText(QStringLiteral("O'Neil"));
+    auto *shop = new controls::ButtonEdit(&panel);
+    shop->setObjectName(QStringLiteral("edtT_L_SHOP_IDD"));
+    shop->setChoice(QStringLiteral("总店"), QStringLiteral("S1"));
+    Pkg app;
+    app.Insert(QStringLiteral("UserID"), QStringLiteral("0007"));
+    app.Insert(QStringLiteral("T_L_SHOP_ID"), QStringLiteral("S9"));
+
+    const struct
+    {
+        const char *why;
+        QList<SysSQLParam> params;
+        const char *expected;
+    } cases[] = {
+        {"system key first, then the detail text box quoted", {{"@SYS_UserID", "nvarchar"}, {"@NAME", "nvarchar"}},
+            "EXEC PRO_X '0007', 'O''Neil'"},
+        {"an int in between passes nothing: later values move up",
+            {{"@NAME", "nvarchar"}, {"@QTY", "int"}, {"@T_L_SHOP_ID", "NVARCHAR"}}, "EXEC PRO_X 'O''Neil', 'S1'"},
+        {"a lookup passes its chosen key", {{"@T_L_SHOP_ID", "nvarchar"}}, "EXEC PRO_X 'S1'"},
+        {"no control gives ''", {{"@CODE", "nvarchar"}}, "EXEC PRO_X ''"},
+        {"only an upper-case @SYS_ is taken off the key", {{"@sys_UserID", "nvarchar"}}, "EXEC PRO_X ''"},
+        {"no parameters: the bare call", {}, "EXEC PRO_X"},
+        {"only other types: the bare call", {{"@QTY", "int"}}, "EXEC PRO_X"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(s(ReportProcCall(QStringLiteral("PRO_X"), c.params, &panel, app)), c.expected) << c.why;
+}
+
 TEST(BillCancel, BatchRemovesTheBillAndItsOrphanedLines)
 {
     EXPECT_EQ(s(BillCancelBatch(QStringLiteral("T_B_P_BILL"), QStringLiteral("B'1"))),
@@ -148,6 +184,7 @@ protected:
     {
         delete report.data();
         delete bills.data();
+        delete sum.data();
     }
     void loadModules(int notInsert, const char *printMod = "VIW_PRINT_RPT_GOODSSALE")
     {
@@ -158,6 +195,7 @@ protected:
                 {{"RPT_GOODSSALE", "商品销售", "", "", "RPT_GOODSSALE_D",
                      "select * from VIW_RPT_GOODSSALE where CREATEDATE>={CREATEDATE_B} and CREATEDATE<{CREATEDATE_E}",
                      printMod, "", 0},
+                    {"RPT_GOODSSALE_D", "商品销售明细", "", "", "", "", "VIW_PRINT_RPT_GOODSSALE_D", "", 0},
                     {"RPT_NOFIND", "无条件报表", "", "", "", "select * from VIW_RPT_NOFIND", "", "", 0},
                     {"T_B_S_BILL", "出库单", " ", " order by BILLCODE", "", "", "", "", notInsert}});
     }
@@ -168,6 +206,14 @@ protected:
         report->setReleasedByCaller(true);
         report->resize(1000, 600);
         report->show();
+    }
+    void openSum(const QString &module)
+    {
+        Params->Insert(QStringLiteral("ModName"), module);
+        sum = new TfrmF_BaseReportSum;
+        sum->setReleasedByCaller(true);
+        sum->resize(1000, 600);
+        sum->show();
     }
     void openBills()
     {
@@ -187,6 +233,7 @@ protected:
     MessageRecorder boxes;
     QPointer<TfrmBaseReport> report;
     QPointer<TfrmF_BillList> bills;
+    QPointer<TfrmF_BaseReportSum> sum;
 };
 
 TEST_F(ReportFormsTest, AReportWithoutFindRowsRunsAtOnceOneWithFindRowsWaits)
@@ -332,6 +379,149 @@ TEST_F(ReportFormsTest, BillListNewAndCancel)
     LoadDDMod();
     openBills();
     EXPECT_FALSE(offered(bills->mngList, bills->btnNew)) << "ISNOTINSERT 1";
+}
+
+// The summary RPT_GOODSSALE with its detail RPT_GOODSSALE_D: a detail find row NAME and the
+// detail procedure with a system key and that text.
+class ReportSumTest : public ReportFormsTest
+{
+protected:
+    void SetUp() override
+    {
+        ReportFormsTest::SetUp();
+        const QList<FieldDef> findFields = texts({"MOD", "COL", "LBL", "TYPE"})
+            + QList<FieldDef> {{"SEQ", FieldType::Integer, 0}} + texts({"CONTROL", "CONDITION"})
+            + QList<FieldDef> {{"WIDTH", FieldType::Integer, 0}, {"SHOWINFASTFIND", FieldType::Integer, 0}}
+            + texts({"PROPERTY"});
+        sql.on(DictionaryFixture::ListFindSQL(QStringLiteral("RPT_GOODSSALE_D")))
+            .rows(findFields, {{"RPT_GOODSSALE_D", "NAME", "名称", "STR(30)", 1, "EDIT", "", 100, 0, ""}});
+        sql.on(QStringLiteral("EXEC PRO_SYS_GetProcInfo 'PRO_RPT_GOODSSALE_D'"))
+            .rows(texts({"参数名", "参数类型"}), {{"@SYS_UserID", "nvarchar"}, {"@NAME", "nvarchar"}});
+        sql.onPattern(QStringLiteral("^EXEC PRO_RPT_GOODSSALE_D"))
+            .rows(texts({"ID", "BILLCODE", "NAME"}) + QList<FieldDef> {{"QTY", FieldType::Float, 0}}
+                    + QList<FieldDef> {{"CREATEDATE", FieldType::DateTime, 0}} + texts({"CREATEUSER", "T_L_SHOP_ID"}),
+                {{"D1", "XS001", "O'Neil", 2.0, QDateTime(QDate(2024, 5, 3), QTime(9, 30)), "0007", "S1"}});
+        sql.on(QStringLiteral("select 1 from sysobjects where xtype='P' and name='PRO_DELETE_RPT_GOODSSALE'"))
+            .rows({{"X", FieldType::Integer, 0}}, {{1}});
+        LoadDDMod();
+        sql.clearTexts();
+    }
+};
+
+TEST_F(ReportSumTest, DetailRowsComeFromTheChildProcedureWithThePanelsValues)
+{
+    openSum(QStringLiteral("RPT_GOODSSALE"));
+    EXPECT_EQ(s(sum->windowTitle()), "商品销售");
+    EXPECT_EQ(s(sum->ModNameD), "RPT_GOODSSALE_D");
+    EXPECT_EQ(s(sum->PrintMod), "VIW_PRINT_RPT_GOODSSALE_D") << "the child's print view";
+    EXPECT_TRUE(offered(sum->mngReport, sum->btnPrintTicket));
+    EXPECT_FALSE(offered(sum->mngReport, sum->btnDelete)) << "only PRO_DELETE_ of the child counts";
+    EXPECT_TRUE(sent("^select \\* from VIW_RPT_|^EXEC PRO_RPT").isEmpty()) << "both pages wait for their find buttons";
+    EXPECT_GE(sum->grdDataD->findColumn(QStringLiteral("QTY")), 0) << "detail columns from the child's dictionary";
+
+    auto *name = sum->findChild<QLineEdit *>(QStringLiteral("edtNAMED"));
+    ASSERT_TRUE(name);
+    name->setText(QStringLiteral("O'Neil"));
+    sum->btnFindD->click();
+    EXPECT_EQ(sent("^EXEC PRO_RPT"), QStringList({"EXEC PRO_RPT_GOODSSALE_D '0007', 'O''Neil'"}));
+    EXPECT_EQ(sum->pDataD->qry->recordCount(), 1);
+
+    // The reprint reads the default template of the child's print view.
+    sql.clearTexts();
+    sum->btnPrintTicket->click();
+    EXPECT_EQ(sent("T_F_PRINT"),
+        QStringList({"select * from T_F_PRINT where BDEFAULT=1 and MOD='VIW_PRINT_RPT_GOODSSALE_D'"}));
+}
+
+TEST_F(ReportSumTest, CancelOfADetailRowRunsTheChildsDeleteAndReloadsBothPages)
+{
+    sql.on(QStringLiteral("select 1 from sysobjects where xtype='P' and name='PRO_DELETE_RPT_GOODSSALE_D'"))
+        .rows({{"X", FieldType::Integer, 0}}, {{1}});
+    openSum(QStringLiteral("RPT_GOODSSALE"));
+    EXPECT_TRUE(offered(sum->mngReport, sum->btnDelete));
+    sum->btnFindD->click();
+    FormRecorder forms({QStringLiteral("TfrmF_CancelBillRemark")});
+    boxes.script({MessageButton::Ok});
+    sql.clearTexts();
+    sum->btnDeleteClick();
+    EXPECT_EQ(sent("^exec PRO_DELETE_"), QStringList({"exec PRO_DELETE_RPT_GOODSSALE_D 'D1'"}));
+    EXPECT_EQ(s(boxes.last().text), "单据撤销成功！");
+    EXPECT_EQ(sent("^EXEC PRO_RPT_GOODSSALE_D").size(), 1) << "the detail re-opens its last call";
+}
+
+TEST_F(ReportSumTest, AModuleWithoutChildCallsTheBarePrefix)
+{
+    openSum(QStringLiteral("RPT_NOFIND"));
+    EXPECT_EQ(sum->grdDataD->columnCount(), 0);
+    EXPECT_EQ(sent("^EXEC PRO_"), QStringList({"EXEC PRO_SYS_GetProcInfo 'PRO_'", "EXEC PRO_"}));
+    EXPECT_EQ(sent("^select \\* from VIW_RPT_NOFIND$").size(), 1) << "no find rows: the summary runs at once";
+}
+
+// Closing a report page tells the main window (the form's Tag) to drop the page.
+TEST_F(ReportSumTest, ClosingPostsTheMainCommandToTheOwningWindow)
+{
+    struct Main : QWidget
+    {
+        QList<QList<qint64>> got;
+        bool event(QEvent *e) override
+        {
+            if (e->type() == platform::WindowMessageEvent::eventType()) {
+                auto *m = static_cast<platform::WindowMessageEvent *>(e);
+                got.append({m->message(), qint64(m->wParam()), qint64(m->lParam())});
+                return true;
+            }
+            return QWidget::event(e);
+        }
+    } main;
+    const QList<qint64> closePage = {UM_MAINCMD, 1, 1};
+    for (const bool summary : {false, true}) {
+        SCOPED_TRACE(summary ? "summary report" : "report");
+        main.got.clear();
+        TfrmBaseFormStyle *form = nullptr;
+        if (summary) {
+            openSum(QStringLiteral("RPT_NOFIND"));
+            form = sum;
+        } else {
+            openReport(QStringLiteral("RPT_NOFIND"));
+            form = report;
+        }
+        form->setTag(platform::HandleOf(&main));
+        form->close();
+        QCoreApplication::sendPostedEvents(&main);
+        EXPECT_EQ(main.got, QList<QList<qint64>>({closePage}));
+    }
+}
+
+// A report with its rows grouped by goods and the summed footer, as a user sees it; run on
+// request: TESMAR_SCREENSHOT=/tmp/report.png QT_QPA_PLATFORM=xcb xvfb-run -a tests_dictionary
+// --gtest_filter=*GroupedReport*
+TEST_F(ReportFormsTest, GroupedReportScreenshotWhenAsked)
+{
+    const QString target = qEnvironmentVariable("TESMAR_SCREENSHOT");
+    if (target.isEmpty())
+        GTEST_SKIP() << "TESMAR_SCREENSHOT not set";
+    const QString module = QStringLiteral("RPT_GOODSSALE");
+    QList<QList<Value>> styles;
+    int seq = 0;
+    for (const auto &[col, lbl] : {std::pair {"NAME", "商品名称"}, {"QTY", "数量"}, {"AMT", "金额"}})
+        styles.append({QString::number(++seq), module, col, lbl, 120, 0, seq, 0, 0});
+    sql.on(DictionaryFixture::StyleSQL(module))
+        .rows(texts({"ID", "MOD", "COL", "LBL"})
+                + QList<FieldDef> {{"WIDTH", FieldType::Integer, 0}, {"HIDE", FieldType::Integer, 0},
+                    {"SEQ", FieldType::Integer, 0}, {"FIX", FieldType::Integer, 0},
+                    {"FINDFIELD", FieldType::Integer, 0}},
+            styles);
+    sql.onPattern(QStringLiteral("^select \\* from VIW_RPT_GOODSSALE"))
+        .rows(texts({"ID", "NAME"}) + QList<FieldDef> {{"QTY", FieldType::Float, 0}, {"AMT", FieldType::Float, 0}},
+            {{"1", "可乐", 2.0, 7.0}, {"2", "雪碧", 1.0, 3.0}, {"3", "可乐", 4.0, 14.0}, {"4", "薯片", 1.0, 6.5}});
+    openReport(module);
+    report->btnFind->click();
+    report->grdData->setGroupColumns({report->grdData->findColumn(QStringLiteral("NAME"))});
+    report->grdData->setAllGroupsExpanded(true);
+    report->grdData->selectDataRow(2, false);
+    report->resize(900, 420);
+    QTest::qWait(200);
+    EXPECT_TRUE(report->grab().save(target));
 }
 
 } // namespace
