@@ -136,7 +136,7 @@ void TfrmF_T_L_GOODS::SetPosition()
     LayoutEditControls(pDD, this, MaxX, MaxY);
     // Room for the tab row above the editors, and for the shop grid when the layout is small.
     const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight);
-    setFixedSize(std::max(MaxX + 40, 520), pnlButtom->height() + std::max(MaxY, 260) + caption + 60);
+    setFixedSize(std::max(MaxX + 40, 640), pnlButtom->height() + std::max(MaxY, 260) + caption + 60);
 }
 
 void TfrmF_T_L_GOODS::SetPageChangeNotify()
