@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QString>
 
+struct SaveStatement;
+
 // The data-access object: one result set (qry), the SQL that filled it, optional
 // dictionary rows (pDD), and select / execute / save / getters on the shared connection.
 // Every call picks its back end anew from the connection: connected with Tag != 0 the
@@ -51,6 +53,15 @@ public:
 
     // Writes qry's change log to TableName, rows matched by KeyFieldName.
     bool SaveData(const QString &TableName, const QString &KeyFieldName, QString &ErrMsg);
+    // The statements a direct SaveData sends for qry's change log (a row still being edited
+    // is posted first; none when the log is empty), for a caller that sends several logs in
+    // one transaction of its own (TransactionBatch). The log stays until the caller merges
+    // it. False with ErrMsg when the table's columns cannot be read (an unknown table also
+    // writes ErrorLog.txt), the key field is missing, or (GetSaveSQL) a blob would have to
+    // travel, which a batch text cannot carry.
+    bool GetSaveStatements(
+        const QString &TableName, const QString &KeyFieldName, QList<SaveStatement> *out, QString &ErrMsg);
+    bool GetSaveSQL(const QString &TableName, const QString &KeyFieldName, QStringList &Statements, QString &ErrMsg);
 
     // SQL literals: of a key value by the value's own kind, of a field value by the field's type.
     static QString vartosql(const platform::Value &value);
@@ -75,6 +86,8 @@ public:
 private:
     enum class BackEnd { None, Direct, Server };
     BackEnd backEnd() const;
+    // The column names of a table: the direct back end's catalogue, else an empty select.
+    bool tableColumns(const QString &TableName, QStringList *columns, QString &ErrMsg);
     platform::MemDataSet *m_noConnDS = nullptr; // what GetDS answers without a connection
 };
 
@@ -97,5 +110,11 @@ struct SaveStatement
 // The statements that write a delta to TableName (only fields that are columns of the
 // table, names compared without regard to letter case). False with ErrMsg when the key
 // field is not in the delta.
+// An empty column list fails: the table is unknown, and saving nothing would lose the rows.
 bool BuildSaveStatements(const platform::MemDataSet &delta, const QStringList &columns, const QString &TableName,
     const QString &KeyFieldName, QList<SaveStatement> *out, QString &ErrMsg);
+
+// Statements that belong together as one text for doSQL, in one transaction that any
+// failing statement undoes whole: "SET XACT_ABORT ON; BEGIN TRAN; " + the statements
+// separated by "; " + "; COMMIT". It runs the same on both back ends.
+QString TransactionBatch(const QStringList &statements);

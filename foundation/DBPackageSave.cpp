@@ -1,6 +1,8 @@
 // Saving edited rows on the direct back end, and the SQL literals of values.
 #include "foundation/DBPackage.h"
 
+#include "foundation/LogFile.h"
+
 #include <exception>
 
 using platform::FieldType;
@@ -30,6 +32,15 @@ QString quoted(const QString &text)
 QString dateTimeText(const QDateTime &dt)
 {
     return dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+// The literal of a key value: a text key goes as stored, so that a key with a leading or
+// trailing blank still finds its row.
+QString keyLiteral(const Value &value)
+{
+    if (value.kind() == Value::Kind::Text || value.kind() == Value::Kind::Bytes)
+        return quoted(value.toString());
+    return DBPkg::vartosql(value);
 }
 
 // The statement of one modified row: the changed table columns, blobs as parameters.
@@ -141,27 +152,32 @@ bool BuildSaveStatements(const platform::MemDataSet &delta, const QStringList &c
         ErrMsg = QStringLiteral("Field '%1' not found").arg(KeyFieldName);
         return false;
     }
+    // Without the table's columns every insert and update would be dropped unseen.
+    if (columns.isEmpty()) {
+        ErrMsg = QStringLiteral("Table '%1' has no columns to save into: nothing was saved").arg(TableName);
+        return false;
+    }
     std::vector<bool> isColumn(delta.fieldCount(), false);
     for (int col = 0; col < delta.fieldCount(); ++col)
         isColumn[col] = columns.contains(delta.fields()[col].name.trimmed(), Qt::CaseInsensitive);
-    QString keyLiteral;
+    QString key;
     for (int row = 0; row < delta.recordCount(); ++row) {
         switch (delta.rowStatus(row)) {
         case RowStatus::Unmodified: // the values before the change: the key to update by
-            keyLiteral = DBPkg::vartosql(delta.valueAt(row, keyCol));
+            key = keyLiteral(delta.valueAt(row, keyCol));
             break;
         case RowStatus::Modified:
-            if (keyLiteral == QLatin1String("NULL"))
-                keyLiteral = DBPkg::vartosql(delta.valueAt(row, keyCol));
-            buildUpdate(delta, row, isColumn, TableName, KeyFieldName, keyLiteral, out);
+            if (key == QLatin1String("NULL"))
+                key = keyLiteral(delta.valueAt(row, keyCol));
+            buildUpdate(delta, row, isColumn, TableName, KeyFieldName, key, out);
             break;
         case RowStatus::Inserted:
             buildInsert(delta, row, isColumn, TableName, out);
             break;
         case RowStatus::Deleted:
-            keyLiteral = DBPkg::vartosql(delta.valueAt(row, keyCol));
+            key = keyLiteral(delta.valueAt(row, keyCol));
             out->append({QStringLiteral("Delete ") + TableName + QStringLiteral(" where ") + KeyFieldName
-                    + QLatin1Char('=') + keyLiteral,
+                    + QLatin1Char('=') + key,
                 {}});
             break;
         }
@@ -169,8 +185,25 @@ bool BuildSaveStatements(const platform::MemDataSet &delta, const QStringList &c
     return true;
 }
 
-bool DBPkg::SaveData_S(const QString &TableName, const QString &KeyFieldName, QString &ErrMsg)
+bool DBPkg::tableColumns(const QString &TableName, QStringList *columns, QString &ErrMsg)
 {
+    columns->clear();
+    if (backEnd() == BackEnd::Direct)
+        return Conn->driver()->tableColumns(TableName, columns, &ErrMsg);
+    // The application server has no catalogue call: an empty select gives the columns.
+    DBPkg probe;
+    probe.SetConn(Conn);
+    if (!probe.DBSQL(QStringLiteral("select * from ") + TableName + QStringLiteral(" where 1=2"), ErrMsg))
+        return false;
+    for (const platform::FieldDef &f : probe.qry->fields())
+        columns->append(f.name);
+    return true;
+}
+
+bool DBPkg::GetSaveStatements(
+    const QString &TableName, const QString &KeyFieldName, QList<SaveStatement> *out, QString &ErrMsg)
+{
+    out->clear();
     try {
         // A row still being edited belongs to the save.
         if (qry->state() == platform::DataSetState::Edit || qry->state() == platform::DataSetState::Insert) {
@@ -181,15 +214,56 @@ bool DBPkg::SaveData_S(const QString &TableName, const QString &KeyFieldName, QS
         }
         if (qry->changeCount() == 0)
             return true;
-        platform::SqlDriver *driver = Conn->driver();
+        if (backEnd() == BackEnd::None) {
+            ErrMsg = QStringLiteral("Connection Closed");
+            return false;
+        }
         QString error;
         QStringList columns;
-        QList<SaveStatement> statements;
-        if (!driver->tableColumns(TableName, &columns, &error)
-            || !BuildSaveStatements(*qry->delta(), columns, TableName, KeyFieldName, &statements, error)) {
+        if (!tableColumns(TableName, &columns, error)) {
             ErrMsg = error;
             return false;
         }
+        if (!BuildSaveStatements(*qry->delta(), columns, TableName, KeyFieldName, out, error)) {
+            ErrMsg = error;
+            if (columns.isEmpty())
+                AddLogLine(ErrorLogFile, error);
+            return false;
+        }
+        return true;
+    } catch (const std::exception &e) {
+        ErrMsg = QString::fromLocal8Bit(e.what());
+        return false;
+    }
+}
+
+bool DBPkg::GetSaveSQL(const QString &TableName, const QString &KeyFieldName, QStringList &Statements, QString &ErrMsg)
+{
+    Statements.clear();
+    QList<SaveStatement> statements;
+    if (!GetSaveStatements(TableName, KeyFieldName, &statements, ErrMsg))
+        return false;
+    for (const SaveStatement &st : std::as_const(statements)) {
+        // A batch text has no parameters to bind the bytes of a picture to.
+        if (!st.blobs.isEmpty()) {
+            ErrMsg = QStringLiteral("Table '%1': a blob cannot be saved in a batch").arg(TableName);
+            return false;
+        }
+        Statements.append(st.sql);
+    }
+    return true;
+}
+
+bool DBPkg::SaveData_S(const QString &TableName, const QString &KeyFieldName, QString &ErrMsg)
+{
+    try {
+        QList<SaveStatement> statements;
+        if (!GetSaveStatements(TableName, KeyFieldName, &statements, ErrMsg))
+            return false;
+        if (qry->changeCount() == 0)
+            return true;
+        platform::SqlDriver *driver = Conn->driver();
+        QString error;
         // One transaction: a rejected row undoes the rows before it, and the change log
         // stays for a corrected save.
         if (!statements.isEmpty() && !driver->beginTransaction(&error)) {
@@ -216,4 +290,10 @@ bool DBPkg::SaveData_S(const QString &TableName, const QString &KeyFieldName, QS
         ErrMsg = QString::fromLocal8Bit(e.what());
         return false;
     }
+}
+
+QString TransactionBatch(const QStringList &statements)
+{
+    return QStringLiteral("SET XACT_ABORT ON; BEGIN TRAN; ") + statements.join(QStringLiteral("; "))
+        + QStringLiteral("; COMMIT");
 }

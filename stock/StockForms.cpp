@@ -2,9 +2,16 @@
 
 #include "platform/FormRegistry.h"
 #include "stock/F_T_L_FLOW.h"
+#include "stock/F_T_L_GOODS.h"
+#include "stock/StockBill.h"
 
 // One line per form: keep this a plain list.
 void RegisterStockForms()
 {
     platform::RegisterFormClass<TfrmF_T_L_FLOW>(QStringLiteral("TfrmF_T_L_FLOW"));
+    platform::RegisterFormClass<TfrmT_B_P_BILL>(QStringLiteral("TfrmT_B_P_BILL"));
+    platform::RegisterFormClass<TfrmT_B_S_BILL>(QStringLiteral("TfrmT_B_S_BILL"));
+    platform::RegisterFormClass<TfrmT_B_I_MOVE>(QStringLiteral("TfrmT_B_I_MOVE"));
+    platform::RegisterFormClass<TfrmT_B_I_CHANGE>(QStringLiteral("TfrmT_B_I_CHANGE"));
+    RegisterEditFormClass<TfrmF_T_L_GOODS>(QStringLiteral("TfrmF_T_L_GOODS"));
 }

@@ -166,6 +166,51 @@ TEST_F(SaveDataTest, UnknownKeyFieldFails)
     EXPECT_EQ(pkg.qry->changeCount(), 1);
 }
 
+TEST_F(SaveDataTest, UnknownTableFailsAndIsLogged)
+{
+    set("NAME", "x");
+    QString err;
+    EXPECT_FALSE(pkg.SaveData("T_GONE", "ID", err));
+    EXPECT_TRUE(err.contains("T_GONE")) << err.toStdString();
+    EXPECT_TRUE(sql.texts().isEmpty());
+    EXPECT_EQ(pkg.qry->changeCount(), 1) << "the edit is kept for a save that can work";
+    EXPECT_TRUE(QString::fromLocal8Bit(home.readFile("ErrorLog.txt")).contains("T_GONE"));
+}
+
+TEST_F(SaveDataTest, KeyIsSentAsStored)
+{
+    sql.on(kSelect).rows({{"ID", FieldType::String}, {"NAME", FieldType::String}}, {{" 1", "a"}, {"1", "b"}});
+    QString err;
+    ASSERT_TRUE(pkg.DBSQL(kSelect, err));
+    set("NAME", "z");
+    pkg.qry->last();
+    pkg.qry->remove();
+    sql.clearTexts();
+    EXPECT_TRUE(pkg.SaveData("T_X", "ID", err)) << err.toStdString();
+    EXPECT_EQ(sql.texts(), QStringList({" update T_X set NAME = 'z' where ID = ' 1'", "Delete T_X where ID='1'"}));
+}
+
+TEST_F(SaveDataTest, StatementsForABatchSendNothingAndKeepTheLog)
+{
+    set("NAME", "q'");
+    pkg.qry->append();
+    pkg.qry->setValue("ID", "3");
+    QStringList statements;
+    QString err;
+    ASSERT_TRUE(pkg.GetSaveSQL("T_X", "ID", statements, err)) << err.toStdString();
+    EXPECT_EQ(
+        statements, QStringList({" update T_X set NAME = 'q''' where ID = '1'", " Insert into T_X(ID) values('3')"}));
+    EXPECT_TRUE(sql.texts().isEmpty());
+    EXPECT_EQ(pkg.qry->changeCount(), 2);
+    EXPECT_EQ(TransactionBatch(statements),
+        "SET XACT_ABORT ON; BEGIN TRAN;  update T_X set NAME = 'q''' where ID = '1';  Insert into T_X(ID) "
+        "values('3'); COMMIT");
+
+    set("PIC1", QByteArray("p"));
+    EXPECT_FALSE(pkg.GetSaveSQL("T_X", "ID", statements, err)) << "a blob cannot travel in a batch text";
+    EXPECT_FALSE(pkg.GetSaveSQL("T_GONE", "ID", statements, err));
+}
+
 TEST(SqlLiterals, ByFieldTypeAndByValue)
 {
     const QDateTime dt(QDate(2024, 3, 5), QTime(7, 8, 9));
