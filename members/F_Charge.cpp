@@ -73,6 +73,8 @@ TfrmF_Charge::TfrmF_Charge(QWidget *parent)
     , member(this, {QStringLiteral("CHARGE"), QStringLiteral("ChargeClientID")})
 {
     setWindowTitle(QStringLiteral("会员储值充值"));
+    // The receipt set-up below picks the print view by this name, before the registry sets it.
+    setObjectName(QStringLiteral("frmF_Charge"));
     buildControls();
     member.lblYEWUYUAN = lblYEWUYUAN;
     member.btnSelYeWuYuan = btnSelYeWuYuan;
