@@ -4,9 +4,11 @@
 #include "members/F_Charge.h"
 #include "members/F_CardInputPass.h"
 #include "members/F_ChangeClientPass.h"
+#include "members/F_ClientList.h"
 #include "members/F_CheckClientPass.h"
 #include "members/F_InputClientPass.h"
 #include "members/F_SelClient.h"
+#include "members/F_T_L_CLIENT.h"
 #include "platform/FormRegistry.h"
 
 // One line per form: keep this a plain list.
@@ -19,4 +21,6 @@ void RegisterMembersForms()
     platform::RegisterFormClass<TfrmF_CheckClientPass>(QStringLiteral("TfrmF_CheckClientPass"));
     platform::RegisterFormClass<TfrmF_ChangeClientPass>(QStringLiteral("TfrmF_ChangeClientPass"));
     platform::RegisterFormClass<TfrmF_Charge>(QStringLiteral("TfrmF_Charge"));
+    platform::RegisterFormClass<TfrmF_T_L_CLIENT>(QStringLiteral("TfrmF_T_L_CLIENT"));
+    platform::RegisterFormClass<TfrmF_ClientList>(QStringLiteral("TfrmF_ClientList"));
 }
