@@ -2,8 +2,16 @@
 
 #include "platform/FormRegistry.h"
 #include "sales/F_FastCost.h"
+#include "sales/F_CalcSum.h"
+#include "sales/F_Sale.h"
 #include "sales/F_SelGoods_New.h"
+#include "sales/F_Sum.h"
 #include "sales/F_WaitClose.h"
+#include "sales/F_ChangeCardNo.h"
+#include "sales/F_ChangeYeWuYuan.h"
+#include "sales/F_JSCost.h"
+#include "sales/F_SelGoods_JS.h"
+#include "sales/F_T_L_GOODS_JS.h"
 
 // One line per form: keep this a plain list.
 void RegisterSalesForms()
@@ -11,4 +19,12 @@ void RegisterSalesForms()
     platform::RegisterFormClass<TfrmF_FastCost>(QStringLiteral("TfrmF_FastCost"));
     platform::RegisterFormClass<TfrmF_SelGoods_New>(QStringLiteral("TfrmF_SelGoods_New"));
     platform::RegisterFormClass<TfrmF_WaitClose>(QStringLiteral("TfrmF_WaitClose"));
+    platform::RegisterFormClass(QStringLiteral("TfrmF_T_L_GOODS_JS"), &TfrmF_T_L_GOODS_JS::Create);
+    platform::RegisterFormClass<TfrmF_SelGoods_JS>(QStringLiteral("TfrmF_SelGoods_JS"));
+    platform::RegisterFormClass<TfrmF_ChangeCardNo>(QStringLiteral("TfrmF_ChangeCardNo"));
+    platform::RegisterFormClass<TfrmF_ChangeYeWuYuan>(QStringLiteral("TfrmF_ChangeYeWuYuan"));
+    platform::RegisterFormClass<TfrmF_JSCost>(QStringLiteral("TfrmF_JSCost"));
+    platform::RegisterFormClass<TfrmF_CalcSum>(QStringLiteral("TfrmF_CalcSum"));
+    platform::RegisterFormClass<TfrmF_Sum>(QStringLiteral("TfrmF_Sum"));
+    platform::RegisterFormClass<TfrmF_Sale>(QStringLiteral("TfrmF_Sale"));
 }
