@@ -1,6 +1,7 @@
 #include "members/MembersForms.h"
 
 #include "members/F_CardInput.h"
+#include "members/F_Charge.h"
 #include "members/F_CardInputPass.h"
 #include "members/F_ChangeClientPass.h"
 #include "members/F_ClientList.h"
@@ -19,6 +20,7 @@ void RegisterMembersForms()
     platform::RegisterFormClass<TfrmF_InputClientPass>(QStringLiteral("TfrmF_InputClientPass"));
     platform::RegisterFormClass<TfrmF_CheckClientPass>(QStringLiteral("TfrmF_CheckClientPass"));
     platform::RegisterFormClass<TfrmF_ChangeClientPass>(QStringLiteral("TfrmF_ChangeClientPass"));
+    platform::RegisterFormClass<TfrmF_Charge>(QStringLiteral("TfrmF_Charge"));
     platform::RegisterFormClass<TfrmF_T_L_CLIENT>(QStringLiteral("TfrmF_T_L_CLIENT"));
     platform::RegisterFormClass<TfrmF_ClientList>(QStringLiteral("TfrmF_ClientList"));
 }

@@ -1,6 +1,7 @@
 #include "sales/SalesForms.h"
 
 #include "platform/FormRegistry.h"
+#include "sales/F_FastCost.h"
 #include "sales/F_CalcSum.h"
 #include "sales/F_Sale.h"
 #include "sales/F_SelGoods_New.h"
@@ -15,6 +16,7 @@
 // One line per form: keep this a plain list.
 void RegisterSalesForms()
 {
+    platform::RegisterFormClass<TfrmF_FastCost>(QStringLiteral("TfrmF_FastCost"));
     platform::RegisterFormClass<TfrmF_SelGoods_New>(QStringLiteral("TfrmF_SelGoods_New"));
     platform::RegisterFormClass<TfrmF_WaitClose>(QStringLiteral("TfrmF_WaitClose"));
     platform::RegisterFormClass(QStringLiteral("TfrmF_T_L_GOODS_JS"), &TfrmF_T_L_GOODS_JS::Create);

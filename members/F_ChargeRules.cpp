@@ -1,0 +1,73 @@
+#include "members/F_ChargeRules.h"
+
+#include "foundation/DBProbe.h"
+#include "foundation/SqlText.h"
+
+#include <QStringList>
+
+bool ChargeAmounts::setPaid(Fen paid, const RuleLookup &lookup)
+{
+    if (paid == m_paid)
+        return false;
+    m_paid = paid;
+    const RuleAnswer answer = lookup ? lookup(paid) : RuleAnswer {};
+    if (answer.kind == RuleAnswer::Found) {
+        m_gift = answer.gift;
+        m_giftByOperator = false;
+    } else if (answer.kind == RuleAnswer::NoRule && !m_giftByOperator) {
+        m_gift = 0;
+    }
+    m_credited = m_paid + m_gift;
+    return true;
+}
+
+bool ChargeAmounts::setGift(Fen gift)
+{
+    if (gift == m_gift)
+        return false;
+    m_gift = gift;
+    m_credited = m_paid + m_gift;
+    m_giftByOperator = true;
+    return true;
+}
+
+bool ChargeAmounts::setCredited(Fen credited)
+{
+    if (credited == m_credited)
+        return false;
+    m_credited = credited;
+    m_gift = m_credited - m_paid;
+    m_giftByOperator = true;
+    return true;
+}
+
+QString ChargeRuleSql(Fen paid)
+{
+    return QStringLiteral("select * from T_L_CHARGE_RULE where AMT=") + FenToText(paid);
+}
+
+ChargeProbes ProbeChargeProcedure()
+{
+    const QString procedure = QStringLiteral("PRO_SAVECHARGEAMT");
+    ChargeProbes probes;
+    probes.trade = ColumnExists(procedure, QStringLiteral("@TRADENO"));
+    probes.salesman = ColumnExists(procedure, QStringLiteral("@T_L_YEWUYUAN_ID"));
+    probes.relay = ColumnExists(procedure, QStringLiteral("@OSKELCOST"));
+    return probes;
+}
+
+QString ChargeExecText(const ChargeBill &bill, const CheckoutResult &r, const ChargeProbes &probes)
+{
+    const QStringList args {QuotedStr(bill.id), QuotedStr(bill.clientId), QuotedStr(bill.shopId),
+        QuotedStr(bill.userId), FenToText(bill.credited), FenToText(bill.gift), FenToText(bill.paid),
+        QuotedStr(bill.remark), FenToText(r.ACTUALAMT), FenToText(r.CASHCOST), FenToText(r.BANKCOST),
+        QuotedStr(r.BANKNO), FenToText(r.OTHERCOST), QuotedStr(r.OTHERREMARK), FenToText(r.ZHAOLING)};
+    QString text = QStringLiteral("exec PRO_SAVECHARGEAMT ") + args.join(QLatin1Char(','));
+    if (probes.trade)
+        text += TradeTail(r);
+    if (probes.salesman)
+        text += QLatin1Char(',') + QuotedStr(bill.salesmanId);
+    if (probes.relay)
+        text += RelayTail(r);
+    return text;
+}
