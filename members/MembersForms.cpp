@@ -3,13 +3,13 @@
 #include "members/F_CardInput.h"
 #include "members/F_CardInputPass.h"
 #include "members/F_ChangeClientPass.h"
+#include "members/F_ChargeJC.h"
 #include "members/F_CheckClientPass.h"
 #include "members/F_InputClientPass.h"
 #include "members/F_SelClient.h"
 #include "members/F_SelGoods_JC.h"
 #include "members/F_T_L_GOODS_JC.h"
 #include "members/F_T_L_GOODS_JC_TC.h"
-#include "dictionary/BaseEdit.h"
 #include "platform/FormRegistry.h"
 
 // One line per form: keep this a plain list.
@@ -21,6 +21,7 @@ void RegisterMembersForms()
     platform::RegisterFormClass<TfrmF_InputClientPass>(QStringLiteral("TfrmF_InputClientPass"));
     platform::RegisterFormClass<TfrmF_CheckClientPass>(QStringLiteral("TfrmF_CheckClientPass"));
     platform::RegisterFormClass<TfrmF_ChangeClientPass>(QStringLiteral("TfrmF_ChangeClientPass"));
+    platform::RegisterFormClass<TfrmF_ChargeJC>(QStringLiteral("TfrmF_ChargeJC"));
     platform::RegisterFormClass<TfrmF_SelGoods_JC>(QStringLiteral("TfrmF_SelGoods_JC"));
     RegisterEditFormClass<TfrmF_T_L_GOODS_JC>(QStringLiteral("TfrmF_T_L_GOODS_JC"));
     RegisterEditFormClass<TfrmF_T_L_GOODS_JC_TC>(QStringLiteral("TfrmF_T_L_GOODS_JC_TC"));

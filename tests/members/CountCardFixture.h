@@ -26,6 +26,29 @@ protected:
                 + "'")
             .rows({{"X", platform::FieldType::Integer}}, {{1}});
     }
+    // Member C1 (card 8001, salesman Y9) in VIW_T_L_CLIENT; the count goods G1 "[01]洗车" with
+    // its rule R1 (50 a unit, 10 uses) and G2 "理发" without rules; C1 holds 7 uses of G1.
+    void countCardData()
+    {
+        using platform::FieldType;
+        SqlDouble &sql = session.sql;
+        sql.on("select * from VIW_T_L_CLIENT where ID='C1'")
+            .rows({{"ID", FieldType::String}, {"CODE", FieldType::String}, {"NAME", FieldType::WideString},
+                      {"JF", FieldType::Integer}, {"AMT", FieldType::Float}, {"Password", FieldType::String},
+                      {"T_L_YEWUYUAN_ID", FieldType::String}},
+                {{"C1", "8001", "王小明", 120, 350.5, "pw1", "Y9"}});
+        const QList<platform::FieldDef> goods
+            = {{"ID", FieldType::String}, {"CODE", FieldType::String}, {"NAME", FieldType::WideString}};
+        sql.on("select * from VIW_T_L_GOODS_JC where isnull(ISSTOP,0)=0")
+            .rows(goods, {{"G1", "01", "洗车"}, {"G2", "", "理发"}});
+        const QList<platform::FieldDef> rules = {{"ID", FieldType::String}, {"MID", FieldType::String},
+            {"NAME", FieldType::WideString}, {"AMT", FieldType::Float}, {"NUMBER", FieldType::Integer}};
+        sql.on("select * from T_L_GOODS_JC_DETAIL where MID='G1'").rows(rules, {{"R1", "G1", "十次", 50.0, 10}});
+        sql.on("select * from T_L_GOODS_JC_DETAIL where ID='R1'").rows(rules, {{"R1", "G1", "十次", 50.0, 10}});
+        sql.on("select * from T_L_GOODS_JC_DETAIL where MID='G2'").rows(rules);
+        sql.on("select * from VIW_T_L_ALL_LAST_JC where T_L_GOODS_JC_ID='G1' and T_L_CLIENT_ID='C1'")
+            .rows({{"TIMES", FieldType::Integer}}, {{7}});
+    }
     // Every text sent (trimmed) whose start is one of starts, letter case ignored, new IDs as '<ID>'.
     QStringList sentStarting(const QStringList &starts) const
     {

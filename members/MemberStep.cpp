@@ -1,0 +1,218 @@
+#include "members/MemberStep.h"
+
+#include "controls/LineEdit.h"
+#include "dictionary/DDPackage.h"
+#include "dictionary/EditBuilder.h"
+#include "foundation/AppVar.h"
+#include "foundation/BagKeys.h"
+#include "foundation/BaseFormStyle.h"
+#include "foundation/DBPackage.h"
+#include "foundation/FormControls.h"
+#include "foundation/FormOpen.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/ShopLookups.h"
+#include "foundation/SqlText.h"
+#include "foundation/WeiXinMsg.h"
+#include "payments/SmsNotice.h"
+#include "reports/ParvelReportStyle.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+const QString kTip = QStringLiteral("提示");
+const QString kSalesmanCaption = QStringLiteral("业务员：");
+
+// The panel's boxes in two columns of four, with room for the dictionary's labels left
+// of each box.
+constexpr int kLabelRoom = 90;
+constexpr int kBoxWidth = 150;
+constexpr int kBoxHeight = 22;
+constexpr int kRowStep = 28;
+constexpr int kColumnStep = kLabelRoom + kBoxWidth + 20;
+
+bool optionOn(const char *name)
+{
+    return AccOpt->GetInteger(QString::fromLatin1(name)) == 1;
+}
+
+} // namespace
+
+MemberStep::MemberStep(QWidget *form, const Setup &setup)
+    : pClient(std::make_unique<DBPkg>(form))
+    , rptPrint(std::make_unique<TParvelReportStyle>())
+    , m_form(form)
+    , m_setup(setup)
+{
+    buildPanel();
+}
+
+MemberStep::~MemberStep() = default;
+
+void MemberStep::buildPanel()
+{
+    pnlClient = new QGroupBox(QStringLiteral("会员信息"), m_form);
+    pnlClient->setObjectName(QStringLiteral("pnlClient"));
+    controls::LineEdit **boxes[] = {&edtCODE, &edtNAME, &edtT_L_CLIENTTYPE_NAME, &edtT_L_CLIENTLEVEL_NAME, &edtJF,
+        &edtAMT, &edtENDDATE, &edtT_L_SHOP_NAME};
+    const char *names[] = {"edtCODE", "edtNAME", "edtT_L_CLIENTTYPE_NAME", "edtT_L_CLIENTLEVEL_NAME", "edtJF", "edtAMT",
+        "edtENDDATE", "edtT_L_SHOP_NAME"};
+    for (int i = 0; i < 8; ++i) {
+        auto *box = new controls::LineEdit(pnlClient);
+        box->setObjectName(QString::fromLatin1(names[i]));
+        box->setReadOnly(true);
+        box->setFocusPolicy(Qt::NoFocus);
+        box->setGeometry(kLabelRoom + (i % 2) * kColumnStep, 24 + (i / 2) * kRowStep, kBoxWidth, kBoxHeight);
+        *boxes[i] = box;
+    }
+    pnlClient->setMinimumSize(2 * kColumnStep + 10, 24 + 4 * kRowStep + 6);
+}
+
+void MemberStep::bindPanel()
+{
+    pClient->SetConn(SQLConn);
+    BindGroupDataSource(pnlClient, pClient.get());
+    BindDataFields(pnlClient);
+    AddEditLabels(GetBaseEditPkg(QStringLiteral("VIW_T_L_CLIENT")), m_form, pnlClient);
+}
+
+bool MemberStep::Begin()
+{
+    InitFormControls(m_form);
+    SetDialogBorder(m_form);
+    SetupBillPrint(m_form, print, *rptPrint);
+    Params->Insert(BagKey::ModalType, m_setup.operationCode);
+    T_L_YEWUYUAN_ID.clear();
+    bindPanel();
+
+    bool read = false;
+    const QString preset = Params->GetString(m_setup.presetKey);
+    if (!preset.isEmpty())
+        read = SelectClient(preset);
+    else
+        read = ReadCard();
+    if (btnSelYeWuYuan)
+        btnSelYeWuYuan->setVisible(optionOn("TICHENG"));
+    return read;
+}
+
+bool MemberStep::ReadCard()
+{
+    ShowModalByName(QStringLiteral("TfrmF_CardInput"));
+    if (Params->GetInteger(BagKey::ModalResult) != mrOk)
+        return false;
+    return SelectClient(Params->GetString(QStringLiteral("T_L_CLIENT_ID")));
+}
+
+bool MemberStep::SelectClient(const QString &clientId)
+{
+    const QString sql = QStringLiteral("select * from VIW_T_L_CLIENT where ID=") + QuotedStr(clientId);
+    if (!pClient->DBSQL(sql, LastErrMsg))
+        return false;
+    if (m_setup.salesman && optionOn("TICHENG") && HasClient())
+        T_L_YEWUYUAN_ID = pClient->GetStr(QStringLiteral("T_L_YEWUYUAN_ID"));
+    return HasClient();
+}
+
+bool MemberStep::HasClient() const
+{
+    platform::MemDataSet *ds = pClient->GetDS();
+    return ds && ds->isActive() && ds->recordCount() > 0;
+}
+
+QString MemberStep::ClientID() const
+{
+    return HasClient() ? pClient->GetStr(QStringLiteral("ID")) : QString();
+}
+
+QString MemberStep::ClientCode() const
+{
+    return HasClient() ? pClient->GetStr(QStringLiteral("CODE")) : QString();
+}
+
+void MemberStep::PickSalesman(const QString &selId)
+{
+    const QWidget *anchor = btnSelYeWuYuan ? static_cast<QWidget *>(btnSelYeWuYuan) : m_form;
+    const QPoint origin = anchor->mapToGlobal(QPoint(0, 0));
+    Params->Insert(QStringLiteral("SelModName"), QStringLiteral("T_L_YEWUYUAN"));
+    Params->Insert(QStringLiteral("SelFormTop"), origin.y() + anchor->height());
+    Params->Insert(QStringLiteral("SelFormLeft"), origin.x());
+    Params->Insert(BagKey::SelID, selId);
+    ShowModalByName(QStringLiteral("TfrmBEFindList_Muti"));
+    if (Params->GetInteger(BagKey::ModalResult) != mrOk)
+        return;
+    if (Params->GetBool(QStringLiteral("bClear"))) {
+        T_L_YEWUYUAN_ID.clear();
+        if (lblYEWUYUAN)
+            lblYEWUYUAN->setText(kSalesmanCaption);
+        return;
+    }
+    T_L_YEWUYUAN_ID = Params->GetString(BagKey::SelID);
+    if (lblYEWUYUAN)
+        lblYEWUYUAN->setText(kSalesmanCaption + Params->GetString(QStringLiteral("SelName")));
+}
+
+bool MemberStep::RequireClient() const
+{
+    if (HasClient())
+        return true;
+    ShowWarn(QStringLiteral("请先读卡！"), kTip);
+    return false;
+}
+
+bool MemberStep::CheckState() const
+{
+    Params->Insert(BagKey::ModalType, m_setup.operationCode);
+    QString errMsg;
+    if (CheckCardState(ClientID(), errMsg))
+        return true;
+    ShowWarn(errMsg, kTip);
+    return false;
+}
+
+bool MemberStep::AcceptNoSalesman(const QString &hintOption) const
+{
+    if (AccOpt->GetInteger(hintOption) != 1 || !T_L_YEWUYUAN_ID.isEmpty())
+        return true;
+    return AskOkCancel(QStringLiteral("当前未选择业务员，是否确定不选择业务员？"), kTip);
+}
+
+bool MemberStep::RunCheckout(
+    const QString &callType, double costAmt, const QString &caption, CheckoutResult &result) const
+{
+    const QString password = QStringLiteral("ClientPassword");
+    Params->Insert(BagKey::ClientID, ClientID());
+    Params->Insert(QStringLiteral("ClientCode"), ClientCode());
+    Params->Insert(BagKey::ClientName, pClient->GetStr(QStringLiteral("NAME")));
+    Params->Insert(QStringLiteral("JF"), pClient->GetInt(QStringLiteral("JF")));
+    Params->Insert(QStringLiteral("AMT"), pClient->GetFloat(QStringLiteral("AMT")));
+    Params->Insert(password, pClient->GetStr(QStringLiteral("Password")));
+    Params->Insert(QStringLiteral("CallType"), callType);
+    Params->Insert(QStringLiteral("CostAmt"), costAmt);
+    Params->Insert(QStringLiteral("Title"),
+        QStringLiteral("【业务：") + caption + QStringLiteral(" | 会员：") + edtNAME->text() + QStringLiteral("】"));
+    ShowModalByName(QStringLiteral("TfrmF_CostCash_Sale"));
+    // No later dialog needs the member's password: it does not stay in the shared bag.
+    Params->Insert(password, QVariant());
+    if (Params->GetInteger(BagKey::ModalResult) != mrOk)
+        return false;
+    result = CheckoutResult::readFrom(*Params);
+    return true;
+}
+
+void MemberStep::SendNotices(const QString &billId, const QString &wxType)
+{
+    const QString view = print.PrintMod;
+    AutoPrintBill(billId, view, *rptPrint, print, printer);
+    SendNoticeSms(billId, view);
+    SendWeiXinMsg(wxType,
+        QStringLiteral("select * from [") + view + QStringLiteral("] where ISNULL(OPENID,'')<>'' and ID=")
+            + QuotedStr(billId));
+}
+
+void MemberStep::FormClose()
+{
+    Params->Insert(m_setup.presetKey, QString());
+}
