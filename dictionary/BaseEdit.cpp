@@ -243,30 +243,10 @@ void TfrmBaseEdit::MakeControl()
 
 bool TfrmBaseEdit::CheckSaveSelf()
 {
-    if (ModName.compare(ClientModule, Qt::CaseInsensitive) != 0
-        || !ColumnExists(QStringLiteral("T_L_CHANGERECORD"), QStringLiteral("LIMIT")))
+    if (ModName.compare(ClientModule, Qt::CaseInsensitive) != 0)
         return true;
-    struct Lost
-    {
-        const char *field;
-        const char *refusal;
-    };
-    const Lost checks[]
-        = {{"CODE", "该卡号已经挂失，不能再次使用！"}, {"CARDBACKNO", "该卡面号已经挂失，不能再次使用！"}};
-    for (const Lost &c : checks) {
-        const QString no = fieldValue(QLatin1String(c.field)).toString();
-        if (no.isEmpty())
-            continue;
-        const QString sql = QStringLiteral("SELECT 1 FROM T_L_CHANGERECORD with (nolock) WHERE LIMIT=1 AND (OLDCODE=")
-            + QuotedStr(no) + QStringLiteral(" or OLDCARDBACKNO=") + QuotedStr(no) + QStringLiteral(")");
-        QString error;
-        // A failed select lets the row pass: the check only guards against reusing a lost card.
-        if (QryPkg->DBSQL(sql, error) && !QryPkg->qry->isEmpty()) {
-            LastErrMsg = QString::fromUtf8(c.refusal);
-            return false;
-        }
-    }
-    return true;
+    return !LostCardRefuses(
+        fieldValue(QStringLiteral("CODE")).toString(), fieldValue(QStringLiteral("CARDBACKNO")).toString());
 }
 
 bool TfrmBaseEdit::CheckSame()

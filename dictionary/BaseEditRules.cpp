@@ -1,6 +1,11 @@
 #include "dictionary/BaseEditRules.h"
 
+#include "foundation/AppVar.h"
+#include "foundation/DBPackage.h"
+#include "foundation/DBProbe.h"
+#include "foundation/LogFile.h"
 #include "foundation/Pkg.h"
+#include "foundation/SqlText.h"
 
 using platform::Value;
 
@@ -101,4 +106,37 @@ QString SaveLogText(const QString &caption, bool hasName, const QString &name)
     if (hasName)
         text += QStringLiteral("，操作的数据为：[") + name + QStringLiteral("]");
     return text;
+}
+
+QString LostCardSql(const QString &number)
+{
+    const QString value = QuotedStr(number);
+    return QStringLiteral("SELECT 1 FROM T_L_CHANGERECORD with (nolock) WHERE LIMIT=1 AND (OLDCODE=") + value
+        + QStringLiteral(" or OLDCARDBACKNO=") + value + QLatin1Char(')');
+}
+
+bool LostCardRefuses(const QString &code, const QString &cardBackNo)
+{
+    if (!ColumnExists(QStringLiteral("T_L_CHANGERECORD"), QStringLiteral("LIMIT")))
+        return false;
+    const struct
+    {
+        const QString &number;
+        const char *refusal;
+    } checks[] = {{code, "该卡号已经挂失，不能再次使用！"}, {cardBackNo, "该卡面号已经挂失，不能再次使用！"}};
+    for (const auto &check : checks) {
+        if (check.number.isEmpty())
+            continue;
+        QString error;
+        if (!QryPkg->DBSQL(LostCardSql(check.number), error)) {
+            WriteLogFile(ErrorLogFile, error);
+            LastErrMsg = ReadFailMsg;
+            return true;
+        }
+        if (!QryPkg->qry->isEmpty()) {
+            LastErrMsg = QString::fromUtf8(check.refusal);
+            return true;
+        }
+    }
+    return false;
 }

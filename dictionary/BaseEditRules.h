@@ -38,5 +38,14 @@ std::optional<platform::Value> DefaultValue(
 std::optional<platform::Value> LevelEndDate(
     const QString &endType, const platform::Value &endQty, const QDate &today, const platform::Value &levelEndDate);
 
+// The lost-card test of a member's card and card-face numbers (either may be empty):
+// true, with LastErrMsg set, when one of them stands as the old number of a change record
+// that locked it, or when the test cannot be run (a lost card must never come back in;
+// the error goes to the error log). Asked only when T_L_CHANGERECORD has column LIMIT.
+bool LostCardRefuses(const QString &code, const QString &cardBackNo);
+
+// The select of that test for one number.
+QString LostCardSql(const QString &number);
+
 // "用户进行了[" + caption + "]操作", with "，操作的数据为：[" + name + "]" when the row has a name column.
 QString SaveLogText(const QString &caption, bool hasName, const QString &name);

@@ -5,9 +5,11 @@
 #include "members/F_ChangeClientPass.h"
 #include "members/F_ChargeJC.h"
 #include "members/F_CheckClientPass.h"
+#include "members/F_ClientList.h"
 #include "members/F_InputClientPass.h"
 #include "members/F_SelClient.h"
 #include "members/F_SelGoods_JC.h"
+#include "members/F_T_L_CLIENT.h"
 #include "members/F_T_L_GOODS_JC.h"
 #include "members/F_T_L_GOODS_JC_TC.h"
 #include "platform/FormRegistry.h"
@@ -21,6 +23,8 @@ void RegisterMembersForms()
     platform::RegisterFormClass<TfrmF_InputClientPass>(QStringLiteral("TfrmF_InputClientPass"));
     platform::RegisterFormClass<TfrmF_CheckClientPass>(QStringLiteral("TfrmF_CheckClientPass"));
     platform::RegisterFormClass<TfrmF_ChangeClientPass>(QStringLiteral("TfrmF_ChangeClientPass"));
+    platform::RegisterFormClass<TfrmF_T_L_CLIENT>(QStringLiteral("TfrmF_T_L_CLIENT"));
+    platform::RegisterFormClass<TfrmF_ClientList>(QStringLiteral("TfrmF_ClientList"));
     platform::RegisterFormClass<TfrmF_ChargeJC>(QStringLiteral("TfrmF_ChargeJC"));
     platform::RegisterFormClass<TfrmF_SelGoods_JC>(QStringLiteral("TfrmF_SelGoods_JC"));
     RegisterEditFormClass<TfrmF_T_L_GOODS_JC>(QStringLiteral("TfrmF_T_L_GOODS_JC"));

@@ -1,10 +1,24 @@
 #include "sales/SalesForms.h"
 
 #include "platform/FormRegistry.h"
+#include "sales/F_SelGoods_New.h"
+#include "sales/F_WaitClose.h"
+#include "sales/F_ChangeCardNo.h"
+#include "sales/F_ChangeYeWuYuan.h"
+#include "sales/F_JSCost.h"
+#include "sales/F_SelGoods_JS.h"
+#include "sales/F_T_L_GOODS_JS.h"
 #include "sales/F_CostJC.h"
 
 // One line per form: keep this a plain list.
 void RegisterSalesForms()
 {
+    platform::RegisterFormClass<TfrmF_SelGoods_New>(QStringLiteral("TfrmF_SelGoods_New"));
+    platform::RegisterFormClass<TfrmF_WaitClose>(QStringLiteral("TfrmF_WaitClose"));
+    platform::RegisterFormClass(QStringLiteral("TfrmF_T_L_GOODS_JS"), &TfrmF_T_L_GOODS_JS::Create);
+    platform::RegisterFormClass<TfrmF_SelGoods_JS>(QStringLiteral("TfrmF_SelGoods_JS"));
+    platform::RegisterFormClass<TfrmF_ChangeCardNo>(QStringLiteral("TfrmF_ChangeCardNo"));
+    platform::RegisterFormClass<TfrmF_ChangeYeWuYuan>(QStringLiteral("TfrmF_ChangeYeWuYuan"));
+    platform::RegisterFormClass<TfrmF_JSCost>(QStringLiteral("TfrmF_JSCost"));
     platform::RegisterFormClass<TfrmF_CostJC>(QStringLiteral("TfrmF_CostJC"));
 }

@@ -400,6 +400,11 @@ TEST_F(BaseEditTest, LostCardNumbersAreRefused)
     EXPECT_EQ(LastErrMsg, "该卡号已经挂失，不能再次使用！");
     set(form, "CODE", "8003");
     EXPECT_TRUE(form->CheckSaveSelf());
+    // A test that cannot be run keeps the card out.
+    sql.onPattern("OLDCODE='8004'").error("Invalid object name");
+    set(form, "CODE", "8004");
+    EXPECT_FALSE(form->CheckSaveSelf());
+    EXPECT_EQ(LastErrMsg, ReadFailMsg);
 }
 
 TEST_F(BaseEditTest, CardButtonShowsOnlyForMembersWithTheReader)

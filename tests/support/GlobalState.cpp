@@ -6,6 +6,8 @@
 #include "platform/FormRegistry.h"
 #include "platform/MessagePresenter.h"
 #include "platform/ProgramDir.h"
+#include "reports/Formula.h"
+#include "reports/ParvelReport.h"
 #include "tests/support/ModalDriver.h"
 
 #include <QApplication>
@@ -71,6 +73,14 @@ void ResetGlobalState()
     for (Pkg **bag : {&AppInfo, &Params, &AccOpt, &SysSQLArgs})
         release(*bag);
     LastErrMsg.clear();
+
+    // The report designer's shared selection and last page size.
+    CurrentCell = nullptr;
+    LastSelectedCell = nullptr;
+    LastPageWidth = 0;
+    LastPageHeight = 0;
+    NoPrinter = false;
+    FormulaAccepted = true;
 
     platform::ResetProgramDir();
     clearQuitRequest();

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "foundation/BaseFormStyle.h"
+#include "reports/BillPrint.h"
+
+#include <QMetaObject>
+#include <QString>
+
+#include <memory>
+
+class DBPkg;
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QToolBar;
+class TParvelReportStyle;
+
+namespace controls {
+class GridView;
+}
+
+namespace platform {
+class TimerClock;
+}
+
+// "计时项目消费": the board of timed services. A member checks in to a timed item (a
+// visit starts), the board lists the open visits of the signed-in shop with the charge
+// run up so far, reloaded every 60 s while it is open, and at check-out the charge is
+// paid through the checkout and saved by PRO_SAVECOSTJS, which closes the visit.
+class TfrmF_JSCost : public TfrmBaseFormStyle
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmF_JSCost(QWidget *parent = nullptr);
+    ~TfrmF_JSCost() override;
+
+    // The refresh period of the board.
+    static constexpr int RefreshMs = 60000;
+
+    QString ModName;
+    QString PrintMod;
+    DBPkg *pData = nullptr; // the open visits
+    DBPkg *pClient = nullptr; // the member of the current visit
+    DBPkg *pPrint = nullptr;
+    DBPkg *pPrintD = nullptr;
+    // A salesman the board never fills: the check-out passes the salesman as empty, the
+    // visit keeps its own on its row.
+    QString T_L_YEWUYUAN_ID;
+
+    QToolBar *barTool = nullptr;
+    QAction *btnIn = nullptr;
+    QAction *btnOut = nullptr;
+    QAction *btnExit = nullptr;
+    QAction *btnExport = nullptr;
+    QAction *btnDelete = nullptr;
+    QAction *btnRemark = nullptr;
+    QAction *btnChangeClient = nullptr;
+    QAction *btnChangeCardNo = nullptr;
+    QAction *btnChangeYWY = nullptr;
+    QMenu *pmGrid = nullptr;
+
+    QLineEdit *edtCODE1 = nullptr;
+    QLineEdit *edtNAME1 = nullptr;
+    QComboBox *cbxITEM = nullptr;
+    QLineEdit *edtCARDNO = nullptr;
+    QPushButton *btnFind = nullptr;
+    QLabel *lblLoaded = nullptr; // when the charges shown were computed
+    controls::GridView *grdData = nullptr;
+    QWidget *pnlClient = nullptr;
+
+    TParvelReportStyle &rptPrint() { return *m_report; }
+
+    // The clock the refresh runs on: SetJSCostClock's when one is set, else the board's
+    // own (wall-clock time).
+    void setClock(platform::TimerClock *clock);
+    platform::TimerClock *clock() const { return m_clock; }
+
+    void LoadData();
+    void pDataAfterScroll();
+
+    void btnInClick();
+    void btnOutClick();
+    void btnExportClick();
+    void btnDeleteClick();
+    void btnRemarkClick();
+    void btnChangeClientClick();
+    void btnChangeCardNoClick();
+    void btnChangeYWYClick();
+    void btnFindClick();
+
+    void FormClose(QObject *sender, bool &freeOnClose) override;
+    void FormKeyDown(QObject *sender, int &Key, Qt::KeyboardModifiers Shift) override;
+
+private:
+    void buildToolBar();
+    QWidget *buildFilterBar();
+    QWidget *buildClientPanel();
+    void fillItems();
+    void onTick(int id);
+    bool hasRow() const;
+    QString rowText(const char *field) const;
+    // The card dialog of the options: with the member's password or without.
+    static QString cardDialog();
+    // Runs a statement on the current visit; a failure shows the database's text.
+    bool runVisitStatement(const QString &sql);
+
+    std::unique_ptr<TParvelReportStyle> m_report;
+    BillPrintData m_print;
+    platform::TimerClock *m_ownClock = nullptr;
+    platform::TimerClock *m_clock = nullptr;
+    int m_timerId = 0;
+    QMetaObject::Connection m_rowChange;
+};
+
+// The clock new boards take (null: each its own); tests put a hand-ticked one here.
+void SetJSCostClock(platform::TimerClock *clock);

@@ -1,0 +1,55 @@
+#include "sales/JSCostSql.h"
+
+#include "foundation/SqlText.h"
+
+#include <QStringList>
+
+QString LikeContains(const QString &text)
+{
+    QString escaped;
+    escaped.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        // SQL Server reads a wildcard inside brackets as itself.
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('[') || c == QLatin1Char(']'))
+            escaped += QLatin1Char('[') + QString(c) + QLatin1Char(']');
+        else
+            escaped += c;
+    }
+    return QStringLiteral(" like ") + QuotedStr(QLatin1Char('%') + escaped + QLatin1Char('%'));
+}
+
+QString JSCostBoardSQL(const QString &shopId, const JSCostFilter &filter)
+{
+    QString sql = QStringLiteral("select * from VIW_T_L_COST_JS_NOW where T_L_SHOP_ID=") + QuotedStr(shopId);
+    if (const QString code = filter.code.trimmed(); !code.isEmpty())
+        sql += QStringLiteral(" and CODE") + LikeContains(code);
+    if (const QString name = filter.name.trimmed(); !name.isEmpty())
+        sql += QStringLiteral(" and NAME") + LikeContains(name);
+    if (const QString item = filter.itemId.trimmed(); !item.isEmpty())
+        sql += QStringLiteral(" and T_L_GOODS_JS_ID =") + QuotedStr(item);
+    if (const QString cardNo = filter.cardNo.trimmed(); !cardNo.isEmpty())
+        sql += QStringLiteral(" and CARDNO") + LikeContains(cardNo);
+    return sql + QStringLiteral(" order by BEGINDATE");
+}
+
+QString JSCostCheckInSQL(const JSCostCheckIn &visit)
+{
+    return QStringLiteral("insert into T_L_COST_JS(ID, CREATEUSER, CREATEDATE, T_L_CLIENT_ID, BEGINDATE, "
+                          "T_L_GOODS_JS_ID, T_L_SHOP_ID, CARDNO, T_L_YEWUYUAN_ID, T_L_YEWUYUAN_NAME) values(newid(),")
+        + QuotedStr(visit.userId) + QStringLiteral(",GETDATE(),") + QuotedStr(visit.clientId)
+        + QStringLiteral(",GETDATE(),")
+        + QStringList {QuotedStr(visit.itemId), QuotedStr(visit.shopId), QuotedStr(visit.cardNo),
+            QuotedStr(visit.salesmanId), QuotedStr(visit.salesmanName)}
+              .join(QLatin1Char(','))
+        + QLatin1Char(')');
+}
+
+QString JSCostSaveExec(const JSCostCheckOut &visit, const CheckoutResult &paid, TailProbes probes)
+{
+    probes.relay = false;
+    const QStringList head {QuotedStr(visit.visitId), QuotedStr(visit.visitId), QuotedStr(visit.clientId),
+        QuotedStr(visit.shopId), QuotedStr(visit.userId), QuotedStr(QString()), FenToText(visit.cost),
+        QuotedStr(visit.nowDate.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))};
+    return QStringLiteral("exec PRO_SAVECOSTJS ") + head.join(QLatin1Char(',')) + QLatin1Char(',') + PaymentTail(paid)
+        + OptionalTails(paid, probes);
+}
