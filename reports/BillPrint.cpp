@@ -46,9 +46,9 @@ bool select(DBPkg &pkg, const QString &sql)
     return false;
 }
 
-// The shop's default template of the view, and the company variables; false when there is
-// none (or the view name could not be sent).
-bool loadDefaultTemplate(const QString &View, TParvelReportStyle &rptPrint)
+} // namespace
+
+bool LoadDefaultTemplate(const QString &View, TParvelReportStyle &rptPrint)
 {
     if (!CheckSqlName(View)
         || !select(*QryPkg, QStringLiteral("select * from T_F_PRINT where BDEFAULT=1 and MOD=") + QuotedStr(View))
@@ -65,6 +65,8 @@ bool loadDefaultTemplate(const QString &View, TParvelReportStyle &rptPrint)
     LoadCorpVars(rptPrint);
     return true;
 }
+
+namespace {
 
 bool optionOn(const QString &name)
 {
@@ -143,7 +145,7 @@ bool loadReceipt(const QString &ID, const QString &View, BillPrintData &data)
 void AutoPrintBill(const QString &ID, const QString &View, TParvelReportStyle &rptPrint, BillPrintData &data,
     ReportJobPrinter *printer)
 {
-    if (!ready(data) || !optionOn(View) || !loadDefaultTemplate(View, rptPrint) || !loadReceipt(ID, View, data))
+    if (!ready(data) || !optionOn(View) || !LoadDefaultTemplate(View, rptPrint) || !loadReceipt(ID, View, data))
         return;
     printCopies(View, rptPrint, printer);
 }
@@ -151,7 +153,7 @@ void AutoPrintBill(const QString &ID, const QString &View, TParvelReportStyle &r
 void ReprintBill(const QString &ID, const QString &View, TParvelReportStyle &rptPrint, BillPrintData &data,
     ReportJobPrinter *printer)
 {
-    if (!ready(data) || !loadDefaultTemplate(View, rptPrint) || !loadReceipt(ID, View, data))
+    if (!ready(data) || !LoadDefaultTemplate(View, rptPrint) || !loadReceipt(ID, View, data))
         return;
     rptPrint.allprint = false;
     Print(rptPrint, AccOpt->GetInteger(QStringLiteral("PrintDialog")) == 1, printer);
@@ -160,7 +162,7 @@ void ReprintBill(const QString &ID, const QString &View, TParvelReportStyle &rpt
 void AutoPrintBillByID(const QString &BillID, const QString &View, TParvelReportStyle &rptPrint, BillPrintData &data,
     ReportJobPrinter *printer)
 {
-    if (!ready(data) || !optionOn(View) || !loadDefaultTemplate(View, rptPrint))
+    if (!ready(data) || !optionOn(View) || !LoadDefaultTemplate(View, rptPrint))
         return;
     const QString where = QStringLiteral(" where BILLID=") + QuotedStr(BillID);
     if (!select(*data.pPrint, QStringLiteral("select * from ") + View + where)
@@ -175,7 +177,7 @@ namespace {
 // detail both read the view itself. False when any of it failed.
 bool loadBillByID(const QString &BillID, const QString &View, TParvelReportStyle &rptPrint, BillPrintData &data)
 {
-    if (!ready(data) || !loadDefaultTemplate(View, rptPrint))
+    if (!ready(data) || !LoadDefaultTemplate(View, rptPrint))
         return false;
     const QString sql = QStringLiteral("select * from ") + View + QStringLiteral(" where BILLID=") + QuotedStr(BillID);
     if (!select(*data.pPrint, sql) || !select(*data.pPrintD, sql))
@@ -198,4 +200,13 @@ void PrintBillByID(const QString &BillID, const QString &View, TParvelReportStyl
 {
     if (loadBillByID(BillID, View, rptPrint, data))
         Print(rptPrint, false, printer);
+}
+
+void PreviewBill(const QString &ID, const QString &View, TParvelReportStyle &rptPrint, BillPrintData &data,
+    QWidget *parent, const ReportPreviewPrinters &printers)
+{
+    if (!ready(data) || !LoadDefaultTemplate(View, rptPrint) || !loadReceipt(ID, View, data))
+        return;
+    rptPrint.allprint = false;
+    PrintWtReportPreview(rptPrint, true, nullptr, parent, printers);
 }

@@ -70,4 +70,14 @@ void PrintBillByID(const QString &BillID, const QString &View, TParvelReportStyl
 void ReprintBill(const QString &ID, const QString &View, TParvelReportStyle &rptPrint, BillPrintData &data,
     ReportJobPrinter *printer = nullptr);
 
+// A receipt again on request, in the preview window: the record ID of the view as
+// ReprintBill reads it. Nothing shows when the template or a select failed.
+void PreviewBill(const QString &ID, const QString &View, TParvelReportStyle &rptPrint, BillPrintData &data,
+    QWidget *parent = nullptr, const ReportPreviewPrinters &printers = {});
+
+// The default template of the view (T_F_PRINT, BDEFAULT 1) loaded into the report with the
+// company variables; false when there is none, its blob is null or the view name could
+// not be sent.
+bool LoadDefaultTemplate(const QString &View, TParvelReportStyle &rptPrint);
+
 inline const QString DepositPrintView = QStringLiteral("VIW_PRINT_T_L_GOODS_IN");

@@ -1,7 +1,10 @@
 #include "sales/SalesForms.h"
 
 #include "platform/FormRegistry.h"
+#include "sales/F_CalcSum.h"
+#include "sales/F_Sale.h"
 #include "sales/F_SelGoods_New.h"
+#include "sales/F_Sum.h"
 #include "sales/F_WaitClose.h"
 #include "sales/F_ChangeCardNo.h"
 #include "sales/F_ChangeYeWuYuan.h"
@@ -20,5 +23,8 @@ void RegisterSalesForms()
     platform::RegisterFormClass<TfrmF_ChangeCardNo>(QStringLiteral("TfrmF_ChangeCardNo"));
     platform::RegisterFormClass<TfrmF_ChangeYeWuYuan>(QStringLiteral("TfrmF_ChangeYeWuYuan"));
     platform::RegisterFormClass<TfrmF_JSCost>(QStringLiteral("TfrmF_JSCost"));
+    platform::RegisterFormClass<TfrmF_CalcSum>(QStringLiteral("TfrmF_CalcSum"));
+    platform::RegisterFormClass<TfrmF_Sum>(QStringLiteral("TfrmF_Sum"));
+    platform::RegisterFormClass<TfrmF_Sale>(QStringLiteral("TfrmF_Sale"));
     platform::RegisterFormClass<TfrmF_CostJC>(QStringLiteral("TfrmF_CostJC"));
 }

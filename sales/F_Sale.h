@@ -1,0 +1,170 @@
+#pragma once
+
+#include "foundation/BaseFormStyle.h"
+#include "reports/BillPrint.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+class DBPkg;
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QStatusBar;
+class QTabWidget;
+class QToolBar;
+class QWidget;
+class ReportJobPrinter;
+class TParvelReportStyle;
+
+namespace controls {
+class GridView;
+class LineEdit;
+} // namespace controls
+
+// "前台销售": the counter's sale. The member comes from the member box (card, number,
+// name or mobile) or is the walk-in customer; goods come from the goods box, the goods
+// picker or a tap; every line is priced for the member by the database, and edits of a
+// line keep its list price, rate, price, quantity and amount consistent. Checkout saves
+// the whole sale with one statement (F_SaleCheckout.cpp).
+class TfrmF_Sale : public TfrmBaseFormStyle
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmF_Sale(QWidget *parent = nullptr);
+    ~TfrmF_Sale() override;
+
+    DBPkg *pDataD = nullptr; // the lines (module T_L_COSTD)
+    DBPkg *pClient = nullptr; // the member: one row of VIW_T_L_CLIENT
+    qint64 tt = -1; // tick at which the current entry in the member box began
+    qint64 ff = 0; // milliseconds from tt to the last Enter in the member box
+    QString T_L_YEWUYUAN_ID; // salesman of the whole bill
+    QString T_L_YEWUYUAN_NAME;
+    QString PrintMod;
+    double COSTAMT = 0; // the total, two decimals
+    // Where the receipt goes; the system's default printer when null.
+    ReportJobPrinter *ReceiptPrinter = nullptr;
+
+    QTabWidget *pgcSale = nullptr;
+    QWidget *tab1 = nullptr;
+    QWidget *tab2 = nullptr;
+    controls::GridView *grdData = nullptr;
+    controls::GridView *grdList = nullptr;
+    QLabel *lblTouchSum = nullptr;
+    QWidget *grpButtom = nullptr;
+    QWidget *grpKeyBoard = nullptr;
+    QLineEdit *edtBarcode = nullptr;
+    QLineEdit *edtClient = nullptr;
+    QAction *btnBarcodeKey = nullptr;
+    QAction *btnClientKey = nullptr;
+    controls::LineEdit *lblNAME = nullptr;
+    controls::LineEdit *lblT_L_CLIENTLEVEL_NAME = nullptr;
+    controls::LineEdit *lblAMT = nullptr;
+    controls::LineEdit *lblJF = nullptr;
+    controls::LineEdit *lblCODE = nullptr;
+    controls::LineEdit *lblMOBILE = nullptr;
+    QLabel *lblYEWUYUAN = nullptr;
+    QLabel *lblSumAmt = nullptr;
+    QLineEdit *edtREMARK = nullptr;
+    QPushButton *btnJieZhang = nullptr;
+    QPushButton *btnSanKe = nullptr;
+    QPushButton *btnClient = nullptr;
+    QPushButton *btnYeWuYuan = nullptr;
+    QPushButton *btnClearYWY = nullptr;
+    QPushButton *btnSaveRoom = nullptr;
+    QToolBar *barList = nullptr;
+    QAction *btnSelGoods = nullptr;
+    QAction *btnCharge = nullptr;
+    QAction *btnNewClient = nullptr;
+    QAction *btnHangup = nullptr;
+    QAction *btnGetHangup = nullptr;
+    QAction *btnJJ = nullptr;
+    QAction *btnQJ = nullptr;
+    QAction *btnJB = nullptr;
+    QAction *btnExit = nullptr;
+    QMenu *pmSale = nullptr;
+    QAction *mnuDelDetail = nullptr;
+    QAction *mnuDelAll = nullptr;
+    QAction *mnuSelYWY = nullptr;
+    QAction *mnuClearYWY = nullptr;
+    QStatusBar *stbMain = nullptr;
+    QLabel *stbShop = nullptr;
+    QLabel *stbUser = nullptr;
+    QLabel *stbRoom = nullptr;
+    QLabel *stbClock = nullptr;
+
+    // A new sale: no lines, the walk-in customer, empty boxes, no whole-bill salesman.
+    void FormInit();
+    void MakeRow(const QString &T_L_CLIENT_ID, const QString &T_L_GOODS_ID, double Qty);
+    void RefreshRow();
+    void CallSum();
+    void BarcodeKeyDown();
+    void ClientKeyDown();
+    void DelGoods();
+    bool IsDetailYeWuYuan();
+    void SetColReadonly();
+    void SetClientCompBind();
+    void HideNum();
+    void ShowWarnMsg(const QString &Msg, const QString &Caption = QString());
+    void ShowHintMsg(const QString &Msg, const QString &Caption = QString());
+
+    void btnClientClick();
+    void btnSanKeClick();
+    void btnSelGoodsClick();
+    void btnChargeClick();
+    void btnNewClientClick();
+    void btnJJClick();
+    void btnQJClick();
+    void btnJBClick();
+    void btnYeWuYuanClick();
+    void btnClearYWYClick();
+    void mnuSelYWYClick();
+    void mnuClearYWYClick();
+
+    // Checkout and save (F_SaleCheckout.cpp).
+    void btnJieZhangClick();
+    void JieZhang();
+
+    // The walk-in customer's ID.
+    QString ClientID();
+
+    void FormClose(QObject *sender, bool &freeOnClose) override;
+    void FormKeyDown(QObject *sender, int &Key, Qt::KeyboardModifiers Shift) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildBody();
+    QWidget *buildBottom();
+    QWidget *buildKeyboard();
+    void buildToolBar();
+    void FormShow();
+    bool LoadClient(const QString &sql);
+    void AcceptClient(const QString &clientId);
+    void ApplyPickedGoods();
+    // Runs the goods procedure for the member (and goods, when given) into QryPkg.
+    bool OpenGoodsList(const QString &clientId, const QString &keyword, const QString &goodsId, QString &err);
+    void AttachDataChange(bool attach);
+    void SnapshotLines();
+    void LinesRowChanged(int row);
+    bool SelectSalesman(const QPoint &at, const QString &current, QString &id, QString &name, bool &cleared);
+    void OpenDeposit(const QString &modalType, const QString &formClass);
+    QString BusinessTitle() const;
+    bool SaveSale(const QString &billId);
+    void AfterSave(const QString &billId);
+
+    std::unique_ptr<TParvelReportStyle> m_report;
+    BillPrintData m_print;
+    bool m_dataChangeAttached = false;
+    bool m_shown = false;
+    // The rule fields of every line as last seen, by line ID: a changed row is compared
+    // with it to find the field the operator edited.
+    QHash<QString, QList<double>> m_seen;
+};

@@ -1,0 +1,135 @@
+// Checkout and saving of the sale window.
+
+#include "sales/F_Sale.h"
+
+#include "foundation/AppVar.h"
+#include "foundation/BagKeys.h"
+#include "foundation/FormOpen.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/OpLog.h"
+#include "foundation/OrderedID.h"
+#include "foundation/ShopLookups.h"
+#include "foundation/SqlText.h"
+#include "foundation/WeiXinMsg.h"
+#include "controls/LineEdit.h"
+#include "payments/CheckoutTails.h"
+#include "payments/SmsNotice.h"
+#include "sales/SaleCheckout.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <cmath>
+
+using platform::MemDataSet;
+
+void TfrmF_Sale::btnJieZhangClick()
+{
+    // A room bill is saved by the room mode; the ordinary sale is saved here.
+    if (!Params->GetString(QStringLiteral("RoomID")).isEmpty())
+        return;
+    JieZhang();
+}
+
+QString TfrmF_Sale::BusinessTitle() const
+{
+    return QStringLiteral("【业务：") + windowTitle() + QStringLiteral(" | 会员：") + lblNAME->text()
+        + QStringLiteral("】");
+}
+
+void TfrmF_Sale::JieZhang()
+{
+    MemDataSet *lines = pDataD->qry;
+    if (!pClient->qry->isActive() || pClient->IsNull()) {
+        ShowWarnMsg(QStringLiteral("请先读卡！"));
+        return;
+    }
+    if (!lines->isActive() || lines->recordCount() == 0) {
+        ShowWarnMsg(QStringLiteral("请选择消费商品！"));
+        edtBarcode->setFocus();
+        return;
+    }
+    if (AccOpt->GetInteger(QStringLiteral("ZEROOUT")) == 1) {
+        int row = -1;
+        QString refusal;
+        if (!CheckSaleStock(lines, AppInfo->GetString(BagKey::T_L_SHOP_ID), refusal, &row)) {
+            LastErrMsg = refusal;
+            lines->setRecNo(row);
+            ShowWarnMsg(refusal);
+            return;
+        }
+    }
+    // The card is checked for this sale, whatever operation a charge or deposit opened
+    // from this window left in Params.
+    Params->Insert(BagKey::ModalType, QStringLiteral("GOODSCOST"));
+    QString refusal;
+    if (!CheckCardState(ClientID(), refusal)) {
+        ShowWarnMsg(refusal);
+        return;
+    }
+    if (AccOpt->GetInteger(QStringLiteral("SPXF_YWY_HINT")) == 1 && T_L_YEWUYUAN_ID.isEmpty() && !IsDetailYeWuYuan()
+        && !AskOkCancel(QStringLiteral("当前未选择业务员，是否确定不选择业务员？"), QStringLiteral("提示")))
+        return;
+
+    Params->Insert(BagKey::ClientID, ClientID());
+    Params->Insert(QStringLiteral("ClientCode"), pClient->GetStr(QStringLiteral("CODE")));
+    Params->Insert(BagKey::ClientName, pClient->GetStr(QStringLiteral("NAME")));
+    Params->Insert(QStringLiteral("JF"), qint64(std::trunc(pClient->GetFloat(QStringLiteral("JF")))));
+    Params->Insert(QStringLiteral("AMT"), pClient->GetFloat(QStringLiteral("AMT")));
+    Params->Insert(QStringLiteral("ClientPassword"), pClient->GetStr(QStringLiteral("Password")));
+    Params->Insert(QStringLiteral("CostAmt"), Total4ToDouble(LinesTotal4(lines)));
+    Params->Insert(QStringLiteral("CallType"), QStringLiteral("SPXF"));
+    Params->Insert(QStringLiteral("Title"), BusinessTitle());
+    if (!ShowModalByName(QStringLiteral("TfrmF_CostCash_Sale")) || Params->GetInteger(BagKey::ModalResult) != mrOk)
+        return;
+
+    QString billId;
+    NewOrderedID(billId);
+    if (!SaveSale(billId)) {
+        ShowError(QStringLiteral("消费失败，请联系管理员！"), QStringLiteral("错误"));
+        return;
+    }
+    AfterSave(billId);
+}
+
+bool TfrmF_Sale::SaveSale(const QString &billId)
+{
+    SaleBill bill;
+    bill.billId = billId;
+    bill.clientId = ClientID();
+    bill.shopId = AppInfo->GetString(BagKey::T_L_SHOP_ID);
+    bill.userId = AppInfo->GetString(BagKey::UserID);
+    // Lines with their own salesman make the whole-bill salesman void for this save only.
+    bill.salesmanId = IsDetailYeWuYuan() ? QString() : T_L_YEWUYUAN_ID;
+    bill.detailSql = MakeDetailSQL(pDataD->qry, billId, [] {
+        QString id;
+        NewOrderedID(id);
+        return id;
+    });
+    bill.total = Total4ToDouble(LinesTotal4(pDataD->qry));
+    bill.remark = edtREMARK->text();
+    const QString sql = SaleExecText(bill, CheckoutResult::readFrom(*Params));
+    return QryPkg->doSQL(sql, LastErrMsg);
+}
+
+void TfrmF_Sale::AfterSave(const QString &billId)
+{
+    const QString clientCode = pClient->GetStr(QStringLiteral("CODE"));
+    ShowHintMsg(QStringLiteral("恭喜，消费成功！"));
+    AddOpLog(OpLogBusiness,
+        QStringLiteral("用户进行了[") + windowTitle() + QStringLiteral("]操作，会员卡号为：[") + clientCode
+            + QStringLiteral("]"));
+    SendNoticeSms(billId, PrintMod);
+    SendWeiXinMsg(QStringLiteral("SPXF"),
+        QStringLiteral("select * from [VIW_PRINT_GOODSCOST] where ISNULL(OPENID,'')<>'' and ID=") + QuotedStr(billId));
+    const bool stay = AccOpt->GetInteger(QStringLiteral("COSTNOTEXIT")) != 0;
+    if (stay)
+        FormInit();
+    else
+        btnJieZhang->setEnabled(false);
+    AutoPrintBill(billId, PrintMod, *m_report, m_print, ReceiptPrinter);
+    // The window closes once the receipt is out, as it would when the handler returns.
+    if (!stay)
+        setModalResult(mrOk);
+}

@@ -1,0 +1,420 @@
+// The member, the goods lines and their salesmen of the sale window.
+
+#include "sales/F_Sale.h"
+
+#include "controls/GridView.h"
+#include "foundation/AppVar.h"
+#include "foundation/BagKeys.h"
+#include "foundation/FormOpen.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/OrderedID.h"
+#include "foundation/ReadCard.h"
+#include "foundation/Rights.h"
+#include "foundation/ShopLookups.h"
+#include "foundation/SqlText.h"
+#include "dictionary/SysSQL.h"
+#include "members/CardInputRules.h"
+#include "sales/SaleLines.h"
+
+#include <QCursor>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <cmath>
+
+using platform::MemDataSet;
+
+namespace {
+
+const QString GoodsProcedure = QStringLiteral("PRO_USR_GET_T_L_GOODSLIST_FOR_SALE");
+
+QList<double> ruleValues(MemDataSet *set, int row)
+{
+    QList<double> values;
+    for (const char *name : SaleLineFields)
+        values << set->valueAt(row, set->findField(QString::fromLatin1(name))).toDouble();
+    return values;
+}
+
+QString lineKey(MemDataSet *set, int row)
+{
+    return set->valueAt(row, set->findField(QStringLiteral("ID"))).toString();
+}
+
+} // namespace
+
+void TfrmF_Sale::ClientKeyDown()
+{
+    const QString text = edtClient->text();
+    if (text.trimmed().isEmpty()) {
+        ShowWarnMsg(QStringLiteral("请输入卡号/刷卡！"));
+        edtClient->clear();
+        edtClient->setFocus();
+        return;
+    }
+    if (AccOpt->GetInteger(QStringLiteral("CardReadOnly")) == 1) {
+        const qint64 now = CardTickCount();
+        ff = tt < 0 ? now : now - tt;
+        if (TypedByHand(tt, now)) {
+            ShowWarnMsg(QStringLiteral("系统设置值允许刷卡，不允许手动输入卡号！"));
+            edtClient->clear();
+            edtClient->setFocus();
+            return;
+        }
+    }
+    if (!QryPkg->DBSQL(CardInputSql(text), LastErrMsg)) {
+        ShowError(ReadFailMsg, QStringLiteral("错误"));
+        return;
+    }
+    const int found = QryPkg->qry->recordCount();
+    if (found == 0) {
+        ShowWarnMsg(QStringLiteral("会员不存在！"));
+        edtClient->clear();
+        return;
+    }
+    QString clientId;
+    if (found == 1) {
+        clientId = QryPkg->GetStr(QStringLiteral("ID"));
+        Params->Insert(BagKey::ModalType, QStringLiteral("GOODSCOST"));
+    } else {
+        Params->Insert(QStringLiteral("TmpCode"), text);
+        if (!ShowModalByName(QStringLiteral("TfrmF_SelClient")) || Params->GetInteger(BagKey::ModalResult) != mrOk)
+            return;
+        clientId = Params->GetString(QStringLiteral("SelClientID"));
+    }
+    QString refusal;
+    if (!CheckCardState(clientId, refusal)) {
+        ShowError(refusal, QStringLiteral("错误"));
+        return;
+    }
+    AcceptClient(clientId);
+}
+
+void TfrmF_Sale::AcceptClient(const QString &clientId)
+{
+    LoadClient(QStringLiteral("select * from VIW_T_L_CLIENT with (nolock) where ID=") + QuotedStr(clientId));
+    edtClient->clear();
+    RefreshRow();
+}
+
+void TfrmF_Sale::btnClientClick()
+{
+    QString cardNo;
+    ReadICCardNo(cardNo);
+    edtClient->setText(cardNo);
+    if (edtClient->text().isEmpty())
+        return;
+    tt = CardTickCount();
+    edtClient->setFocus();
+    ClientKeyDown();
+}
+
+void TfrmF_Sale::btnSanKeClick()
+{
+    LoadClient(QStringLiteral("select * from VIW_T_L_CLIENT where ID='-1'"));
+    edtClient->clear();
+    RefreshRow();
+}
+
+bool TfrmF_Sale::OpenGoodsList(const QString &clientId, const QString &keyword, const QString &goodsId, QString &err)
+{
+    SysSQLArgs->Clear();
+    if (goodsId.isEmpty())
+        SysSQLArgs->Insert(QStringLiteral("KEYWORD"), keyword);
+    else
+        SysSQLArgs->Insert(QStringLiteral("T_L_GOODS_ID"), goodsId);
+    SysSQLArgs->Insert(QStringLiteral("T_L_CLIENT_ID"), clientId);
+    SysSQLArgs->Insert(QStringLiteral("SQLCode"), GoodsProcedure);
+    return OpenSysSQL(QryPkg, *SysSQLArgs, err);
+}
+
+void TfrmF_Sale::RefreshRow()
+{
+    MemDataSet *lines = pDataD->qry;
+    if (!lines->isActive())
+        return;
+    AttachDataChange(false);
+    const QString clientId = ClientID();
+    const int keep = lines->recNo();
+    for (int row = 0; row < lines->recordCount(); ++row) {
+        lines->setRecNo(row);
+        const QString goodsId = lines->value(QStringLiteral("T_L_GOODS_ID")).toString();
+        QString err;
+        // Goods the procedure no longer returns keep their prices.
+        if (!OpenGoodsList(clientId, QString(), goodsId, err) || QryPkg->IsNull())
+            continue;
+        SaleLineValues v = ReadLineValues(lines);
+        v.SCRPRICE = QryPkg->GetFloat(QStringLiteral("SPRICE"));
+        v.DISCRATE = QryPkg->GetFloat(QStringLiteral("DISCRATE"));
+        v.PRICE = QryPkg->GetFloat(QStringLiteral("PRICE"));
+        v.AMT = v.PRICE * v.QTY;
+        WriteLineValues(lines, v);
+    }
+    if (keep >= 0)
+        lines->setRecNo(qMin(keep, lines->recordCount() - 1));
+    AttachDataChange(true);
+}
+
+void TfrmF_Sale::BarcodeKeyDown()
+{
+    const QString keyword = edtBarcode->text().remove(QRegularExpression(QStringLiteral("\\s")));
+    edtBarcode->clear();
+    QString err;
+    if (!OpenGoodsList(ClientID(), keyword, QString(), err) || QryPkg->IsNull()) {
+        ShowError(QStringLiteral("条码不存在！"), QStringLiteral("错误"));
+        return;
+    }
+    if (QryPkg->qry->recordCount() == 1) {
+        MakeRow(ClientID(), QryPkg->GetStr(QStringLiteral("ID")), 1);
+        return;
+    }
+    Params->Insert(QStringLiteral("MutiSelect"), true);
+    Params->Insert(QStringLiteral("Input"), keyword);
+    Params->Insert(QStringLiteral("BARCODE"), QString());
+    ApplyPickedGoods();
+}
+
+void TfrmF_Sale::btnSelGoodsClick()
+{
+    Params->Insert(QStringLiteral("MutiSelect"), true);
+    ApplyPickedGoods();
+}
+
+void TfrmF_Sale::ApplyPickedGoods()
+{
+    if (!ShowModalByName(QStringLiteral("TfrmF_SelGoods_New")) || Params->GetInteger(BagKey::ModalResult) != mrOk)
+        return;
+    const QStringList goods = Params->GetString(QStringLiteral("GoodsID")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const QStringList qtys = Params->GetString(QStringLiteral("QTY")).split(QLatin1Char(','));
+    const QString clientId = ClientID();
+    for (int i = 0; i < goods.size(); ++i) {
+        bool ok = false;
+        double qty = qtys.value(i).trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(qty))
+            qty = 1;
+        MakeRow(clientId, goods[i], qty);
+    }
+}
+
+void TfrmF_Sale::MakeRow(const QString &T_L_CLIENT_ID, const QString &T_L_GOODS_ID, double Qty)
+{
+    MemDataSet *lines = pDataD->qry;
+    if (!lines->isActive())
+        return;
+    AttachDataChange(false);
+    const bool oneLinePerGoods = AccOpt->GetInteger(QStringLiteral("MUTIGOODS")) == 0;
+    if (oneLinePerGoods && lines->locate(QStringLiteral("T_L_GOODS_ID"), T_L_GOODS_ID, MemDataSet::CaseInsensitive)) {
+        SaleLineValues v = ReadLineValues(lines);
+        v.QTY += Qty;
+        v.AMT = v.PRICE * v.QTY;
+        WriteLineValues(lines, v);
+    } else {
+        QString err;
+        if (!OpenGoodsList(T_L_CLIENT_ID, QString(), T_L_GOODS_ID, err)) {
+            ShowError(ReadFailMsg, QStringLiteral("错误"));
+        } else if (QryPkg->IsNull()) {
+            ShowError(QStringLiteral("商品不存在！"), QStringLiteral("错误"));
+        } else {
+            QString id;
+            NewOrderedID(id);
+            SaleLineValues v;
+            v.QTY = Qty;
+            v.SCRPRICE = QryPkg->GetFloat(QStringLiteral("SPRICE"));
+            v.DISCRATE = QryPkg->GetFloat(QStringLiteral("DISCRATE"));
+            v.PRICE = QryPkg->GetFloat(QStringLiteral("PRICE"));
+            v.AMT = v.PRICE * v.QTY;
+            lines->append();
+            lines->setValue(QStringLiteral("ID"), id);
+            lines->setValue(QStringLiteral("T_L_GOODS_ID"), QryPkg->GetStr(QStringLiteral("ID")));
+            WriteLineValues(lines, v);
+        }
+    }
+    edtBarcode->clear();
+    AttachDataChange(true);
+}
+
+void TfrmF_Sale::AttachDataChange(bool attach)
+{
+    m_dataChangeAttached = attach;
+    if (attach)
+        SnapshotLines();
+}
+
+void TfrmF_Sale::SnapshotLines()
+{
+    m_seen.clear();
+    MemDataSet *lines = pDataD->qry;
+    for (int row = 0; lines->isActive() && row < lines->recordCount(); ++row)
+        m_seen.insert(lineKey(lines, row), ruleValues(lines, row));
+}
+
+void TfrmF_Sale::LinesRowChanged(int row)
+{
+    MemDataSet *lines = pDataD->qry;
+    // An edit is judged once it is posted; the values typed so far are not final.
+    if (!m_dataChangeAttached || lines->state() != platform::DataSetState::Browse || row < 0
+        || row >= lines->recordCount())
+        return;
+    const QString key = lineKey(lines, row);
+    const QList<double> now = ruleValues(lines, row);
+    const QList<double> before = m_seen.value(key, now);
+    int changed = -1;
+    for (int i = 0; i < now.size() && changed < 0; ++i) {
+        if (now[i] != before[i])
+            changed = i;
+    }
+    if (changed < 0) {
+        m_seen.insert(key, now);
+        return;
+    }
+    AttachDataChange(false);
+    if (lines->recNo() != row)
+        lines->setRecNo(row);
+    SaleLineValues v = ReadLineValues(lines);
+    if (ApplyLineEdit(
+            v, QString::fromLatin1(SaleLineFields[changed]), AccOpt->GetInteger(QStringLiteral("AmtToQty")) == 1))
+        WriteLineValues(lines, v);
+    AttachDataChange(true);
+}
+
+void TfrmF_Sale::DelGoods()
+{
+    MemDataSet *lines = pDataD->qry;
+    if (!lines->isActive() || lines->recordCount() == 0)
+        return;
+    const int row = grdData->currentDataRow();
+    if (row >= 0)
+        lines->setRecNo(row);
+    AttachDataChange(false);
+    lines->remove();
+    AttachDataChange(true);
+}
+
+bool TfrmF_Sale::IsDetailYeWuYuan()
+{
+    MemDataSet *lines = pDataD->qry;
+    const int col = lines->findField(QStringLiteral("T_L_YEWUYUAN_ID"));
+    if (!lines->isActive() || col < 0)
+        return false;
+    for (int row = 0; row < lines->recordCount(); ++row) {
+        if (!lines->valueAt(row, col).toString().isEmpty())
+            return true;
+    }
+    return false;
+}
+
+bool TfrmF_Sale::SelectSalesman(const QPoint &at, const QString &current, QString &id, QString &name, bool &cleared)
+{
+    Params->Insert(QStringLiteral("SelModName"), QStringLiteral("T_L_YEWUYUAN"));
+    Params->Insert(QStringLiteral("SelFormTop"), at.y());
+    Params->Insert(QStringLiteral("SelFormLeft"), at.x());
+    Params->Insert(BagKey::SelID, current);
+    if (!ShowModalByName(QStringLiteral("TfrmBEFindList_Muti")) || Params->GetInteger(BagKey::ModalResult) != mrOk)
+        return false;
+    cleared = Params->GetBool(QStringLiteral("bClear"));
+    id = cleared ? QString() : Params->GetString(BagKey::SelID);
+    name = cleared ? QString() : Params->GetString(QStringLiteral("SelName"));
+    return true;
+}
+
+void TfrmF_Sale::btnYeWuYuanClick()
+{
+    if (IsDetailYeWuYuan()
+        && !AskYesNo(
+            QStringLiteral("明细中已存在业务员数据，此处选择将视为无效，确认选择？"), QStringLiteral("提示"), true))
+        return;
+    const QPoint at = btnYeWuYuan->mapToGlobal(QPoint(0, btnYeWuYuan->height()));
+    QString id, name;
+    bool cleared = false;
+    if (!SelectSalesman(at, T_L_YEWUYUAN_ID, id, name, cleared))
+        return;
+    if (cleared) {
+        btnClearYWYClick();
+        return;
+    }
+    T_L_YEWUYUAN_ID = id;
+    T_L_YEWUYUAN_NAME = name;
+    lblYEWUYUAN->setText(QStringLiteral("业务员：") + name);
+}
+
+void TfrmF_Sale::btnClearYWYClick()
+{
+    T_L_YEWUYUAN_ID.clear();
+    T_L_YEWUYUAN_NAME.clear();
+    lblYEWUYUAN->clear();
+}
+
+void TfrmF_Sale::mnuSelYWYClick()
+{
+    MemDataSet *lines = pDataD->qry;
+    if (!lines->isActive() || lines->recNo() < 0)
+        return;
+    QString id, name;
+    bool cleared = false;
+    if (!SelectSalesman(QCursor::pos(), lines->value(QStringLiteral("T_L_YEWUYUAN_ID")).toString(), id, name, cleared))
+        return;
+    lines->edit();
+    lines->setValue(QStringLiteral("T_L_YEWUYUAN_ID"), id);
+    if (lines->findField(QStringLiteral("T_L_YEWUYUAN_NAME")) >= 0)
+        lines->setValue(QStringLiteral("T_L_YEWUYUAN_NAME"), name);
+    lines->post();
+}
+
+void TfrmF_Sale::mnuClearYWYClick()
+{
+    MemDataSet *lines = pDataD->qry;
+    if (!lines->isActive() || lines->recNo() < 0)
+        return;
+    lines->edit();
+    lines->setValue(QStringLiteral("T_L_YEWUYUAN_ID"), QString());
+    if (lines->findField(QStringLiteral("T_L_YEWUYUAN_NAME")) >= 0)
+        lines->setValue(QStringLiteral("T_L_YEWUYUAN_NAME"), QString());
+    lines->post();
+}
+
+void TfrmF_Sale::btnChargeClick()
+{
+    if (!HasRight(AppInfo->GetString(BagKey::UserID), QStringLiteral("TfrmF_Charge"))) {
+        ShowWarnMsg(QStringLiteral("您没有权限执行此操作！"));
+        return;
+    }
+    Params->Insert(BagKey::ModName, QStringLiteral("CZCZ"));
+    Params->Insert(BagKey::ClientID, QString());
+    ShowModalByName(QStringLiteral("TfrmF_Charge"));
+    pClient->Refresh();
+}
+
+void TfrmF_Sale::btnNewClientClick()
+{
+    if (!HasRight(AppInfo->GetString(BagKey::UserID), QStringLiteral("T_L_CLIENT_NEW"))) {
+        ShowWarnMsg(QString::fromUtf8(NoOperationRightMsg));
+        return;
+    }
+    Params->Insert(BagKey::ModName, QStringLiteral("T_L_CLIENT"));
+    Params->Insert(BagKey::SelID, QString());
+    ShowModalByName(QStringLiteral("TfrmBaseEdit"));
+    pClient->Refresh();
+}
+
+void TfrmF_Sale::OpenDeposit(const QString &modalType, const QString &formClass)
+{
+    Params->Insert(BagKey::ModalType, modalType);
+    if (ShowModalByName(QStringLiteral("TfrmF_CardInput")) && Params->GetInteger(BagKey::ModalResult) == mrOk)
+        ShowModalByName(formClass);
+}
+
+void TfrmF_Sale::btnJJClick()
+{
+    OpenDeposit(QStringLiteral("T_L_GOODS_IN"), QStringLiteral("TfrmF_T_L_GOODS_IN"));
+}
+
+void TfrmF_Sale::btnQJClick()
+{
+    OpenDeposit(QStringLiteral("T_L_GOODS_OUT"), QStringLiteral("TfrmF_T_L_GOODS_OUT"));
+}
+
+void TfrmF_Sale::btnJBClick()
+{
+    ShowModalByName(QStringLiteral("TfrmF_CalcSum"));
+}

@@ -1,0 +1,144 @@
+#include "sales/SaleCheckout.h"
+
+#include "foundation/AppVar.h"
+#include "foundation/SqlText.h"
+#include "platform/MemDataSet.h"
+
+#include <QHash>
+
+#include <cmath>
+
+using platform::MemDataSet;
+
+namespace {
+
+bool hasField(MemDataSet *set, const char *name)
+{
+    return set->findField(QString::fromLatin1(name)) >= 0;
+}
+
+QString textAt(MemDataSet *set, int row, const char *name)
+{
+    return set->valueAt(row, set->findField(QString::fromLatin1(name))).toString();
+}
+
+double numberAt(MemDataSet *set, int row, const char *name)
+{
+    return set->valueAt(row, set->findField(QString::fromLatin1(name))).toDouble();
+}
+
+} // namespace
+
+QString SqlNumberText(double value)
+{
+    if (!std::isfinite(value) || value == 0)
+        return QStringLiteral("0");
+    QString text = QString::number(value, 'g', 15);
+    const qsizetype e = text.indexOf(QLatin1Char('e'));
+    if (e >= 0)
+        text = text.left(e) + QLatin1Char('E') + QString::number(text.mid(e + 1).toInt());
+    return text;
+}
+
+qint64 LinesTotal4(MemDataSet *lines)
+{
+    qint64 total = 0;
+    if (!lines || !lines->isActive())
+        return 0;
+    const int amt = lines->findField(QStringLiteral("AMT"));
+    for (int row = 0; amt >= 0 && row < lines->recordCount(); ++row) {
+        const double value = lines->valueAt(row, amt).toDouble();
+        if (std::isfinite(value))
+            total += std::llround(value * 10000.0);
+    }
+    return total;
+}
+
+double Total4ToDouble(qint64 total4)
+{
+    return double(total4) / 10000.0;
+}
+
+QString MakeDetailSQL(MemDataSet *lines, const QString &billId, const std::function<QString()> &newId)
+{
+    const bool ywyId = hasField(lines, "T_L_YEWUYUAN_ID");
+    const bool ywyName = ywyId && hasField(lines, "T_L_YEWUYUAN_NAME");
+    QString head = QStringLiteral(" insert into T_L_COSTD(ID, MID, T_L_GOODS_ID, SCRPRICE, DISCRATE, QTY, PRICE, AMT");
+    if (ywyName)
+        head += QStringLiteral(", T_L_YEWUYUAN_ID,T_L_YEWUYUAN_NAME");
+    else if (ywyId)
+        head += QStringLiteral(", T_L_YEWUYUAN_ID");
+    head += QStringLiteral(") values(");
+
+    QString sql;
+    for (int row = 0; row < lines->recordCount(); ++row) {
+        QStringList values {QuotedStr(newId()), QuotedStr(billId), QuotedStr(textAt(lines, row, "T_L_GOODS_ID"))};
+        for (const char *name : {"SCRPRICE", "DISCRATE", "QTY", "PRICE", "AMT"})
+            values << SqlNumberText(numberAt(lines, row, name));
+        if (ywyId)
+            values << QuotedStr(textAt(lines, row, "T_L_YEWUYUAN_ID"));
+        if (ywyName)
+            values << QuotedStr(textAt(lines, row, "T_L_YEWUYUAN_NAME"));
+        sql += head + values.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    return sql;
+}
+
+QString SaleExecText(const SaleBill &bill, const CheckoutResult &result)
+{
+    const QStringList args {QuotedStr(bill.billId), QuotedStr(bill.clientId), QuotedStr(bill.shopId),
+        QuotedStr(bill.userId), QuotedStr(bill.salesmanId), QuotedStr(bill.detailSql), SqlNumberText(bill.total),
+        QuotedStr(bill.remark)};
+    return SavingExecText(SaleSaveProcedure, args.join(QLatin1Char(',')), result);
+}
+
+namespace {
+
+// Why a goods cannot leave the stock, empty when it can; qty is the quantity of all
+// lines of the goods.
+QString stockRefusal(const QString &goodsId, double qty, const QString &shopId)
+{
+    if (!QryPkg->DBSQL(QStringLiteral("select SERVICE from T_L_GOODS where ID=") + QuotedStr(goodsId), LastErrMsg))
+        return ReadFailMsg;
+    if (QryPkg->IsNull())
+        return GoodsMissingMsg;
+    if (QryPkg->GetInt(QStringLiteral("SERVICE")) != 0)
+        return QString();
+    if (!QryPkg->DBSQL(QStringLiteral("select * from VIW_JXC_SUM where T_L_SHOP_ID=") + QuotedStr(shopId)
+                + QStringLiteral(" AND T_L_GOODS_ID=") + QuotedStr(goodsId),
+            LastErrMsg))
+        return ReadFailMsg;
+    if (QryPkg->IsNull() || qty > QryPkg->GetFloat(QStringLiteral("QTY")))
+        return StockShortMsg;
+    return QString();
+}
+
+} // namespace
+
+bool CheckSaleStock(MemDataSet *lines, const QString &shopId, QString &errMsg, int *row)
+{
+    // Two lines of one goods draw on the same stock: each goods is checked once, with
+    // the quantity of all its lines.
+    QHash<QString, double> perGoods;
+    const int count = lines->recordCount();
+    for (int r = 0; r < count; ++r) {
+        const double qty = numberAt(lines, r, "QTY");
+        if (qty > 0)
+            perGoods[textAt(lines, r, "T_L_GOODS_ID").toUpper()] += qty;
+    }
+    QHash<QString, bool> checked;
+    for (int r = 0; r < count; ++r) {
+        const QString goodsId = textAt(lines, r, "T_L_GOODS_ID");
+        if (numberAt(lines, r, "QTY") <= 0 || checked.contains(goodsId.toUpper()))
+            continue;
+        checked.insert(goodsId.toUpper(), true);
+        const QString refusal = stockRefusal(goodsId, perGoods.value(goodsId.toUpper()), shopId);
+        if (!refusal.isEmpty()) {
+            errMsg = refusal;
+            if (row)
+                *row = r;
+            return false;
+        }
+    }
+    return true;
+}

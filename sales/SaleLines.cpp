@@ -1,0 +1,66 @@
+#include "sales/SaleLines.h"
+
+#include "platform/MemDataSet.h"
+#include "sales/SaleRound.h"
+
+bool ApplyLineEdit(SaleLineValues &line, const QString &field, bool amtToQty)
+{
+    const QString name = field.trimmed().toUpper();
+    if (name == QLatin1String("SCRPRICE") || name == QLatin1String("DISCRATE")) {
+        line.PRICE = SaleRound(line.SCRPRICE * line.DISCRATE);
+        line.AMT = SaleRound(line.QTY * line.PRICE);
+    } else if (name == QLatin1String("PRICE")) {
+        if (line.SCRPRICE != 0) {
+            line.DISCRATE = SaleRound(line.PRICE / line.SCRPRICE);
+        } else {
+            // A goods without a list price takes the typed price as its list price.
+            line.SCRPRICE = SaleRound(line.PRICE);
+            line.DISCRATE = 1;
+        }
+        line.AMT = SaleRound(line.QTY * line.PRICE);
+    } else if (name == QLatin1String("QTY")) {
+        line.AMT = SaleRound(line.QTY * line.PRICE);
+    } else if (name == QLatin1String("AMT")) {
+        if (amtToQty) {
+            if (line.PRICE != 0)
+                line.QTY = line.AMT / line.PRICE;
+            else
+                line.AMT = 0;
+        } else if (line.QTY != 0) {
+            line.PRICE = line.AMT / line.QTY;
+            // Without a list price there is no rate to derive: the line counts as undiscounted.
+            if (line.PRICE == 0)
+                line.DISCRATE = 0;
+            else
+                line.DISCRATE = line.SCRPRICE != 0 ? line.PRICE / line.SCRPRICE : 1;
+        } else {
+            line.AMT = 0;
+        }
+    } else {
+        return false;
+    }
+    return true;
+}
+
+SaleLineValues ReadLineValues(platform::MemDataSet *lines)
+{
+    SaleLineValues v;
+    v.SCRPRICE = lines->value(QStringLiteral("SCRPRICE")).toDouble();
+    v.DISCRATE = lines->value(QStringLiteral("DISCRATE")).toDouble();
+    v.QTY = lines->value(QStringLiteral("QTY")).toDouble();
+    v.PRICE = lines->value(QStringLiteral("PRICE")).toDouble();
+    v.AMT = lines->value(QStringLiteral("AMT")).toDouble();
+    return v;
+}
+
+bool WriteLineValues(platform::MemDataSet *lines, const SaleLineValues &values)
+{
+    if (!lines->edit())
+        return false;
+    lines->setValue(QStringLiteral("SCRPRICE"), values.SCRPRICE);
+    lines->setValue(QStringLiteral("DISCRATE"), values.DISCRATE);
+    lines->setValue(QStringLiteral("QTY"), values.QTY);
+    lines->setValue(QStringLiteral("PRICE"), values.PRICE);
+    lines->setValue(QStringLiteral("AMT"), values.AMT);
+    return lines->post();
+}
