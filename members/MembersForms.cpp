@@ -4,11 +4,15 @@
 #include "members/F_Charge.h"
 #include "members/F_CardInputPass.h"
 #include "members/F_ChangeClientPass.h"
-#include "members/F_ClientList.h"
+#include "members/F_ChargeJC.h"
 #include "members/F_CheckClientPass.h"
+#include "members/F_ClientList.h"
 #include "members/F_InputClientPass.h"
 #include "members/F_SelClient.h"
+#include "members/F_SelGoods_JC.h"
 #include "members/F_T_L_CLIENT.h"
+#include "members/F_T_L_GOODS_JC.h"
+#include "members/F_T_L_GOODS_JC_TC.h"
 #include "platform/FormRegistry.h"
 
 // One line per form: keep this a plain list.
@@ -23,4 +27,8 @@ void RegisterMembersForms()
     platform::RegisterFormClass<TfrmF_Charge>(QStringLiteral("TfrmF_Charge"));
     platform::RegisterFormClass<TfrmF_T_L_CLIENT>(QStringLiteral("TfrmF_T_L_CLIENT"));
     platform::RegisterFormClass<TfrmF_ClientList>(QStringLiteral("TfrmF_ClientList"));
+    platform::RegisterFormClass<TfrmF_ChargeJC>(QStringLiteral("TfrmF_ChargeJC"));
+    platform::RegisterFormClass<TfrmF_SelGoods_JC>(QStringLiteral("TfrmF_SelGoods_JC"));
+    RegisterEditFormClass<TfrmF_T_L_GOODS_JC>(QStringLiteral("TfrmF_T_L_GOODS_JC"));
+    RegisterEditFormClass<TfrmF_T_L_GOODS_JC_TC>(QStringLiteral("TfrmF_T_L_GOODS_JC_TC"));
 }

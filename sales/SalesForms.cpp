@@ -12,6 +12,7 @@
 #include "sales/F_JSCost.h"
 #include "sales/F_SelGoods_JS.h"
 #include "sales/F_T_L_GOODS_JS.h"
+#include "sales/F_CostJC.h"
 
 // One line per form: keep this a plain list.
 void RegisterSalesForms()
@@ -27,4 +28,5 @@ void RegisterSalesForms()
     platform::RegisterFormClass<TfrmF_CalcSum>(QStringLiteral("TfrmF_CalcSum"));
     platform::RegisterFormClass<TfrmF_Sum>(QStringLiteral("TfrmF_Sum"));
     platform::RegisterFormClass<TfrmF_Sale>(QStringLiteral("TfrmF_Sale"));
+    platform::RegisterFormClass<TfrmF_CostJC>(QStringLiteral("TfrmF_CostJC"));
 }

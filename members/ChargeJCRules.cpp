@@ -1,0 +1,65 @@
+#include "members/ChargeJCRules.h"
+
+#include "foundation/SqlText.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace {
+
+qint64 wholeOrZero(const QString &text)
+{
+    bool ok = false;
+    const qint64 n = text.trimmed().toLongLong(&ok);
+    return ok ? n : 0;
+}
+
+} // namespace
+
+QString ChargeJCDueText(qint64 quantity, const QString &priceText)
+{
+    Fen price = 0;
+    if (!TextToFen(priceText, &price))
+        price = 0;
+    return FenToText(price * quantity);
+}
+
+QString ChargeJCUsesText(qint64 quantity, const QString &usesText)
+{
+    return QString::number(quantity * wholeOrZero(usesText));
+}
+
+std::optional<Fen> ParseChargeJCDue(const QString &text)
+{
+    // Plain decimals only: no grouping, no sign but a leading minus.
+    static const QRegularExpression number(QStringLiteral("^\\s*-?(\\d+(\\.\\d*)?|\\.\\d+)\\s*$"));
+    Fen fen = 0;
+    if (!number.match(text).hasMatch() || !TextToFen(text, &fen))
+        return std::nullopt;
+    return fen;
+}
+
+std::optional<qint64> ParseChargeJCUses(const QString &text)
+{
+    static const QRegularExpression whole(QStringLiteral("^\\s*-?\\d+\\s*$"));
+    bool ok = false;
+    const qint64 n = text.trimmed().toLongLong(&ok);
+    if (!whole.match(text).hasMatch() || !ok)
+        return std::nullopt;
+    return n;
+}
+
+QString ChargeJCExecText(const ChargeJCArgs &a, const CheckoutResult &r)
+{
+    QStringList args {QuotedStr(a.id), QuotedStr(a.clientId), QuotedStr(a.shopId), QuotedStr(a.userId),
+        QuotedStr(a.goodsId), QuotedStr(a.ruleId), FenToText(a.due), QString::number(a.quantity),
+        QString::number(a.uses), QuotedStr(a.remark), FenToText(r.ACTUALAMT), FenToText(r.CARDCOST),
+        FenToText(r.JFCOST), FenToText(r.CASHCOST), FenToText(r.BANKCOST), QuotedStr(r.BANKNO), FenToText(r.OTHERCOST),
+        QuotedStr(r.OTHERREMARK), FenToText(r.ZHAOLING)};
+    QString text = QStringLiteral("exec PRO_SAVECHARGEJC ") + args.join(QLatin1Char(',')) + TradeTail(r)
+        + QLatin1Char(',') + QuotedStr(a.salesmanId) + RelayTail(r);
+    if (a.endDate)
+        text += QLatin1Char(',')
+            + QuotedStr(a.endDate->isValid() ? a.endDate->toString(QStringLiteral("yyyy-MM-dd")) : QString());
+    return text;
+}

@@ -1,0 +1,358 @@
+#include "members/F_ChargeJC.h"
+
+#include "controls/DateEdit.h"
+#include "controls/NumberEdit.h"
+#include "dictionary/BaseEditRules.h"
+#include "foundation/AppVar.h"
+#include "foundation/BagKeys.h"
+#include "foundation/ComboUtils.h"
+#include "foundation/DBProbe.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/OrderedID.h"
+#include "foundation/SqlText.h"
+#include "members/ChargeJCRules.h"
+#include "members/MemberStep.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kTip = QStringLiteral("提示");
+
+QLabel *caption(const char *text, QWidget *parent)
+{
+    auto *label = new QLabel(QString::fromUtf8(text), parent);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+template <typename Widget> Widget *named(Widget *w, const char *name)
+{
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+void makeRed(QLabel *label)
+{
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, Qt::red);
+    label->setPalette(p);
+}
+
+void makeBold(QWidget *w)
+{
+    QFont f = w->font();
+    f.setBold(true);
+    w->setFont(f);
+}
+
+} // namespace
+
+TfrmF_ChargeJC::TfrmF_ChargeJC(QWidget *parent)
+    : TfrmBaseFormStyle(parent)
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("frmF_ChargeJC")); // picks the receipt's print view
+    setWindowTitle(QStringLiteral("会员计次充值"));
+    step = std::make_unique<MemberStep>(
+        this, MemberStep::Setup {QStringLiteral("JCCHARGE"), QStringLiteral("ChargeJCClientID")});
+    buildControls();
+    step->lblYEWUYUAN = lblYEWUYUAN;
+    step->btnSelYeWuYuan = btnSelYeWuYuan;
+    step->Begin();
+    // The salesman may always be chosen here, whether commissions are in use or not.
+    btnSelYeWuYuan->setVisible(true);
+    LoadGoods();
+    ShowLast();
+}
+
+TfrmF_ChargeJC::~TfrmF_ChargeJC() = default;
+
+void TfrmF_ChargeJC::buildControls()
+{
+    pnlgrp2 = named(new QGroupBox(QStringLiteral("计次充值信息"), this), "pnlgrp2");
+    cbxGoods = named(new QComboBox(pnlgrp2), "cbxGoods");
+    cbxRule = named(new QComboBox(pnlgrp2), "cbxRule");
+    edtChong = named(new QLineEdit(pnlgrp2), "edtChong");
+    edtCi = named(new QLineEdit(pnlgrp2), "edtCi");
+    for (QLineEdit *box : {edtChong, edtCi}) {
+        box->setReadOnly(true);
+        box->setFocusPolicy(Qt::NoFocus);
+    }
+    edtQTY = named(new controls::NumberEdit(pnlgrp2), "edtQTY");
+    edtQTY->setIntegerOnly(true);
+    edtQTY->setDisplayFormat(QStringLiteral(",0;(,0)"));
+    edtQTY->setValue(1);
+    makeBold(edtQTY);
+    QPalette red = edtQTY->palette();
+    red.setColor(QPalette::Text, Qt::red);
+    edtQTY->setPalette(red);
+    edtYingFu = named(new QLineEdit(pnlgrp2), "edtYingFu");
+    edtCiShu = named(new QLineEdit(pnlgrp2), "edtCiShu");
+    makeBold(edtYingFu);
+    makeBold(edtCiShu);
+    cbxENDTYPE = named(new QComboBox(pnlgrp2), "cbxENDTYPE");
+    cbxENDTYPE->addItems({QStringLiteral("永久"), QStringLiteral("年"), QStringLiteral("月"), QStringLiteral("周"),
+        QStringLiteral("天")});
+    edtDATEQTY = named(new QSpinBox(pnlgrp2), "edtDATEQTY");
+    edtDATEQTY->setRange(0, 9999);
+    edtCHAREENDDATE = named(new controls::DateEdit(pnlgrp2), "edtCHAREENDDATE");
+    edtCHAREENDDATE->setDateOnly(true);
+    edtRemark = named(new QLineEdit(pnlgrp2), "edtRemark");
+    lblInfo = named(new QLabel(pnlgrp2), "lblInfo");
+    lblYEWUYUAN = named(new QLabel(QStringLiteral("业务员："), pnlgrp2), "lblYEWUYUAN");
+    makeRed(lblInfo);
+    makeRed(lblYEWUYUAN);
+
+    auto *grid = new QGridLayout(pnlgrp2);
+    grid->addWidget(caption("商品：", pnlgrp2), 0, 0);
+    grid->addWidget(cbxGoods, 0, 1, 1, 5);
+    grid->addWidget(caption("充值计次规则：", pnlgrp2), 1, 0);
+    grid->addWidget(cbxRule, 1, 1, 1, 5);
+    grid->addWidget(caption("冲", pnlgrp2), 2, 0);
+    grid->addWidget(edtChong, 2, 1);
+    grid->addWidget(new QLabel(QStringLiteral("元"), pnlgrp2), 2, 2);
+    grid->addWidget(edtCi, 2, 3);
+    grid->addWidget(new QLabel(QStringLiteral("次"), pnlgrp2), 2, 4);
+    grid->addWidget(caption("充值数量：", pnlgrp2), 3, 0);
+    grid->addWidget(edtQTY, 3, 1);
+    grid->addWidget(caption("应付金额：", pnlgrp2), 4, 0);
+    grid->addWidget(edtYingFu, 4, 1);
+    grid->addWidget(caption("冲入次数：", pnlgrp2), 4, 2);
+    grid->addWidget(edtCiShu, 4, 3, 1, 3);
+    grid->addWidget(caption("到期日期：", pnlgrp2), 5, 0);
+    grid->addWidget(cbxENDTYPE, 5, 1);
+    grid->addWidget(edtDATEQTY, 5, 2);
+    grid->addWidget(edtCHAREENDDATE, 5, 3, 1, 3);
+    grid->addWidget(caption("备    注：", pnlgrp2), 6, 0);
+    grid->addWidget(edtRemark, 6, 1, 1, 5);
+    grid->addWidget(lblInfo, 7, 0, 1, 3);
+    grid->addWidget(lblYEWUYUAN, 7, 3, 1, 3);
+
+    btnReadCard = named(new QPushButton(QStringLiteral("读卡[&C]"), this), "btnReadCard");
+    btnSelYeWuYuan = named(new QPushButton(QStringLiteral("选择业务员[F8]"), this), "btnSelYeWuYuan");
+    btnOK = named(new QPushButton(QStringLiteral("确定[&O]"), this), "btnOK");
+    btnCancel = named(new QPushButton(QStringLiteral("取消[&C]"), this), "btnCancel");
+    for (QPushButton *b : {btnReadCard, btnSelYeWuYuan, btnOK, btnCancel})
+        b->setAutoDefault(false);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(btnReadCard);
+    buttons->addWidget(btnSelYeWuYuan);
+    buttons->addStretch(1);
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(step->pnlClient);
+    layout->addWidget(pnlgrp2, 1);
+    layout->addLayout(buttons);
+
+    connect(cbxGoods, &QComboBox::currentIndexChanged, this, &TfrmF_ChargeJC::cbxGoodsChange);
+    connect(cbxRule, &QComboBox::currentIndexChanged, this, &TfrmF_ChargeJC::cbxRuleChange);
+    connect(edtQTY, &QLineEdit::textEdited, this, &TfrmF_ChargeJC::edtQTYChange);
+    connect(edtQTY, &controls::NumberEdit::valueEdited, this, &TfrmF_ChargeJC::edtQTYChange);
+    connect(cbxENDTYPE, &QComboBox::currentTextChanged, this, &TfrmF_ChargeJC::SetEndDate);
+    connect(edtDATEQTY, &QSpinBox::valueChanged, this, &TfrmF_ChargeJC::SetEndDate);
+    connect(btnReadCard, &QPushButton::clicked, this, &TfrmF_ChargeJC::btnReadCardClick);
+    connect(btnOK, &QPushButton::clicked, this, &TfrmF_ChargeJC::btnOKClick);
+    connect(btnCancel, &QPushButton::clicked, this, [this] { setModalResult(mrCancel); });
+    connect(btnSelYeWuYuan, &QPushButton::clicked, this, [this] { step->PickSalesman(QString()); });
+}
+
+qint64 TfrmF_ChargeJC::quantity() const
+{
+    return qint64(edtQTY->value().toDouble());
+}
+
+void TfrmF_ChargeJC::LoadGoods()
+{
+    const bool blocked = cbxGoods->blockSignals(true);
+    cbxGoods->clear();
+    QString error;
+    if (QryPkg->DBSQL(QStringLiteral("select * from VIW_T_L_GOODS_JC where isnull(ISSTOP,0)=0"), error)) {
+        platform::MemDataSet *rows = QryPkg->qry;
+        for (int row = 0; row < rows->recordCount(); ++row) {
+            const auto cell
+                = [&](const char *f) { return rows->valueAt(row, rows->findField(QLatin1String(f))).toString(); };
+            const QString code = cell("CODE");
+            AddComboItem(cbxGoods,
+                code.isEmpty() ? cell("NAME") : QStringLiteral("[") + code + QStringLiteral("]") + cell("NAME"),
+                cell("ID"));
+        }
+    }
+    cbxGoods->setCurrentIndex(-1);
+    cbxGoods->blockSignals(blocked);
+    if (cbxGoods->count() > 0)
+        cbxGoods->setCurrentIndex(0);
+    else
+        cbxGoodsChange();
+}
+
+void TfrmF_ChargeJC::cbxGoodsChange()
+{
+    QString goods;
+    GetComboCode(cbxGoods, goods);
+    const bool blocked = cbxRule->blockSignals(true);
+    cbxRule->clear();
+    QString error;
+    if (!goods.isEmpty()
+        && QryPkg->DBSQL(QStringLiteral("select * from T_L_GOODS_JC_DETAIL where MID=") + QuotedStr(goods), error)) {
+        platform::MemDataSet *rows = QryPkg->qry;
+        for (int row = 0; row < rows->recordCount(); ++row)
+            AddComboItem(cbxRule, rows->valueAt(row, rows->findField(QStringLiteral("NAME"))).toString(),
+                rows->valueAt(row, rows->findField(QStringLiteral("ID"))).toString());
+    }
+    cbxRule->setCurrentIndex(-1);
+    cbxRule->blockSignals(blocked);
+    if (cbxRule->count() > 0)
+        cbxRule->setCurrentIndex(0);
+    else
+        cbxRuleChange();
+    ShowLast();
+}
+
+void TfrmF_ChargeJC::cbxRuleChange()
+{
+    QString rule;
+    GetComboCode(cbxRule, rule);
+    edtChong->clear();
+    edtCi->clear();
+    QString error;
+    if (!rule.isEmpty()
+        && QryPkg->DBSQL(QStringLiteral("select * from T_L_GOODS_JC_DETAIL where ID=") + QuotedStr(rule), error)
+        && QryPkg->IsNotNull()) {
+        edtChong->setText(QryPkg->GetStr(QStringLiteral("AMT")));
+        edtCi->setText(QryPkg->GetStr(QStringLiteral("NUMBER")));
+    }
+    edtQTYChange();
+}
+
+void TfrmF_ChargeJC::edtQTYChange()
+{
+    edtYingFu->setText(ChargeJCDueText(quantity(), edtChong->text()));
+    edtCiShu->setText(ChargeJCUsesText(quantity(), edtCi->text()));
+}
+
+void TfrmF_ChargeJC::SetEndDate()
+{
+    const auto end = LevelEndDate(cbxENDTYPE->currentText(), edtDATEQTY->value(), QDate::currentDate(), {});
+    if (end)
+        edtCHAREENDDATE->setValue(*end);
+}
+
+void TfrmF_ChargeJC::ShowLast()
+{
+    lblInfo->clear();
+    QString goods;
+    GetComboCode(cbxGoods, goods);
+    if (goods.isEmpty() || !step->HasClient())
+        return;
+    QString error;
+    const QString sql = QStringLiteral("select * from VIW_T_L_ALL_LAST_JC where T_L_GOODS_JC_ID=") + QuotedStr(goods)
+        + QStringLiteral(" and T_L_CLIENT_ID=") + QuotedStr(step->ClientID());
+    if (!QryPkg->DBSQL(sql, error))
+        return;
+    lblInfo->setText(QStringLiteral("此计次商品剩余次数：")
+        + (QryPkg->IsNotNull() ? QryPkg->GetStr(QStringLiteral("TIMES")) : QStringLiteral("0")));
+}
+
+void TfrmF_ChargeJC::btnReadCardClick()
+{
+    step->ReadCard();
+    edtQTY->setFocus();
+    ShowLast();
+}
+
+bool TfrmF_ChargeJC::checkBoxes(Fen *due, qint64 *uses)
+{
+    // The procedure gets the figures the operator sees: a box holding anything but a
+    // number is refused rather than sent as some other value.
+    const auto d = ParseChargeJCDue(edtYingFu->text());
+    if (!d) {
+        ShowWarn(QStringLiteral("应付金额不是有效的数字！"), kTip);
+        edtYingFu->setFocus();
+        return false;
+    }
+    const auto u = ParseChargeJCUses(edtCiShu->text());
+    if (!u) {
+        ShowWarn(QStringLiteral("冲入次数不是有效的整数！"), kTip);
+        edtCiShu->setFocus();
+        return false;
+    }
+    *due = *d;
+    *uses = *u;
+    return true;
+}
+
+void TfrmF_ChargeJC::btnOKClick()
+{
+    if (!step->RequireClient())
+        return;
+    if (quantity() < 1) {
+        ShowWarn(QStringLiteral("请输入正确的次数！"), kTip);
+        edtQTY->setFocus();
+        return;
+    }
+    ChargeJCArgs args;
+    GetComboCode(cbxGoods, args.goodsId);
+    if (args.goodsId.isEmpty()) {
+        ShowWarn(QStringLiteral("请选择计次商品！"), kTip);
+        cbxGoods->setFocus();
+        return;
+    }
+    GetComboCode(cbxRule, args.ruleId);
+    if (args.ruleId.isEmpty()) {
+        ShowWarn(QStringLiteral("请选择计次商品规则！"), kTip);
+        cbxRule->setFocus();
+        return;
+    }
+    if (!checkBoxes(&args.due, &args.uses) || !step->CheckState()
+        || !step->AcceptNoSalesman(QStringLiteral("JCCZ_YWY_HINT")))
+        return;
+    CheckoutResult result;
+    if (!step->RunCheckout(QStringLiteral("JCCZ"), FenToYuan(args.due), windowTitle(), result))
+        return;
+
+    NewOrderedID(args.id);
+    args.clientId = step->ClientID();
+    args.shopId = AppInfo->GetString(BagKey::T_L_SHOP_ID);
+    args.userId = AppInfo->GetString(BagKey::UserID);
+    args.quantity = quantity();
+    args.remark = edtRemark->text();
+    args.salesmanId = step->T_L_YEWUYUAN_ID;
+    if (ColumnExists(QStringLiteral("PRO_SAVECHARGEJC"), QStringLiteral("@ENDDATE")))
+        args.endDate = edtCHAREENDDATE->isNull() ? QDate() : edtCHAREENDDATE->value().toDate();
+    QString error;
+    if (!QryPkg->doSQL(ChargeJCExecText(args, result), error)) {
+        ShowError(QStringLiteral("计次充值失败，请联系管理员！"), QStringLiteral("错误"));
+        return;
+    }
+    ShowInfo(QStringLiteral("恭喜，计次充值成功！"), kTip);
+    btnOK->setEnabled(false);
+    step->SendNotices(args.id, QStringLiteral("JCCZ"));
+    setModalResult(mrOk);
+}
+
+void TfrmF_ChargeJC::FormClose(QObject *sender, bool &freeOnClose)
+{
+    TfrmBaseFormStyle::FormClose(sender, freeOnClose);
+    step->FormClose();
+}
+
+void TfrmF_ChargeJC::FormKeyDown(QObject *sender, int &Key, Qt::KeyboardModifiers Shift)
+{
+    TfrmBaseFormStyle::FormKeyDown(sender, Key, Shift);
+    const bool enter = Key == Qt::Key_Return || Key == Qt::Key_Enter;
+    if (enter && (sender == edtQTY || sender == edtRemark)) {
+        Key = 0;
+        btnOKClick();
+    }
+}

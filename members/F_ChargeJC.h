@@ -1,0 +1,70 @@
+#pragma once
+
+#include "foundation/BaseFormStyle.h"
+#include "foundation/MoneyRound.h"
+
+#include <memory>
+
+class MemberStep;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+
+namespace controls {
+class DateEdit;
+class NumberEdit;
+} // namespace controls
+
+// "会员计次充值": sells a member uses of a count good by one of its charge rules (price
+// of one unit, uses per unit) and a quantity, with an optional expiry; the payment goes
+// through the checkout and the charge is saved by PRO_SAVECHARGEJC. Params
+// ChargeJCClientID presets the member (cleared when the form closes).
+class TfrmF_ChargeJC : public TfrmBaseFormStyle
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmF_ChargeJC(QWidget *parent = nullptr);
+    ~TfrmF_ChargeJC() override;
+
+    std::unique_ptr<MemberStep> step;
+
+    QGroupBox *pnlgrp2 = nullptr;
+    QComboBox *cbxGoods = nullptr;
+    QComboBox *cbxRule = nullptr;
+    QLineEdit *edtChong = nullptr;
+    QLineEdit *edtCi = nullptr;
+    controls::NumberEdit *edtQTY = nullptr;
+    QLineEdit *edtYingFu = nullptr;
+    QLineEdit *edtCiShu = nullptr;
+    QComboBox *cbxENDTYPE = nullptr;
+    QSpinBox *edtDATEQTY = nullptr;
+    controls::DateEdit *edtCHAREENDDATE = nullptr;
+    QLineEdit *edtRemark = nullptr;
+    QLabel *lblInfo = nullptr;
+    QLabel *lblYEWUYUAN = nullptr;
+    QPushButton *btnReadCard = nullptr;
+    QPushButton *btnOK = nullptr;
+    QPushButton *btnCancel = nullptr;
+    QPushButton *btnSelYeWuYuan = nullptr;
+
+    void LoadGoods();
+    void cbxGoodsChange();
+    void cbxRuleChange();
+    void edtQTYChange();
+    void SetEndDate();
+    void ShowLast();
+    void btnReadCardClick();
+    void btnOKClick();
+
+    void FormClose(QObject *sender, bool &freeOnClose) override;
+    void FormKeyDown(QObject *sender, int &Key, Qt::KeyboardModifiers Shift) override;
+
+private:
+    void buildControls();
+    qint64 quantity() const;
+    bool checkBoxes(Fen *due, qint64 *uses);
+};

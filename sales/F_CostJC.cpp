@@ -1,0 +1,453 @@
+#include "sales/F_CostJC.h"
+
+#include "controls/NumberEdit.h"
+#include "dictionary/SysSQL.h"
+#include "foundation/AppVar.h"
+#include "foundation/BagKeys.h"
+#include "foundation/ComboUtils.h"
+#include "foundation/DBProbe.h"
+#include "foundation/FormOpen.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/OpLog.h"
+#include "foundation/OrderedID.h"
+#include "foundation/SqlText.h"
+#include "members/MemberStep.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kTip = QStringLiteral("提示");
+const QString kSaveFailed = QStringLiteral("计次消费失败，请联系管理员！");
+
+template <typename Widget> Widget *named(Widget *w, const char *name)
+{
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+QPushButton *button(const char *caption, const char *name, QWidget *parent)
+{
+    auto *b = named(new QPushButton(QString::fromUtf8(caption), parent), name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLabel *redLabel(const char *name, QWidget *parent)
+{
+    auto *label = named(new QLabel(parent), name);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, Qt::red);
+    label->setPalette(p);
+    return label;
+}
+
+bool optionOn(const char *name)
+{
+    return AccOpt->GetInteger(QString::fromLatin1(name)) == 1;
+}
+
+} // namespace
+
+QString CostJCGoodsSql(const QString &clientId, bool hasClient)
+{
+    if (!hasClient)
+        return QStringLiteral("select * from VIW_T_L_GOODS_JC where isnull(ISSTOP,0)=0 ");
+    return QStringLiteral("select * from VIW_T_L_GOODS_JC where isnull(ISSTOP,0)=0 and ID IN (select T_L_GOODS_JC_ID "
+                          "from T_L_JC_LAST where T_L_CLIENT_ID=")
+        + QuotedStr(clientId) + QStringLiteral(" AND TIMES>0)");
+}
+
+QString CostJCLastText(bool found, const QString &times, const QString &endDate)
+{
+    if (!found)
+        return QStringLiteral("剩余次数：0");
+    return QStringLiteral("剩余次数：") + times + QStringLiteral("，到期日期：")
+        + (endDate.isEmpty() ? QStringLiteral("永久") : endDate);
+}
+
+QString CostJCSaveSql(const QString &id, const QString &clientId, const QString &shopId, const QString &userId,
+    const QString &salesmanId, const QString &goodsId, qint64 times, const QString &remark)
+{
+    return QStringLiteral("exec PRO_SAVECOSTJC ")
+        + QStringList {QuotedStr(id), QuotedStr(clientId), QuotedStr(shopId), QuotedStr(userId), QuotedStr(salesmanId),
+            QuotedStr(goodsId), QString::number(times), QuotedStr(remark)}
+              .join(QLatin1Char(','));
+}
+
+TfrmF_CostJC::TfrmF_CostJC(QWidget *parent)
+    : TfrmBaseFormStyle(parent)
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("frmF_CostJC")); // picks the receipt's print view
+    setWindowTitle(QStringLiteral("计次会员消费"));
+    step = std::make_unique<MemberStep>(
+        this, MemberStep::Setup {QStringLiteral("JCCOST"), QStringLiteral("CostJCClientID")});
+    buildControls();
+    step->lblYEWUYUAN = lblYEWUYUAN;
+    step->btnSelYeWuYuan = btnSelYeWuYuan;
+    step->Begin();
+    btnYWY->setVisible(optionOn("TICHENG"));
+    LoadCbx();
+    SetLast();
+}
+
+TfrmF_CostJC::~TfrmF_CostJC() = default;
+
+void TfrmF_CostJC::buildControls()
+{
+    auto *body = new QFrame(this);
+    cbxGoods = named(new QComboBox(body), "cbxGoods");
+    btnPop = button("…[&F3]", "btnPop", body);
+    btnPop->setToolTip(QStringLiteral("弹窗选择"));
+    edtQTY = named(new controls::NumberEdit(body), "edtQTY");
+    edtQTY->setIntegerOnly(true);
+    edtQTY->setDisplayFormat(QStringLiteral(",0;(,0)"));
+    edtQTY->setValue(1);
+    edtRemark = named(new QLineEdit(body), "edtRemark");
+    lblInfo = redLabel("lblInfo", body);
+    lblYEWUYUAN = redLabel("lblYEWUYUAN", body);
+    lblYEWUYUAN->setText(QStringLiteral("业务员："));
+    auto *grid = new QGridLayout(body);
+    grid->addWidget(new QLabel(QStringLiteral("计次商品："), body), 0, 0);
+    grid->addWidget(cbxGoods, 0, 1);
+    grid->addWidget(btnPop, 0, 2);
+    grid->addWidget(new QLabel(QStringLiteral("消费次数："), body), 1, 0);
+    grid->addWidget(edtQTY, 1, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("备    注："), body), 2, 0);
+    grid->addWidget(edtRemark, 2, 1, 1, 2);
+    grid->addWidget(lblInfo, 3, 0, 1, 2);
+    grid->addWidget(lblYEWUYUAN, 3, 2);
+
+    grpSave = named(new QFrame(this), "grpSave");
+    btnReadCard = button("读卡[&C]", "btnReadCard", grpSave);
+    btnSelYeWuYuan = button("选择业务员[F8]", "btnSelYeWuYuan", grpSave);
+    btnOK = button("确定[&O]", "btnOK", grpSave);
+    btnCancel = button("取消[&C]", "btnCancel", grpSave);
+    auto *save = new QHBoxLayout(grpSave);
+    save->addWidget(btnReadCard);
+    save->addWidget(btnSelYeWuYuan);
+    save->addStretch(1);
+    save->addWidget(btnOK);
+    save->addWidget(btnCancel);
+
+    grpRoom = named(new QFrame(this), "grpRoom");
+    cxButton1 = button("读卡[F9]", "cxButton1", grpRoom);
+    btnYWY = button("选择业务员", "btnYWY", grpRoom);
+    btnSaveRoom = button("保存", "btnSaveRoom", grpRoom);
+    btnJieZhange = button("结账", "btnJieZhange", grpRoom);
+    cxButton3 = button("取消[&C]", "cxButton3", grpRoom);
+    auto *room = new QHBoxLayout(grpRoom);
+    room->addWidget(cxButton1);
+    room->addWidget(btnYWY);
+    room->addStretch(1);
+    room->addWidget(btnSaveRoom);
+    room->addWidget(btnJieZhange);
+    room->addWidget(cxButton3);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(step->pnlClient);
+    layout->addWidget(body, 1);
+    layout->addWidget(grpSave);
+    layout->addWidget(grpRoom);
+
+    connect(cbxGoods, &QComboBox::currentIndexChanged, this, &TfrmF_CostJC::SetLast);
+    connect(btnPop, &QPushButton::clicked, this, &TfrmF_CostJC::btnPopClick);
+    for (QPushButton *b : {btnReadCard, cxButton1})
+        connect(b, &QPushButton::clicked, this, &TfrmF_CostJC::btnReadCardClick);
+    for (QPushButton *b : {btnSelYeWuYuan, btnYWY})
+        connect(b, &QPushButton::clicked, this, &TfrmF_CostJC::btnSelYeWuYuanClick);
+    for (QPushButton *b : {btnCancel, cxButton3})
+        connect(b, &QPushButton::clicked, this, [this] { setModalResult(mrCancel); });
+    connect(btnOK, &QPushButton::clicked, this, &TfrmF_CostJC::btnOKClick);
+    connect(btnSaveRoom, &QPushButton::clicked, this, &TfrmF_CostJC::btnSaveRoomClick);
+    connect(btnJieZhange, &QPushButton::clicked, this, &TfrmF_CostJC::btnJieZhangeClick);
+}
+
+QString TfrmF_CostJC::goodsId() const
+{
+    QString code;
+    GetComboCode(cbxGoods, code);
+    return code;
+}
+
+qint64 TfrmF_CostJC::quantity() const
+{
+    return qint64(edtQTY->value().toDouble());
+}
+
+bool TfrmF_CostJC::roomMode() const
+{
+    return !Params->GetString(QStringLiteral("RoomID")).isEmpty();
+}
+
+void TfrmF_CostJC::LoadCbx()
+{
+    const bool blocked = cbxGoods->blockSignals(true);
+    cbxGoods->clear();
+    QString error;
+    if (QryPkg->DBSQL(CostJCGoodsSql(step->ClientID(), step->HasClient()), error)) {
+        platform::MemDataSet *rows = QryPkg->qry;
+        for (int row = 0; row < rows->recordCount(); ++row) {
+            const auto cell
+                = [&](const char *f) { return rows->valueAt(row, rows->findField(QLatin1String(f))).toString(); };
+            const QString code = cell("CODE");
+            AddComboItem(cbxGoods,
+                code.isEmpty() ? cell("NAME") : QStringLiteral("[") + code + QStringLiteral("]") + cell("NAME"),
+                cell("ID"));
+        }
+    }
+    cbxGoods->setCurrentIndex(cbxGoods->count() > 0 ? 0 : -1);
+    cbxGoods->blockSignals(blocked);
+}
+
+void TfrmF_CostJC::SetLast()
+{
+    lblInfo->clear();
+    const QString goods = goodsId();
+    if (goods.isEmpty() || !step->HasClient())
+        return;
+    QString error;
+    const QString sql = QStringLiteral("select * from VIW_T_L_JC_LAST_USE where T_L_GOODS_JC_ID=") + QuotedStr(goods)
+        + QStringLiteral(" and T_L_CLIENT_ID=") + QuotedStr(step->ClientID());
+    if (!QryPkg->DBSQL(sql, error))
+        return;
+    const bool found = QryPkg->IsNotNull();
+    lblInfo->setText(CostJCLastText(found, found ? QryPkg->GetStr(QStringLiteral("TIMES")) : QString(),
+        found ? QryPkg->GetStr(QStringLiteral("ENDDATE")) : QString()));
+}
+
+void TfrmF_CostJC::showEvent(QShowEvent *event)
+{
+    TfrmBaseFormStyle::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        SetRoom();
+    }
+}
+
+void TfrmF_CostJC::SetRoom()
+{
+    const bool room = roomMode();
+    grpSave->setVisible(!room);
+    grpRoom->setVisible(room);
+    if (!room)
+        return;
+    const QString place = Params->GetString(QStringLiteral("AreaName")) + QStringLiteral("-")
+        + Params->GetString(QStringLiteral("RoomName"));
+    const QString linkId = Params->GetString(QStringLiteral("LINKID"));
+    if (!linkId.isEmpty()) {
+        btnSaveRoom->setText(QStringLiteral("保存"));
+        setWindowTitle(windowTitle() + QStringLiteral("，房台信息：") + place);
+    } else {
+        setWindowTitle(windowTitle() + QStringLiteral("，房台开单：") + place);
+        btnSaveRoom->setText(QStringLiteral("房台开单"));
+    }
+    adjustSize(); // one bar is hidden: the form loses its height
+    QString error;
+    if (QryPkg->DBSQL(QStringLiteral("select * from T_L_COST_JC_HANGUP where ID=") + QuotedStr(linkId), error)
+        && QryPkg->IsNotNull()) {
+        edtRemark->setText(QryPkg->GetStr(QStringLiteral("REMARK")));
+        edtQTY->setValue(QryPkg->qry->value(QStringLiteral("TIMES")));
+        SelectComboCode(cbxGoods, QryPkg->GetStr(QStringLiteral("T_L_GOODS_JC_ID")));
+    }
+}
+
+void TfrmF_CostJC::btnReadCardClick()
+{
+    step->ReadCard();
+    LoadCbx();
+    SetLast();
+}
+
+void TfrmF_CostJC::btnPopClick()
+{
+    Params->Insert(QStringLiteral("T_L_CLIENT_ID_JC"), step->ClientID());
+    ShowModalByName(QStringLiteral("TfrmF_SelGoods_JC"));
+    if (Params->GetInteger(BagKey::ModalResult) != mrOk)
+        return;
+    SelectComboCode(cbxGoods, Params->GetString(QStringLiteral("T_L_GOODS_JC_ID")));
+}
+
+void TfrmF_CostJC::btnSelYeWuYuanClick()
+{
+    step->PickSalesman(step->T_L_YEWUYUAN_ID);
+}
+
+bool TfrmF_CostJC::checkEntries(bool room)
+{
+    if (!step->RequireClient())
+        return false;
+    if (room && step->ClientID() == QLatin1String("-1")) {
+        ShowWarn(QStringLiteral("散客不能进行计次消费！"), kTip);
+        return false;
+    }
+    if (goodsId().isEmpty()) {
+        ShowWarn(QStringLiteral("请选择计次商品！"), kTip);
+        cbxGoods->setFocus();
+        return false;
+    }
+    if (quantity() <= 0) {
+        ShowWarn(QStringLiteral("请输入正确的数量！"), kTip);
+        edtQTY->setFocus();
+        return false;
+    }
+    return step->CheckState();
+}
+
+bool TfrmF_CostJC::checkCostAllowed(const QString &goods)
+{
+    if (!TableExists(QStringLiteral("PRO_CHECK_JCCOST")))
+        return true;
+    QString error;
+    const QString sql
+        = QStringLiteral("exec PRO_CHECK_JCCOST ") + QuotedStr(goods) + QLatin1Char(',') + QuotedStr(step->ClientID());
+    if (!QryPkg->DBSQL(sql, error) || QryPkg->IsNull() || QryPkg->qry->fieldCount() == 0) {
+        ShowError(ReadFailMsg, QStringLiteral("错误"));
+        return false;
+    }
+    QryPkg->qry->first();
+    const QString refusal = QryPkg->qry->value(0).toString();
+    if (refusal.isEmpty())
+        return true;
+    ShowWarn(refusal, kTip);
+    return false;
+}
+
+bool TfrmF_CostJC::checkBalance(const QString &goods)
+{
+    QString error;
+    const QString sql = QStringLiteral("select * from VIW_T_L_JC_LAST_USE WHERE T_L_CLIENT_ID=")
+        + QuotedStr(step->ClientID()) + QStringLiteral(" AND T_L_GOODS_JC_ID=") + QuotedStr(goods);
+    if (!QryPkg->DBSQL(sql, error)) {
+        ShowError(QStringLiteral("读取数据失败，请联系管理员！"), QStringLiteral("错误"));
+        return false;
+    }
+    if (QryPkg->IsNull() || QryPkg->qry->value(QStringLiteral("TIMES")).toInt() < quantity()) {
+        ShowWarn(QStringLiteral("计次商品余额不足，请先充值！"), kTip);
+        return false;
+    }
+    return true;
+}
+
+bool TfrmF_CostJC::checkPassword()
+{
+    if (!optionOn("JCCostPass"))
+        return true;
+    const QString password = QStringLiteral("ClientPassword");
+    Params->Insert(QStringLiteral("ClientCode"), step->ClientCode());
+    Params->Insert(BagKey::ClientName, step->pClient->GetStr(QStringLiteral("NAME")));
+    Params->Insert(password, step->pClient->GetStr(QStringLiteral("Password")));
+    ShowModalByName(QStringLiteral("TfrmF_InputClientPass"));
+    // The member's password does not stay in the shared bag.
+    Params->Insert(password, QVariant());
+    return Params->GetInteger(BagKey::ModalResult) == mrOk;
+}
+
+void TfrmF_CostJC::finishSaved(const QString &billId)
+{
+    ShowInfo(QStringLiteral("恭喜，计次消费成功！"), kTip);
+    AddOpLog(OpLogBusiness,
+        QStringLiteral("用户进行了[") + windowTitle() + QStringLiteral("]操作，会员卡号为：[") + step->ClientCode()
+            + QStringLiteral("]"));
+    btnOK->setEnabled(false);
+    step->SendNotices(billId, QStringLiteral("JCXF"));
+    setModalResult(mrOk);
+}
+
+void TfrmF_CostJC::btnOKClick()
+{
+    const QString goods = goodsId();
+    if (!checkEntries(false) || !checkCostAllowed(goods) || !checkBalance(goods)
+        || !step->AcceptNoSalesman(QStringLiteral("JCXF_YWY_HINT")) || !checkPassword())
+        return;
+    QString id;
+    NewOrderedID(id);
+    const QString sql = CostJCSaveSql(id, step->ClientID(), AppInfo->GetString(BagKey::T_L_SHOP_ID),
+        AppInfo->GetString(BagKey::UserID), step->T_L_YEWUYUAN_ID, goods, quantity(), edtRemark->text());
+    QString error;
+    if (!QryPkg->doSQL(sql, error)) {
+        ShowError(kSaveFailed, QStringLiteral("错误"));
+        return;
+    }
+    finishSaved(id);
+}
+
+void TfrmF_CostJC::btnSaveRoomClick()
+{
+    if (!checkEntries(true))
+        return;
+    QString id;
+    NewOrderedID(id);
+    SysSQLArgs->Clear();
+    SysSQLArgs->Insert(QStringLiteral("ID"), id);
+    SysSQLArgs->Insert(QStringLiteral("T_L_CLIENT_ID"), step->ClientID());
+    SysSQLArgs->Insert(QStringLiteral("REMARK"), edtRemark->text());
+    SysSQLArgs->Insert(QStringLiteral("RoomID"), Params->GetString(QStringLiteral("RoomID")));
+    SysSQLArgs->Insert(QStringLiteral("LINKID"), Params->GetString(QStringLiteral("LINKID")));
+    SysSQLArgs->Insert(QStringLiteral("T_L_GOODS_JC_ID"), goodsId());
+    SysSQLArgs->Insert(QStringLiteral("TIMES"), quantity());
+    SysSQLArgs->Insert(QStringLiteral("SQLCode"), QStringLiteral("PRO_USR_ROOM_JCCOST"));
+    if (RunSysSQLCheck(this, *SysSQLArgs, false))
+        setModalResult(mrOk);
+}
+
+void TfrmF_CostJC::btnJieZhangeClick()
+{
+    const QString goods = goodsId();
+    if (!checkEntries(false) || !checkCostAllowed(goods) || !step->AcceptNoSalesman(QStringLiteral("JCXF_YWY_HINT"))
+        || !checkBalance(goods) || !checkPassword())
+        return;
+    QString id;
+    NewOrderedID(id);
+    SysSQLArgs->Clear();
+    SysSQLArgs->Insert(QStringLiteral("GUID"), id);
+    SysSQLArgs->Insert(QStringLiteral("T_L_CLIENT_ID"), step->ClientID());
+    SysSQLArgs->Insert(QStringLiteral("T_L_SHOP_ID"), AppInfo->GetString(BagKey::T_L_SHOP_ID));
+    SysSQLArgs->Insert(QStringLiteral("CREATEUSER"), AppInfo->GetString(BagKey::UserID));
+    SysSQLArgs->Insert(QStringLiteral("T_L_YEWUYUAN_ID"), step->T_L_YEWUYUAN_ID);
+    SysSQLArgs->Insert(QStringLiteral("T_L_GOODS_JC_ID"), goods);
+    SysSQLArgs->Insert(QStringLiteral("TIMES"), quantity());
+    SysSQLArgs->Insert(QStringLiteral("REMARK"), edtRemark->text());
+    SysSQLArgs->Insert(QStringLiteral("ROOMID"), Params->GetString(QStringLiteral("RoomID")));
+    SysSQLArgs->Insert(QStringLiteral("SQLCode"), QStringLiteral("PRO_SAVECOSTJC_ROOM"));
+    if (!RunSysSQLCheck(this, *SysSQLArgs, false)) {
+        ShowError(kSaveFailed, QStringLiteral("错误"));
+        return;
+    }
+    finishSaved(id);
+}
+
+void TfrmF_CostJC::FormClose(QObject *sender, bool &freeOnClose)
+{
+    TfrmBaseFormStyle::FormClose(sender, freeOnClose);
+    step->FormClose();
+    for (const char *key : {"RoomID", "LinkID", "RoomName", "AreaName", "RoomBillID"})
+        Params->Insert(QLatin1String(key), QString());
+}
+
+void TfrmF_CostJC::FormKeyDown(QObject *sender, int &Key, Qt::KeyboardModifiers Shift)
+{
+    TfrmBaseFormStyle::FormKeyDown(sender, Key, Shift);
+    if (Key == Qt::Key_F3) {
+        Key = 0;
+        btnPopClick();
+    } else if (Key == Qt::Key_F8) {
+        Key = 0;
+        if (optionOn("TICHENG"))
+            btnSelYeWuYuanClick();
+    } else if ((Key == Qt::Key_Return || Key == Qt::Key_Enter) && (sender == edtQTY || sender == edtRemark)) {
+        Key = 0;
+        // On the room bar the operator chooses between saving the room's bill and settling it.
+        if (!roomMode())
+            btnOKClick();
+    }
+}

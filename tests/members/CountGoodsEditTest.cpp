@@ -1,0 +1,290 @@
+#include "controls/ButtonEdit.h"
+#include "controls/GridView.h"
+#include "foundation/AppVar.h"
+#include "foundation/Pkg.h"
+#include "foundation/SqlText.h"
+#include "members/CountGoodsRules.h"
+#include "members/F_T_L_GOODS_JC.h"
+#include "members/F_T_L_GOODS_JC_TC.h"
+#include "platform/FormRegistry.h"
+#include "platform/MemDataSet.h"
+#include "tests/members/CountCardFixture.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QToolButton>
+
+using platform::FieldType;
+using platform::MemDataSet;
+using platform::MessageKind;
+using platform::Value;
+
+namespace {
+
+// The count good G1 (rules R1, shop row of S1), the shops S1 to S3 and the package P1
+// with one line of G1.
+class CountGoodsEditTest : public CountCardTest
+{
+protected:
+    void SetUp() override
+    {
+        CountCardTest::SetUp();
+        SqlDouble &sql = session.sql;
+        const QList<platform::FieldDef> goods
+            = {{"ID", FieldType::String, 36}, {"CODE", FieldType::WideString, 20}, {"NAME", FieldType::WideString, 50},
+                {"REMARK", FieldType::WideString, 200}, {"SHOPPRI", FieldType::Integer},
+                {"CREATEDATE", FieldType::TimeStamp}, {"CREATEUSER", FieldType::String, 20}};
+        sql.on("select * from T_L_GOODS_JC where 1=2").rows(goods);
+        sql.on("select * from T_L_GOODS_JC where ID='G1'")
+            .rows(goods, {{"G1", "01", "洗车", "", 1, Value::null(), "0007"}});
+        sql.columns("T_L_GOODS_JC", {"ID", "CODE", "NAME", "REMARK", "SHOPPRI", "CREATEDATE", "CREATEUSER"});
+        const QList<platform::FieldDef> rules = {{"ID", FieldType::String, 36}, {"MID", FieldType::String, 36},
+            {"NAME", FieldType::WideString, 50}, {"AMT", FieldType::Float}, {"NUMBER", FieldType::Integer}};
+        sql.on("select * from T_L_GOODS_JC_DETAIL where MID='-1'").rows(rules);
+        sql.on("select * from T_L_GOODS_JC_DETAIL where MID='G1'").rows(rules, {{"R1", "G1", "十次", 100.0, 10}});
+        sql.columns("T_L_GOODS_JC_DETAIL", {"ID", "MID", "NAME", "AMT", "NUMBER"});
+        sql.on("select * from T_L_SHOP")
+            .rows({{"ID", FieldType::String}, {"CODE", FieldType::String}, {"NAME", FieldType::WideString}},
+                {{"S1", "01", "总店"}, {"S2", "02", "东店"}, {"S3", "03", "西店"}});
+        sql.on("select * from T_L_GOODS_JC_SHOP where T_L_GOODS_JC_ID='G1'")
+            .rows({{"T_L_SHOP_ID", FieldType::String}, {"SHOW", FieldType::Integer}, {"JF", FieldType::Integer}},
+                {{"S1", 1, 5}});
+        exists("T_L_GOODS_JC_SHOP");
+
+        const QList<platform::FieldDef> package = {{"ID", FieldType::String, 36}, {"CODE", FieldType::WideString, 20},
+            {"NAME", FieldType::WideString, 50}, {"PRICE", FieldType::Float}, {"CREATEDATE", FieldType::TimeStamp},
+            {"CREATEUSER", FieldType::String, 20}};
+        sql.on("select * from T_L_GOODS_JC_TC where 1=2").rows(package);
+        sql.on("select * from T_L_GOODS_JC_TC where ID='P1'")
+            .rows(package, {{"P1", "T1", "洗车套餐", 300.0, Value::null(), "0007"}});
+        sql.columns("T_L_GOODS_JC_TC", {"ID", "CODE", "NAME", "PRICE", "CREATEDATE", "CREATEUSER"});
+        const QList<platform::FieldDef> lines = {{"ID", FieldType::String, 36}, {"MID", FieldType::String, 36},
+            {"T_L_GOODS_JC_ID", FieldType::String, 36}, {"TIMES", FieldType::Integer}};
+        sql.on("select * from T_L_GOODS_JC_TC_DETAIL where MID='-1'").rows(lines);
+        sql.on("select * from T_L_GOODS_JC_TC_DETAIL where MID='P1'").rows(lines, {{"L1", "P1", "G1", 10}});
+        sql.columns("T_L_GOODS_JC_TC_DETAIL", {"ID", "MID", "T_L_GOODS_JC_ID", "TIMES"});
+        sql.clearTexts();
+    }
+
+    // The editor as the list opens it, shown.
+    template <typename Form> Form *open(const QString &module, const QString &selId)
+    {
+        Params->Insert("ModName", module);
+        Params->Insert("SelID", selId);
+        QString error;
+        auto *form = qobject_cast<Form *>(platform::CreateFormByName(
+            module == "T_L_GOODS_JC" ? "TfrmF_T_L_GOODS_JC" : "TfrmF_T_L_GOODS_JC_TC", nullptr, &error));
+        EXPECT_TRUE(form) << error.toStdString();
+        form->setReleasedByCaller(true);
+        form->show();
+        m_form.reset(form);
+        return form;
+    }
+    static void set(MemDataSet *ds, const char *field, const Value &v)
+    {
+        if (ds->state() == platform::DataSetState::Browse)
+            ds->edit();
+        ds->setValue(QLatin1String(field), v);
+        ds->post();
+    }
+    QStringList saves() const
+    {
+        return sentStarting({"insert into T_L_GOODS", "update T_L_GOODS", "delete T_L_GOODS",
+            "SET XACT_ABORT ON; BEGIN TRAN; delete from T_L_GOODS_JC_SHOP"});
+    }
+
+    std::unique_ptr<TfrmBaseEdit> m_form;
+};
+
+} // namespace
+
+TEST_F(CountGoodsEditTest, NewGoodSavesItsRulesUnderItsIdAndWritesEveryShop)
+{
+    auto *form = open<TfrmF_T_L_GOODS_JC>("T_L_GOODS_JC", QString());
+    EXPECT_EQ(form->pgcMain->currentIndex(), 0) << "opens on the first page";
+    EXPECT_FALSE(form->btnOK->menu()) << "no save-and-new";
+    const QString id = form->pData->qry->value("ID").toString();
+    ASSERT_EQ(id.size(), 36);
+    set(form->pData->qry, "CODE", "02");
+    set(form->pData->qry, "NAME", "理发");
+    for (const auto &[name, amt, number] : {std::tuple {"十次", 100.0, 10}, std::tuple {"二十五次", 200.0, 25}}) {
+        form->btnAddRule->click();
+        set(form->pData1->qry, "NAME", QString::fromUtf8(name));
+        set(form->pData1->qry, "AMT", amt);
+        set(form->pData1->qry, "NUMBER", number);
+    }
+    form->btnOK->click();
+
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().text, "恭喜，数据保存成功");
+    EXPECT_EQ(form->result(), mrOk);
+    const QStringList texts = saves();
+    ASSERT_EQ(texts.size(), 4) << texts.join("\n").toStdString();
+    EXPECT_TRUE(texts[0].startsWith("Insert into T_L_GOODS_JC(")) << texts[0].toStdString();
+    for (int i : {1, 2}) {
+        EXPECT_TRUE(texts[i].startsWith("Insert into T_L_GOODS_JC_DETAIL(")) << texts[i].toStdString();
+        EXPECT_TRUE(session.sql.plainTexts().filter("T_L_GOODS_JC_DETAIL(").at(i - 1).contains(QuotedStr(id)))
+            << "the rule carries the new good's ID as MID";
+    }
+    EXPECT_NE(form->pData1->qry->valueAt(0, 0), form->pData1->qry->valueAt(1, 0)) << "each rule its own ID";
+    EXPECT_EQ(texts[3],
+        "SET XACT_ABORT ON; BEGIN TRAN; delete from T_L_GOODS_JC_SHOP where T_L_GOODS_JC_ID='<ID>'"
+        " insert into T_L_GOODS_JC_SHOP(ID, T_L_GOODS_JC_ID, T_L_SHOP_ID, SHOW, JF) values(newid(),'<ID>','S1',0,0)"
+        " insert into T_L_GOODS_JC_SHOP(ID, T_L_GOODS_JC_ID, T_L_SHOP_ID, SHOW, JF) values(newid(),'<ID>','S2',0,0)"
+        " insert into T_L_GOODS_JC_SHOP(ID, T_L_GOODS_JC_ID, T_L_SHOP_ID, SHOW, JF) values(newid(),'<ID>','S3',0,0)"
+        "; COMMIT");
+    EXPECT_TRUE(sentLike("insert into T_L_LOG")) << "the operation log row";
+}
+
+TEST_F(CountGoodsEditTest, EditedGoodKeepsSetShopsAndRightsOnlyLimitWhatIsShown)
+{
+    // Neither shop right is granted to user 0001.
+    for (const char *right : {"T_L_GOODS_JC_SEESHOPPRI", "T_L_GOODS_JC_CONTROLSHOPPRI"})
+        session.sql.on(QStringLiteral("select * from T_L_PRI where PRI='%1'").arg(right))
+            .rows({{"PRI", FieldType::String}}, {{right}});
+    auto *form = open<TfrmF_T_L_GOODS_JC>("T_L_GOODS_JC", "G1");
+    EXPECT_FALSE(form->pgcMain->isTabVisible(1)) << "special settings hidden without SEESHOPPRI";
+    EXPECT_FALSE(form->grdShop->isEnabled());
+    EXPECT_FALSE(form->pnlShopTop->isEnabled());
+    EXPECT_EQ(form->dxmShop->recordCount(), 3);
+    form->btnOK->click();
+
+    EXPECT_EQ(form->result(), mrOk);
+    EXPECT_EQ(saves().last(),
+        "SET XACT_ABORT ON; BEGIN TRAN; delete from T_L_GOODS_JC_SHOP where T_L_GOODS_JC_ID='G1'"
+        " insert into T_L_GOODS_JC_SHOP(ID, T_L_GOODS_JC_ID, T_L_SHOP_ID, SHOW, JF) values(newid(),'G1','S1',1,5)"
+        " insert into T_L_GOODS_JC_SHOP(ID, T_L_GOODS_JC_ID, T_L_SHOP_ID, SHOW, JF) values(newid(),'G1','S2',0,0)"
+        " insert into T_L_GOODS_JC_SHOP(ID, T_L_GOODS_JC_ID, T_L_SHOP_ID, SHOW, JF) values(newid(),'G1','S3',0,0)"
+        "; COMMIT");
+}
+
+TEST_F(CountGoodsEditTest, SelectAllAndNoneSetEveryShop)
+{
+    auto *form = open<TfrmF_T_L_GOODS_JC>("T_L_GOODS_JC", "G1");
+    form->btnSelAll->click();
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(form->dxmShop->valueAt(row, form->dxmShop->findField("SHOW")).toInt(), 1);
+    form->btnSelNone->click();
+    form->btnOK->click();
+    EXPECT_TRUE(saves().last().contains("'S1',0,5)")) << "points stay, display off";
+}
+
+TEST_F(CountGoodsEditTest, RefusalsSaveNothing)
+{
+    struct Case
+    {
+        const char *why;
+        std::function<void(TfrmF_T_L_GOODS_JC *)> change;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"a rule without a name", [](auto *f) { set(f->pData1->qry, "NAME", ""); }, "计次规则名称不能为空！"},
+        {"a rule crediting no uses", [](auto *f) { set(f->pData1->qry, "NUMBER", 0); }, "冲入次数不能为0！"},
+        {"a rule with the uses left empty", [](auto *f) { set(f->pData1->qry, "NUMBER", Value::null()); },
+            "冲入次数不能为0！"},
+        {"the shop list could not be read",
+            [this](auto *f) {
+                session.sql.on("select * from T_L_SHOP").error("连接中断");
+                f->SetPageChangeNotify();
+            },
+            "门店设置读取失败，不能保存，请关闭后重新打开！"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        boxes.clear();
+        auto *form = open<TfrmF_T_L_GOODS_JC>("T_L_GOODS_JC", "G1");
+        c.change(form);
+        session.sql.clearTexts();
+        form->btnOK->click();
+        EXPECT_EQ(boxes.last().text, c.text);
+        EXPECT_EQ(saves(), QStringList()) << "nothing written";
+        EXPECT_NE(form->result(), mrOk);
+        session.sql.on("select * from T_L_SHOP")
+            .rows({{"ID", FieldType::String}, {"CODE", FieldType::String}, {"NAME", FieldType::WideString}}, {});
+    }
+}
+
+TEST_F(CountGoodsEditTest, WithoutTheShopTableOnlyGoodAndRulesAreSaved)
+{
+    exists("T_L_GOODS_JC_SHOP", false);
+    session.sql.on("select * from T_L_SHOP").error("对象名 'T_L_SHOP' 无效。");
+    auto *form = open<TfrmF_T_L_GOODS_JC>("T_L_GOODS_JC", "G1");
+    set(form->pData1->qry, "NUMBER", 12);
+    form->btnOK->click();
+    EXPECT_EQ(form->result(), mrOk);
+    const QStringList texts = saves();
+    ASSERT_EQ(texts.size(), 2) << texts.join("\n").toStdString();
+    EXPECT_TRUE(texts[0].startsWith("update T_L_GOODS_JC set CREATEDATE")) << "a missing date is stamped";
+    EXPECT_EQ(texts[1], "update T_L_GOODS_JC_DETAIL set NUMBER = '12' where ID = 'R1'");
+}
+
+TEST_F(CountGoodsEditTest, FailedSaveLogsTheReasonAndShowsTheFixedText)
+{
+    session.sql.onPattern("Insert into T_L_GOODS_JC_DETAIL").error("违反主键约束");
+    auto *form = open<TfrmF_T_L_GOODS_JC>("T_L_GOODS_JC", "G1");
+    form->btnAddRule->click();
+    set(form->pData1->qry, "NAME", "五次");
+    set(form->pData1->qry, "NUMBER", 5);
+    form->btnOK->click();
+    EXPECT_EQ(boxes.last().text, "数据保存失败，请联系管理员");
+    EXPECT_EQ(boxes.last().kind, MessageKind::Error);
+    EXPECT_FALSE(saves().join("").contains("T_L_GOODS_JC_SHOP")) << "stops at the failed step";
+    QFile log(session.dir.path() + "/ErrorLog.txt");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("\t")) << "tab form";
+}
+
+TEST_F(CountGoodsEditTest, PackageAddsEachGoodOnceAndSavesItsLines)
+{
+    auto *form = open<TfrmF_T_L_GOODS_JC_TC>("T_L_GOODS_JC_TC", "P1");
+    EXPECT_EQ(form->pData1->qry->recordCount(), 1);
+    form->btnAdd->click();
+    EXPECT_EQ(boxes.last().text, "请选择商品！");
+    form->edtT_L_GOODS_JC->setChoice("洗车", "g1");
+    form->btnAdd->click();
+    EXPECT_EQ(boxes.last().text, "商品已存在！") << "the same good, letter case aside";
+    form->edtT_L_GOODS_JC->setChoice("理发", "G2");
+    form->edtTIMES->setValue(4);
+    form->btnAdd->click();
+    EXPECT_EQ(form->edtT_L_GOODS_JC->text(), "") << "the goods box empties";
+    EXPECT_EQ(form->edtTIMES->value(), 1);
+    ASSERT_EQ(form->pData1->qry->recordCount(), 2);
+    boxes.clear();
+    form->btnOK->click();
+
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().text, "恭喜，数据保存成功");
+    const QStringList texts = saves();
+    ASSERT_EQ(texts.size(), 2) << texts.join("\n").toStdString();
+    EXPECT_TRUE(texts[0].startsWith("update T_L_GOODS_JC_TC set")) << texts[0].toStdString();
+    EXPECT_TRUE(texts[1].startsWith("Insert into T_L_GOODS_JC_TC_DETAIL(")) << texts[1].toStdString();
+    EXPECT_TRUE(texts[1].contains("'P1'") && texts[1].contains("'G2'") && texts[1].contains("4"));
+}
+
+TEST(CountGoodsRulesTest, DetailRefusalsInRowOrder)
+{
+    MemDataSet rules;
+    rules.setFields({{"NAME", FieldType::WideString, 20}, {"NUMBER", FieldType::Integer}});
+    rules.open();
+    rules.appendLoaded({"十次", 10});
+    EXPECT_EQ(CountRuleRefusal(rules), "");
+    rules.appendLoaded({"", 0});
+    rules.appendLoaded({"零次", 0});
+    EXPECT_EQ(CountRuleRefusal(rules), "计次规则名称不能为空！") << "the first failing row decides";
+
+    MemDataSet lines;
+    lines.setFields({{"T_L_GOODS_JC_ID", FieldType::String, 36}, {"TIMES", FieldType::Integer}});
+    lines.open();
+    lines.appendLoaded({"G1", 3});
+    EXPECT_EQ(PackageLineRefusal(lines), "");
+    lines.appendLoaded({"G2", 0});
+    EXPECT_EQ(PackageLineRefusal(lines), "冲入次数不能为0！");
+    lines.appendLoaded({Value::null(), 1});
+    MemDataSet first;
+    first.setFields(lines.fields());
+    first.open();
+    first.appendLoaded({Value::null(), 1});
+    EXPECT_EQ(PackageLineRefusal(first), "明细商品不能为空！");
+}

@@ -1,0 +1,147 @@
+#include "controls/NumberEdit.h"
+#include "foundation/AppVar.h"
+#include "members/CardInputRules.h"
+#include "members/MembersForms.h"
+#include "sales/F_CostJC.h"
+#include "sales/SalesForms.h"
+#include "tests/support/DirectSession.h"
+#include "tests/support/FormRecorder.h"
+#include "tests/support/MessageRecorder.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using platform::FieldType;
+
+namespace {
+
+// Member C1 holding count good G1, the form opened with C1 preset.
+class CostJCTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RegisterMembersForms();
+        RegisterSalesForms();
+        AccOpt->Clear();
+        AppInfo->Insert("T_L_SHOP_ID", "S1");
+        SqlDouble &sql = session.sql;
+        sql.on("select * from VIW_T_L_CLIENT where ID='C1'")
+            .rows({{"ID", FieldType::String}, {"CODE", FieldType::String}, {"NAME", FieldType::WideString},
+                      {"Password", FieldType::String}, {"T_L_YEWUYUAN_ID", FieldType::String}},
+                {{"C1", "8001", "王小明", "pw1", "Y9"}});
+        sql.on(CostJCGoodsSql("C1", true))
+            .rows({{"ID", FieldType::String}, {"CODE", FieldType::String}, {"NAME", FieldType::WideString}},
+                {{"G1", "01", "洗车"}});
+        sql.on(CheckCardIdSql("C1", "JCCOST", false)).rows({{"MSG", FieldType::WideString}}, {{""}});
+    }
+    void TearDown() override { AccOpt->Clear(); }
+
+    void balance(const QList<QList<platform::Value>> &rows)
+    {
+        const QList<platform::FieldDef> f = {{"TIMES", FieldType::LargeInt}, {"ENDDATE", FieldType::TimeStamp}};
+        session.sql.on("select * from VIW_T_L_JC_LAST_USE where T_L_GOODS_JC_ID='G1' and T_L_CLIENT_ID='C1'")
+            .rows(f, rows);
+        session.sql.on("select * from VIW_T_L_JC_LAST_USE WHERE T_L_CLIENT_ID='C1' AND T_L_GOODS_JC_ID='G1'")
+            .rows(f, rows);
+    }
+    std::unique_ptr<TfrmF_CostJC> open()
+    {
+        Params->Insert("CostJCClientID", "C1");
+        auto form = std::make_unique<TfrmF_CostJC>();
+        form->setReleasedByCaller(true);
+        form->show();
+        return form;
+    }
+    QStringList saves() const { return session.sql.plainTexts().filter("exec PRO_SAVECOSTJC"); }
+
+    DirectSession session;
+    MessageRecorder boxes;
+};
+
+} // namespace
+
+TEST_F(CostJCTest, BalanceDecidesWhetherUsesMayBeTaken)
+{
+    struct Case
+    {
+        const char *why;
+        QList<QList<platform::Value>> rows;
+        const char *label;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"no balance row", {}, "剩余次数：0", false},
+        {"fewer uses than the quantity", {{2, platform::Value::null()}}, "剩余次数：2，到期日期：永久", false},
+        {"enough uses", {{5, platform::Value::null()}}, "剩余次数：5，到期日期：永久", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        balance(c.rows);
+        session.sql.clearTexts();
+        boxes.clear();
+        auto form = open();
+        EXPECT_EQ(form->cbxGoods->currentText(), "[01]洗车");
+        EXPECT_EQ(form->lblInfo->text(), c.label);
+        form->edtQTY->setValue(3);
+        form->edtRemark->setText("周末");
+        form->btnOK->click();
+        if (c.saved) {
+            ASSERT_EQ(saves().size(), 1);
+            EXPECT_TRUE(saves()[0].startsWith("exec PRO_SAVECOSTJC '")) << saves()[0].toStdString();
+            EXPECT_TRUE(saves()[0].endsWith("','C1','S1','0001','','G1',3,'周末'")) << saves()[0].toStdString();
+            EXPECT_EQ(boxes.messages()[0].text, "恭喜，计次消费成功！");
+            EXPECT_FALSE(session.sql.plainTexts().filter("用户进行了[计次会员消费]操作，会员卡号为：[8001]").isEmpty());
+        } else {
+            EXPECT_EQ(boxes.last().text, "计次商品余额不足，请先充值！");
+            EXPECT_TRUE(saves().isEmpty());
+        }
+    }
+}
+
+TEST_F(CostJCTest, CheckProcedureRefusesWhenTheDatabaseHasIt)
+{
+    balance({{5, platform::Value::null()}});
+    session.sql.on("select 1 from [sysobjects] where name='PRO_CHECK_JCCOST'").rows({{"X", FieldType::Integer}}, {{1}});
+    session.sql.on("exec PRO_CHECK_JCCOST 'G1','C1'")
+        .rows({{"MSG", FieldType::WideString}}, {{"本店不可消费此项目！"}});
+    auto form = open();
+    form->btnOK->click();
+    EXPECT_EQ(boxes.last().text, "本店不可消费此项目！");
+    EXPECT_TRUE(saves().isEmpty());
+}
+
+TEST_F(CostJCTest, WalkInCannotOpenARoomCountBill)
+{
+    session.sql.on("select * from VIW_T_L_CLIENT where ID='-1'")
+        .rows({{"ID", FieldType::String}, {"CODE", FieldType::String}, {"NAME", FieldType::WideString}},
+            {{"-1", "0000", "散客"}});
+    Params->Insert("RoomID", "R1");
+    Params->Insert("AreaName", "大厅");
+    Params->Insert("RoomName", "A1");
+    Params->Insert("CostJCClientID", "-1");
+    TfrmF_CostJC form;
+    form.setReleasedByCaller(true);
+    form.show();
+    EXPECT_FALSE(form.grpSave->isVisibleTo(&form));
+    EXPECT_TRUE(form.grpRoom->isVisibleTo(&form));
+    EXPECT_EQ(form.windowTitle(), "计次会员消费，房台开单：大厅-A1");
+    EXPECT_EQ(form.btnSaveRoom->text(), "房台开单");
+    form.btnSaveRoom->click();
+    EXPECT_EQ(boxes.last().text, "散客不能进行计次消费！");
+    form.close();
+    EXPECT_EQ(Params->GetString("RoomID"), "") << "the room keys are cleared on close";
+}
+
+TEST(CostJCTextsTest, GoodsListWithAndWithoutAMember)
+{
+    EXPECT_EQ(CostJCGoodsSql("C'1", true),
+        "select * from VIW_T_L_GOODS_JC where isnull(ISSTOP,0)=0 and ID IN (select T_L_GOODS_JC_ID from T_L_JC_LAST "
+        "where T_L_CLIENT_ID='C''1' AND TIMES>0)");
+    EXPECT_EQ(CostJCGoodsSql("", false), "select * from VIW_T_L_GOODS_JC where isnull(ISSTOP,0)=0 ");
+}
