@@ -81,3 +81,22 @@ void SelectLookupValueSQL(controls::ButtonEdit *Edit)
     const QString addSQL = Edit->module();
     selectFor(Edit, Edit->objectName().mid(3), &addSQL, nullptr);
 }
+
+std::optional<SalesmenChoice> SelectSalesmen(const QPoint &At, const QString &CurrentIDs)
+{
+    if (!Params)
+        return std::nullopt;
+    Params->Insert(QStringLiteral("SelModName"), QStringLiteral("T_L_YEWUYUAN"));
+    Params->Insert(QStringLiteral("SelFormTop"), At.y());
+    Params->Insert(QStringLiteral("SelFormLeft"), At.x());
+    Params->Insert(BagKey::SelID, CurrentIDs);
+    if (!ShowModalByName(QStringLiteral("TfrmBEFindList_Muti")) || Params->GetInteger(BagKey::ModalResult) != 1)
+        return std::nullopt;
+    SalesmenChoice choice;
+    choice.cleared = Params->GetBool(QStringLiteral("bClear"));
+    if (!choice.cleared) {
+        choice.ids = Params->GetString(BagKey::SelID);
+        choice.names = Params->GetString(QStringLiteral("SelName"));
+    }
+    return choice;
+}

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QPoint>
+#include <QString>
+
+#include <optional>
+
 namespace controls {
 class ButtonEdit;
 }
@@ -19,3 +24,15 @@ bool LookupEditKey(controls::ButtonEdit *Edit, int Key);
 // The module is the edit's name without its three-letter prefix; the button module, a
 // complete select or empty, goes as AddSQL.
 void SelectLookupValueSQL(controls::ButtonEdit *Edit);
+
+// The salesmen chosen in the multi-select lookup "TfrmBEFindList_Muti", opened with its
+// top-left corner at At (screen coordinates) and CurrentIDs (comma-separated) as the
+// current choice. Nothing when it was not confirmed; confirmed with its clear button,
+// cleared is true and the lists are empty.
+struct SalesmenChoice
+{
+    QString ids;
+    QString names;
+    bool cleared = false;
+};
+std::optional<SalesmenChoice> SelectSalesmen(const QPoint &At, const QString &CurrentIDs);

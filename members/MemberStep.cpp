@@ -3,6 +3,7 @@
 #include "controls/LineEdit.h"
 #include "dictionary/DDPackage.h"
 #include "dictionary/EditBuilder.h"
+#include "dictionary/LookupSelect.h"
 #include "foundation/AppVar.h"
 #include "foundation/BagKeys.h"
 #include "foundation/BaseFormStyle.h"
@@ -135,23 +136,18 @@ QString MemberStep::ClientCode() const
 void MemberStep::PickSalesman(const QString &selId)
 {
     const QWidget *anchor = btnSelYeWuYuan ? static_cast<QWidget *>(btnSelYeWuYuan) : m_form;
-    const QPoint origin = anchor->mapToGlobal(QPoint(0, 0));
-    Params->Insert(QStringLiteral("SelModName"), QStringLiteral("T_L_YEWUYUAN"));
-    Params->Insert(QStringLiteral("SelFormTop"), origin.y() + anchor->height());
-    Params->Insert(QStringLiteral("SelFormLeft"), origin.x());
-    Params->Insert(BagKey::SelID, selId);
-    ShowModalByName(QStringLiteral("TfrmBEFindList_Muti"));
-    if (Params->GetInteger(BagKey::ModalResult) != mrOk)
+    const auto choice = SelectSalesmen(anchor->mapToGlobal(QPoint(0, anchor->height())), selId);
+    if (!choice)
         return;
-    if (Params->GetBool(QStringLiteral("bClear"))) {
+    if (choice->cleared) {
         T_L_YEWUYUAN_ID.clear();
         if (lblYEWUYUAN)
             lblYEWUYUAN->setText(kSalesmanCaption);
         return;
     }
-    T_L_YEWUYUAN_ID = Params->GetString(BagKey::SelID);
+    T_L_YEWUYUAN_ID = choice->ids;
     if (lblYEWUYUAN)
-        lblYEWUYUAN->setText(kSalesmanCaption + Params->GetString(QStringLiteral("SelName")));
+        lblYEWUYUAN->setText(kSalesmanCaption + choice->names);
 }
 
 bool MemberStep::RequireClient() const

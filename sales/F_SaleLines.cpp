@@ -3,6 +3,7 @@
 #include "sales/F_Sale.h"
 
 #include "controls/GridView.h"
+#include "dictionary/LookupSelect.h"
 #include "foundation/AppVar.h"
 #include "foundation/BagKeys.h"
 #include "foundation/FormOpen.h"
@@ -23,7 +24,7 @@
 
 #include <cmath>
 
-using platform::MemDataSet;
+    using platform::MemDataSet;
 
 namespace {
 
@@ -306,15 +307,12 @@ bool TfrmF_Sale::IsDetailYeWuYuan()
 
 bool TfrmF_Sale::SelectSalesman(const QPoint &at, const QString &current, QString &id, QString &name, bool &cleared)
 {
-    Params->Insert(QStringLiteral("SelModName"), QStringLiteral("T_L_YEWUYUAN"));
-    Params->Insert(QStringLiteral("SelFormTop"), at.y());
-    Params->Insert(QStringLiteral("SelFormLeft"), at.x());
-    Params->Insert(BagKey::SelID, current);
-    if (!ShowModalByName(QStringLiteral("TfrmBEFindList_Muti")) || Params->GetInteger(BagKey::ModalResult) != mrOk)
+    const auto choice = SelectSalesmen(at, current);
+    if (!choice)
         return false;
-    cleared = Params->GetBool(QStringLiteral("bClear"));
-    id = cleared ? QString() : Params->GetString(BagKey::SelID);
-    name = cleared ? QString() : Params->GetString(QStringLiteral("SelName"));
+    cleared = choice->cleared;
+    id = choice->ids;
+    name = choice->names;
     return true;
 }
 
