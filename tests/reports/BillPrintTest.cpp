@@ -5,7 +5,7 @@
 #include "reports/ReportLine.h"
 #include "reports/ReportPrintJob.h"
 #include "reports/WtReportPreview.h"
-#include "tests/reports/RunTimeReport.h"
+#include "tests/support/RunTimeReport.h"
 #include "tests/support/DirectSession.h"
 #include "tests/support/FakeJobPrinter.h"
 #include "tests/support/MessageRecorder.h"

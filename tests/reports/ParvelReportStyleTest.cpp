@@ -1,6 +1,6 @@
 #include "reports/ReportCell.h"
 #include "reports/ReportLine.h"
-#include "tests/reports/RunTimeReport.h"
+#include "tests/support/RunTimeReport.h"
 #include "tests/support/MessageRecorder.h"
 
 #include <QFile>

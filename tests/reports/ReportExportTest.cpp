@@ -2,7 +2,7 @@
 #include "reports/ReportPrinting.h"
 #include "reports/ReportLine.h"
 #include "reports/ReportCell.h"
-#include "tests/reports/RunTimeReport.h"
+#include "tests/support/RunTimeReport.h"
 #include "tests/support/FakeJobPrinter.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/ModalDriver.h"

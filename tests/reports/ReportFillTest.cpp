@@ -1,7 +1,7 @@
 #include "reports/PictureBlob.h"
 #include "reports/ReportCell.h"
 #include "reports/ReportLine.h"
-#include "tests/reports/RunTimeReport.h"
+#include "tests/support/RunTimeReport.h"
 #include "tests/support/MessageRecorder.h"
 
 #include <QBuffer>

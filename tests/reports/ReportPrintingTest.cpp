@@ -4,7 +4,7 @@
 #include "reports/ReportPageFile.h"
 #include "reports/ReportPrintJob.h"
 #include "reports/ReportPrinting.h"
-#include "tests/reports/RunTimeReport.h"
+#include "tests/support/RunTimeReport.h"
 #include "tests/support/FakeJobPrinter.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/TempProgramDir.h"

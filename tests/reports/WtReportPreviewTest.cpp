@@ -3,7 +3,7 @@
 #include "reports/ReportCell.h"
 #include "reports/ReportLine.h"
 #include "reports/ReportPageFiles.h"
-#include "tests/reports/RunTimeReport.h"
+#include "tests/support/RunTimeReport.h"
 #include "tests/support/FakeJobPrinter.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/ModalDriver.h"

@@ -4,7 +4,7 @@
 #include "reports/ReportPrintJob.h"
 #include "sales/F_CalcSum.h"
 #include "sales/SalesForms.h"
-#include "tests/reports/RunTimeReport.h"
+#include "tests/support/RunTimeReport.h"
 #include "tests/support/DictionaryFixture.h"
 #include "tests/support/DirectSession.h"
 #include "tests/support/MessageRecorder.h"

@@ -2,7 +2,7 @@
 #include "controls/DateEdit.h"
 #include "sales/F_Sum.h"
 #include "sales/F_SumLayout.h"
-#include "tests/reports/RunTimeReport.h"
+#include "tests/support/RunTimeReport.h"
 #include "tests/support/DirectSession.h"
 #include "tests/support/FakeJobPrinter.h"
 #include "tests/support/MessageRecorder.h"

@@ -8,7 +8,7 @@
 #include "reports/ReportPrintJob.h"
 #include "sales/F_SelGoods_New.h"
 #include "sales/SalesForms.h"
-#include "tests/reports/RunTimeReport.h"
+#include "tests/support/RunTimeReport.h"
 #include "tests/sales/SaleFixture.h"
 #include "tests/support/HttpPeer.h"
 #include "tests/support/ModalDriver.h"
