@@ -24,7 +24,7 @@
 
 #include <cmath>
 
-    using platform::MemDataSet;
+using platform::MemDataSet;
 
 namespace {
 

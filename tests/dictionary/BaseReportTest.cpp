@@ -39,10 +39,7 @@ std::string s(const QString &text)
 
 QList<FieldDef> texts(std::initializer_list<const char *> names)
 {
-    QList<FieldDef> fields;
-    for (const char *name : names)
-        fields.append({name, FieldType::WideString, 0});
-    return fields;
+    return DictionaryFixture::TextFields(names);
 }
 
 // Whether the bar offers the item (a narrow bar moves items into its overflow menu).

@@ -11,25 +11,17 @@ namespace {
 
 QList<FieldDef> texts(std::initializer_list<const char *> names)
 {
-    QList<FieldDef> fields;
-    for (const char *name : names)
-        fields.append({name, FieldType::WideString, 0});
-    return fields;
+    return DictionaryFixture::TextFields(names);
 }
 
 QList<FieldDef> integers(std::initializer_list<const char *> names)
 {
-    QList<FieldDef> fields;
-    for (const char *name : names)
-        fields.append({name, FieldType::Integer, 0});
-    return fields;
+    return DictionaryFixture::IntegerFields(names);
 }
 
 void loadModuleTable(SqlDouble &sql)
 {
-    const QList<FieldDef> fields = texts({"MOD", "LBL", "VIW", "EDITFORM", "ORDERBY", "BASE", "TREEMOD", "TREEMODFIELD",
-                                       "CHILD", "OPELIST1", "OPELIST2", "RPTSQL", "PRINTMOD", "FINDVIEW", "PROPERTY"})
-        + integers({"ISTREE", "SEQ", "ISSYS", "ISNOTINSERT", "ISNOTEDIT"});
+    const QList<FieldDef> fields = DictionaryFixture::ModuleTableFields();
     sql.on(QStringLiteral("select * from ") + DictionaryFixture::ModTable)
         .rows(fields,
             {{"T_L_CLIENT", "会员档案", "VIW_T_L_CLIENT", "TfrmF_T_L_CLIENT", "order by CODE", "", "", "", "", "", "",

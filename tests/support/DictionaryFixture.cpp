@@ -397,4 +397,27 @@ QString StyleSQL(const QString &module)
         .arg(quoted(module));
 }
 
+QList<FieldDef> TextFields(std::initializer_list<const char *> names)
+{
+    QList<FieldDef> fields;
+    for (const char *name : names)
+        fields.append({name, FieldType::WideString, 0});
+    return fields;
+}
+
+QList<FieldDef> IntegerFields(std::initializer_list<const char *> names)
+{
+    QList<FieldDef> fields;
+    for (const char *name : names)
+        fields.append({name, FieldType::Integer, 0});
+    return fields;
+}
+
+QList<FieldDef> ModuleTableFields()
+{
+    return TextFields({"MOD", "LBL", "VIW", "EDITFORM", "ORDERBY", "BASE", "TREEMOD", "TREEMODFIELD", "CHILD",
+               "OPELIST1", "OPELIST2", "RPTSQL", "PRINTMOD", "FINDVIEW", "PROPERTY"})
+        + IntegerFields({"ISTREE", "SEQ", "ISSYS", "ISNOTINSERT", "ISNOTEDIT"});
+}
+
 } // namespace DictionaryFixture

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "platform/MemDataSet.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <initializer_list>
 
 class Pkg;
 class SqlDouble;
@@ -50,5 +55,11 @@ QString LookupRowsSQL(const QString &module); // empty for modules without looku
 QString ListFindSQL(const QString &module);
 QString BaseEditSQL(const QString &module);
 QString StyleSQL(const QString &module);
+
+// Field lists for answers: wide texts and integers by name, and the module table's
+// columns (MOD ... PROPERTY as texts, then ISTREE, SEQ, ISSYS, ISNOTINSERT, ISNOTEDIT).
+QList<platform::FieldDef> TextFields(std::initializer_list<const char *> names);
+QList<platform::FieldDef> IntegerFields(std::initializer_list<const char *> names);
+QList<platform::FieldDef> ModuleTableFields();
 
 } // namespace DictionaryFixture
