@@ -382,3 +382,22 @@ TEST_F(ChargeTest, EnterKeys)
 }
 
 } // namespace
+
+// The form with a member and a paid amount as the operator sees it; run on request under
+// a real display: TESMAR_SCREENSHOT=/tmp/charge.png QT_QPA_PLATFORM=xcb xvfb-run -a ...
+TEST_F(ChargeTest, ScreenshotWhenAsked)
+{
+    const QString target = qEnvironmentVariable("TESMAR_SCREENSHOT");
+    if (target.isEmpty())
+        GTEST_SKIP() << "TESMAR_SCREENSHOT not set";
+    // Without a window manager the window is shown but never made active.
+    Params->Insert(QStringLiteral("ChargeClientID"), QStringLiteral("C1"));
+    form = new TfrmF_Charge;
+    form->setReleasedByCaller(true);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    form->edtActualAmt->setFocus();
+    TypeText(form->edtActualAmt, QStringLiteral("100"));
+    QTest::qWait(200);
+    EXPECT_TRUE(form->grab().save(target));
+}

@@ -265,3 +265,22 @@ TEST_F(FastCostTest, FailedSaveShowsItsOwnTextAndWritesNoLog)
 }
 
 } // namespace
+
+// The form with a member and an amount as the operator sees it; run on request under a
+// real display: TESMAR_SCREENSHOT=/tmp/fastcost.png QT_QPA_PLATFORM=xcb xvfb-run -a ...
+TEST_F(FastCostTest, ScreenshotWhenAsked)
+{
+    const QString target = qEnvironmentVariable("TESMAR_SCREENSHOT");
+    if (target.isEmpty())
+        GTEST_SKIP() << "TESMAR_SCREENSHOT not set";
+    // Without a window manager the window is shown but never made active.
+    Params->Insert(QStringLiteral("FastCostClientID"), QStringLiteral("C1"));
+    form = new TfrmF_FastCost;
+    form->setReleasedByCaller(true);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    form->edtCOSTAMT->setFocus();
+    TypeText(form->edtCOSTAMT, QStringLiteral("128.5"));
+    QTest::qWait(200);
+    EXPECT_TRUE(form->grab().save(target));
+}
