@@ -5,6 +5,7 @@
 #include "controls/DateEdit.h"
 #include "controls/GridPrinter.h"
 #include "controls/GridView.h"
+#include "controls/ToolBarButtons.h"
 #include "dictionary/BaseReport.h"
 #include "dictionary/DDCheck.h"
 #include "dictionary/DDPackage.h"
@@ -133,18 +134,12 @@ void TfrmBaseList::buildToolBar()
     barTool->setObjectName(QStringLiteral("barTool"));
     barTool->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     auto button = [this](const char *name, const char *caption) {
-        auto *b = new QToolButton(barTool);
-        b->setObjectName(QLatin1String(name));
-        b->setText(QString::fromUtf8(caption));
+        QToolButton *b = controls::AddBarButton(barTool, name, caption);
         b->setToolTip(QString(b->text()).remove(QLatin1Char('&')));
-        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        b->setAutoRaise(true);
-        barTool->addWidget(b);
         return b;
     };
     auto menuItem = [this](QMenu *menu, const char *name, const char *caption, void (TfrmBaseList::*slot)()) {
-        QAction *a = menu->addAction(QString::fromUtf8(caption));
-        a->setObjectName(QLatin1String(name));
+        QAction *a = controls::AddMenuItem(menu, name, caption);
         connect(a, &QAction::triggered, this, slot);
         return a;
     };

@@ -4,6 +4,7 @@
 #include "controls/DateEdit.h"
 #include "controls/GridPrinter.h"
 #include "controls/GridView.h"
+#include "controls/ToolBarButtons.h"
 #include "dictionary/DDPackage.h"
 #include "dictionary/FindPanel.h"
 #include "dictionary/GridExport.h"
@@ -295,18 +296,13 @@ void TfrmBaseReport::buildBody()
     mngReport->setObjectName(QStringLiteral("mngReport"));
     mngReport->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     auto button = [this](const char *name, const char *caption, void (TfrmBaseReport::*slot)()) {
-        auto *b = new QToolButton(mngReport);
-        b->setObjectName(QLatin1String(name));
-        b->setText(QString::fromUtf8(caption));
-        b->setAutoRaise(true);
-        mngReport->addWidget(b);
+        QToolButton *b = controls::AddBarButton(mngReport, name, caption);
         if (slot)
             connect(b, &QToolButton::clicked, this, slot);
         return b;
     };
     auto menuItem = [this](QMenu *menu, const char *name, const char *caption, void (TfrmBaseReport::*slot)()) {
-        QAction *a = menu->addAction(QString::fromUtf8(caption));
-        a->setObjectName(QLatin1String(name));
+        QAction *a = controls::AddMenuItem(menu, name, caption);
         connect(a, &QAction::triggered, this, slot);
         return a;
     };

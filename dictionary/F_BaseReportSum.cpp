@@ -4,6 +4,7 @@
 #include "controls/DateEdit.h"
 #include "controls/GridPrinter.h"
 #include "controls/GridView.h"
+#include "controls/ToolBarButtons.h"
 #include "dictionary/BaseReport.h"
 #include "dictionary/DDPackage.h"
 #include "dictionary/FindPanel.h"
@@ -155,17 +156,10 @@ void TfrmF_BaseReportSum::buildBar()
     mngReport = new QToolBar(this);
     mngReport->setObjectName(QStringLiteral("mngReport"));
     mngReport->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    auto button = [this](const char *name, const char *caption) {
-        auto *b = new QToolButton(mngReport);
-        b->setObjectName(QLatin1String(name));
-        b->setText(QString::fromUtf8(caption));
-        b->setAutoRaise(true);
-        mngReport->addWidget(b);
-        return b;
-    };
+    auto button
+        = [this](const char *name, const char *caption) { return controls::AddBarButton(mngReport, name, caption); };
     auto item = [this](QMenu *menu, const char *name, const char *caption, std::function<void()> run) {
-        QAction *a = menu->addAction(QString::fromUtf8(caption));
-        a->setObjectName(QLatin1String(name));
+        QAction *a = controls::AddMenuItem(menu, name, caption);
         connect(a, &QAction::triggered, this, std::move(run));
         return a;
     };

@@ -2,6 +2,7 @@
 
 #include "controls/ButtonEdit.h"
 #include "controls/GridView.h"
+#include "controls/ToolBarButtons.h"
 #include "dictionary/BaseReport.h"
 #include "dictionary/DDPackage.h"
 #include "dictionary/FindPanel.h"
@@ -103,18 +104,13 @@ void TfrmF_BillList::buildBody()
     mngList->setObjectName(QStringLiteral("mngList"));
     mngList->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     auto button = [this](const char *name, const char *caption, void (TfrmF_BillList::*slot)()) {
-        auto *b = new QToolButton(mngList);
-        b->setObjectName(QLatin1String(name));
-        b->setText(QString::fromUtf8(caption));
-        b->setAutoRaise(true);
-        mngList->addWidget(b);
+        QToolButton *b = controls::AddBarButton(mngList, name, caption);
         if (slot)
             connect(b, &QToolButton::clicked, this, slot);
         return b;
     };
     auto menuItem = [this](QMenu *menu, const char *name, const char *caption, void (TfrmF_BillList::*slot)()) {
-        QAction *a = menu->addAction(QString::fromUtf8(caption));
-        a->setObjectName(QLatin1String(name));
+        QAction *a = controls::AddMenuItem(menu, name, caption);
         connect(a, &QAction::triggered, this, slot);
         return a;
     };

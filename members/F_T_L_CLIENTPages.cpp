@@ -2,6 +2,7 @@
 
 #include "controls/GridView.h"
 #include "controls/MemoEdit.h"
+#include "controls/ToolBarButtons.h"
 #include "dictionary/DDPackage.h"
 #include "dictionary/EditBuilder.h"
 #include "dictionary/GridExport.h"
@@ -94,14 +95,7 @@ QWidget *TfrmF_T_L_CLIENT::buildServicePage()
     auto *bar = new QToolBar(page);
     bar->setObjectName(QStringLiteral("barService"));
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    auto button = [bar](const char *name, const char *caption) {
-        auto *b = new QToolButton(bar);
-        b->setObjectName(QLatin1String(name));
-        b->setText(QString::fromUtf8(caption));
-        b->setAutoRaise(true);
-        bar->addWidget(b);
-        return b;
-    };
+    auto button = [bar](const char *name, const char *caption) { return controls::AddBarButton(bar, name, caption); };
     btnServiceNew = button("btnServiceNew", "新增");
     btnServiceEdit = button("btnServiceEdit", "编辑");
     btnServiceDelete = button("btnServiceDelete", "删除");

@@ -2,6 +2,7 @@
 
 #include "controls/ButtonEdit.h"
 #include "controls/DateEdit.h"
+#include "controls/ToolBarButtons.h"
 #include "dictionary/LookupSelect.h"
 #include "foundation/AppVar.h"
 #include "foundation/BagKeys.h"
@@ -119,15 +120,8 @@ TfrmF_Sum::~TfrmF_Sum()
 void TfrmF_Sum::buildToolBar(QWidget *holder)
 {
     auto *bar = static_cast<QToolBar *>(holder);
-    auto button = [bar](const char *name, const char *caption) {
-        auto *b = new QToolButton(bar);
-        b->setObjectName(QLatin1String(name));
-        b->setText(QString::fromUtf8(caption));
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        b->setAutoRaise(true);
-        bar->addWidget(b);
-        return b;
-    };
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto button = [bar](const char *name, const char *caption) { return controls::AddBarButton(bar, name, caption); };
     btnPrint = button("btnPrint", "打印[P]");
     auto *menu = new QMenu(btnPrint);
     btnPreview = menu->addAction(QStringLiteral("打印预览[&Y]"));
