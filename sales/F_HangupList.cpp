@@ -98,6 +98,8 @@ TfrmF_HangupList::TfrmF_HangupList(QWidget *parent)
     grdData->setObjectName(QStringLiteral("grdData"));
     grdData->setReadOnly(true);
     grdData->setToolTip(QStringLiteral("双击进行编辑"));
+    // The delete column stays in sight at the right edge.
+    grdData->setColumnAutoWidth(true);
     for (const auto &[field, caption, width, editor] : {
              std::tuple {"CODE", "卡号", 110, controls::EditorKind::Text},
              {"NAME", "姓名", 90, controls::EditorKind::Text},
@@ -136,7 +138,7 @@ TfrmF_HangupList::TfrmF_HangupList(QWidget *parent)
     layout->addLayout(top);
     layout->addWidget(grdData, 1);
     layout->addLayout(bottom);
-    resize(860, 480);
+    resize(900, 480);
 
     connect(btnFind, &QPushButton::clicked, this, &TfrmF_HangupList::LoadData);
     connect(chkALL, &QCheckBox::toggled, this, &TfrmF_HangupList::LoadData);
