@@ -129,12 +129,26 @@ protected:
     TfrmF_Sale *sale = nullptr;
 };
 
+TEST_F(SaleHangupFormTest, SuspendNeedsAMemberAndLines)
+{
+    // The walk-in customer could not be read: no member row.
+    session.sql.on(QStringLiteral("select * from VIW_T_L_CLIENT WITH (NOLOCK) where ID='-1'"))
+        .rows(SaleFixture::ClientFields())
+        .times(1);
+    open();
+    sale->btnHangup->trigger();
+    EXPECT_EQ(waits.value(0), QStringLiteral("请先读卡！"));
+
+    sale->btnSanKeClick();
+    sale->btnHangup->trigger();
+    EXPECT_EQ(waits.value(1), QStringLiteral("没有待挂单数据！"));
+    EXPECT_TRUE(sentLike(QStringLiteral("SET XACT_ABORT ON")).isEmpty());
+    EXPECT_EQ(boxes.count(), 0);
+}
+
 TEST_F(SaleHangupFormTest, SuspendStoresTheSaleInOneBatchThenStartsANewOne)
 {
     open();
-    sale->btnHangup->trigger();
-    EXPECT_EQ(waits.value(0), QStringLiteral("没有待挂单数据！"));
-
     member(QStringLiteral("8001"));
     scan(QStringLiteral("G1"));
     scan(QStringLiteral("G2"));
