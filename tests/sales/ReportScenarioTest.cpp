@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QToolButton>
@@ -207,6 +208,44 @@ TEST_F(ReportScenarioTest, BillListFromItsMenuRowPreviewsABillAndPrintsItToPdf)
     for (const QString &expected : {QStringLiteral("出库单"), QStringLiteral("泰斯马会员店"), QStringLiteral("CK001"),
              QStringLiteral("总店"), QStringLiteral("洗车液")})
         EXPECT_TRUE(printed.contains(expected)) << s(expected) << " in " << s(printed);
+}
+
+// With TESMAR_SCREENSHOT set (run under xvfb-run with QT_QPA_PLATFORM=xcb), the report in its
+// page of the main window with the cancel-remark dialog over it, a reason typed, is saved
+// there as a picture of the screen.
+TEST_F(ReportScenarioTest, CancelRemarkScreenshotWhenAsked)
+{
+    const QString target = qEnvironmentVariable("TESMAR_SCREENSHOT");
+    if (target.isEmpty())
+        GTEST_SKIP() << "TESMAR_SCREENSHOT not set";
+    // Saved styles make the report's columns visible.
+    QList<QList<Value>> styles;
+    int seq = 0;
+    for (const auto &[col, lbl] : {std::pair {"NAME", "商品名称"}, {"QTY", "数量"}, {"AMT", "金额"}})
+        styles.append({QString::number(++seq), "RPT_GOODSSALE", col, lbl, 120, 0, seq, 0, 0});
+    sql.on(DictionaryFixture::StyleSQL(QStringLiteral("RPT_GOODSSALE")))
+        .rows(texts({"ID", "MOD", "COL", "LBL"})
+                + QList<FieldDef> {{"WIDTH", FieldType::Integer, 0}, {"HIDE", FieldType::Integer, 0},
+                    {"SEQ", FieldType::Integer, 0}, {"FIX", FieldType::Integer, 0},
+                    {"FINDFIELD", FieldType::Integer, 0}},
+            styles);
+    start();
+    main->resize(1100, 600);
+    auto *report = open<TfrmBaseReport>("GOODSSALE");
+    ASSERT_TRUE(report);
+    report->btnFind->click();
+    boxes.script({MessageButton::Ok});
+    RunOnNextModal([&](QWidget *dialog) {
+        auto *remark = qobject_cast<TfrmF_CancelBillRemark *>(dialog);
+        ASSERT_TRUE(remark);
+        QApplication::setActiveWindow(remark);
+        remark->edtRemark->setFocus();
+        TypeText(remark->edtRemark, QStringLiteral("顾客退货"));
+        QTest::qWait(400);
+        EXPECT_TRUE(remark->screen()->grabWindow(0).save(target));
+        remark->btnOK->click();
+    });
+    report->btnDelete->click();
 }
 
 } // namespace
