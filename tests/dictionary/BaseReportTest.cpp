@@ -522,7 +522,7 @@ TEST_F(ReportSumTest, ReprintSendsEveryStatementOfTheReceiptAndPrintsOneCopy)
     EXPECT_EQ(boxes.count(), 0);
 }
 
-// Closing a report page tells the main window (the form's Tag) to drop the page.
+// Closing a report or bill-list page tells the main window (the form's Tag) to drop the page.
 TEST_F(ReportSumTest, ClosingPostsTheMainCommandToTheOwningWindow)
 {
     struct Main : QWidget
@@ -539,16 +539,19 @@ TEST_F(ReportSumTest, ClosingPostsTheMainCommandToTheOwningWindow)
         }
     } main;
     const QList<qint64> closePage = {UM_MAINCMD, 1, 1};
-    for (const bool summary : {false, true}) {
-        SCOPED_TRACE(summary ? "summary report" : "report");
+    for (const char *kind : {"report", "summary report", "bill list"}) {
+        SCOPED_TRACE(kind);
         main.got.clear();
         TfrmBaseFormStyle *form = nullptr;
-        if (summary) {
+        if (kind == std::string("summary report")) {
             openSum(QStringLiteral("RPT_NOFIND"));
             form = sum;
-        } else {
+        } else if (kind == std::string("report")) {
             openReport(QStringLiteral("RPT_NOFIND"));
             form = report;
+        } else {
+            openBills();
+            form = bills;
         }
         form->setTag(platform::HandleOf(&main));
         form->close();
