@@ -19,37 +19,6 @@
 #include <functional>
 #include <memory>
 
-namespace {
-
-// The package line grid's dictionary: the count good by its name, and the uses.
-void packageLineDictionary(SqlDouble &sql)
-{
-    using platform::FieldType;
-    const QString mod = QStringLiteral("T_L_GOODS_JC_TC_DETAIL");
-    sql.on(DictionaryFixture::ColumnsSQL(mod))
-        .rows({{"MOD", FieldType::WideString}, {"COL", FieldType::WideString}, {"LBL", FieldType::WideString},
-                  {"TYPE", FieldType::WideString}, {"FKMOD", FieldType::WideString}},
-            {{mod, "T_L_GOODS_JC_ID", "计次商品", "STR(36)", "T_L_GOODS_JC"}, {mod, "TIMES", "次数", "INT", ""}});
-    sql.on(DictionaryFixture::StyleSQL(mod))
-        .rows({{"ID", FieldType::WideString}, {"MOD", FieldType::WideString}, {"COL", FieldType::WideString},
-                  {"LBL", FieldType::WideString}, {"WIDTH", FieldType::Integer}, {"HIDE", FieldType::Integer},
-                  {"SEQ", FieldType::Integer}, {"FIX", FieldType::Integer}, {"FINDFIELD", FieldType::Integer}},
-            {{"1", mod, "T_L_GOODS_JC_ID_T_L_GOODS_JC_NAME", "计次商品", 160, 0, 1, 0, 0},
-                {"2", mod, "TIMES", "次数", 80, 0, 2, 0, 0}});
-    // The count goods show by name (ISCMB 2) and are found by ID (ISCMB 1).
-    const QString goods = QStringLiteral("T_L_GOODS_JC");
-    const QList<platform::FieldDef> lookup = {{"MOD", FieldType::WideString}, {"COL", FieldType::WideString},
-        {"LBL", FieldType::WideString}, {"TYPE", FieldType::WideString}, {"ISCMB", FieldType::Integer}};
-    const QList<QList<platform::Value>> lookupRows
-        = {{goods, "ID", "编号", "STR(36)", 1}, {goods, "NAME", "名称", "STR(50)", 2}};
-    sql.on(DictionaryFixture::ColumnsSQL(goods)).rows(lookup, lookupRows);
-    sql.on(DictionaryFixture::LookupDictionarySQL(goods)).rows(lookup, lookupRows);
-    sql.on(QStringLiteral("select ID,NAME from T_L_GOODS_JC with (nolock) "))
-        .rows({{"ID", FieldType::String}, {"NAME", FieldType::WideString}}, {{"G1", "洗车"}});
-}
-
-} // namespace
-
 // The count-card screens as a user sees them, one below the other; run on request under a
 // real display: TESMAR_SCREENSHOT=/tmp/countcard.png QT_QPA_PLATFORM=xcb xvfb-run -a ...
 TEST_F(CountCardTest, ScreenshotWhenAsked)
@@ -65,7 +34,7 @@ TEST_F(CountCardTest, ScreenshotWhenAsked)
     MemberRow::scriptLabels(session.sql);
     DictionaryFixture::setDictionaryNames(AppInfo);
     ScriptBalanceGridDictionary(session.sql);
-    packageLineDictionary(session.sql);
+    ScriptPackageLineDictionary(session.sql);
     Params->Insert("ChargeJCClientID", "C1");
     Params->Insert("T_L_CLIENT_ID_JC", "C1");
     session.sql.on("exec PRO_GETGOODSJCTIMES 'C1','',''")

@@ -8,12 +8,16 @@
 #include "members/F_T_L_GOODS_JC_TC.h"
 #include "platform/FormRegistry.h"
 #include "platform/MemDataSet.h"
+#include "tests/members/CountCardDictionary.h"
 #include "tests/members/CountCardFixture.h"
+#include "tests/support/FormRecorder.h"
 
 #include <QFile>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableView>
+#include <QTest>
 #include <QToolButton>
 
 using platform::FieldType;
@@ -227,6 +231,36 @@ TEST_F(CountGoodsEditTest, PackageAddsEachGoodOnceAndSavesItsLines)
     EXPECT_TRUE(texts[0].startsWith("update T_L_GOODS_JC_TC set")) << texts[0].toStdString();
     EXPECT_TRUE(texts[1].startsWith("Insert into T_L_GOODS_JC_TC_DETAIL(")) << texts[1].toStdString();
     EXPECT_TRUE(texts[1].contains("'P1'") && texts[1].contains("'G2'") && texts[1].contains("4"));
+}
+
+TEST_F(CountGoodsEditTest, PackageGridFollowsItsDictionaryAndKeepsItsStyles)
+{
+    DictionaryFixture::setDictionaryNames(AppInfo);
+    ScriptPackageLineDictionary(session.sql);
+    FormRecorder styleDialog {{"TfrmF_SetStyle"}};
+    QString styledModule;
+    styleDialog.whileOpen("TfrmF_SetStyle", [&] { styledModule = Params->GetString("ModName"); });
+    auto *form = open<TfrmF_T_L_GOODS_JC_TC>("T_L_GOODS_JC_TC", "P1");
+    controls::GridView *grid = form->grdDetail;
+    QStringList shown;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        if (grid->isColumnVisible(c))
+            shown << grid->column(c).caption + "="
+                    + grid->table()->model()->index(0, grid->visibleIndex(c)).data().toString();
+    EXPECT_EQ(shown, QStringList({"计次商品=洗车", "次数=10"})) << "the good shows by its name";
+
+    const QString styleSql = DictionaryFixture::StyleSQL("T_L_GOODS_JC_TC_DETAIL");
+    session.sql.clearTexts();
+    QTest::keyClick(grid->table(), Qt::Key_F6);
+    EXPECT_EQ(styledModule, "T_L_GOODS_JC_TC_DETAIL");
+    EXPECT_EQ(session.sql.plainTexts().count(styleSql), 1) << "confirmed styles are read again";
+
+    session.sql.clearTexts();
+    QTest::keyClick(grid->table(), Qt::Key_F5);
+    const QStringList saved = session.sql.plainTexts().filter("T_L_STYLE");
+    ASSERT_FALSE(saved.isEmpty());
+    EXPECT_TRUE(saved.first().contains("'T_L_GOODS_JC_TC_DETAIL','TIMES'")) << saved.first().toStdString();
+    EXPECT_EQ(boxes.count(), 0);
 }
 
 TEST(CountGoodsRulesTest, DetailRefusalsInRowOrder)

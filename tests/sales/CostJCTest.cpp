@@ -3,6 +3,7 @@
 #include "foundation/AppVar.h"
 #include "members/CardInputRules.h"
 #include "members/MembersForms.h"
+#include "platform/FormRegistry.h"
 #include "sales/F_CostJC.h"
 #include "sales/SalesForms.h"
 #include "tests/support/DirectSession.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -109,16 +111,60 @@ TEST_F(CostJCTest, BalanceDecidesWhetherUsesMayBeTaken)
     }
 }
 
-TEST_F(CostJCTest, CheckProcedureRefusesWhenTheDatabaseHasIt)
+TEST_F(CostJCTest, CheckProcedureDecidesWhenTheDatabaseHasIt)
 {
     balance({{5, platform::Value::null()}});
     session.sql.on("select 1 from [sysobjects] where name='PRO_CHECK_JCCOST'").rows({{"X", FieldType::Integer}}, {{1}});
-    session.sql.on("exec PRO_CHECK_JCCOST 'G1','C1'")
-        .rows({{"MSG", FieldType::WideString}}, {{"本店不可消费此项目！"}});
-    auto form = open();
-    form->btnOK->click();
-    EXPECT_EQ(boxes.last().text, "本店不可消费此项目！");
-    EXPECT_TRUE(saves().isEmpty());
+    struct Case
+    {
+        const char *why;
+        QList<QList<platform::Value>> rows;
+        const char *message; // the first box
+        bool saved;
+    };
+    const Case cases[] = {
+        {"a refusal text", {{"本店不可消费此项目！"}}, "本店不可消费此项目！", false},
+        {"an empty text allows", {{""}}, "恭喜，计次消费成功！", true},
+        {"no row", {}, "数据读取失败，请联系管理员！", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        session.sql.on("exec PRO_CHECK_JCCOST 'G1','C1'").rows({{"MSG", FieldType::WideString}}, c.rows);
+        session.sql.clearTexts();
+        boxes.clear();
+        auto form = open();
+        form->btnOK->click();
+        ASSERT_GE(boxes.count(), 1);
+        EXPECT_EQ(boxes.messages()[0].text, c.message);
+        EXPECT_EQ(saves().size(), c.saved ? 1 : 0);
+    }
+}
+
+TEST_F(CostJCTest, MemberPasswordIsAskedWhenTheOptionIsOn)
+{
+    balance({{5, platform::Value::null()}});
+    AccOpt->Insert("JCCostPass", 1);
+    for (int answer : {mrCancel, mrOk}) {
+        SCOPED_TRACE(answer);
+        // The password dialog: notes what it was given and closes with the answer.
+        QStringList seen;
+        platform::RegisterFormClass("TfrmF_InputClientPass", [&](QWidget *parent) -> QWidget * {
+            auto *dialog = new TfrmBaseFormStyle(parent);
+            QTimer::singleShot(0, dialog, [&, dialog] {
+                seen = {Params->GetString("ClientCode"), Params->GetString("ClientName"),
+                    Params->GetString("ClientPassword")};
+                dialog->setModalResult(answer);
+            });
+            return dialog;
+        });
+        session.sql.clearTexts();
+        auto form = open();
+        form->btnOK->click();
+        EXPECT_EQ(seen, QStringList({"8001", "王小明", "pw1"}));
+        EXPECT_EQ(Params->GetString("ClientPassword"), "") << "the password leaves the shared bag";
+        EXPECT_EQ(saves().size(), answer == mrOk ? 1 : 0);
+    }
+    RegisterMembersForms();
 }
 
 TEST_F(CostJCTest, WalkInCannotOpenARoomCountBill)
