@@ -126,6 +126,10 @@ void TfrmF_CostJC::buildControls()
     grid->addWidget(edtRemark, 2, 1, 1, 2);
     grid->addWidget(lblInfo, 3, 0, 1, 2);
     grid->addWidget(lblYEWUYUAN, 3, 2);
+    // The boxes take the width, the captions and the picker button keep theirs.
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(4, 1);
+    btnPop->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
     grpSave = named(new QFrame(this), "grpSave");
     btnReadCard = button("读卡[&C]", "btnReadCard", grpSave);

@@ -6,6 +6,8 @@
 #include "platform/FormRegistry.h"
 #include "sales/F_CostJC.h"
 #include "sales/SalesForms.h"
+#include "tests/members/MemberRows.h"
+#include "tests/support/DictionaryFixture.h"
 #include "tests/support/DirectSession.h"
 #include "tests/support/FormRecorder.h"
 #include "tests/support/MessageRecorder.h"
@@ -14,6 +16,8 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
 #include <QRegularExpression>
@@ -333,4 +337,45 @@ TEST(CostJCTextsTest, GoodsListWithAndWithoutAMember)
         "select * from VIW_T_L_GOODS_JC where isnull(ISSTOP,0)=0 and ID IN (select T_L_GOODS_JC_ID from T_L_JC_LAST "
         "where T_L_CLIENT_ID='C''1' AND TIMES>0)");
     EXPECT_EQ(CostJCGoodsSql("", false), "select * from VIW_T_L_GOODS_JC where isnull(ISSTOP,0)=0 ");
+}
+
+// The consumption form on the counter and on the room board, one below the other; run on
+// request under a real display: TESMAR_SCREENSHOT=/tmp/costjc.png QT_QPA_PLATFORM=xcb xvfb-run -a ...
+TEST_F(CostJCRoomTest, ScreenshotWhenAsked)
+{
+    const QString target = qEnvironmentVariable("TESMAR_SCREENSHOT");
+    if (target.isEmpty())
+        GTEST_SKIP() << "TESMAR_SCREENSHOT not set";
+    DictionaryFixture::setDictionaryNames(AppInfo);
+    MemberRow().script(session.sql);
+    MemberRow::scriptLabels(session.sql);
+    balance({{5, platform::Value::null()}});
+    session.sql.on("select * from T_L_COST_JC_HANGUP where ID='L1'")
+        .rows(
+            {{"REMARK", FieldType::WideString}, {"TIMES", FieldType::Integer}, {"T_L_GOODS_JC_ID", FieldType::String}},
+            {{"靠窗", 2, "G1"}});
+    QList<QPixmap> shots;
+    for (const char *linkId : {static_cast<const char *>(nullptr), "L1"}) {
+        std::unique_ptr<TfrmF_CostJC> form = linkId ? openRoom(linkId) : open();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        QTest::qWait(100);
+        shots << form->grab();
+        form->close();
+    }
+    int width = 0;
+    int height = 0;
+    for (const QPixmap &shot : shots) {
+        width = qMax(width, int(shot.width()));
+        height += shot.height() + 8;
+    }
+    QPixmap sheet(width, height);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    int y = 0;
+    for (const QPixmap &shot : shots) {
+        painter.drawPixmap(0, y, shot);
+        y += shot.height() + 8;
+    }
+    painter.end();
+    EXPECT_TRUE(sheet.save(target));
 }

@@ -26,6 +26,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -206,6 +207,9 @@ TEST_F(CountCardScenarioTest, ChargedCardIsUsedTwiceAndThePickerShowsWhatIsLeft)
     runFromNavigation<TfrmF_ChargeJC>("btnLTfrmF_ChargeJC", [&](TfrmF_ChargeJC *form) {
         form->step->printer = &printer;
         EXPECT_EQ(s(form->step->edtNAME->text()), "王小明");
+        auto *caption = form->step->pnlClient->findChild<QLabel *>(QStringLiteral("lblNAME"));
+        EXPECT_TRUE(caption && caption->text() == QStringLiteral("姓名："))
+            << "the panel is labelled by the dictionary";
         EXPECT_EQ(s(form->cbxGoods->currentText()), "[01]洗车");
         EXPECT_EQ(s(form->cbxRule->currentText()), "十次卡");
         EXPECT_EQ(s(form->lblInfo->text()), "此计次商品剩余次数：0");
@@ -223,10 +227,12 @@ TEST_F(CountCardScenarioTest, ChargedCardIsUsedTwiceAndThePickerShowsWhatIsLeft)
             checkout->row(Tender::Cash).amount->setText(QStringLiteral("150"));
             checkout->btnOk->click();
         });
-        form->btnOK->click();
+        form->edtRemark->setFocus();
+        TypeText(form->edtRemark, QStringLiteral("春节"));
+        QTest::keyClick(form->edtRemark, Qt::Key_Return);
     });
     EXPECT_EQ(sentMasked(QStringLiteral("exec PRO_SAVECHARGEJC ")),
-        QStringList({"exec PRO_SAVECHARGEJC '<ID>','C1','S1','-1','G1','R1',150,3,30,'',"
+        QStringList({"exec PRO_SAVECHARGEJC '<ID>','C1','S1','-1','G1','R1',150,3,30,'春节',"
                      "150,0,0,150,0,'',0,'',0,'',0,0,'',0"}));
     EXPECT_TRUE(boxes.count() > 0 && boxes.messages()[0].text == QStringLiteral("恭喜，计次充值成功！"));
     EXPECT_FALSE(sent(QStringLiteral("T_L_LOG"))) << "a charge writes no operation log";
