@@ -92,6 +92,12 @@ protected:
         sql.on(QStringLiteral("select * from T_L_SMSTEMPLATE where MOD='VIW_PRINT_CHARGEJC'"))
             .rows({{"CONTENT", FieldType::WideString}},
                 {{QStringLiteral("[CLIENTNAME]您好，您已充值[GOODSNAME][TIMES]次")}});
+        // The SMS of each consumption.
+        sql.onPattern(QStringLiteral("^select \\* from VIW_PRINT_JCCOST where ID='"))
+            .rows({{"CLIENTNAME", FieldType::WideString}, {"MOBILE", FieldType::String}},
+                {{QStringLiteral("王小明"), "13900000001"}});
+        sql.on(QStringLiteral("select * from T_L_SMSTEMPLATE where MOD='VIW_PRINT_JCCOST'"))
+            .rows({{"CONTENT", FieldType::WideString}}, {{QStringLiteral("[CLIENTNAME]您好，本次计次消费成功")}});
         sql.on(QStringLiteral("select * from T_F_CORP"))
             .rows({{"NAME", FieldType::String}, {"VALUE", FieldType::WideString}},
                 {{"CorpName", QStringLiteral("泰斯马会员店")}});
@@ -110,7 +116,7 @@ protected:
         start(("[Version]\r\nbSingle=1\r\n[MsgConfig]\r\nSendMsgURL=" + peer.url(QStringLiteral("/tx/")) + "\r\n")
                   .toUtf8());
         DictionaryFixture::setDictionaryNames(AppInfo);
-        for (const char *option : {"SMSCHARGE", "VIW_PRINT_CHARGEJC", "VIW_PRINT_CHARGEJCTIMES"})
+        for (const char *option : {"SMSCHARGE", "SMSCOST", "VIW_PRINT_CHARGEJC", "VIW_PRINT_CHARGEJCTIMES"})
             AccOpt->Insert(QString::fromLatin1(option), 1);
         AccOpt->Insert(QStringLiteral("SmsUserName"), QStringLiteral("shop1"));
         AccOpt->Insert(QStringLiteral("SmsPassword"), QStringLiteral("pw"));
@@ -199,7 +205,8 @@ protected:
 TEST_F(CountCardScenarioTest, ChargedCardIsUsedTwiceAndThePickerShowsWhatIsLeft)
 {
     startShop();
-    peer.enqueue(HttpPeerAnswer::text("100"));
+    for (int sms = 0; sms < 3; ++sms)
+        peer.enqueue(HttpPeerAnswer::text("100"));
     const QString pdf = dir.filePath(QStringLiteral("chargejc.pdf"));
     QtJobPrinter printer(pdf, ReportPaper {9, 2100, 2970, 1});
 
@@ -258,7 +265,9 @@ TEST_F(CountCardScenarioTest, ChargedCardIsUsedTwiceAndThePickerShowsWhatIsLeft)
         EXPECT_TRUE(sent(QStringLiteral("用户进行了[计次会员消费]操作，会员卡号为：[8001]")));
         EXPECT_TRUE(boxes.count() > 0 && boxes.messages()[0].text == QStringLiteral("恭喜，计次消费成功！"));
         EXPECT_EQ(Params->GetInteger("ModalResult"), 1);
+        EXPECT_EQ(peer.lastRequest().param("content"), platform::ToGbk(QStringLiteral("王小明您好，本次计次消费成功")));
     }
+    EXPECT_EQ(peer.requestCount(), 3) << "one SMS for the charge and one for each visit";
 
     // The next visit opens the picker on what is left and leaves it.
     balance(28);
