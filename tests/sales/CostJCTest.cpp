@@ -23,6 +23,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using platform::FieldType;
@@ -49,7 +51,25 @@ protected:
                 {{"G1", "01", "洗车"}});
         sql.on(CheckCardIdSql("C1", "JCCOST", false)).rows({{"MSG", FieldType::WideString}}, {{""}});
     }
-    void TearDown() override { AccOpt->Clear(); }
+    void TearDown() override
+    {
+        AccOpt->Clear();
+        RegisterMembersForms(); // the real dialogs back in place of any stand-in
+    }
+
+    // A stand-in for the dialog of that class: runs onOpen while it shows, then closes with result.
+    static void standIn(const QString &className, int result, const std::function<void()> &onOpen = {})
+    {
+        platform::RegisterFormClass(className, [=](QWidget *parent) -> QWidget * {
+            auto *dialog = new TfrmBaseFormStyle(parent);
+            QTimer::singleShot(0, dialog, [=] {
+                if (onOpen)
+                    onOpen();
+                dialog->setModalResult(result);
+            });
+            return dialog;
+        });
+    }
 
     void balance(const QList<QList<platform::Value>> &rows)
     {
@@ -150,16 +170,10 @@ TEST_F(CostJCTest, MemberPasswordIsAskedWhenTheOptionIsOn)
     AccOpt->Insert("JCCostPass", 1);
     for (int answer : {mrCancel, mrOk}) {
         SCOPED_TRACE(answer);
-        // The password dialog: notes what it was given and closes with the answer.
         QStringList seen;
-        platform::RegisterFormClass("TfrmF_InputClientPass", [&](QWidget *parent) -> QWidget * {
-            auto *dialog = new TfrmBaseFormStyle(parent);
-            QTimer::singleShot(0, dialog, [&, dialog] {
-                seen = {Params->GetString("ClientCode"), Params->GetString("ClientName"),
-                    Params->GetString("ClientPassword")};
-                dialog->setModalResult(answer);
-            });
-            return dialog;
+        standIn("TfrmF_InputClientPass", answer, [&] {
+            seen = {
+                Params->GetString("ClientCode"), Params->GetString("ClientName"), Params->GetString("ClientPassword")};
         });
         session.sql.clearTexts();
         auto form = open();
@@ -168,7 +182,29 @@ TEST_F(CostJCTest, MemberPasswordIsAskedWhenTheOptionIsOn)
         EXPECT_EQ(Params->GetString("ClientPassword"), "") << "the password leaves the shared bag";
         EXPECT_EQ(saves().size(), answer == mrOk ? 1 : 0);
     }
-    RegisterMembersForms();
+}
+
+TEST_F(CostJCTest, WithoutAMemberEveryActiveGoodIsOfferedAndNothingIsSaved)
+{
+    session.sql.on(CostJCGoodsSql("", false))
+        .rows({{"ID", FieldType::String}, {"CODE", FieldType::String}, {"NAME", FieldType::WideString}},
+            {{"G1", "01", "洗车"}, {"G2", "", "理发"}});
+    standIn("TfrmF_CardInput", mrCancel);
+    TfrmF_CostJC form;
+    form.setReleasedByCaller(true);
+    form.show();
+    EXPECT_EQ(form.cbxGoods->count(), 2);
+    EXPECT_EQ(form.cbxGoods->itemText(1), "理发");
+    EXPECT_EQ(form.lblInfo->text(), "") << "no balance without a member";
+    QStringList seen;
+    standIn("TfrmF_SelGoods_JC", mrCancel, [&] { seen << Params->GetString("T_L_CLIENT_ID_JC"); });
+    Params->Insert("T_L_CLIENT_ID_JC", "C9");
+    form.btnPop->click();
+    EXPECT_EQ(seen, QStringList({""})) << "the picker is asked for no member";
+    EXPECT_EQ(form.cbxGoods->currentText(), "[01]洗车") << "a cancelled picker changes nothing";
+    form.btnOK->click();
+    EXPECT_EQ(boxes.last().text, "请先读卡！");
+    EXPECT_TRUE(saves().isEmpty());
 }
 
 TEST_F(CostJCTest, WalkInCannotOpenARoomCountBill)
