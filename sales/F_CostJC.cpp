@@ -243,6 +243,10 @@ void TfrmF_CostJC::SetRoom()
     const bool room = roomMode();
     grpSave->setVisible(!room);
     grpRoom->setVisible(room);
+    // Only one bar shows: the fixed dialog size, taken while both were laid out, loses the
+    // other bar's height (and the slack around the boxes).
+    layout()->activate();
+    setFixedSize(qMax(width(), sizeHint().width()), sizeHint().height());
     if (!room)
         return;
     const QString place = Params->GetString(QStringLiteral("AreaName")) + QStringLiteral("-")
@@ -255,7 +259,6 @@ void TfrmF_CostJC::SetRoom()
         setWindowTitle(windowTitle() + QStringLiteral("，房台开单：") + place);
         btnSaveRoom->setText(QStringLiteral("房台开单"));
     }
-    adjustSize(); // one bar is hidden: the form loses its height
     QString error;
     if (QryPkg->DBSQL(QStringLiteral("select * from T_L_COST_JC_HANGUP where ID=") + QuotedStr(linkId), error)
         && QryPkg->IsNotNull()) {

@@ -196,6 +196,7 @@ TEST_F(CostJCTest, WithoutAMemberEveryActiveGoodIsOfferedAndNothingIsSaved)
     EXPECT_EQ(form.cbxGoods->count(), 2);
     EXPECT_EQ(form.cbxGoods->itemText(1), "理发");
     EXPECT_EQ(form.lblInfo->text(), "") << "no balance without a member";
+    EXPECT_LT(form.height() - form.grpSave->geometry().bottom(), 20) << "the room bar's room is given up";
     QStringList seen;
     standIn("TfrmF_SelGoods_JC", mrCancel, [&] { seen << Params->GetString("T_L_CLIENT_ID_JC"); });
     Params->Insert("T_L_CLIENT_ID_JC", "C9");
@@ -223,6 +224,7 @@ TEST_F(CostJCTest, WalkInCannotOpenARoomCountBill)
     EXPECT_TRUE(form.grpRoom->isVisibleTo(&form));
     EXPECT_EQ(form.windowTitle(), "计次会员消费，房台开单：大厅-A1");
     EXPECT_EQ(form.btnSaveRoom->text(), "房台开单");
+    EXPECT_LT(form.height() - form.grpRoom->geometry().bottom(), 20) << "the plain bar's room is given up";
     form.btnSaveRoom->click();
     EXPECT_EQ(boxes.last().text, "散客不能进行计次消费！");
     form.close();
