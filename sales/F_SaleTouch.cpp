@@ -148,7 +148,14 @@ private:
 class GoodsCardDelegate : public QStyledItemDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit GoodsCardDelegate(QListView *view)
+        : QStyledItemDelegate(view)
+        , m_view(view)
+    {
+    }
+
+    // A card fills its cell of the grid, so a tap anywhere on it counts.
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return m_view->gridSize(); }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -178,6 +185,9 @@ public:
             priceRect, Qt::AlignRight | Qt::AlignVCenter, yuan(fieldNumber(goods, row, QStringLiteral("SPRICE"))));
         painter->restore();
     }
+
+private:
+    QListView *m_view;
 };
 
 // The goods cards share the view's width: as many columns as fit, no horizontal scrolling.
@@ -192,7 +202,6 @@ public:
         setWrapping(true);
         setResizeMode(QListView::Adjust);
         setMovement(QListView::Static);
-        setUniformItemSizes(true);
         setSelectionMode(QAbstractItemView::SingleSelection);
         setEditTriggers(QAbstractItemView::NoEditTriggers);
         setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -208,7 +217,8 @@ public:
     {
         const int width = qMax(GoodsCardMinWidth, viewport()->width());
         const int columns = qMax(1, width / GoodsCardMinWidth);
-        setGridSize(QSize(width / columns, GoodsCardHeight));
+        // The layout wants a pixel to spare in each row.
+        setGridSize(QSize((width - columns) / columns, GoodsCardHeight));
     }
 
 protected:
@@ -390,7 +400,7 @@ void TfrmF_Sale::MakeTypeButton()
     int x = 0;
     for (const auto &[id, name] : rows) {
         auto *b = new QPushButton(name, pnlGoodsType);
-        b->setObjectName(name == QLatin1String("全部") && !btnGoodsAll ? QStringLiteral("btnGoodsAll")
+        b->setObjectName(name == QStringLiteral("全部") && !btnGoodsAll ? QStringLiteral("btnGoodsAll")
                                                                       : QStringLiteral("btnGoodsType"));
         if (b->objectName() == QLatin1String("btnGoodsAll"))
             btnGoodsAll = b;
