@@ -93,8 +93,7 @@ public:
     LineCardDelegate(GoodsText goodsText, QObject *parent)
         : QStyledItemDelegate(parent)
         , m_goodsText(std::move(goodsText))
-    {
-    }
+    { }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -110,6 +109,8 @@ public:
         const QString unit = m_goodsText(goodsId, QStringLiteral("UNIT"));
 
         painter->save();
+        // The card itself shows the current line; the grid's row highlight would frame it.
+        painter->fillRect(option.rect, option.palette.base());
         const QRect card = option.rect.adjusted(4, 3, -4, -3);
         drawCard(painter, option, card);
         const QRect inner = card.adjusted(10, 4, -10, -4);
@@ -151,8 +152,7 @@ public:
     explicit GoodsCardDelegate(QListView *view)
         : QStyledItemDelegate(view)
         , m_view(view)
-    {
-    }
+    { }
 
     // A card fills its cell of the grid, so a tap anywhere on it counts.
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return m_view->gridSize(); }
@@ -376,7 +376,8 @@ void TfrmF_Sale::RestorePage()
 {
     bool ok = false;
     const int index
-        = ReadIniStr(ConfigFileName, QStringLiteral("Set"), QStringLiteral("PageIndex"), QStringLiteral("0")).toInt(&ok);
+        = ReadIniStr(ConfigFileName, QStringLiteral("Set"), QStringLiteral("PageIndex"), QStringLiteral("0"))
+              .toInt(&ok);
     SetTouchMode(ok && pgcSale->widget(index) == tab2);
 }
 
@@ -395,13 +396,14 @@ void TfrmF_Sale::MakeTypeButton()
     }
     QList<std::pair<QString, QString>> rows; // ID, NAME
     for (int row = 0; row < QryPkg->qry->recordCount(); ++row)
-        rows.append({fieldText(QryPkg->qry, row, QStringLiteral("ID")), fieldText(QryPkg->qry, row, QStringLiteral("NAME"))});
+        rows.append(
+            {fieldText(QryPkg->qry, row, QStringLiteral("ID")), fieldText(QryPkg->qry, row, QStringLiteral("NAME"))});
     auto *group = new QButtonGroup(pnlGoodsType);
     int x = 0;
     for (const auto &[id, name] : rows) {
         auto *b = new QPushButton(name, pnlGoodsType);
         b->setObjectName(name == QStringLiteral("全部") && !btnGoodsAll ? QStringLiteral("btnGoodsAll")
-                                                                      : QStringLiteral("btnGoodsType"));
+                                                                        : QStringLiteral("btnGoodsType"));
         if (b->objectName() == QLatin1String("btnGoodsAll"))
             btnGoodsAll = b;
         b->setToolTip(id);

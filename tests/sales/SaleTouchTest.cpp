@@ -59,12 +59,13 @@ protected:
         SaleFixture::Load(session.sql);
         SaleFixture::Prepare();
         AccOpt->Clear();
-        answerTypes({{Value::null(), QStringLiteral("全部")}, {"T1", QStringLiteral("饮料")},
-            {"T2", QStringLiteral("服务")}});
+        answerTypes(
+            {{Value::null(), QStringLiteral("全部")}, {"T1", QStringLiteral("饮料")}, {"T2", QStringLiteral("服务")}});
         session.sql.on(TypeCall(QString()))
-            .rows(CardFields(), {{"G1", QStringLiteral("可乐"), QStringLiteral("瓶"), 3.0},
-                                    {"G2", QStringLiteral("洗车"), QStringLiteral("次"), 30.0},
-                                    {"G3", QStringLiteral("毛巾"), QStringLiteral("条"), 12.0}});
+            .rows(CardFields(),
+                {{"G1", QStringLiteral("可乐"), QStringLiteral("瓶"), 3.0},
+                    {"G2", QStringLiteral("洗车"), QStringLiteral("次"), 30.0},
+                    {"G3", QStringLiteral("毛巾"), QStringLiteral("条"), 12.0}});
         session.sql.on(TypeCall(QStringLiteral("T1")))
             .rows(CardFields(), {{"G1", QStringLiteral("可乐"), QStringLiteral("瓶"), 3.0}});
     }
@@ -101,8 +102,7 @@ protected:
     void tapGoods(int row)
     {
         const QModelIndex index = sale->grdGoods->model()->index(row, 0);
-        QTest::mouseClick(
-            sale->grdGoods->viewport(), Qt::LeftButton, {}, sale->grdGoods->visualRect(index).center());
+        QTest::mouseClick(sale->grdGoods->viewport(), Qt::LeftButton, {}, sale->grdGoods->visualRect(index).center());
     }
     QStringList sent(const QString &text) const { return session.sql.plainTexts().filter(text); }
     MemDataSet *lines() const { return sale->pDataD->qry; }
