@@ -367,8 +367,8 @@ void TfrmF_Sale::TouchPageShown()
     const bool touch = pgcSale->currentWidget() == tab2;
     if (btnTouch)
         btnTouch->setText(touch ? QStringLiteral("标准模式[&T]") : QStringLiteral("触屏模式[&T]"));
-    // The goods cards are read only once somebody sells by touch.
-    if (touch && !pTouch && m_shown)
+    // The goods cards are read once somebody sells by touch, and again after a failed read.
+    if (touch && !btnGoodsAll && m_shown)
         MakeTypeButton();
 }
 
@@ -389,6 +389,7 @@ void TfrmF_Sale::MakeTypeButton()
         grdGoods->setModel(pTouch->ds);
     }
     qDeleteAll(pnlGoodsType->findChildren<QPushButton *>(Qt::FindDirectChildrenOnly));
+    qDeleteAll(pnlGoodsType->findChildren<QButtonGroup *>(Qt::FindDirectChildrenOnly));
     btnGoodsAll = nullptr;
     if (!QryPkg->DBSQL(GoodsTypeSQL, LastErrMsg)) {
         ShowError(ReadFailMsg, QStringLiteral("错误"));
@@ -432,7 +433,6 @@ void TfrmF_Sale::GoodsTypeClick(QPushButton *Sender)
     QString err;
     if (!OpenSysSQL(pTouch, *SysSQLArgs, err))
         ShowError(ReadFailMsg, QStringLiteral("错误"));
-    static_cast<GoodsCardView *>(grdGoods)->fitColumns();
     grdGoods->scrollToTop();
 }
 
@@ -525,16 +525,10 @@ QWidget *TfrmF_Sale::buildKeyboard()
     grid->addWidget(btnKeyShift, 3, 0, 1, 5);
     QPushButton *space = key(QStringLiteral("btnKeySpace"), QStringLiteral("空格"));
     grid->addWidget(space, 4, 8, 1, 14);
-    QPushButton *clear = key(QStringLiteral("btnKeyClear"), QStringLiteral("清空"));
-    grid->addWidget(clear, 4, 26, 1, 4);
 
     connect(back, &QPushButton::clicked, this, [this] { KeyboardKey(QStringLiteral("\b")); });
     connect(enter, &QPushButton::clicked, this, [this] { KeyboardKey(QStringLiteral("\r")); });
     connect(space, &QPushButton::clicked, this, [this] { KeyboardKey(QStringLiteral(" ")); });
-    connect(clear, &QPushButton::clicked, this, [this] {
-        if (auto *box = qobject_cast<QLineEdit *>(focusWidget()))
-            box->clear();
-    });
     connect(btnKeyCaps, &QPushButton::toggled, this, [this](bool on) {
         m_keyCaps = on;
         UpdateKeyCaps();

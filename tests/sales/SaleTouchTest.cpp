@@ -168,9 +168,14 @@ TEST_F(SaleTouchTest, ReadFailuresAreShownAndLeaveNoCards)
     EXPECT_EQ(s(boxes.last().text), s(ReadFailMsg));
     EXPECT_TRUE(typeButtons().isEmpty());
     EXPECT_EQ(sale->grdGoods->model()->rowCount(), 0);
+    // The next visit to the page tries again.
+    answerTypes({{Value::null(), QStringLiteral("全部")}});
+    sale->btnTouch->trigger();
+    sale->btnTouch->trigger();
+    EXPECT_EQ(typeButtons().size(), 1);
+    EXPECT_EQ(sale->grdGoods->model()->rowCount(), 3);
     close();
 
-    answerTypes({{Value::null(), QStringLiteral("全部")}});
     session.sql.on(TypeCall(QString())).error(QStringLiteral("连接中断"));
     open();
     sale->btnTouch->trigger();
@@ -195,6 +200,7 @@ TEST_F(SaleTouchTest, TapAddsOneUnitAndASecondTapFollowsTheLineOption)
         EXPECT_EQ(at(0, "AMT"), 3) << c.muti;
         tapGoods(0);
         ASSERT_EQ(lines()->recordCount(), c.lines) << c.muti;
+        EXPECT_EQ(sale->grdList->model()->rowCount(), c.lines) << "one card per line";
         EXPECT_EQ(at(0, "QTY"), c.firstQty) << c.muti;
         EXPECT_EQ(s(sale->lblTouchSum->text()), "合计金额：¥6") << c.muti;
         close();
@@ -313,7 +319,6 @@ TEST_F(SaleTouchTest, OnScreenKeyboardTypesLikeAStandardKeyboard)
         {{"btnKeyCaps", "btnKeyB", "btnKeyShift", "btnKeyB", "btnKeyCaps", "btnKeyB"}, "Bbb"},
         {{"btnKey2d", "btnKey2e", "btnKeySpace", "btnKeyShift", "btnKey2f"}, "-. ?"},
         {{"btnKeyX", "btnKeyY", "btnKeyBack"}, "x"},
-        {{"btnKeyX", "btnKeyClear", "btnKeyZ"}, "z"},
     };
     for (const Case &c : cases) {
         sale->edtREMARK->clear();
