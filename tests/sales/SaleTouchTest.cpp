@@ -1,3 +1,4 @@
+#include "controls/GridModel.h"
 #include "controls/GridView.h"
 #include "foundation/AppVar.h"
 #include "foundation/Config.h"
