@@ -159,7 +159,7 @@ void TfrmF_Sale::buildToolBar()
 {
     barList = named(new QToolBar(this), "barList");
     barList->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    barList->setStyleSheet(QStringLiteral("QToolButton { font-size: 12pt; padding: 6px 10px; }"));
+    barList->setStyleSheet(QStringLiteral("QToolButton { font-size: 12pt; padding: 6px 5px; }"));
     struct Command
     {
         QAction *TfrmF_Sale::*field;
