@@ -91,6 +91,7 @@ TfrmF_Sale::~TfrmF_Sale()
 {
     delete pClient;
     delete pDataD;
+    delete pTouch;
 }
 
 void TfrmF_Sale::buildBody()
