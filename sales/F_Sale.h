@@ -159,6 +159,12 @@ public:
     void btnJieZhangClick();
     void JieZhang();
 
+    // Suspending the sale and taking a suspended one back (F_SaleHangup.cpp).
+    void btnHangupClick();
+    void btnGetHangupClick();
+    // Replaces the lines, member, salesman and remark by the suspended sale Params HangupID.
+    void LoadHangupData();
+
     // The walk-in customer's ID.
     QString ClientID();
 
