@@ -10,6 +10,7 @@
 #include "members/F_InputClientPass.h"
 #include "members/F_SelClient.h"
 #include "members/F_SelGoods_JC.h"
+#include "members/F_T_L_BACK.h"
 #include "members/F_T_L_CLIENT.h"
 #include "members/F_T_L_GOODS_JC.h"
 #include "members/F_T_L_GOODS_JC_TC.h"
@@ -27,6 +28,7 @@ void RegisterMembersForms()
     platform::RegisterFormClass<TfrmF_Charge>(QStringLiteral("TfrmF_Charge"));
     platform::RegisterFormClass<TfrmF_T_L_CLIENT>(QStringLiteral("TfrmF_T_L_CLIENT"));
     platform::RegisterFormClass<TfrmF_ClientList>(QStringLiteral("TfrmF_ClientList"));
+    platform::RegisterFormClass<TfrmF_T_L_BACK>(QStringLiteral("TfrmF_T_L_BACK"));
     platform::RegisterFormClass<TfrmF_ChargeJC>(QStringLiteral("TfrmF_ChargeJC"));
     platform::RegisterFormClass<TfrmF_SelGoods_JC>(QStringLiteral("TfrmF_SelGoods_JC"));
     RegisterEditFormClass<TfrmF_T_L_GOODS_JC>(QStringLiteral("TfrmF_T_L_GOODS_JC"));
