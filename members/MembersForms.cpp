@@ -4,6 +4,7 @@
 #include "members/F_Charge.h"
 #include "members/F_CardInputPass.h"
 #include "members/F_ChangeClientPass.h"
+#include "members/F_ChangeEndDate.h"
 #include "members/F_ChangeShop.h"
 #include "members/F_ChargeJC.h"
 #include "members/F_CheckClientPass.h"
@@ -31,6 +32,7 @@ void RegisterMembersForms()
     platform::RegisterFormClass<TfrmF_ClientList>(QStringLiteral("TfrmF_ClientList"));
     platform::RegisterFormClass<TfrmF_T_L_BACK>(QStringLiteral("TfrmF_T_L_BACK"));
     platform::RegisterFormClass<TfrmF_ChangeShop>(QStringLiteral("TfrmF_ChangeShop"));
+    platform::RegisterFormClass<TfrmF_ChangeEndDate>(QStringLiteral("TfrmF_ChangeEndDate"));
     platform::RegisterFormClass<TfrmF_ChargeJC>(QStringLiteral("TfrmF_ChargeJC"));
     platform::RegisterFormClass<TfrmF_SelGoods_JC>(QStringLiteral("TfrmF_SelGoods_JC"));
     RegisterEditFormClass<TfrmF_T_L_GOODS_JC>(QStringLiteral("TfrmF_T_L_GOODS_JC"));
