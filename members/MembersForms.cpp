@@ -3,6 +3,7 @@
 #include "members/F_CardInput.h"
 #include "members/F_Charge.h"
 #include "members/F_CardInputPass.h"
+#include "members/F_ChangeCard.h"
 #include "members/F_ChangeClientPass.h"
 #include "members/F_ChangeEndDate.h"
 #include "members/F_ChangeShop.h"
@@ -33,6 +34,7 @@ void RegisterMembersForms()
     platform::RegisterFormClass<TfrmF_T_L_BACK>(QStringLiteral("TfrmF_T_L_BACK"));
     platform::RegisterFormClass<TfrmF_ChangeShop>(QStringLiteral("TfrmF_ChangeShop"));
     platform::RegisterFormClass<TfrmF_ChangeEndDate>(QStringLiteral("TfrmF_ChangeEndDate"));
+    platform::RegisterFormClass<TfrmF_ChangeCard>(QStringLiteral("TfrmF_ChangeCard"));
     platform::RegisterFormClass<TfrmF_ChargeJC>(QStringLiteral("TfrmF_ChargeJC"));
     platform::RegisterFormClass<TfrmF_SelGoods_JC>(QStringLiteral("TfrmF_SelGoods_JC"));
     RegisterEditFormClass<TfrmF_T_L_GOODS_JC>(QStringLiteral("TfrmF_T_L_GOODS_JC"));
