@@ -6,12 +6,12 @@
 #include "foundation/AppVar.h"
 #include "foundation/DBPackage.h"
 #include "foundation/MessageBoxes.h"
+#include "members/CardOpButtons.h"
 #include "members/CardOpsText.h"
 
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -77,24 +77,15 @@ void TfrmF_ChangeEndDate::buildControls()
     grid->addWidget(edtNewENDDATE, 2, 1);
     grid->setColumnStretch(3, 1);
 
-    btnReadCard = new QPushButton(QStringLiteral("读卡[&C]"), this);
-    btnReadCard->setObjectName(QStringLiteral("btnReadCard"));
-    btnOK = new QPushButton(QStringLiteral("确定[&O]"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnCancel = new QPushButton(QStringLiteral("取消[&C]"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(btnReadCard);
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    for (QPushButton *b : {btnReadCard, btnOK, btnCancel})
-        b->setAutoDefault(false);
+    const CardOpButtons buttons = MakeCardOpButtons(this);
+    btnReadCard = buttons.btnReadCard;
+    btnOK = buttons.btnOK;
+    btnCancel = buttons.btnCancel;
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(member.pnlClient);
     layout->addWidget(grpEnd);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
 
     connect(cbxENDTYPE, &QComboBox::currentIndexChanged, this, &TfrmF_ChangeEndDate::SetEndDate);
     connect(edtENDQTY, &QLineEdit::textChanged, this, &TfrmF_ChangeEndDate::SetEndDate);
@@ -102,7 +93,6 @@ void TfrmF_ChangeEndDate::buildControls()
     connect(edtENDDATE1, &controls::DateEdit::valueEdited, this, &TfrmF_ChangeEndDate::SetEndDate);
     connect(btnReadCard, &QPushButton::clicked, this, &TfrmF_ChangeEndDate::btnReadCardClick);
     connect(btnOK, &QPushButton::clicked, this, &TfrmF_ChangeEndDate::btnOKClick);
-    connect(btnCancel, &QPushButton::clicked, this, [this] { setModalResult(mrCancel); });
 }
 
 void TfrmF_ChangeEndDate::SetEndDate()

@@ -7,12 +7,12 @@
 #include "foundation/MessageBoxes.h"
 #include "foundation/OpLog.h"
 #include "foundation/OrderedID.h"
+#include "members/CardOpButtons.h"
 #include "members/CardOpsText.h"
 
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -58,28 +58,18 @@ void TfrmF_ChangeShop::buildControls()
     grid->addWidget(edtREMARK, 2, 1, 1, 2);
     grid->setColumnStretch(2, 1);
 
-    btnReadCard = new QPushButton(QStringLiteral("读卡[&C]"), this);
-    btnReadCard->setObjectName(QStringLiteral("btnReadCard"));
-    btnOK = new QPushButton(QStringLiteral("确定[&O]"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnCancel = new QPushButton(QStringLiteral("取消[&C]"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(btnReadCard);
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    for (QPushButton *b : {btnReadCard, btnOK, btnCancel})
-        b->setAutoDefault(false);
+    const CardOpButtons buttons = MakeCardOpButtons(this);
+    btnReadCard = buttons.btnReadCard;
+    btnOK = buttons.btnOK;
+    btnCancel = buttons.btnCancel;
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(member.pnlClient);
     layout->addWidget(grpShop);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
 
     connect(btnReadCard, &QPushButton::clicked, this, &TfrmF_ChangeShop::btnReadCardClick);
     connect(btnOK, &QPushButton::clicked, this, &TfrmF_ChangeShop::btnOKClick);
-    connect(btnCancel, &QPushButton::clicked, this, [this] { setModalResult(mrCancel); });
 }
 
 void TfrmF_ChangeShop::showMember()

@@ -10,13 +10,13 @@
 #include "foundation/OpLog.h"
 #include "foundation/OrderedID.h"
 #include "foundation/SqlText.h"
+#include "members/CardOpButtons.h"
 #include "members/CardOpsText.h"
 #include "reports/ParvelReportStyle.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -84,32 +84,21 @@ void TfrmF_T_L_BACK::buildControls()
     grid->addWidget(edtREMARK, 3, 1, 1, 2);
     grid->setColumnStretch(2, 1);
 
-    btnReadCard = new QPushButton(QStringLiteral("读卡[&C]"), this);
-    btnReadCard->setObjectName(QStringLiteral("btnReadCard"));
-    btnOK = new QPushButton(QStringLiteral("确定[&O]"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnCancel = new QPushButton(QStringLiteral("取消[&C]"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(btnReadCard);
-    buttons->addStretch(1);
-    for (QPushButton *b : {btnReadCard, btnOK, btnCancel}) {
-        b->setAutoDefault(false);
-        if (b != btnReadCard)
-            buttons->addWidget(b);
-    }
+    const CardOpButtons buttons = MakeCardOpButtons(this);
+    btnReadCard = buttons.btnReadCard;
+    btnOK = buttons.btnOK;
+    btnCancel = buttons.btnCancel;
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(member.pnlClient);
     layout->addWidget(grpJC, 1);
     layout->addWidget(grpBack);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
     resize(620, 560);
 
     connect(chkYAJIN, &QCheckBox::toggled, this, &TfrmF_T_L_BACK::showDeposit);
     connect(btnReadCard, &QPushButton::clicked, this, &TfrmF_T_L_BACK::btnReadCardClick);
     connect(btnOK, &QPushButton::clicked, this, &TfrmF_T_L_BACK::btnOKClick);
-    connect(btnCancel, &QPushButton::clicked, this, [this] { setModalResult(mrCancel); });
 }
 
 void TfrmF_T_L_BACK::showMember()
