@@ -13,6 +13,9 @@
 #include "sales/F_SelGoods_JS.h"
 #include "sales/F_T_L_GOODS_JS.h"
 #include "sales/F_CostJC.h"
+#include "sales/F_Cost.h"
+#include "sales/F_EditPrice.h"
+#include "sales/F_QueryGoods.h"
 
 // One line per form: keep this a plain list.
 void RegisterSalesForms()
@@ -29,4 +32,7 @@ void RegisterSalesForms()
     platform::RegisterFormClass<TfrmF_Sum>(QStringLiteral("TfrmF_Sum"));
     platform::RegisterFormClass<TfrmF_Sale>(QStringLiteral("TfrmF_Sale"));
     platform::RegisterFormClass<TfrmF_CostJC>(QStringLiteral("TfrmF_CostJC"));
+    platform::RegisterFormClass<TfrmF_EditPrice>(QStringLiteral("TfrmF_EditPrice"));
+    platform::RegisterFormClass<TfrmF_QueryGoods>(QStringLiteral("TfrmF_QueryGoods"));
+    platform::RegisterFormClass<TfrmF_Cost>(QStringLiteral("TfrmF_Cost"));
 }
