@@ -218,7 +218,8 @@ TEST_F(CostRateTest, ShopRestrictionNeedsTheGoodsColumn)
     DictionaryFixture::setDictionaryNames(AppInfo);
     EXPECT_FALSE(GoodsHaveShopPri());
     QList<platform::FieldDef> fields {{"MOD", FieldType::WideString}, {"COL", FieldType::WideString}};
-    session.sql.on(DictionaryFixture::ColumnsSQL("T_L_GOODS")).rows(fields, {{"T_L_GOODS", "CODE"}, {"T_L_GOODS", "shoppri "}});
+    session.sql.on(DictionaryFixture::ColumnsSQL("T_L_GOODS"))
+        .rows(fields, {{"T_L_GOODS", "CODE"}, {"T_L_GOODS", "shoppri "}});
     RefreshDDCache();
     EXPECT_TRUE(GoodsHaveShopPri());
 }
