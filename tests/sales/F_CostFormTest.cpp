@@ -111,6 +111,23 @@ protected:
         session.sql.on(searchSql(text)).rows({{"ID", FieldType::String}}, rows);
     }
 
+    // A catalogued procedure besides the sale's goods procedure, with its parameters.
+    void catalogue(const QString &procedure, const QStringList &parameters)
+    {
+        session.sql.on("select * from VIW_TBL_SYS_SQL")
+            .rows({{"CODE", FieldType::String}, {"SQLTYPE", FieldType::String}, {"TVPF", FieldType::String}},
+                {{SaleFixture::GoodsProc, "P", ""}, {procedure, "P", ""}});
+        QList<QList<Value>> rows;
+        for (const QString &p : parameters)
+            rows.append({p, "nvarchar"});
+        session.sql.on("EXEC PRO_SYS_GetProcInfo '" + procedure + "'")
+            .rows({{"参数名", FieldType::WideString}, {"参数类型", FieldType::String}}, rows);
+        QString error;
+        ASSERT_TRUE(LoadSysSQLCatalog(error)) << qPrintable(error);
+        session.sql.onPattern("^exec " + procedure)
+            .rows({{"ERRCODE", FieldType::Integer}, {"ERRMSG", FieldType::WideString}}, {{0, ""}});
+    }
+
     TfrmF_Cost *open(const QString &preset = QStringLiteral("C1"))
     {
         Params->Insert("CostClientID", preset);
@@ -516,20 +533,8 @@ TEST_F(CostFormTest, OccupiedRoomLoadsItsBillPricedForTheMember)
     EXPECT_DOUBLE_EQ(at(0, "AMT"), 18);
     EXPECT_EQ(lines()->valueAt(0, lines()->findField("T_L_YEWUYUAN_NAME")).toString(), "赵六");
 
-    // The room procedure in the catalogue, with its parameters.
-    session.sql.on("select * from VIW_TBL_SYS_SQL")
-        .rows({{"CODE", FieldType::String}, {"SQLTYPE", FieldType::String}, {"TVPF", FieldType::String}},
-            {{SaleFixture::GoodsProc, "P", ""}, {"PRO_USR_ROOM_GOODSCOST", "P", ""}});
-    QList<QList<Value>> params;
-    for (const char *p :
-        {"@ID", "@T_L_CLIENT_ID", "@REMARK", "@RoomID", "@LINKID", "@T_L_YEWUYUAN_ID", "@T_L_YEWUYUAN_NAME", "@SQL"})
-        params.append({QString::fromLatin1(p), "nvarchar"});
-    session.sql.on("EXEC PRO_SYS_GetProcInfo 'PRO_USR_ROOM_GOODSCOST'")
-        .rows({{"参数名", FieldType::WideString}, {"参数类型", FieldType::String}}, params);
-    QString error;
-    ASSERT_TRUE(LoadSysSQLCatalog(error)) << qPrintable(error);
-    session.sql.onPattern("^exec PRO_USR_ROOM_GOODSCOST")
-        .rows({{"ERRCODE", FieldType::Integer}, {"ERRMSG", FieldType::WideString}}, {{0, ""}});
+    catalogue("PRO_USR_ROOM_GOODSCOST",
+        {"@ID", "@T_L_CLIENT_ID", "@REMARK", "@RoomID", "@LINKID", "@T_L_YEWUYUAN_ID", "@T_L_YEWUYUAN_NAME", "@SQL"});
     form->btnSaveRoom->click();
     const QStringList saves = sent("exec PRO_USR_ROOM_GOODSCOST");
     ASSERT_EQ(saves.size(), 1);
@@ -537,6 +542,28 @@ TEST_F(CostFormTest, OccupiedRoomLoadsItsBillPricedForTheMember)
                                        "T_L_YEWUYUAN_NAME) values(''"))
         << qPrintable(saves.first());
     EXPECT_TRUE(saves.first().contains("'',''G1'',2,''Y4'',''赵六'')")) << qPrintable(saves.first());
+    EXPECT_EQ(result, mrOk);
+}
+
+TEST_F(CostFormTest, RoomCheckoutAlwaysClosesAfterTheReceiptAndNotices)
+{
+    AccOpt->Insert("COSTNOTEXIT", 1);
+    catalogue("PRO_SAVECOSTGOODSAMT_ROOM",
+        {"@GUID", "@T_L_CLIENT_ID", "@T_L_SHOP_ID", "@CREATEUSER", "@T_L_YEWUYUAN_ID", "@SQL", "@AMT", "@REMARK",
+            "@ACTUALAMT", "@ROOMID"});
+    Params->Insert("RoomID", "R1");
+    open();
+    found("G3", {"G3"});
+    scan("G3");
+    form->btnJieZhange->click();
+    EXPECT_EQ(forms.count("TfrmF_CostCash_Sale"), 1);
+    const QStringList saves = sent("exec PRO_SAVECOSTGOODSAMT_ROOM");
+    ASSERT_EQ(saves.size(), 1);
+    const QString &text = saves.first();
+    EXPECT_TRUE(text.contains("', 'C1', 'S1', '0001', '', ' insert into T_L_COSTD(")) << qPrintable(text);
+    EXPECT_TRUE(text.contains("''G3'',2.25,0.5,1,1.125,1.125,'''','''')', '1.125', '', '1.12', 'R1'"))
+        << qPrintable(text);
+    expectBox(MessageKind::Information, "提示", "恭喜，消费成功！");
     EXPECT_EQ(result, mrOk);
 }
 
