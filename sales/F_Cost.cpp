@@ -58,6 +58,8 @@ TfrmF_Cost::TfrmF_Cost(QWidget *parent)
     setObjectName(QStringLiteral("frmF_Cost"));
     setWindowTitle(QStringLiteral("商品消费"));
     buildControls();
+    // The dialog border of the member step fixes the size the window has by then.
+    resize(900, 640);
 
     pDataD = CreateGridPkg(this, QStringLiteral("T_L_COSTD"), grdData);
     pDataD->DBSQL(QStringLiteral("select * from T_L_COSTD where 1=2"), LastErrMsg);
@@ -85,7 +87,6 @@ TfrmF_Cost::TfrmF_Cost(QWidget *parent)
     if (Params->GetInteger(QStringLiteral("bHangup")) == 1)
         LoadHangup(Params->GetString(QStringLiteral("HangupID")));
     Params->Insert(QStringLiteral("FormMode"), QStringLiteral("Modal"));
-    resize(900, 640);
 }
 
 TfrmF_Cost::~TfrmF_Cost()
