@@ -84,8 +84,11 @@ TfrmF_Cost::TfrmF_Cost(QWidget *parent)
     SetColReadonly();
     m_watch->setAttached(true);
     btnHangup->setVisible(TableExists(QStringLiteral("T_L_HANGUP_NEW")));
-    if (Params->GetInteger(QStringLiteral("bHangup")) == 1)
-        LoadHangup(Params->GetString(QStringLiteral("HangupID")));
+    // The phone state uses the key bHangup as well: without a suspension's ID there is
+    // nothing to take back.
+    const QString hangupId = Params->GetString(QStringLiteral("HangupID"));
+    if (Params->GetInteger(QStringLiteral("bHangup")) == 1 && !hangupId.isEmpty())
+        LoadHangup(hangupId);
     Params->Insert(QStringLiteral("FormMode"), QStringLiteral("Modal"));
 }
 

@@ -129,7 +129,10 @@ void TfrmF_Cost::AfterSave(const QString &billId, bool room)
     // A room bill always closes the window; an ordinary one may stay for the next member.
     const bool stay = !room && AccOpt->GetInteger(QStringLiteral("COSTNOTEXIT")) != 0;
     if (stay) {
+        // The next consumption starts with the walk-in customer; the salesman stays.
+        const QString salesman = T_L_YEWUYUAN_ID;
         member.SelectClient(QStringLiteral("-1"));
+        T_L_YEWUYUAN_ID = salesman;
         AfterClientLoaded();
         m_watch->setAttached(false);
         pDataD->DBSQL(QStringLiteral("select * from T_L_COSTD where 1=2"), LastErrMsg);

@@ -398,6 +398,7 @@ TEST_F(CostFormTest, SavedConsumptionIsOneExecThenBoxLogAndClose)
 TEST_F(CostFormTest, StayingOpenStartsAWalkInWithTheRemarkKept)
 {
     AccOpt->Insert("COSTNOTEXIT", 1);
+    AccOpt->Insert("TICHENG", 1);
     open();
     found("G1", {"G1"});
     scan("G1");
@@ -409,6 +410,7 @@ TEST_F(CostFormTest, StayingOpenStartsAWalkInWithTheRemarkKept)
     EXPECT_EQ(form->member.ClientID(), "-1");
     EXPECT_EQ(lines()->recordCount(), 0);
     EXPECT_EQ(form->edtREMARK->text(), "next");
+    EXPECT_EQ(form->T_L_YEWUYUAN_ID, "Y9") << "the salesman stays for the next member";
     EXPECT_DOUBLE_EQ(total(), 0);
 }
 
@@ -607,7 +609,11 @@ TEST_F(CostFormTest, SuspendedConsumptionIsTakenBackPricedAnew)
 
 TEST_F(CostFormTest, SuspendButtonNeedsTheSuspensionTable)
 {
+    // The phone state's flag of the same name alone takes nothing back.
+    Params->Insert("bHangup", 1);
     open();
+    EXPECT_TRUE(sent("select * from T_L_HANGUPD_NEW").isEmpty());
+    EXPECT_TRUE(sent("delete from T_L_HANGUP_NEW").isEmpty());
     EXPECT_FALSE(form->btnHangup->isVisibleTo(form));
     found("G1", {"G1"});
     scan("G1");
