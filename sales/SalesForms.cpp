@@ -16,6 +16,7 @@
 #include "sales/F_Cost.h"
 #include "sales/F_EditPrice.h"
 #include "sales/F_QueryGoods.h"
+#include "sales/F_CancelBillRemark.h"
 
 // One line per form: keep this a plain list.
 void RegisterSalesForms()
@@ -35,4 +36,5 @@ void RegisterSalesForms()
     platform::RegisterFormClass<TfrmF_EditPrice>(QStringLiteral("TfrmF_EditPrice"));
     platform::RegisterFormClass<TfrmF_QueryGoods>(QStringLiteral("TfrmF_QueryGoods"));
     platform::RegisterFormClass<TfrmF_Cost>(QStringLiteral("TfrmF_Cost"));
+    platform::RegisterFormClass<TfrmF_CancelBillRemark>(QStringLiteral("TfrmF_CancelBillRemark"));
 }
