@@ -177,32 +177,6 @@ QString lineNumber(platform::MemDataSet *lines, int row, const char *field)
 
 } // namespace
 
-QString CostHangupSQL(const CostHangup &header, platform::MemDataSet *lines)
-{
-    QStringList statements;
-    statements << QStringLiteral("insert into T_L_HANGUP_NEW(ID, T_L_CLIENT_ID, T_L_SHOP_ID, AMT, T_L_YEWUYUAN_ID, "
-                                 "T_L_YEWUYUAN_NAME, REMARK, CREATEUSER, CREATEDATE) values(")
-            + QStringList {QuotedStr(header.id), QuotedStr(header.clientId), QuotedStr(header.shopId),
-                SqlNumberText(Total4ToDouble(LinesTotal4(lines))), QuotedStr(header.salesmanId),
-                QuotedStr(header.salesmanName), QuotedStr(header.remark), QuotedStr(header.userId),
-                QStringLiteral("getdate()")}
-                  .join(QLatin1Char(','))
-            + QLatin1Char(')');
-    for (int row = 0; row < lines->recordCount(); ++row) {
-        QStringList values {
-            QStringLiteral("NEWID()"), QuotedStr(header.id), QuotedStr(lineText(lines, row, "T_L_GOODS_ID"))};
-        for (const char *name : {"SCRPRICE", "DISCRATE", "QTY", "PRICE", "AMT"})
-            values << lineNumber(lines, row, name);
-        values << QuotedStr(lineText(lines, row, "T_L_YEWUYUAN_ID"))
-               << QuotedStr(lineText(lines, row, "T_L_YEWUYUAN_NAME"));
-        statements << QStringLiteral("insert into T_L_HANGUPD_NEW(ID, MID, T_L_GOODS_ID, SCRPRICE, DISCRATE, QTY, "
-                                     "PRICE, AMT, T_L_YEWUYUAN_ID, T_L_YEWUYUAN_NAME) values(")
-                + values.join(QLatin1Char(',')) + QLatin1Char(')');
-    }
-    // Header and lines are stored together or not at all.
-    return TransactionBatch(statements);
-}
-
 QString RoomGoodsLinesSQL(platform::MemDataSet *lines, const QString &billId)
 {
     QStringList statements;

@@ -77,20 +77,6 @@ SaleLineValues PriceNewLine(
 // else the rate of the member's level, else 1. Runs on QryPkg.
 double CostClientRate(DBPkg *client, const QString &shopId);
 
-// A suspended consumption: the header and its lines with their prices and salesmen, in
-// the tables the front-desk sale suspends into, so that either window can take it back.
-struct CostHangup
-{
-    QString id;
-    QString clientId;
-    QString shopId;
-    QString salesmanId;
-    QString salesmanName;
-    QString remark;
-    QString userId;
-};
-QString CostHangupSQL(const CostHangup &header, platform::MemDataSet *lines);
-
 // The lines of a room's goods bill without prices (the room's procedure prices them), one
 // insert per line joined by " ".
 QString RoomGoodsLinesSQL(platform::MemDataSet *lines, const QString &billId);

@@ -13,6 +13,7 @@
 #include "foundation/SqlText.h"
 #include "sales/LineEditWatch.h"
 #include "sales/SaleCheckout.h"
+#include "sales/SaleHangup.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -157,7 +158,8 @@ void TfrmF_Cost::btnHangupClick()
         ShowWarn(QStringLiteral("没有待挂单数据！"), Tip);
         return;
     }
-    CostHangup header;
+    // The sale's own suspension tables, so that either window can take the bill back.
+    HangupBill header;
     header.id = newId();
     header.clientId = member.ClientID();
     header.shopId = AppInfo->GetString(BagKey::T_L_SHOP_ID);
@@ -165,7 +167,7 @@ void TfrmF_Cost::btnHangupClick()
     header.salesmanName = T_L_YEWUYUAN_NAME;
     header.remark = edtREMARK->text();
     header.userId = AppInfo->GetString(BagKey::UserID);
-    if (!QryPkg->doSQL(CostHangupSQL(header, lines), LastErrMsg)) {
+    if (!QryPkg->doSQL(HangupSaveSQL(header, lines), LastErrMsg)) {
         ShowError(ReadFailMsg, QStringLiteral("错误"));
         return;
     }
@@ -177,11 +179,10 @@ void TfrmF_Cost::btnHangupClick()
 // priced anew for the member in this window; the suspension is then gone.
 void TfrmF_Cost::LoadHangup(const QString &hangupId)
 {
-    const QString key = QuotedStr(hangupId);
-    if (QryPkg->DBSQL(QStringLiteral("select * from T_L_HANGUP_NEW where ID=") + key, LastErrMsg) && QryPkg->IsNotNull()
+    if (QryPkg->DBSQL(HangupHeaderSQL(hangupId), LastErrMsg) && QryPkg->IsNotNull()
         && QryPkg->GetDS()->findField(QStringLiteral("REMARK")) >= 0)
         edtREMARK->setText(QryPkg->GetStr(QStringLiteral("REMARK")));
-    if (!LogPkg->DBSQL(QStringLiteral("select * from T_L_HANGUPD_NEW where MID=") + key, LastErrMsg))
+    if (!LogPkg->DBSQL(HangupLinesSQL(hangupId), LastErrMsg))
         return;
     QList<QPair<QString, double>> goods;
     MemDataSet *stored = LogPkg->GetDS();
@@ -196,7 +197,7 @@ void TfrmF_Cost::LoadHangup(const QString &hangupId)
     }
     m_watch->setAttached(true);
     RefreshAllRow();
-    QryPkg->doSQL(QStringLiteral("delete from T_L_HANGUP_NEW where ID=") + key, LastErrMsg);
+    QryPkg->doSQL(HangupDeleteSQL(hangupId), LastErrMsg);
     Params->Insert(QStringLiteral("bHangup"), 0);
 }
 

@@ -2,6 +2,7 @@
 #include "foundation/AppVar.h"
 #include "platform/MemDataSet.h"
 #include "sales/CostGoods.h"
+#include "sales/SaleHangup.h"
 #include "sales/SaleLines.h"
 #include "tests/support/DictionaryFixture.h"
 #include "tests/support/DirectSession.h"
@@ -149,8 +150,8 @@ TEST(CostGoodsTest, SuspensionAndRoomLineTexts)
 {
     QObject owner;
     MemDataSet *lines = twoLines(&owner);
-    const CostHangup header {"H1", "C1", "S1", "Y2", "李四", "It's", "0001"};
-    EXPECT_EQ(CostHangupSQL(header, lines),
+    const HangupBill header {"H1", "C1", "S1", "Y2", "李四", "It's", "0001"};
+    EXPECT_EQ(HangupSaveSQL(header, lines),
         "SET XACT_ABORT ON; BEGIN TRAN; insert into T_L_HANGUP_NEW(ID, T_L_CLIENT_ID, T_L_SHOP_ID, AMT, "
         "T_L_YEWUYUAN_ID, T_L_YEWUYUAN_NAME, REMARK, CREATEUSER, CREATEDATE) "
         "values('H1','C1','S1',18.75,'Y2','李四','It''s','0001',getdate()); "
