@@ -173,11 +173,11 @@ TEST_F(CostScenarioTest, ScreenshotWhenAsked)
         GTEST_SKIP() << "TESMAR_SCREENSHOT not set";
     start();
     runCost([&](TfrmF_Cost *form) {
-        QTest::qWaitForWindowExposed(form);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
         scan(form, "6901");
         if (!pickerTarget.isEmpty()) {
             RunOnNextModal([&](QWidget *dialog) {
-                QTest::qWaitForWindowExposed(dialog);
+                EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
                 auto *picker = qobject_cast<TfrmF_QueryGoods *>(dialog);
                 picker->grdData->selectDataRow(1);
                 QTest::qWait(400);
@@ -190,8 +190,9 @@ TEST_F(CostScenarioTest, ScreenshotWhenAsked)
         }
         form->edtREMARK->setText(QStringLiteral("周末活动"));
         QTest::qWait(400);
-        if (!target.isEmpty())
+        if (!target.isEmpty()) {
             EXPECT_TRUE(form->grab().save(target));
+        }
     });
 }
 
