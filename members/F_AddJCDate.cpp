@@ -80,7 +80,9 @@ void TfrmF_AddJCDate::buildControls()
     buttons->addWidget(btnCANCEL);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
+    layout->addStretch(1);
     layout->addLayout(buttons);
+    resize(360, 170);
 
     connect(btnOK, &QPushButton::clicked, this, &TfrmF_AddJCDate::btnOKClick);
     connect(btnCANCEL, &QPushButton::clicked, this, [this] { setModalResult(mrCancel); });

@@ -107,6 +107,7 @@ void TfrmF_ChargeJC_TC::buildControls()
     grid->addWidget(edtRemark, 3, 1, 1, 3);
     grid->addWidget(lblYEWUYUAN, 4, 1, 1, 3);
     grid->setColumnStretch(3, 1);
+    grid->setRowStretch(5, 1);
 
     btnReadCard = button("btnReadCard", "读卡[&C]", this);
     btnSelYeWuYuan = button("btnSelYeWuYuan", "选择业务员[F8]", this);
