@@ -9,6 +9,7 @@
 #include "foundation/OrderedID.h"
 #include "foundation/SqlText.h"
 #include "members/ChargeJCRules.h"
+#include "members/CodeNameCombo.h"
 #include "members/ExpiryControls.h"
 #include "members/MemberStep.h"
 
@@ -134,25 +135,7 @@ void TfrmF_ChargeJC_TC::buildControls()
 
 void TfrmF_ChargeJC_TC::LoadPackages()
 {
-    const bool blocked = cbxGoods->blockSignals(true);
-    cbxGoods->clear();
-    QString error;
-    if (QryPkg->DBSQL(QStringLiteral("select * from T_L_GOODS_JC_TC "), error)) {
-        platform::MemDataSet *rows = QryPkg->qry;
-        for (int row = 0; row < rows->recordCount(); ++row) {
-            const auto cell
-                = [&](const char *f) { return rows->valueAt(row, rows->findField(QLatin1String(f))).toString(); };
-            const QString code = cell("CODE");
-            AddComboItem(cbxGoods,
-                code.isEmpty() ? cell("NAME") : QStringLiteral("[") + code + QStringLiteral("]") + cell("NAME"),
-                cell("ID"));
-        }
-    }
-    cbxGoods->setCurrentIndex(-1);
-    cbxGoods->blockSignals(blocked);
-    if (cbxGoods->count() > 0)
-        cbxGoods->setCurrentIndex(0);
-    else
+    if (!FillCodeNameCombo(cbxGoods, QStringLiteral("select * from T_L_GOODS_JC_TC ")))
         cbxGoodsChange();
 }
 

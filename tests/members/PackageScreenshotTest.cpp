@@ -6,12 +6,10 @@
 #include "tests/members/MemberDictionary.h"
 #include "tests/members/MemberRows.h"
 #include "tests/support/DictionaryFixture.h"
+#include "tests/support/ScreenSheet.h"
 
 #include <QComboBox>
-#include <QPainter>
-#include <QPixmap>
 #include <QSpinBox>
-#include <QTest>
 
 #include <memory>
 
@@ -53,25 +51,10 @@ TEST_F(CountCardTest, PackageScreensScreenshotWhenAsked)
     extend->cbxENDTYPE->setCurrentText("月");
     forms.emplace_back(extend);
     forms.emplace_back(new TfrmF_JCDetail);
-    QList<QPixmap> shots;
-    int width = 0;
-    int height = 0;
+    QList<QWidget *> windows;
     for (auto &form : forms) {
         form->setReleasedByCaller(true);
-        form->show();
-        QTest::qWait(100);
-        shots << form->grab();
-        width = qMax(width, int(shots.last().width()));
-        height += shots.last().height() + 8;
+        windows << form.get();
     }
-    QPixmap sheet(width, height);
-    sheet.fill(Qt::white);
-    QPainter painter(&sheet);
-    int y = 0;
-    for (const QPixmap &shot : shots) {
-        painter.drawPixmap(0, y, shot);
-        y += shot.height() + 8;
-    }
-    painter.end();
-    EXPECT_TRUE(sheet.save(target));
+    EXPECT_TRUE(SaveScreenSheet(windows, target));
 }
