@@ -468,7 +468,7 @@ void TfrmBaseReport::btnPrintTicketClick()
         return;
     const QString id = ds->fieldByName(QStringLiteral("ID")).asString();
     if (!id.isEmpty())
-        ReprintBill(id, PrintMod, *m_report, m_print);
+        ReprintBill(id, PrintMod, *m_report, m_print, ReceiptPrinter);
 }
 
 void TfrmBaseReport::btnExportClick()

@@ -80,6 +80,8 @@ public:
     bool bShow = false;
     QString RptSQL;
     QString PrintMod;
+    // Where the reprinted receipt goes; the system's default printer when null.
+    ReportJobPrinter *ReceiptPrinter = nullptr;
 
     QGroupBox *grpFind = nullptr;
     QPushButton *btnFind = nullptr;

@@ -388,7 +388,7 @@ void TfrmF_BaseReportSum::btnPrintTicketClick()
         return;
     const QString id = ds->fieldByName(QStringLiteral("ID")).asString();
     if (!id.isEmpty())
-        ReprintBill(id, PrintMod, *m_report, m_print);
+        ReprintBill(id, PrintMod, *m_report, m_print, ReceiptPrinter);
 }
 
 void TfrmF_BaseReportSum::btnExportSumClick()

@@ -54,6 +54,8 @@ public:
     QString RptSQL;
     QString RptSQLD;
     QString PrintMod;
+    // Where the reprinted receipt goes; the system's default printer when null.
+    ReportJobPrinter *ReceiptPrinter = nullptr;
 
     QTabWidget *pgc1 = nullptr;
     QWidget *tabSum = nullptr;

@@ -361,11 +361,11 @@ void TfrmF_BillList::btnSetStyleAllClick()
 void TfrmF_BillList::btnPrintPreviewClick()
 {
     if (allowed(QStringLiteral("_PRINT")) && hasRows())
-        PreviewBillByID(currentBillID(), PrintMod, *m_report, m_print, this);
+        PreviewBillByID(currentBillID(), PrintMod, *m_report, m_print, this, BillPrinters);
 }
 
 void TfrmF_BillList::btnPrintAllClick()
 {
     if (allowed(QStringLiteral("_PRINT")) && hasRows())
-        PrintBillByID(currentBillID(), PrintMod, *m_report, m_print);
+        PrintBillByID(currentBillID(), PrintMod, *m_report, m_print, BillPrinters.job);
 }

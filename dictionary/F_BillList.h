@@ -42,6 +42,8 @@ public:
     QString ModName;
     QString View;
     QString PrintMod;
+    // The printers of the bill's preview and direct print; the system's default ones when null.
+    ReportPreviewPrinters BillPrinters;
     DBPkg *pPrint = nullptr;
     DBPkg *pPrintD = nullptr;
     QString EditForm;

@@ -9,8 +9,10 @@
 #include "foundation/UserMessages.h"
 #include "platform/WindowMessages.h"
 #include "tests/support/DictionaryFixture.h"
+#include "tests/support/FakeJobPrinter.h"
 #include "tests/support/FormRecorder.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/RunTimeReport.h"
 #include "tests/support/SqlDouble.h"
 #include "tests/support/TempProgramDir.h"
 
@@ -454,7 +456,73 @@ TEST_F(ReportSumTest, AModuleWithoutChildCallsTheBarePrefix)
     EXPECT_EQ(sent("^select \\* from VIW_RPT_NOFIND$").size(), 1) << "no find rows: the summary runs at once";
 }
 
-// Closing a report page tells the main window (the form's Tag) to drop the page.
+// The receipt reprint of both report forms, statement by statement, on a stored template:
+// the report's current row and the summary's current detail row each by its own view.
+TEST_F(ReportSumTest, ReprintSendsEveryStatementOfTheReceiptAndPrintsOneCopy)
+{
+    // The report's receipt has a detail band; the summary's has none.
+    RunTimeTemplate receipt;
+    receipt.line("表头", {"补打小票", "M:NAME"});
+    RunTimeTemplate withLines = receipt;
+    withLines.line("内容", {"D:QTY"});
+    sql.on(QStringLiteral("select * from T_F_CORP"))
+        .rows(texts({"NAME", "VALUE"}), {{"CorpName", QStringLiteral("泰斯马会员店")}});
+    for (const char *view : {"VIW_PRINT_RPT_GOODSSALE", "VIW_PRINT_RPT_GOODSSALE_D"}) {
+        const QByteArray stored = QLatin1String(view).endsWith(u'D') ? receipt.bytes() : withLines.bytes();
+        sql.on(QStringLiteral("select * from T_F_PRINT where BDEFAULT=1 and MOD='%1'").arg(QLatin1String(view)))
+            .rows({{"data", FieldType::Blob, 0}}, {{stored}});
+        sql.onPattern(QStringLiteral("^select \\* from %1 where ID=").arg(QLatin1String(view)))
+            .rows(texts({"ID", "NAME"}), {{"R1", QStringLiteral("可乐")}});
+        sql.onPattern(QStringLiteral("^select \\* from %1D where ID=").arg(QLatin1String(view)))
+            .rows({{"QTY", FieldType::Float, 0}}, {{2.0}});
+    }
+    sql.on(QStringLiteral("select GETDATE()"))
+        .rows({{"COLUMN1", FieldType::DateTime, 0}}, {{QDateTime(QDate(2024, 5, 3), QTime(9, 30))}});
+    sql.on(QStringLiteral("select 1 from sysobjects where name='VIW_PRINT_RPT_GOODSSALED'"))
+        .rows({{"X", FieldType::Integer, 0}}, {{1}});
+    auto statements = [](const QString &view, const QString &id, bool detail) {
+        QStringList out {"select * from T_F_PRINT where BDEFAULT=1 and MOD='" + view + "'", "select * from T_F_CORP",
+            "select * from " + view + " where ID='" + id + "'", "select GETDATE()",
+            "select 1 from sysobjects where name='" + view + "D'"};
+        if (detail)
+            out << "select * from " + view + "D where ID='" + id + "'";
+        return out;
+    };
+
+    FakeJobPrinter printer;
+    openReport(QStringLiteral("RPT_GOODSSALE"));
+    report->ReceiptPrinter = &printer;
+    report->btnFind->click();
+    sql.clearTexts();
+    report->btnPrintTicket->click();
+    EXPECT_EQ(sql.plainTexts(), statements(QStringLiteral("VIW_PRINT_RPT_GOODSSALE"), QStringLiteral("R1"), true));
+    EXPECT_EQ(printer.jobs, 1);
+    EXPECT_EQ(printer.dialogsShown, 0) << "PrintDialog off";
+
+    // The summary reprints its detail row through the child's view, which has no detail view
+    // of its own: the server time is the one detail row, so a template without a detail band
+    // still prints. PrintDialog 1 asks for the printer.
+    AccOpt->Insert(QStringLiteral("PrintDialog"), 1);
+    openSum(QStringLiteral("RPT_GOODSSALE"));
+    sum->ReceiptPrinter = &printer;
+    sum->btnFindD->click();
+    sql.clearTexts();
+    sum->btnPrintTicket->click();
+    EXPECT_EQ(sql.plainTexts(), statements(QStringLiteral("VIW_PRINT_RPT_GOODSSALE_D"), QStringLiteral("D1"), false));
+    EXPECT_EQ(printer.jobs, 2);
+    EXPECT_EQ(printer.dialogsShown, 1);
+
+    // Without a stored template the reprint stops after its first select, silently.
+    sql.on(QStringLiteral("select * from T_F_PRINT where BDEFAULT=1 and MOD='VIW_PRINT_RPT_GOODSSALE'"))
+        .rows({{"data", FieldType::Blob, 0}});
+    sql.clearTexts();
+    report->btnPrintTicket->click();
+    EXPECT_EQ(sql.plainTexts().size(), 1);
+    EXPECT_EQ(printer.jobs, 2);
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+// Closing a report or bill-list page tells the main window (the form's Tag) to drop the page.
 TEST_F(ReportSumTest, ClosingPostsTheMainCommandToTheOwningWindow)
 {
     struct Main : QWidget
@@ -471,16 +539,19 @@ TEST_F(ReportSumTest, ClosingPostsTheMainCommandToTheOwningWindow)
         }
     } main;
     const QList<qint64> closePage = {UM_MAINCMD, 1, 1};
-    for (const bool summary : {false, true}) {
-        SCOPED_TRACE(summary ? "summary report" : "report");
+    for (const char *kind : {"report", "summary report", "bill list"}) {
+        SCOPED_TRACE(kind);
         main.got.clear();
         TfrmBaseFormStyle *form = nullptr;
-        if (summary) {
+        if (kind == std::string("summary report")) {
             openSum(QStringLiteral("RPT_NOFIND"));
             form = sum;
-        } else {
+        } else if (kind == std::string("report")) {
             openReport(QStringLiteral("RPT_NOFIND"));
             form = report;
+        } else {
+            openBills();
+            form = bills;
         }
         form->setTag(platform::HandleOf(&main));
         form->close();
