@@ -1,5 +1,4 @@
 #include "controls/NumberEdit.h"
-#include "dictionary/DictionaryForms.h"
 #include "members/BaseReport_JCLAST.h"
 #include "members/F_AddJCDate.h"
 #include "members/F_ChargeJC_TC.h"
@@ -73,7 +72,6 @@ TEST_F(PackageScenarioTest, NavigationItemSellsAPackageThroughTheCheckout)
 // the operator extends by one month and confirms, and the page reads its rows again.
 TEST_F(PackageScenarioTest, BalanceReportPageExtendsTheRowUnderTheCursor)
 {
-    RegisterDictionaryForms();
     RegisterMembersForms();
     DictionaryFixture::load(sql);
     sql.on(QStringLiteral("select * from ") + DictionaryFixture::ModTable)
