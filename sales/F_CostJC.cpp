@@ -126,6 +126,10 @@ void TfrmF_CostJC::buildControls()
     grid->addWidget(edtRemark, 2, 1, 1, 2);
     grid->addWidget(lblInfo, 3, 0, 1, 2);
     grid->addWidget(lblYEWUYUAN, 3, 2);
+    // The boxes take the width, the captions and the picker button keep theirs.
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(4, 1);
+    btnPop->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
     grpSave = named(new QFrame(this), "grpSave");
     btnReadCard = button("读卡[&C]", "btnReadCard", grpSave);
@@ -239,6 +243,10 @@ void TfrmF_CostJC::SetRoom()
     const bool room = roomMode();
     grpSave->setVisible(!room);
     grpRoom->setVisible(room);
+    // Only one bar shows: the fixed dialog size, taken while both were laid out, loses the
+    // other bar's height (and the slack around the boxes).
+    layout()->activate();
+    setFixedSize(qMax(width(), sizeHint().width()), sizeHint().height());
     if (!room)
         return;
     const QString place = Params->GetString(QStringLiteral("AreaName")) + QStringLiteral("-")
@@ -251,7 +259,6 @@ void TfrmF_CostJC::SetRoom()
         setWindowTitle(windowTitle() + QStringLiteral("，房台开单：") + place);
         btnSaveRoom->setText(QStringLiteral("房台开单"));
     }
-    adjustSize(); // one bar is hidden: the form loses its height
     QString error;
     if (QryPkg->DBSQL(QStringLiteral("select * from T_L_COST_JC_HANGUP where ID=") + QuotedStr(linkId), error)
         && QryPkg->IsNotNull()) {

@@ -91,6 +91,7 @@ TfrmF_Sale::~TfrmF_Sale()
 {
     delete pClient;
     delete pDataD;
+    delete pTouch;
 }
 
 void TfrmF_Sale::buildBody()
@@ -108,15 +109,8 @@ void TfrmF_Sale::buildBody()
     l1->addWidget(grdData);
     pgcSale->addTab(tab1, QStringLiteral(" 【 标准模式 】 "));
 
-    // The touch page shows the same lines as a list with the total; nothing switches to it yet.
-    tab2 = named(new QWidget, "tab2");
-    grdList = named(new controls::GridView(tab2), "grdList");
-    grdList->setReadOnly(true);
-    lblTouchSum = named(new QLabel(QStringLiteral("合计金额："), tab2), "lblTouchSum");
-    auto *l2 = new QVBoxLayout(tab2);
-    l2->addWidget(grdList, 1);
-    l2->addWidget(lblTouchSum);
-    pgcSale->addTab(tab2, QStringLiteral("【触屏模式】"));
+    tab2 = buildTouchPage();
+    pgcSale->addTab(tab2, QStringLiteral("【 触屏模式 】"));
 
     buildToolBar();
     grpKeyBoard = buildKeyboard();
@@ -166,7 +160,7 @@ void TfrmF_Sale::buildToolBar()
 {
     barList = named(new QToolBar(this), "barList");
     barList->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    barList->setStyleSheet(QStringLiteral("QToolButton { font-size: 12pt; padding: 6px 10px; }"));
+    barList->setStyleSheet(QStringLiteral("QToolButton { font-size: 12pt; padding: 6px 5px; }"));
     struct Command
     {
         QAction *TfrmF_Sale::*field;
@@ -178,11 +172,12 @@ void TfrmF_Sale::buildToolBar()
         {&TfrmF_Sale::btnSelGoods, "btnSelGoods", "商品查询[&G]", &TfrmF_Sale::btnSelGoodsClick},
         {&TfrmF_Sale::btnCharge, "btnCharge", "会员充值[&C]", &TfrmF_Sale::btnChargeClick},
         {&TfrmF_Sale::btnNewClient, "btnNewClient", "新增会员[&N]", &TfrmF_Sale::btnNewClientClick},
-        {&TfrmF_Sale::btnHangup, "btnHangup", "挂单[F10]", nullptr},
-        {&TfrmF_Sale::btnGetHangup, "btnGetHangup", "取单[F11]", nullptr},
+        {&TfrmF_Sale::btnHangup, "btnHangup", "挂单[F10]", &TfrmF_Sale::btnHangupClick},
+        {&TfrmF_Sale::btnGetHangup, "btnGetHangup", "取单[F11]", &TfrmF_Sale::btnGetHangupClick},
         {&TfrmF_Sale::btnJJ, "btnJJ", "寄件[&J]", &TfrmF_Sale::btnJJClick},
         {&TfrmF_Sale::btnQJ, "btnQJ", "取件[&Q]", &TfrmF_Sale::btnQJClick},
         {&TfrmF_Sale::btnJB, "btnJB", "交班[F12]", &TfrmF_Sale::btnJBClick},
+        {&TfrmF_Sale::btnTouch, "btnTouch", "触屏模式[&T]", &TfrmF_Sale::btnTouchClick},
         {&TfrmF_Sale::btnExit, "btnExit", "退出[&E]", nullptr},
     };
     for (const Command &c : commands) {
@@ -292,44 +287,6 @@ QWidget *TfrmF_Sale::buildBottom()
     return panel;
 }
 
-QWidget *TfrmF_Sale::buildKeyboard()
-{
-    auto *panel = named(new QWidget(this), "grpKeyBoard");
-    panel->setFixedHeight(210);
-    auto *grid = new QGridLayout(panel);
-    const char *const rows[] = {"1234567890", "QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
-    int r = 0;
-    for (const char *row : rows) {
-        int c = 0;
-        for (const char *k = row; *k; ++k) {
-            auto *key = button(panel, "", QString(QLatin1Char(*k)));
-            key->setObjectName(QStringLiteral("btnKey") + QLatin1Char(*k));
-            connect(key, &QPushButton::clicked, this, [this, ch = QLatin1Char(*k)] {
-                if (auto *box = qobject_cast<QLineEdit *>(focusWidget()))
-                    box->insert(QString(ch));
-            });
-            grid->addWidget(key, r, c++);
-        }
-        ++r;
-    }
-    auto *back = button(panel, "btnKeyBack", QStringLiteral("←"));
-    connect(back, &QPushButton::clicked, this, [this] {
-        if (auto *box = qobject_cast<QLineEdit *>(focusWidget()))
-            box->backspace();
-    });
-    grid->addWidget(back, 2, 9);
-    auto *enter = button(panel, "btnKeyEnter", QStringLiteral("回车"));
-    connect(enter, &QPushButton::clicked, this, [this] {
-        QWidget *box = focusWidget();
-        if (box == edtBarcode)
-            BarcodeKeyDown();
-        else if (box == edtClient)
-            ClientKeyDown();
-    });
-    grid->addWidget(enter, 3, 8, 1, 2);
-    return panel;
-}
-
 void TfrmF_Sale::showEvent(QShowEvent *event)
 {
     TfrmBaseFormStyle::showEvent(event);
@@ -349,6 +306,7 @@ void TfrmF_Sale::FormShow()
     if (!preset.isEmpty())
         LoadClient(QStringLiteral("select * from VIW_T_L_CLIENT where ID=") + QuotedStr(preset));
     SetColReadonly();
+    RestorePage();
 }
 
 void TfrmF_Sale::SetClientCompBind()

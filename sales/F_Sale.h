@@ -14,10 +14,14 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QListView;
+class QModelIndex;
 class QPushButton;
+class QScrollArea;
 class QStatusBar;
 class QTabWidget;
 class QToolBar;
+class QToolButton;
 class QWidget;
 class ReportJobPrinter;
 class TParvelReportStyle;
@@ -57,6 +61,21 @@ public:
     controls::GridView *grdData = nullptr;
     controls::GridView *grdList = nullptr;
     QLabel *lblTouchSum = nullptr;
+    // Touch page (F_SaleTouch.cpp): goods-type buttons over a card grid of goods.
+    QAction *btnTouch = nullptr; // switches between the standard and the touch page
+    DBPkg *pTouch = nullptr; // the goods of the pressed type; made with the type buttons
+    QScrollArea *scbGoodsType = nullptr;
+    QWidget *pnlGoodsType = nullptr;
+    QToolButton *imgLeft = nullptr;
+    QToolButton *imgRight = nullptr;
+    QPushButton *btnGoodsAll = nullptr;
+    QListView *grdGoods = nullptr;
+    QPushButton *btnPageUp = nullptr;
+    QPushButton *btnPageDown = nullptr;
+    QPushButton *btnRowUp = nullptr;
+    QPushButton *btnRowDown = nullptr;
+    QPushButton *btnKeyShift = nullptr;
+    QPushButton *btnKeyCaps = nullptr;
     QWidget *grpButtom = nullptr;
     QWidget *grpKeyBoard = nullptr;
     QLineEdit *edtBarcode = nullptr;
@@ -111,6 +130,14 @@ public:
     void SetColReadonly();
     void SetClientCompBind();
     void HideNum();
+    // Touch page: the type buttons from T_L_GOODSTYPE ("全部" first, pressed once), the goods
+    // of a type, a tap adding one unit, paging the goods and scrolling the types.
+    void MakeTypeButton();
+    void GoodsTypeClick(QPushButton *Sender);
+    void GoodsCardClick(const QModelIndex &Index);
+    void ScrollGoods(int Pages, int Rows);
+    void ScrollGoodsType(int Pixels);
+    void SetTouchMode(bool Touch);
     void ShowWarnMsg(const QString &Msg, const QString &Caption = QString());
     void ShowHintMsg(const QString &Msg, const QString &Caption = QString());
 
@@ -122,6 +149,7 @@ public:
     void btnJJClick();
     void btnQJClick();
     void btnJBClick();
+    void btnTouchClick();
     void btnYeWuYuanClick();
     void btnClearYWYClick();
     void mnuSelYWYClick();
@@ -130,6 +158,12 @@ public:
     // Checkout and save (F_SaleCheckout.cpp).
     void btnJieZhangClick();
     void JieZhang();
+
+    // Suspending the sale and taking a suspended one back (F_SaleHangup.cpp).
+    void btnHangupClick();
+    void btnGetHangupClick();
+    // Replaces the lines, member, salesman and remark by the suspended sale Params HangupID.
+    void LoadHangupData();
 
     // The walk-in customer's ID.
     QString ClientID();
@@ -144,6 +178,12 @@ private:
     void buildBody();
     QWidget *buildBottom();
     QWidget *buildKeyboard();
+    QWidget *buildTouchPage();
+    void TouchPageShown();
+    void RestorePage();
+    void KeyboardKey(const QString &Key);
+    void UpdateKeyCaps();
+    QString TouchGoodsText(const QString &goodsId, const QString &field) const;
     void buildToolBar();
     void FormShow();
     bool LoadClient(const QString &sql);
@@ -164,6 +204,8 @@ private:
     BillPrintData m_print;
     bool m_dataChangeAttached = false;
     bool m_shown = false;
+    bool m_keyShift = false; // the next letter or symbol key is shifted
+    bool m_keyCaps = false;
     // The rule fields of every line as last seen, by line ID: a changed row is compared
     // with it to find the field the operator edited.
     QHash<QString, QList<double>> m_seen;

@@ -13,6 +13,7 @@
 #include "sales/F_SelGoods_JS.h"
 #include "sales/F_T_L_GOODS_JS.h"
 #include "sales/F_CostJC.h"
+#include "sales/F_HangupList.h"
 #include "sales/F_CancelBillRemark.h"
 
 // One line per form: keep this a plain list.
@@ -30,5 +31,6 @@ void RegisterSalesForms()
     platform::RegisterFormClass<TfrmF_Sum>(QStringLiteral("TfrmF_Sum"));
     platform::RegisterFormClass<TfrmF_Sale>(QStringLiteral("TfrmF_Sale"));
     platform::RegisterFormClass<TfrmF_CostJC>(QStringLiteral("TfrmF_CostJC"));
+    platform::RegisterFormClass<TfrmF_HangupList>(QStringLiteral("TfrmF_HangupList"));
     platform::RegisterFormClass<TfrmF_CancelBillRemark>(QStringLiteral("TfrmF_CancelBillRemark"));
 }

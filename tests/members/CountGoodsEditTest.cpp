@@ -8,12 +8,16 @@
 #include "members/F_T_L_GOODS_JC_TC.h"
 #include "platform/FormRegistry.h"
 #include "platform/MemDataSet.h"
+#include "tests/members/CountCardDictionary.h"
 #include "tests/members/CountCardFixture.h"
+#include "tests/support/FormRecorder.h"
 
 #include <QFile>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableView>
+#include <QTest>
 #include <QToolButton>
 
 using platform::FieldType;
@@ -23,49 +27,15 @@ using platform::Value;
 
 namespace {
 
-// The count good G1 (rules R1, shop row of S1), the shops S1 to S3 and the package P1
-// with one line of G1.
+// The fixture's catalogue; each editor opened as the module's list opens it.
 class CountGoodsEditTest : public CountCardTest
 {
 protected:
     void SetUp() override
     {
         CountCardTest::SetUp();
-        SqlDouble &sql = session.sql;
-        const QList<platform::FieldDef> goods
-            = {{"ID", FieldType::String, 36}, {"CODE", FieldType::WideString, 20}, {"NAME", FieldType::WideString, 50},
-                {"REMARK", FieldType::WideString, 200}, {"SHOPPRI", FieldType::Integer},
-                {"CREATEDATE", FieldType::TimeStamp}, {"CREATEUSER", FieldType::String, 20}};
-        sql.on("select * from T_L_GOODS_JC where 1=2").rows(goods);
-        sql.on("select * from T_L_GOODS_JC where ID='G1'")
-            .rows(goods, {{"G1", "01", "洗车", "", 1, Value::null(), "0007"}});
-        sql.columns("T_L_GOODS_JC", {"ID", "CODE", "NAME", "REMARK", "SHOPPRI", "CREATEDATE", "CREATEUSER"});
-        const QList<platform::FieldDef> rules = {{"ID", FieldType::String, 36}, {"MID", FieldType::String, 36},
-            {"NAME", FieldType::WideString, 50}, {"AMT", FieldType::Float}, {"NUMBER", FieldType::Integer}};
-        sql.on("select * from T_L_GOODS_JC_DETAIL where MID='-1'").rows(rules);
-        sql.on("select * from T_L_GOODS_JC_DETAIL where MID='G1'").rows(rules, {{"R1", "G1", "十次", 100.0, 10}});
-        sql.columns("T_L_GOODS_JC_DETAIL", {"ID", "MID", "NAME", "AMT", "NUMBER"});
-        sql.on("select * from T_L_SHOP")
-            .rows({{"ID", FieldType::String}, {"CODE", FieldType::String}, {"NAME", FieldType::WideString}},
-                {{"S1", "01", "总店"}, {"S2", "02", "东店"}, {"S3", "03", "西店"}});
-        sql.on("select * from T_L_GOODS_JC_SHOP where T_L_GOODS_JC_ID='G1'")
-            .rows({{"T_L_SHOP_ID", FieldType::String}, {"SHOW", FieldType::Integer}, {"JF", FieldType::Integer}},
-                {{"S1", 1, 5}});
-        exists("T_L_GOODS_JC_SHOP");
-
-        const QList<platform::FieldDef> package = {{"ID", FieldType::String, 36}, {"CODE", FieldType::WideString, 20},
-            {"NAME", FieldType::WideString, 50}, {"PRICE", FieldType::Float}, {"CREATEDATE", FieldType::TimeStamp},
-            {"CREATEUSER", FieldType::String, 20}};
-        sql.on("select * from T_L_GOODS_JC_TC where 1=2").rows(package);
-        sql.on("select * from T_L_GOODS_JC_TC where ID='P1'")
-            .rows(package, {{"P1", "T1", "洗车套餐", 300.0, Value::null(), "0007"}});
-        sql.columns("T_L_GOODS_JC_TC", {"ID", "CODE", "NAME", "PRICE", "CREATEDATE", "CREATEUSER"});
-        const QList<platform::FieldDef> lines = {{"ID", FieldType::String, 36}, {"MID", FieldType::String, 36},
-            {"T_L_GOODS_JC_ID", FieldType::String, 36}, {"TIMES", FieldType::Integer}};
-        sql.on("select * from T_L_GOODS_JC_TC_DETAIL where MID='-1'").rows(lines);
-        sql.on("select * from T_L_GOODS_JC_TC_DETAIL where MID='P1'").rows(lines, {{"L1", "P1", "G1", 10}});
-        sql.columns("T_L_GOODS_JC_TC_DETAIL", {"ID", "MID", "T_L_GOODS_JC_ID", "TIMES"});
-        sql.clearTexts();
+        countGoodsCatalogue();
+        session.sql.clearTexts();
     }
 
     // The editor as the list opens it, shown.
@@ -261,6 +231,36 @@ TEST_F(CountGoodsEditTest, PackageAddsEachGoodOnceAndSavesItsLines)
     EXPECT_TRUE(texts[0].startsWith("update T_L_GOODS_JC_TC set")) << texts[0].toStdString();
     EXPECT_TRUE(texts[1].startsWith("Insert into T_L_GOODS_JC_TC_DETAIL(")) << texts[1].toStdString();
     EXPECT_TRUE(texts[1].contains("'P1'") && texts[1].contains("'G2'") && texts[1].contains("4"));
+}
+
+TEST_F(CountGoodsEditTest, PackageGridFollowsItsDictionaryAndKeepsItsStyles)
+{
+    DictionaryFixture::setDictionaryNames(AppInfo);
+    ScriptPackageLineDictionary(session.sql);
+    FormRecorder styleDialog {{"TfrmF_SetStyle"}};
+    QString styledModule;
+    styleDialog.whileOpen("TfrmF_SetStyle", [&] { styledModule = Params->GetString("ModName"); });
+    auto *form = open<TfrmF_T_L_GOODS_JC_TC>("T_L_GOODS_JC_TC", "P1");
+    controls::GridView *grid = form->grdDetail;
+    QStringList shown;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        if (grid->isColumnVisible(c))
+            shown << grid->column(c).caption + "="
+                    + grid->table()->model()->index(0, grid->visibleIndex(c)).data().toString();
+    EXPECT_EQ(shown, QStringList({"计次商品=洗车", "次数=10"})) << "the good shows by its name";
+
+    const QString styleSql = DictionaryFixture::StyleSQL("T_L_GOODS_JC_TC_DETAIL");
+    session.sql.clearTexts();
+    QTest::keyClick(grid->table(), Qt::Key_F6);
+    EXPECT_EQ(styledModule, "T_L_GOODS_JC_TC_DETAIL");
+    EXPECT_EQ(session.sql.plainTexts().count(styleSql), 1) << "confirmed styles are read again";
+
+    session.sql.clearTexts();
+    QTest::keyClick(grid->table(), Qt::Key_F5);
+    const QStringList saved = session.sql.plainTexts().filter("T_L_STYLE");
+    ASSERT_FALSE(saved.isEmpty());
+    EXPECT_TRUE(saved.first().contains("'T_L_GOODS_JC_TC_DETAIL','TIMES'")) << saved.first().toStdString();
+    EXPECT_EQ(boxes.count(), 0);
 }
 
 TEST(CountGoodsRulesTest, DetailRefusalsInRowOrder)

@@ -2,6 +2,7 @@
 #include "foundation/AppVar.h"
 #include "foundation/FormOpen.h"
 #include "members/F_SelGoods_JC.h"
+#include "tests/members/CountCardDictionary.h"
 #include "tests/members/CountCardFixture.h"
 #include "tests/support/DictionaryFixture.h"
 #include "tests/support/ModalDriver.h"
@@ -22,17 +23,8 @@ protected:
     void SetUp() override
     {
         CountCardTest::SetUp();
-        const QString mod = QStringLiteral("T_L_LAST_JC");
         DictionaryFixture::setDictionaryNames(AppInfo);
-        session.sql.on(DictionaryFixture::ColumnsSQL(mod))
-            .rows({{"MOD", FieldType::WideString}, {"COL", FieldType::WideString}, {"LBL", FieldType::WideString},
-                      {"TYPE", FieldType::WideString}},
-                {{mod, "NAME", "计次商品", "STR(50)"}, {mod, "TIMES", "剩余次数", "INT"}});
-        session.sql.on(DictionaryFixture::StyleSQL(mod))
-            .rows({{"ID", FieldType::WideString}, {"MOD", FieldType::WideString}, {"COL", FieldType::WideString},
-                      {"LBL", FieldType::WideString}, {"WIDTH", FieldType::Integer}, {"HIDE", FieldType::Integer},
-                      {"SEQ", FieldType::Integer}, {"FIX", FieldType::Integer}, {"FINDFIELD", FieldType::Integer}},
-                {{"1", mod, "NAME", "计次商品", 160, 0, 1, 0, 0}, {"2", mod, "TIMES", "剩余次数", 80, 0, 2, 0, 0}});
+        ScriptBalanceGridDictionary(session.sql);
     }
     void balances(const QString &sql, const QList<QList<platform::Value>> &rows)
     {

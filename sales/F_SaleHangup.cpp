@@ -1,0 +1,118 @@
+// Suspending the sale window's sale and taking a suspended sale back.
+
+#include "sales/F_Sale.h"
+
+#include "foundation/AppVar.h"
+#include "foundation/BagKeys.h"
+#include "foundation/FormOpen.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/OrderedID.h"
+#include "foundation/Rights.h"
+#include "foundation/SqlText.h"
+#include "sales/SaleHangup.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+using platform::MemDataSet;
+
+namespace {
+
+// Appends the stored lines to the sale's line set, field by field where both have the
+// field: the line set keeps the sale's own columns, so that the checkout writes only
+// columns the sale's table has. Each line gets a new screen ID, as an added line does.
+void appendStoredLines(MemDataSet *stored, MemDataSet *lines)
+{
+    const QStringList skipped {QStringLiteral("ID"), QStringLiteral("MID")};
+    for (int row = 0; row < stored->recordCount(); ++row) {
+        QString id;
+        NewOrderedID(id);
+        lines->append();
+        lines->setValue(QStringLiteral("ID"), id);
+        for (int col = 0; col < lines->fieldCount(); ++col) {
+            const QString name = lines->fieldName(col);
+            const int from = stored->findField(name);
+            if (from >= 0 && !skipped.contains(name.toUpper()))
+                lines->setValue(col, stored->valueAt(row, from));
+        }
+        lines->post();
+    }
+}
+
+} // namespace
+
+void TfrmF_Sale::btnHangupClick()
+{
+    if (!pClient->qry->isActive() || pClient->IsNull()) {
+        ShowWarnMsg(QStringLiteral("请先读卡！"));
+        return;
+    }
+    MemDataSet *lines = pDataD->qry;
+    if (!lines->isActive() || lines->recordCount() == 0) {
+        ShowWarnMsg(QStringLiteral("没有待挂单数据！"));
+        return;
+    }
+    HangupBill bill;
+    NewOrderedID(bill.id);
+    bill.clientId = ClientID();
+    bill.shopId = AppInfo->GetString(BagKey::T_L_SHOP_ID);
+    bill.salesmanId = T_L_YEWUYUAN_ID;
+    bill.salesmanName = T_L_YEWUYUAN_NAME;
+    bill.remark = edtREMARK->text();
+    bill.userId = AppInfo->GetString(BagKey::UserID);
+    // A failed batch stored nothing: the sale stays on screen to be suspended again or sold.
+    if (!QryPkg->doSQL(HangupSaveSQL(bill, lines), LastErrMsg)) {
+        ShowError(ReadFailMsg, QStringLiteral("错误"));
+        return;
+    }
+    ShowInfo(QStringLiteral("挂单成功！"), QStringLiteral("提示"));
+    FormInit();
+}
+
+void TfrmF_Sale::btnGetHangupClick()
+{
+    if (!HasRight(AppInfo->GetString(BagKey::UserID), QStringLiteral("TfrmF_Cost"))) {
+        ShowWarnMsg(QString::fromUtf8(NoModuleRightMsg));
+        return;
+    }
+    Params->Insert(BagKey::ModalType, QStringLiteral("GOODSCOST"));
+    if (!ShowModalByName(QStringLiteral("TfrmF_CardInput")) || Params->GetInteger(BagKey::ModalResult) != mrOk)
+        return;
+    if (!ShowModalByName(QStringLiteral("TfrmF_HangupList")) || Params->GetInteger(BagKey::ModalResult) != mrOk)
+        return;
+    LoadHangupData();
+}
+
+void TfrmF_Sale::LoadHangupData()
+{
+    const QString hangupId = Params->GetString(QStringLiteral("HangupID"));
+    DBPkg stored;
+    stored.SetConn(SQLConn);
+    // Without its lines the suspended sale must stay in the list, or it would be lost.
+    if (!stored.DBSQL(HangupLinesSQL(hangupId), LastErrMsg)) {
+        ShowError(ReadFailMsg, QStringLiteral("错误"));
+        return;
+    }
+    AttachDataChange(false);
+    MemDataSet *lines = pDataD->qry;
+    if (!pDataD->DBSQL(QStringLiteral("select * from T_L_COSTD WITH (NOLOCK) where 1=2"), LastErrMsg))
+        lines->clear();
+    // The stored prices are kept: the lines are not priced again for the member.
+    appendStoredLines(stored.qry, lines);
+
+    btnClearYWYClick();
+    // A header another counter deleted meanwhile leaves the member, salesman and remark as they are.
+    if (QryPkg->DBSQL(HangupHeaderSQL(hangupId), LastErrMsg) && QryPkg->IsNotNull()) {
+        const QString clientId = QryPkg->GetStr(QStringLiteral("T_L_CLIENT_ID"));
+        T_L_YEWUYUAN_ID = QryPkg->GetStr(QStringLiteral("T_L_YEWUYUAN_ID"));
+        T_L_YEWUYUAN_NAME = QryPkg->GetStr(QStringLiteral("T_L_YEWUYUAN_NAME"));
+        lblYEWUYUAN->setText(QStringLiteral("业务员：") + T_L_YEWUYUAN_NAME);
+        edtREMARK->setText(QryPkg->GetStr(QStringLiteral("REMARK")));
+        LoadClient(QStringLiteral("select * from VIW_T_L_CLIENT where ID=") + QuotedStr(clientId));
+    }
+    // Taken back at once, so that no other counter takes the same sale.
+    QryPkg->doSQL(HangupDeleteSQL(hangupId), LastErrMsg);
+    Params->Insert(QStringLiteral("bHangup"), 0);
+    AttachDataChange(true);
+    CallSum();
+}
