@@ -12,7 +12,7 @@ TEST(ShellForms, MainWindowIsRegisteredByClassName)
 TEST(ShellForms, AdministrationDialogsAreRegisteredForTheMenu)
 {
     RegisterShellForms();
-    for (const char *name : {"TfrmF_Log", "TfrmSetPass", "TfrmF_SetBillCode"}) {
+    for (const char *name : {"TfrmF_Log", "TfrmSetPass", "TfrmF_SetBillCode", "TfrmF_SHOPPRI", "TfrmUserPri"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(platform::IsFormClassRegistered(QLatin1String(name)));
     }
