@@ -7,19 +7,15 @@
 #include <QTest>
 #include <QWidget>
 
-// For the screenshot tests run on request under a real display: shows each window, lets
-// it paint, and saves their pictures one below the other, 8 pixels apart, as one image.
-inline bool SaveScreenSheet(const QList<QWidget *> &windows, const QString &target)
+// For the screenshot tests run on request under a real display: saves the pictures one
+// below the other, 8 pixels apart, as one image.
+inline bool SaveStackedShots(const QList<QPixmap> &shots, const QString &target)
 {
-    QList<QPixmap> shots;
     int width = 0;
     int height = 0;
-    for (QWidget *window : windows) {
-        window->show();
-        QTest::qWait(100);
-        shots << window->grab();
-        width = qMax(width, int(shots.last().width()));
-        height += shots.last().height() + 8;
+    for (const QPixmap &shot : shots) {
+        width = qMax(width, int(shot.width()));
+        height += shot.height() + 8;
     }
     QPixmap sheet(width, height);
     sheet.fill(Qt::white);
@@ -31,4 +27,16 @@ inline bool SaveScreenSheet(const QList<QWidget *> &windows, const QString &targ
     }
     painter.end();
     return sheet.save(target);
+}
+
+// Shows each window, lets it paint, and saves their pictures as one sheet.
+inline bool SaveScreenSheet(const QList<QWidget *> &windows, const QString &target)
+{
+    QList<QPixmap> shots;
+    for (QWidget *window : windows) {
+        window->show();
+        QTest::qWait(100);
+        shots << window->grab();
+    }
+    return SaveStackedShots(shots, target);
 }
