@@ -6,7 +6,10 @@
 #include "members/F_CardInput.h"
 #include "members/F_Charge.h"
 #include "members/F_CardInputPass.h"
+#include "members/F_ChangeCard.h"
 #include "members/F_ChangeClientPass.h"
+#include "members/F_ChangeEndDate.h"
+#include "members/F_ChangeShop.h"
 #include "members/F_ChargeJC.h"
 #include "members/F_ChargeJC_TC.h"
 #include "members/F_CheckClientPass.h"
@@ -15,6 +18,7 @@
 #include "members/F_JCDetail.h"
 #include "members/F_SelClient.h"
 #include "members/F_SelGoods_JC.h"
+#include "members/F_T_L_BACK.h"
 #include "members/F_T_L_CLIENT.h"
 #include "members/F_T_L_GOODS_JC.h"
 #include "members/F_T_L_GOODS_JC_TC.h"
@@ -32,6 +36,10 @@ void RegisterMembersForms()
     platform::RegisterFormClass<TfrmF_Charge>(QStringLiteral("TfrmF_Charge"));
     platform::RegisterFormClass<TfrmF_T_L_CLIENT>(QStringLiteral("TfrmF_T_L_CLIENT"));
     platform::RegisterFormClass<TfrmF_ClientList>(QStringLiteral("TfrmF_ClientList"));
+    platform::RegisterFormClass<TfrmF_T_L_BACK>(QStringLiteral("TfrmF_T_L_BACK"));
+    platform::RegisterFormClass<TfrmF_ChangeShop>(QStringLiteral("TfrmF_ChangeShop"));
+    platform::RegisterFormClass<TfrmF_ChangeEndDate>(QStringLiteral("TfrmF_ChangeEndDate"));
+    platform::RegisterFormClass<TfrmF_ChangeCard>(QStringLiteral("TfrmF_ChangeCard"));
     platform::RegisterFormClass<TfrmF_ChargeJC>(QStringLiteral("TfrmF_ChargeJC"));
     platform::RegisterFormClass<TfrmF_SelGoods_JC>(QStringLiteral("TfrmF_SelGoods_JC"));
     RegisterEditFormClass<TfrmF_T_L_GOODS_JC>(QStringLiteral("TfrmF_T_L_GOODS_JC"));

@@ -1,0 +1,272 @@
+#include "members/F_ChangeCard.h"
+
+#include "controls/NumberEdit.h"
+#include "dictionary/BaseEditRules.h"
+#include "foundation/AppVar.h"
+#include "foundation/BagKeys.h"
+#include "foundation/DBPackage.h"
+#include "foundation/DBProbe.h"
+#include "foundation/FormControls.h"
+#include "foundation/FormOpen.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/OpLog.h"
+#include "foundation/OrderedID.h"
+#include "foundation/ReadCard.h"
+#include "foundation/SqlText.h"
+#include "members/CardOpsText.h"
+#include "reports/ParvelReportStyle.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kTip = QStringLiteral("提示");
+const QString kPresetKey = QStringLiteral("ChangeCardClientCode");
+
+} // namespace
+
+TfrmF_ChangeCard::TfrmF_ChangeCard(QWidget *parent)
+    : TfrmBaseFormStyle(parent)
+    , pClient(std::make_unique<DBPkg>(this))
+    , rptPrint(std::make_unique<TParvelReportStyle>())
+{
+    setWindowTitle(QStringLiteral("会员挂失/换卡"));
+    // The bill set-up picks the print view by this name, before the registry sets it.
+    setObjectName(QStringLiteral("frmF_ChangeCard"));
+    buildControls();
+    SetDialogBorder(this);
+    InitFormControls(this);
+    SetupBillPrint(this, print, *rptPrint);
+    pClient->SetConn(SQLConn);
+}
+
+TfrmF_ChangeCard::~TfrmF_ChangeCard() = default;
+
+void TfrmF_ChangeCard::buildControls()
+{
+    auto *grid = new QGridLayout;
+    const auto box = [this](const char *name) {
+        auto *edit = new QLineEdit(this);
+        edit->setObjectName(QString::fromLatin1(name));
+        return edit;
+    };
+    const auto label = [this](const char *text) { return new QLabel(QString::fromUtf8(text), this); };
+    edtO = box("edtO");
+    edtO->setToolTip(QStringLiteral("直接刷卡或者输入卡号后按键盘回车键！"));
+    auto *note = label("请在卡号输入后回车确认");
+    note->setStyleSheet(QStringLiteral("color: red;"));
+    grid->addWidget(label("旧卡号："), 0, 0);
+    grid->addWidget(edtO, 0, 1);
+    grid->addWidget(note, 0, 2, 1, 2);
+
+    const struct
+    {
+        const char *name;
+        const char *caption;
+    } shown[] = {{"edtName", "姓名："}, {"edtMOBILE", "手机："}, {"edtT_L_CLIENTTYPE_NAME", "卡类型："},
+        {"edtT_L_CLIENTLEVEL_NAME", "会员级别："}, {"edtENDDATE", "到期日期："}, {"edtT_L_SHOP_NAME", "所属门店："},
+        {"edtAMT", "储值余额："}, {"edtJF", "积分："}};
+    int row = 1;
+    for (const auto &s : shown) {
+        QLineEdit *edit = box(s.name);
+        edit->setReadOnly(true);
+        edit->setFocusPolicy(Qt::NoFocus);
+        displayBoxes.append(edit);
+        const int column = (displayBoxes.size() - 1) % 2 * 2;
+        grid->addWidget(label(s.caption), row, column);
+        grid->addWidget(edit, row, column + 1);
+        if (column == 2)
+            ++row;
+    }
+
+    edtN = box("edtN");
+    btnReadCard = new QPushButton(QStringLiteral("读卡"), this);
+    btnReadCard->setObjectName(QStringLiteral("btnReadCard"));
+    edtCARDBACKNO = box("edtCARDBACKNO");
+    edtA = new controls::NumberEdit(this);
+    edtA->setObjectName(QStringLiteral("edtA"));
+    edtA->setDisplayFormat(QStringLiteral("0.##;-0.##"));
+    edtREMARK = box("edtREMARK");
+    chkLIMIT = new QCheckBox(QStringLiteral("挂失的卡号/卡面号禁用"), this);
+    chkLIMIT->setObjectName(QStringLiteral("chkLIMIT"));
+    chkLIMIT->setChecked(true);
+    chkLIMIT->setToolTip(QStringLiteral("在新增会员的时候，挂失的卡号或者卡面号将不能再次使用"));
+    grid->addWidget(label("新卡号："), row, 0);
+    grid->addWidget(edtN, row, 1);
+    grid->addWidget(btnReadCard, row, 2);
+    grid->addWidget(label("新卡面号："), ++row, 0);
+    grid->addWidget(edtCARDBACKNO, row, 1);
+    grid->addWidget(label("换卡费用："), ++row, 0);
+    grid->addWidget(edtA, row, 1);
+    grid->addWidget(label("元"), row, 2);
+    grid->addWidget(label("备注："), ++row, 0);
+    grid->addWidget(edtREMARK, row, 1, 1, 3);
+    grid->addWidget(chkLIMIT, ++row, 1, 1, 3);
+
+    btnOK = new QPushButton(QStringLiteral("确定[&O]"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnCancel = new QPushButton(QStringLiteral("取消[&C]"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    for (QPushButton *b : {btnReadCard, btnOK, btnCancel})
+        b->setAutoDefault(false);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+
+    connect(edtO, &QLineEdit::textChanged, this, &TfrmF_ChangeCard::oldNumberEdited);
+    connect(btnReadCard, &QPushButton::clicked, this, &TfrmF_ChangeCard::btnReadCardClick);
+    connect(btnOK, &QPushButton::clicked, this, &TfrmF_ChangeCard::btnOKClick);
+    connect(btnCancel, &QPushButton::clicked, this, [this] { setModalResult(mrCancel); });
+}
+
+void TfrmF_ChangeCard::showEvent(QShowEvent *event)
+{
+    TfrmBaseFormStyle::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    const QString preset = Params->GetString(kPresetKey);
+    if (!preset.isEmpty()) {
+        edtO->setText(preset);
+        LookupClient();
+    } else {
+        edtO->setFocus();
+    }
+}
+
+bool TfrmF_ChangeCard::hasClient() const
+{
+    platform::MemDataSet *ds = pClient->GetDS();
+    return ds && ds->isActive() && ds->recordCount() > 0;
+}
+
+void TfrmF_ChangeCard::LookupClient()
+{
+    if (!pClient->DBSQL(
+            QStringLiteral("select * from VIW_T_L_CLIENT where CODE=") + QuotedStr(edtO->text()), LastErrMsg)) {
+        ShowError(QStringLiteral("数据读取失败，请联系管理员！"), QStringLiteral("错误"));
+        return;
+    }
+    if (!hasClient()) {
+        ShowWarn(QStringLiteral("卡号不存在！"), kTip);
+        edtO->setFocus();
+        return;
+    }
+    for (QLineEdit *edit : std::as_const(displayBoxes))
+        edit->setText(pClient->GetStr(edit->objectName().mid(3)));
+    edtN->setFocus();
+}
+
+void TfrmF_ChangeCard::oldNumberEdited()
+{
+    for (QLineEdit *edit : std::as_const(displayBoxes))
+        edit->clear();
+    // The member found for the previous number is forgotten as well: the change must
+    // never go to a member other than the one whose old number is in the box.
+    if (platform::MemDataSet *ds = pClient->GetDS())
+        ds->close();
+}
+
+void TfrmF_ChangeCard::btnReadCardClick()
+{
+    QString cardNo;
+    ReadICCardNo(cardNo);
+    if (!cardNo.isEmpty())
+        edtN->setText(cardNo);
+}
+
+bool TfrmF_ChangeCard::passesChecks()
+{
+    if (!hasClient()) {
+        ShowWarn(QStringLiteral("请输入旧会员卡号！"), kTip);
+        edtO->setFocus();
+        return false;
+    }
+    const QString newCode = edtN->text();
+    const QString newBackNo = edtCARDBACKNO->text();
+    if (newCode.isEmpty()) {
+        ShowWarn(QStringLiteral("请输入新会员卡号！"), kTip);
+        edtN->setFocus();
+        return false;
+    }
+    if (LostCardRefuses(newCode, newBackNo)) {
+        ShowWarn(LastErrMsg, kTip);
+        if (LastErrMsg.contains(QStringLiteral("卡面号")))
+            edtCARDBACKNO->setFocus();
+        else
+            edtN->setFocus();
+        return false;
+    }
+    if (!QryPkg->DBSQL(QStringLiteral("select 1 from T_L_CLIENT where CODE=") + QuotedStr(newCode), LastErrMsg))
+        return false;
+    if (QryPkg->IsNotNull()) {
+        ShowWarn(QStringLiteral("新卡号已被其他人使用！"), kTip);
+        edtN->setFocus();
+        return false;
+    }
+    if (!newBackNo.isEmpty()
+        && QryPkg->DBSQL(
+            QStringLiteral("select 1 from T_L_CLIENT where CARDBACKNO=") + QuotedStr(newBackNo), LastErrMsg)
+        && QryPkg->IsNotNull()) {
+        ShowWarn(QStringLiteral("新卡面号已被其他人使用！"), kTip);
+        edtCARDBACKNO->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void TfrmF_ChangeCard::btnOKClick()
+{
+    if (!btnOK->isEnabled() || !passesChecks())
+        return;
+    if (!AskOkCancel(QStringLiteral("确定执行换卡操作？"), kTip))
+        return;
+    ChangeCardBill bill;
+    NewOrderedID(bill.id);
+    bill.clientId = pClient->GetStr(QStringLiteral("ID"));
+    bill.shopId = AppInfo->GetString(BagKey::T_L_SHOP_ID);
+    bill.userId = AppInfo->GetString(BagKey::UserID);
+    bill.oldCode = edtO->text();
+    bill.newCode = edtN->text();
+    bool ok = false;
+    const double fee = edtA->value().toDouble(&ok);
+    bill.fee = ok ? YuanToFen(fee) : 0;
+    bill.remark = edtREMARK->text();
+    bill.limit = chkLIMIT->isChecked();
+    bill.newCardBackNo = edtCARDBACKNO->text();
+    const bool withCardBackNo = ColumnExists(QStringLiteral("PRO_SAVECHANGERECORD"), QStringLiteral("@CARDBACKNO"));
+    if (!QryPkg->doSQL(ChangeCardExecText(bill, withCardBackNo), LastErrMsg)) {
+        ShowError(QStringLiteral("换卡失败，请联系管理员！"), QStringLiteral("错误"));
+        return;
+    }
+    ShowInfo(QStringLiteral("恭喜，换卡成功！"), kTip);
+    AddOpLog(OpLogBusiness, CardOpLogText(windowTitle(), pClient->GetStr(QStringLiteral("CODE"))));
+    btnOK->setEnabled(false);
+    AutoPrintBill(bill.id, print.PrintMod, *rptPrint, print, printer);
+    setModalResult(mrOk);
+}
+
+void TfrmF_ChangeCard::FormClose(QObject *sender, bool &freeOnClose)
+{
+    TfrmBaseFormStyle::FormClose(sender, freeOnClose);
+    Params->Insert(kPresetKey, QString());
+}
+
+void TfrmF_ChangeCard::FormKeyDown(QObject *sender, int &Key, Qt::KeyboardModifiers Shift)
+{
+    TfrmBaseFormStyle::FormKeyDown(sender, Key, Shift);
+    if (sender == edtO && (Key == Qt::Key_Return || Key == Qt::Key_Enter)) {
+        Key = 0;
+        LookupClient();
+    }
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "foundation/BaseFormStyle.h"
+#include "reports/BillPrint.h"
+
+#include <memory>
+
+class DBPkg;
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class ReportJobPrinter;
+class TParvelReportStyle;
+
+namespace controls {
+class NumberEdit;
+}
+
+// "会员挂失/换卡": moves a member from a lost or worn card to a new card number, with an
+// optional new card-face number and fee, through PRO_SAVECHANGERECORD, and can bar the
+// old numbers from being issued again. A lost card must be replaceable whatever its
+// state, so no card-state check is made. Params ChangeCardClientCode presets the old card
+// number; ModalResult 1 after a saved change.
+class TfrmF_ChangeCard : public TfrmBaseFormStyle
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmF_ChangeCard(QWidget *parent = nullptr);
+    ~TfrmF_ChangeCard() override;
+
+    // The member's row of VIW_T_L_CLIENT, found by the old card number.
+    std::unique_ptr<DBPkg> pClient;
+    BillPrintData print;
+    std::unique_ptr<TParvelReportStyle> rptPrint;
+    // Where the change bill goes; the system's default printer when null.
+    ReportJobPrinter *printer = nullptr;
+
+    QLineEdit *edtO = nullptr;
+    QLineEdit *edtN = nullptr;
+    QLineEdit *edtCARDBACKNO = nullptr;
+    controls::NumberEdit *edtA = nullptr;
+    QLineEdit *edtREMARK = nullptr;
+    QCheckBox *chkLIMIT = nullptr;
+    QPushButton *btnReadCard = nullptr;
+    QPushButton *btnOK = nullptr;
+    QPushButton *btnCancel = nullptr;
+    // Read-only boxes, each showing the member's column named by the box's name without "edt".
+    QList<QLineEdit *> displayBoxes;
+
+    void LookupClient();
+    void btnReadCardClick();
+    void btnOKClick();
+
+    void FormClose(QObject *sender, bool &freeOnClose) override;
+    void FormKeyDown(QObject *sender, int &Key, Qt::KeyboardModifiers Shift) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildControls();
+    bool hasClient() const;
+    bool passesChecks();
+    void oldNumberEdited();
+
+    bool m_shown = false;
+};

@@ -1,0 +1,156 @@
+#include "members/F_T_L_BACK.h"
+
+#include "controls/GridView.h"
+#include "controls/NumberEdit.h"
+#include "dictionary/GridStyle.h"
+#include "foundation/AppVar.h"
+#include "foundation/BagKeys.h"
+#include "foundation/DBPackage.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/OpLog.h"
+#include "foundation/OrderedID.h"
+#include "foundation/SqlText.h"
+#include "members/CardOpButtons.h"
+#include "members/CardOpsText.h"
+#include "reports/ParvelReportStyle.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kTip = QStringLiteral("提示");
+
+// A blank box counts 0.
+Fen boxFen(const controls::NumberEdit *box)
+{
+    bool ok = false;
+    const double yuan = box->value().toDouble(&ok);
+    return ok ? YuanToFen(yuan) : 0;
+}
+
+} // namespace
+
+TfrmF_T_L_BACK::TfrmF_T_L_BACK(QWidget *parent)
+    : TfrmBaseFormStyle(parent)
+    , member(this, {QStringLiteral("BACKCARD"), QStringLiteral("BackClientID"), false})
+{
+    setWindowTitle(QStringLiteral("会员退卡"));
+    // The receipt set-up picks the print view by this name, before the registry sets it.
+    setObjectName(QStringLiteral("frmF_T_L_BACK"));
+    buildControls();
+    pDataJC = CreateGridPkg(this, QStringLiteral("T_L_LAST_JC"), grdJC);
+    if (member.Begin())
+        showMember();
+    else
+        showDeposit();
+}
+
+TfrmF_T_L_BACK::~TfrmF_T_L_BACK() = default;
+
+void TfrmF_T_L_BACK::buildControls()
+{
+    auto *grpJC = new QGroupBox(QStringLiteral("计次项目余额"), this);
+    grdJC = new controls::GridView(grpJC);
+    grdJC->setObjectName(QStringLiteral("grdJC"));
+    auto *jcLayout = new QVBoxLayout(grpJC);
+    jcLayout->addWidget(grdJC);
+
+    auto *grpBack = new QGroupBox(this);
+    auto *grid = new QGridLayout(grpBack);
+    edtBACK = new controls::NumberEdit(grpBack);
+    edtBACK->setObjectName(QStringLiteral("edtBACK"));
+    edtBACK->setDisplayFormat(QStringLiteral("0.##;-0.##"));
+    auto *note
+        = new QLabel(QStringLiteral("（默认为储值金额，如果充值时有优惠，请谨慎填写此项，默认现金退款）"), grpBack);
+    note->setStyleSheet(QStringLiteral("color: red;"));
+    chkYAJIN = new QCheckBox(QStringLiteral("退押金"), grpBack);
+    chkYAJIN->setObjectName(QStringLiteral("chkYAJIN"));
+    edtYAJIN = new controls::NumberEdit(grpBack);
+    edtYAJIN->setObjectName(QStringLiteral("edtYAJIN"));
+    edtREMARK = new QLineEdit(grpBack);
+    edtREMARK->setObjectName(QStringLiteral("edtREMARK"));
+    grid->addWidget(new QLabel(QStringLiteral("退还余额："), grpBack), 0, 0);
+    grid->addWidget(edtBACK, 0, 1);
+    grid->addWidget(note, 1, 1, 1, 2);
+    grid->addWidget(chkYAJIN, 2, 0);
+    grid->addWidget(edtYAJIN, 2, 1);
+    grid->addWidget(new QLabel(QStringLiteral("备  注："), grpBack), 3, 0);
+    grid->addWidget(edtREMARK, 3, 1, 1, 2);
+    grid->setColumnStretch(2, 1);
+
+    const CardOpButtons buttons = MakeCardOpButtons(this);
+    btnReadCard = buttons.btnReadCard;
+    btnOK = buttons.btnOK;
+    btnCancel = buttons.btnCancel;
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(member.pnlClient);
+    layout->addWidget(grpJC, 1);
+    layout->addWidget(grpBack);
+    layout->addLayout(buttons.row);
+    resize(620, 560);
+
+    connect(chkYAJIN, &QCheckBox::toggled, this, &TfrmF_T_L_BACK::showDeposit);
+    connect(btnReadCard, &QPushButton::clicked, this, &TfrmF_T_L_BACK::btnReadCardClick);
+    connect(btnOK, &QPushButton::clicked, this, &TfrmF_T_L_BACK::btnOKClick);
+}
+
+void TfrmF_T_L_BACK::showMember()
+{
+    edtBACK->setValue(member.pClient->GetFloat(QStringLiteral("AMT")));
+    m_deposit = member.pClient->GetInt(QStringLiteral("YAJIN"));
+    pDataJC->DBSQL(
+        QStringLiteral("select * from VIW_T_L_ALL_LAST_JC where T_L_CLIENT_ID=") + QuotedStr(member.ClientID()),
+        LastErrMsg);
+    if (AccOpt->GetInteger(QStringLiteral("BACKYAJIN")) == 1)
+        chkYAJIN->setChecked(true);
+    showDeposit();
+}
+
+void TfrmF_T_L_BACK::showDeposit()
+{
+    edtYAJIN->setValue(chkYAJIN->isChecked() ? m_deposit : 0);
+}
+
+void TfrmF_T_L_BACK::btnReadCardClick()
+{
+    if (member.ReadCard())
+        showMember();
+}
+
+void TfrmF_T_L_BACK::btnOKClick()
+{
+    if (!btnOK->isEnabled() || !member.RequireClient() || !member.CheckState())
+        return;
+    if (!AskOkCancel(QStringLiteral("确定执行退卡操作？"), kTip))
+        return;
+    ReturnCardBill bill;
+    NewOrderedID(bill.id);
+    bill.clientId = member.ClientID();
+    bill.shopId = AppInfo->GetString(BagKey::T_L_SHOP_ID);
+    bill.userId = AppInfo->GetString(BagKey::UserID);
+    bill.refund = boxFen(edtBACK);
+    bill.deposit = boxFen(edtYAJIN);
+    bill.remark = edtREMARK->text();
+    if (!QryPkg->doSQL(ReturnCardExecText(bill), LastErrMsg)) {
+        ShowError(QStringLiteral("退卡失败，请联系管理员！"), QStringLiteral("错误"));
+        return;
+    }
+    ShowInfo(QStringLiteral("恭喜，退卡成功！"), kTip);
+    AddOpLog(OpLogBusiness, CardOpLogText(windowTitle(), member.ClientCode()));
+    btnOK->setEnabled(false);
+    AutoPrintBill(bill.id, member.print.PrintMod, *member.rptPrint, member.print, member.printer);
+    setModalResult(mrOk);
+}
+
+void TfrmF_T_L_BACK::FormClose(QObject *sender, bool &freeOnClose)
+{
+    TfrmBaseFormStyle::FormClose(sender, freeOnClose);
+    member.FormClose();
+}
