@@ -15,6 +15,8 @@
 #include "sales/F_CostJC.h"
 #include "sales/F_HangupList.h"
 #include "sales/F_CancelBillRemark.h"
+#include "sales/F_T_L_GOODS_IN.h"
+#include "sales/F_T_L_GOODS_OUT.h"
 
 // One line per form: keep this a plain list.
 void RegisterSalesForms()
@@ -33,4 +35,6 @@ void RegisterSalesForms()
     platform::RegisterFormClass<TfrmF_CostJC>(QStringLiteral("TfrmF_CostJC"));
     platform::RegisterFormClass<TfrmF_HangupList>(QStringLiteral("TfrmF_HangupList"));
     platform::RegisterFormClass<TfrmF_CancelBillRemark>(QStringLiteral("TfrmF_CancelBillRemark"));
+    platform::RegisterFormClass<TfrmF_T_L_GOODS_IN>(QStringLiteral("TfrmF_T_L_GOODS_IN"));
+    platform::RegisterFormClass<TfrmF_T_L_GOODS_OUT>(QStringLiteral("TfrmF_T_L_GOODS_OUT"));
 }
