@@ -25,6 +25,7 @@ TGoodsDepositForm::TGoodsDepositForm(QWidget *parent, const Setup &setup, const 
     : TfrmF_SelGoods_New(parent, setup)
     , m_calls(calls)
 {
+    setObjectName(calls.name);
     edtRemark = new QLineEdit(this);
     edtRemark->setObjectName(QStringLiteral("edtRemark"));
     bottomBar->insertWidget(0, new QLabel(QStringLiteral("备注："), this));
@@ -100,13 +101,14 @@ void TGoodsDepositForm::btnOKClick()
     if (!RunSysSQLCheck(this, *SysSQLArgs, false))
         return;
     setModalResult(mrOk);
-    AutoPrintBill(guid, DepositPrintView, rptPrint, m_print, receiptPrinter);
+    AutoPrintBill(guid, PrintMod, rptPrint, m_print, receiptPrinter);
 }
 
 TfrmF_T_L_GOODS_IN::TfrmF_T_L_GOODS_IN(QWidget *parent)
     : TGoodsDepositForm(parent,
         Setup {QStringLiteral("会员寄件"), GoodsModName, SelModName, QStringLiteral("待寄件商品")},
-        Calls {QStringLiteral("PRO_USR_GET_T_L_GOODSLIST_FOR_SALE"), QStringLiteral("PRO_USR_MAKE_GOODS_IN")})
+        Calls {QStringLiteral("frmF_T_L_GOODS_IN"), QStringLiteral("PRO_USR_GET_T_L_GOODSLIST_FOR_SALE"),
+            QStringLiteral("PRO_USR_MAKE_GOODS_IN")})
 {
     T_L_CLIENT_ID = Params->GetString(ClientKey);
     btnFindClick();

@@ -40,6 +40,7 @@ public:
 protected:
     struct Calls
     {
+        QString name; // the form's object name, which picks its print view
         QString list; // the goods offered on the left
         QString make; // records the movement
     };

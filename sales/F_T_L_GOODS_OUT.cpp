@@ -10,7 +10,8 @@ TfrmF_T_L_GOODS_OUT::TfrmF_T_L_GOODS_OUT(QWidget *parent)
         // Both lists of the take-back use the chosen-list module.
         Setup {QStringLiteral("会员取件"), TfrmF_T_L_GOODS_IN::SelModName, TfrmF_T_L_GOODS_IN::SelModName,
             QStringLiteral("待取件商品")},
-        Calls {QStringLiteral("PRO_USR_GET_T_L_GOODS_OUT_SUM"), QStringLiteral("PRO_USR_MAKE_GOODS_OUT")})
+        Calls {QStringLiteral("frmF_T_L_GOODS_OUT"), QStringLiteral("PRO_USR_GET_T_L_GOODS_OUT_SUM"),
+            QStringLiteral("PRO_USR_MAKE_GOODS_OUT")})
 {
     // The search box starts empty: the caller's Input is the deposit's.
     edtInput->clear();
