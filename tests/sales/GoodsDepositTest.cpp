@@ -3,12 +3,15 @@
 #include "foundation/AppVar.h"
 #include "foundation/FormOpen.h"
 #include "platform/FieldValue.h"
+#include "sales/F_Sale.h"
 #include "sales/F_T_L_GOODS_IN.h"
 #include "sales/F_T_L_GOODS_OUT.h"
 #include "sales/SalesForms.h"
 #include "tests/support/DictionaryFixture.h"
 #include "tests/support/DirectSession.h"
+#include "tests/sales/SaleFixture.h"
 #include "tests/support/FakeJobPrinter.h"
+#include "tests/support/FormRecorder.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/FakeTextMeasurer.h"
 #include "tests/support/ModalDriver.h"
@@ -141,6 +144,21 @@ protected:
 
     DirectSession session;
     MessageRecorder boxes;
+};
+
+// The same forms opened from the sale window's tool bar, the card input stood in for.
+class SaleDepositTest : public GoodsDepositTest
+{
+protected:
+    void SetUp() override
+    {
+        SaleFixture::Load(session.sql);
+        GoodsDepositTest::SetUp();
+        SaleFixture::Prepare();
+        forms.add(QStringLiteral("TfrmF_CardInput"));
+    }
+
+    FormRecorder forms;
 };
 
 } // namespace
@@ -340,5 +358,48 @@ TEST_F(GoodsDepositTest, ReceiptOfTheMovementByItsGuidWhenTheOptionIsOn)
                    : QStringList());
             EXPECT_EQ(printer.jobs, on ? 1 : 0);
         }
+    }
+}
+
+TEST_F(SaleDepositTest, SaleButtonsOpenTheFormForTheMemberTheCardInputFound)
+{
+    TfrmF_Sale sale;
+    sale.setReleasedByCaller(true);
+    sale.show();
+    struct Case
+    {
+        QAction *button;
+        const char *modalType;
+        const char *caption;
+        QString list;
+    };
+    const Case cases[] = {
+        {sale.btnJJ, "T_L_GOODS_IN", "会员寄件", InList},
+        {sale.btnQJ, "T_L_GOODS_OUT", "会员取件", OutList},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.modalType);
+        forms.clear();
+        QString modalType;
+        QString caption;
+        QStringList listed;
+        forms.whileOpen(QStringLiteral("TfrmF_CardInput"), [&] {
+            modalType = Params->GetString(QStringLiteral("ModalType"));
+            Params->Insert(QStringLiteral("T_L_CLIENT_ID"), QStringLiteral("C7"));
+            session.sql.clearTexts();
+            RunOnNextModal([&](QWidget *dialog) {
+                caption = dialog->windowTitle();
+                listed = sentStarting(c.list);
+                static_cast<TGoodsDepositForm *>(dialog)->btnCancel->click();
+            });
+        });
+        c.button->trigger();
+        EXPECT_EQ(forms.opened(), QStringList({QStringLiteral("TfrmF_CardInput")}));
+        EXPECT_EQ(modalType, QString::fromLatin1(c.modalType));
+        EXPECT_EQ(caption, QString::fromUtf8(c.caption));
+        ASSERT_FALSE(listed.isEmpty());
+        if (c.list == OutList)
+            EXPECT_EQ(listed.first(), OutList + args({"", "", "C7"}));
+        EXPECT_EQ(boxes.count(), 0) << "the form is found by its class name";
     }
 }
