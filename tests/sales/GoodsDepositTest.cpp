@@ -83,6 +83,15 @@ protected:
                           {"TYPE", FieldType::WideString}, {"READONLY", FieldType::Integer}},
                     {{module, "ID", "ID", "STR(36)", 1}, {module, "CODE", "编号", "STR(20)", 1},
                         {module, "NAME", "名称", "STR(50)", 1}, {module, "QTY", "数量", "FLOAT", qtyReadOnly}});
+            QList<QList<platform::Value>> styles;
+            int seq = 0;
+            for (const char *col : {"CODE", "NAME", "QTY"})
+                styles.append({QString::number(++seq), module, col, col, 90, 0, seq, 0, 0});
+            session.sql.on(DictionaryFixture::StyleSQL(module))
+                .rows({{"ID", FieldType::WideString}, {"MOD", FieldType::WideString}, {"COL", FieldType::WideString},
+                          {"LBL", FieldType::WideString}, {"WIDTH", FieldType::Integer}, {"HIDE", FieldType::Integer},
+                          {"SEQ", FieldType::Integer}, {"FIX", FieldType::Integer}, {"FINDFIELD", FieldType::Integer}},
+                    styles);
         }
         session.sql.on(QStringLiteral("select * from T_L_GOODSTYPE"))
             .rows({{"ID", FieldType::String}, {"NAME", FieldType::WideString}}, {{"T1", "饮料"}, {"T2", "零食"}});
@@ -402,4 +411,21 @@ TEST_F(SaleDepositTest, SaleButtonsOpenTheFormForTheMemberTheCardInputFound)
             EXPECT_EQ(listed.first(), OutList + args({"", "", "C7"}));
         EXPECT_EQ(boxes.count(), 0) << "the form is found by its class name";
     }
+}
+
+// The deposit form with two chosen goods, as a user sees it; run on request under a real display:
+// TESMAR_SCREENSHOT=/tmp/deposit.png QT_QPA_PLATFORM=xcb xvfb-run -a tests_sales --gtest_filter=*Deposit*Screenshot*
+TEST_F(GoodsDepositTest, ScreenshotWhenAsked)
+{
+    const QString target = qEnvironmentVariable("TESMAR_SCREENSHOT");
+    if (target.isEmpty())
+        GTEST_SKIP() << "TESMAR_SCREENSHOT not set";
+    auto form = open<TfrmF_T_L_GOODS_IN>();
+    form->grdGoods->selectDataRow(0, false);
+    form->grdGoods->selectDataRow(2, true);
+    form->btnRight->click();
+    setQty(*form, 1, 2);
+    form->edtRemark->setText(QStringLiteral("周五来取"));
+    QTest::qWait(200);
+    EXPECT_TRUE(form->grab().save(target));
 }
