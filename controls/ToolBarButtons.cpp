@@ -7,7 +7,7 @@
 
 namespace controls {
 
-QToolButton *AddBarButton(QToolBar *bar, const char *name, const char *caption)
+QToolButton *AddBarButton(QToolBar *bar, const char *name, const char *caption, QAction *before)
 {
     auto *button = new QToolButton(bar);
     button->setObjectName(QLatin1String(name));
@@ -15,7 +15,10 @@ QToolButton *AddBarButton(QToolBar *bar, const char *name, const char *caption)
     // A widget on a tool bar does not follow the bar's style by itself.
     button->setToolButtonStyle(bar->toolButtonStyle());
     button->setAutoRaise(true);
-    bar->addWidget(button);
+    if (before)
+        bar->insertWidget(before, button);
+    else
+        bar->addWidget(button);
     return button;
 }
 

@@ -49,17 +49,26 @@ std::optional<qint64> ParseChargeJCUses(const QString &text)
     return n;
 }
 
+QString ChargeJCPaymentArgs(const CheckoutResult &r, const QString &salesmanId)
+{
+    const QStringList args {FenToText(r.ACTUALAMT), FenToText(r.CARDCOST), FenToText(r.JFCOST), FenToText(r.CASHCOST),
+        FenToText(r.BANKCOST), QuotedStr(r.BANKNO), FenToText(r.OTHERCOST), QuotedStr(r.OTHERREMARK),
+        FenToText(r.ZHAOLING)};
+    return args.join(QLatin1Char(',')) + TradeTail(r) + QLatin1Char(',') + QuotedStr(salesmanId) + RelayTail(r);
+}
+
+QString ChargeJCEndDateArg(const QDate &endDate)
+{
+    return QuotedStr(endDate.isValid() ? endDate.toString(QStringLiteral("yyyy-MM-dd")) : QString());
+}
+
 QString ChargeJCExecText(const ChargeJCArgs &a, const CheckoutResult &r)
 {
-    QStringList args {QuotedStr(a.id), QuotedStr(a.clientId), QuotedStr(a.shopId), QuotedStr(a.userId),
+    const QStringList args {QuotedStr(a.id), QuotedStr(a.clientId), QuotedStr(a.shopId), QuotedStr(a.userId),
         QuotedStr(a.goodsId), QuotedStr(a.ruleId), FenToText(a.due), QString::number(a.quantity),
-        QString::number(a.uses), QuotedStr(a.remark), FenToText(r.ACTUALAMT), FenToText(r.CARDCOST),
-        FenToText(r.JFCOST), FenToText(r.CASHCOST), FenToText(r.BANKCOST), QuotedStr(r.BANKNO), FenToText(r.OTHERCOST),
-        QuotedStr(r.OTHERREMARK), FenToText(r.ZHAOLING)};
-    QString text = QStringLiteral("exec PRO_SAVECHARGEJC ") + args.join(QLatin1Char(',')) + TradeTail(r)
-        + QLatin1Char(',') + QuotedStr(a.salesmanId) + RelayTail(r);
+        QString::number(a.uses), QuotedStr(a.remark), ChargeJCPaymentArgs(r, a.salesmanId)};
+    QString text = QStringLiteral("exec PRO_SAVECHARGEJC ") + args.join(QLatin1Char(','));
     if (a.endDate)
-        text += QLatin1Char(',')
-            + QuotedStr(a.endDate->isValid() ? a.endDate->toString(QStringLiteral("yyyy-MM-dd")) : QString());
+        text += QLatin1Char(',') + ChargeJCEndDateArg(*a.endDate);
     return text;
 }

@@ -39,6 +39,15 @@ struct ChargeJCArgs
     std::optional<QDate> endDate;
 };
 
+// The checkout result as the count-card and package charges pass it, with the salesman
+// between: ACTUALAMT, CARDCOST, JFCOST, CASHCOST, BANKCOST, 'BANKNO', OTHERCOST,
+// 'OTHERREMARK', ZHAOLING, 'TRADENO', ALIPAYCOST, WXPAYCOST, 'salesman', OSKELCOST. Points
+// (COSTJF) and coupons are not passed.
+QString ChargeJCPaymentArgs(const CheckoutResult &result, const QString &salesmanId);
+
+// The end date argument: an ISO date literal, '' for no expiry (an invalid date).
+QString ChargeJCEndDateArg(const QDate &endDate);
+
 // "exec PRO_SAVECHARGEJC " and its 24 arguments, 25 with the end date: the leading ten,
 // the checkout result without points (ACTUALAMT, CARDCOST, JFCOST, CASHCOST, BANKCOST,
 // 'BANKNO', OTHERCOST, 'OTHERREMARK', ZHAOLING, 'TRADENO', ALIPAYCOST, WXPAYCOST), the

@@ -11,6 +11,7 @@
 #include "foundation/OrderedID.h"
 #include "foundation/SqlText.h"
 #include "members/ChargeJCRules.h"
+#include "members/CodeNameCombo.h"
 #include "members/MemberStep.h"
 
 #include <QComboBox>
@@ -174,25 +175,7 @@ qint64 TfrmF_ChargeJC::quantity() const
 
 void TfrmF_ChargeJC::LoadGoods()
 {
-    const bool blocked = cbxGoods->blockSignals(true);
-    cbxGoods->clear();
-    QString error;
-    if (QryPkg->DBSQL(QStringLiteral("select * from VIW_T_L_GOODS_JC where isnull(ISSTOP,0)=0"), error)) {
-        platform::MemDataSet *rows = QryPkg->qry;
-        for (int row = 0; row < rows->recordCount(); ++row) {
-            const auto cell
-                = [&](const char *f) { return rows->valueAt(row, rows->findField(QLatin1String(f))).toString(); };
-            const QString code = cell("CODE");
-            AddComboItem(cbxGoods,
-                code.isEmpty() ? cell("NAME") : QStringLiteral("[") + code + QStringLiteral("]") + cell("NAME"),
-                cell("ID"));
-        }
-    }
-    cbxGoods->setCurrentIndex(-1);
-    cbxGoods->blockSignals(blocked);
-    if (cbxGoods->count() > 0)
-        cbxGoods->setCurrentIndex(0);
-    else
+    if (!FillCodeNameCombo(cbxGoods, QStringLiteral("select * from VIW_T_L_GOODS_JC where isnull(ISSTOP,0)=0")))
         cbxGoodsChange();
 }
 

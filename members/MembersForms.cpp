@@ -1,13 +1,18 @@
 #include "members/MembersForms.h"
 
+#include "members/BaseReport_JCLAST.h"
+#include "members/F_AddJCDate.h"
+#include "members/F_BaseReportSum_TC.h"
 #include "members/F_CardInput.h"
 #include "members/F_Charge.h"
 #include "members/F_CardInputPass.h"
 #include "members/F_ChangeClientPass.h"
 #include "members/F_ChargeJC.h"
+#include "members/F_ChargeJC_TC.h"
 #include "members/F_CheckClientPass.h"
 #include "members/F_ClientList.h"
 #include "members/F_InputClientPass.h"
+#include "members/F_JCDetail.h"
 #include "members/F_SelClient.h"
 #include "members/F_SelGoods_JC.h"
 #include "members/F_T_L_CLIENT.h"
@@ -31,4 +36,9 @@ void RegisterMembersForms()
     platform::RegisterFormClass<TfrmF_SelGoods_JC>(QStringLiteral("TfrmF_SelGoods_JC"));
     RegisterEditFormClass<TfrmF_T_L_GOODS_JC>(QStringLiteral("TfrmF_T_L_GOODS_JC"));
     RegisterEditFormClass<TfrmF_T_L_GOODS_JC_TC>(QStringLiteral("TfrmF_T_L_GOODS_JC_TC"));
+    platform::RegisterFormClass<TfrmF_ChargeJC_TC>(QStringLiteral("TfrmF_ChargeJC_TC"));
+    platform::RegisterFormClass<TfrmBaseReport_JCLAST>(QStringLiteral("TfrmBaseReport_JCLAST"));
+    platform::RegisterFormClass<TfrmF_AddJCDate>(QStringLiteral("TfrmF_AddJCDate"));
+    platform::RegisterFormClass<TfrmF_BaseReportSum_TC>(QStringLiteral("TfrmF_BaseReportSum_TC"));
+    platform::RegisterFormClass<TfrmF_JCDetail>(QStringLiteral("TfrmF_JCDetail"));
 }

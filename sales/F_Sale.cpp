@@ -14,6 +14,7 @@
 #include "foundation/SqlText.h"
 #include "members/CardInputRules.h"
 #include "reports/ParvelReportStyle.h"
+#include "sales/LineEditWatch.h"
 #include "sales/SaleCheckout.h"
 #include "sales/SaleLines.h"
 
@@ -78,7 +79,8 @@ TfrmF_Sale::TfrmF_Sale(QWidget *parent)
     pDataD = CreateGridPkg(this, QStringLiteral("T_L_COSTD"), grdData);
     BindGridToPkg(pDataD, grdList);
     Params->Insert(BagKey::ModalType, QStringLiteral("SPXF"));
-    connect(pDataD->qry, &MemDataSet::rowChanged, this, &TfrmF_Sale::LinesRowChanged);
+    m_watch = new LineEditWatch(
+        pDataD->qry, [this](int, const QString &field) { LineEdited(field); }, this);
     for (auto signal : {&MemDataSet::contentReset, &MemDataSet::stateChanged})
         connect(pDataD->qry, signal, this, &TfrmF_Sale::CallSum);
     connect(pDataD->qry, &MemDataSet::rowInserted, this, &TfrmF_Sale::CallSum);

@@ -23,6 +23,7 @@ class QTabWidget;
 class QToolBar;
 class QToolButton;
 class QWidget;
+class LineEditWatch;
 class ReportJobPrinter;
 class TParvelReportStyle;
 
@@ -192,8 +193,7 @@ private:
     // Runs the goods procedure for the member (and goods, when given) into QryPkg.
     bool OpenGoodsList(const QString &clientId, const QString &keyword, const QString &goodsId, QString &err);
     void AttachDataChange(bool attach);
-    void SnapshotLines();
-    void LinesRowChanged(int row);
+    void LineEdited(const QString &field);
     bool SelectSalesman(const QPoint &at, const QString &current, QString &id, QString &name, bool &cleared);
     void OpenDeposit(const QString &modalType, const QString &formClass);
     QString BusinessTitle() const;
@@ -202,11 +202,8 @@ private:
 
     std::unique_ptr<TParvelReportStyle> m_report;
     BillPrintData m_print;
-    bool m_dataChangeAttached = false;
     bool m_shown = false;
     bool m_keyShift = false; // the next letter or symbol key is shifted
     bool m_keyCaps = false;
-    // The rule fields of every line as last seen, by line ID: a changed row is compared
-    // with it to find the field the operator edited.
-    QHash<QString, QList<double>> m_seen;
+    LineEditWatch *m_watch = nullptr;
 };

@@ -15,6 +15,7 @@
 #include "foundation/SqlText.h"
 #include "dictionary/SysSQL.h"
 #include "members/CardInputRules.h"
+#include "sales/LineEditWatch.h"
 #include "sales/SaleLines.h"
 
 #include <QCursor>
@@ -29,19 +30,6 @@ using platform::MemDataSet;
 namespace {
 
 const QString GoodsProcedure = QStringLiteral("PRO_USR_GET_T_L_GOODSLIST_FOR_SALE");
-
-QList<double> ruleValues(MemDataSet *set, int row)
-{
-    QList<double> values;
-    for (const char *name : SaleLineFields)
-        values << set->valueAt(row, set->findField(QString::fromLatin1(name))).toDouble();
-    return values;
-}
-
-QString lineKey(MemDataSet *set, int row)
-{
-    return set->valueAt(row, set->findField(QStringLiteral("ID"))).toString();
-}
 
 } // namespace
 
@@ -237,46 +225,15 @@ void TfrmF_Sale::MakeRow(const QString &T_L_CLIENT_ID, const QString &T_L_GOODS_
 
 void TfrmF_Sale::AttachDataChange(bool attach)
 {
-    m_dataChangeAttached = attach;
-    if (attach)
-        SnapshotLines();
+    m_watch->setAttached(attach);
 }
 
-void TfrmF_Sale::SnapshotLines()
+// The operator changed one rule field of a posted line: the others follow.
+void TfrmF_Sale::LineEdited(const QString &field)
 {
-    m_seen.clear();
-    MemDataSet *lines = pDataD->qry;
-    for (int row = 0; lines->isActive() && row < lines->recordCount(); ++row)
-        m_seen.insert(lineKey(lines, row), ruleValues(lines, row));
-}
-
-void TfrmF_Sale::LinesRowChanged(int row)
-{
-    MemDataSet *lines = pDataD->qry;
-    // An edit is judged once it is posted; the values typed so far are not final.
-    if (!m_dataChangeAttached || lines->state() != platform::DataSetState::Browse || row < 0
-        || row >= lines->recordCount())
-        return;
-    const QString key = lineKey(lines, row);
-    const QList<double> now = ruleValues(lines, row);
-    const QList<double> before = m_seen.value(key, now);
-    int changed = -1;
-    for (int i = 0; i < now.size() && changed < 0; ++i) {
-        if (now[i] != before[i])
-            changed = i;
-    }
-    if (changed < 0) {
-        m_seen.insert(key, now);
-        return;
-    }
-    AttachDataChange(false);
-    if (lines->recNo() != row)
-        lines->setRecNo(row);
-    SaleLineValues v = ReadLineValues(lines);
-    if (ApplyLineEdit(
-            v, QString::fromLatin1(SaleLineFields[changed]), AccOpt->GetInteger(QStringLiteral("AmtToQty")) == 1))
-        WriteLineValues(lines, v);
-    AttachDataChange(true);
+    SaleLineValues v = ReadLineValues(pDataD->qry);
+    if (ApplyLineEdit(v, field, AccOpt->GetInteger(QStringLiteral("AmtToQty")) == 1))
+        WriteLineValues(pDataD->qry, v);
 }
 
 void TfrmF_Sale::DelGoods()

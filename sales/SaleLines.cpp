@@ -3,23 +3,25 @@
 #include "platform/MemDataSet.h"
 #include "sales/SaleRound.h"
 
-bool ApplyLineEdit(SaleLineValues &line, const QString &field, bool amtToQty)
+namespace {
+
+bool applyLineEdit(SaleLineValues &line, const QString &field, bool amtToQty, double (*round)(double))
 {
     const QString name = field.trimmed().toUpper();
     if (name == QLatin1String("SCRPRICE") || name == QLatin1String("DISCRATE")) {
-        line.PRICE = SaleRound(line.SCRPRICE * line.DISCRATE);
-        line.AMT = SaleRound(line.QTY * line.PRICE);
+        line.PRICE = round(line.SCRPRICE * line.DISCRATE);
+        line.AMT = round(line.QTY * line.PRICE);
     } else if (name == QLatin1String("PRICE")) {
         if (line.SCRPRICE != 0) {
-            line.DISCRATE = SaleRound(line.PRICE / line.SCRPRICE);
+            line.DISCRATE = round(line.PRICE / line.SCRPRICE);
         } else {
             // A goods without a list price takes the typed price as its list price.
-            line.SCRPRICE = SaleRound(line.PRICE);
+            line.SCRPRICE = round(line.PRICE);
             line.DISCRATE = 1;
         }
-        line.AMT = SaleRound(line.QTY * line.PRICE);
+        line.AMT = round(line.QTY * line.PRICE);
     } else if (name == QLatin1String("QTY")) {
-        line.AMT = SaleRound(line.QTY * line.PRICE);
+        line.AMT = round(line.QTY * line.PRICE);
     } else if (name == QLatin1String("AMT")) {
         if (amtToQty) {
             if (line.PRICE != 0)
@@ -40,6 +42,23 @@ bool ApplyLineEdit(SaleLineValues &line, const QString &field, bool amtToQty)
         return false;
     }
     return true;
+}
+
+double unrounded(double x)
+{
+    return x;
+}
+
+} // namespace
+
+bool ApplyLineEdit(SaleLineValues &line, const QString &field, bool amtToQty)
+{
+    return applyLineEdit(line, field, amtToQty, SaleRound);
+}
+
+bool ApplyLineEditExact(SaleLineValues &line, const QString &field, bool amtToQty)
+{
+    return applyLineEdit(line, field, amtToQty, unrounded);
 }
 
 SaleLineValues ReadLineValues(platform::MemDataSet *lines)

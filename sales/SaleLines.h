@@ -21,6 +21,8 @@ struct SaleLineValues
 // amtToQty is option AmtToQty = 1: a typed amount changes the quantity instead of the
 // price. False, and nothing changed, for a field that has no rule.
 bool ApplyLineEdit(SaleLineValues &line, const QString &field, bool amtToQty);
+// The same rule with no rounding anywhere (the goods consumption form keeps exact values).
+bool ApplyLineEditExact(SaleLineValues &line, const QString &field, bool amtToQty);
 
 // The values of the current row of a line data set, and back (only the five fields).
 SaleLineValues ReadLineValues(platform::MemDataSet *lines);

@@ -14,6 +14,9 @@
 #include "sales/F_T_L_GOODS_JS.h"
 #include "sales/F_CostJC.h"
 #include "sales/F_HangupList.h"
+#include "sales/F_Cost.h"
+#include "sales/F_EditPrice.h"
+#include "sales/F_QueryGoods.h"
 #include "sales/F_CancelBillRemark.h"
 #include "sales/F_T_L_GOODS_IN.h"
 #include "sales/F_T_L_GOODS_OUT.h"
@@ -34,6 +37,9 @@ void RegisterSalesForms()
     platform::RegisterFormClass<TfrmF_Sale>(QStringLiteral("TfrmF_Sale"));
     platform::RegisterFormClass<TfrmF_CostJC>(QStringLiteral("TfrmF_CostJC"));
     platform::RegisterFormClass<TfrmF_HangupList>(QStringLiteral("TfrmF_HangupList"));
+    platform::RegisterFormClass<TfrmF_EditPrice>(QStringLiteral("TfrmF_EditPrice"));
+    platform::RegisterFormClass<TfrmF_QueryGoods>(QStringLiteral("TfrmF_QueryGoods"));
+    platform::RegisterFormClass<TfrmF_Cost>(QStringLiteral("TfrmF_Cost"));
     platform::RegisterFormClass<TfrmF_CancelBillRemark>(QStringLiteral("TfrmF_CancelBillRemark"));
     platform::RegisterFormClass<TfrmF_T_L_GOODS_IN>(QStringLiteral("TfrmF_T_L_GOODS_IN"));
     platform::RegisterFormClass<TfrmF_T_L_GOODS_OUT>(QStringLiteral("TfrmF_T_L_GOODS_OUT"));

@@ -5,11 +5,11 @@
 #include "members/F_T_L_GOODS_JC.h"
 #include "members/F_T_L_GOODS_JC_TC.h"
 #include "platform/FormRegistry.h"
+#include "tests/support/ScreenSheet.h"
 #include "tests/members/CountCardDictionary.h"
 #include "tests/members/CountCardFixture.h"
 #include "tests/members/MemberRows.h"
 
-#include <QPainter>
 #include <QPixmap>
 #include <QTest>
 
@@ -45,8 +45,6 @@ TEST_F(CountCardTest, ScreenshotWhenAsked)
     // Each form is shown as soon as it is made, as its caller does: the editors read
     // Params when they are shown.
     QList<QPixmap> shots;
-    int width = 0;
-    int height = 0;
     const auto shoot = [&](QWidget *made, const std::function<void(QWidget *)> &fill = {}) {
         std::unique_ptr<QWidget> form(made);
         ASSERT_TRUE(form);
@@ -57,8 +55,6 @@ TEST_F(CountCardTest, ScreenshotWhenAsked)
             fill(form.get());
         QTest::qWait(100);
         shots << form->grab();
-        width = qMax(width, int(shots.last().width()));
-        height += shots.last().height() + 8;
     };
     shoot(new TfrmF_ChargeJC, [](QWidget *w) {
         auto *charge = static_cast<TfrmF_ChargeJC *>(w);
@@ -73,14 +69,5 @@ TEST_F(CountCardTest, ScreenshotWhenAsked)
         Params->Insert("SelID", QString::fromLatin1(id));
         shoot(platform::CreateFormByName(QString::fromLatin1(cls), nullptr));
     }
-    QPixmap sheet(width, height);
-    sheet.fill(Qt::white);
-    QPainter painter(&sheet);
-    int y = 0;
-    for (const QPixmap &shot : shots) {
-        painter.drawPixmap(0, y, shot);
-        y += shot.height() + 8;
-    }
-    painter.end();
-    EXPECT_TRUE(sheet.save(target));
+    EXPECT_TRUE(SaveStackedShots(shots, target));
 }

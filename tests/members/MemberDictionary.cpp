@@ -30,21 +30,9 @@ void loadModuleTable(SqlDouble &sql)
                     0, 0, 0}});
 }
 
-struct Col
-{
-    const char *col;
-    const char *lbl;
-    const char *type;
-    int isSys = 0;
-    int notNull = 0;
-    int notRepeat = 0;
-    const char *fkMod = "";
-    int isCmb = 0;
-};
+} // namespace
 
-// The module's column dictionary and, for every column that is not a system one, a
-// visible style row.
-void loadColumns(SqlDouble &sql, const QString &module, std::initializer_list<Col> cols)
+void MemberDictionary::loadColumns(SqlDouble &sql, const QString &module, std::initializer_list<Col> cols)
 {
     const QList<FieldDef> fields
         = texts({"ID", "MOD", "COL", "LBL", "TYPE", "FKMOD", "FKKEYFIELD", "KIND", "DEFVAL", "P1", "P3", "HINT"})
@@ -52,7 +40,7 @@ void loadColumns(SqlDouble &sql, const QString &module, std::initializer_list<Co
             {"SEQ", "ISSYS", "HIDE", "READONLY", "ISNOTNULL", "ISNOTREPEAT", "ISCMB", "SUMTYPE", "FINDFIELD", "ISPK"});
     QList<QList<Value>> rows, styles, lookupDD;
     int seq = 0;
-    for (const Col &c : cols) {
+    for (const MemberDictionary::Col &c : cols) {
         ++seq;
         rows.append({module + QLatin1Char('_') + QLatin1String(c.col), module, c.col, c.lbl, c.type, c.fkMod, "", "",
             "", "", "", "", seq, c.isSys, 0, 0, c.notNull, c.notRepeat, c.isCmb, 0, 0,
@@ -68,6 +56,10 @@ void loadColumns(SqlDouble &sql, const QString &module, std::initializer_list<Co
     sql.on(DictionaryFixture::LookupDictionarySQL(module))
         .rows(texts({"MOD", "COL", "LBL", "TYPE"}) + integers({"ISCMB"}), lookupDD);
 }
+
+namespace {
+
+using MemberDictionary::loadColumns;
 
 void loadClient(SqlDouble &sql)
 {

@@ -22,6 +22,21 @@ namespace MemberDictionary {
 
 void load(SqlDouble &sql);
 
+struct Col
+{
+    const char *col;
+    const char *lbl;
+    const char *type;
+    int isSys = 0;
+    int notNull = 0;
+    int notRepeat = 0;
+    const char *fkMod = "";
+    int isCmb = 0;
+};
+// The module's column dictionary and, for every column that is not a system one, a
+// visible style row.
+void loadColumns(SqlDouble &sql, const QString &module, std::initializer_list<Col> cols);
+
 QList<platform::FieldDef> memberFields();
 QList<platform::Value> member(const QString &id);
 // Answers "select * from VIW_T_L_CLIENT where ID=..." and "select * from T_L_CLIENT

@@ -5,11 +5,11 @@
 #include "members/F_CheckClientPass.h"
 #include "members/F_InputClientPass.h"
 #include "members/F_SelClient.h"
+#include "tests/support/ScreenSheet.h"
 #include "tests/members/MembersFixture.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QPainter>
 #include <QPixmap>
 #include <QTest>
 
@@ -36,24 +36,11 @@ TEST_F(MembersTest, ScreenshotWhenAsked)
     forms.emplace_back(new TfrmF_CheckClientPass);
     forms.emplace_back(new TfrmF_ChangeClientPass);
     QList<QPixmap> shots;
-    int width = 0;
-    int height = 0;
     for (auto &form : forms) {
         form->setReleasedByCaller(true);
         form->show();
         QTest::qWait(100);
         shots << form->grab();
-        width = qMax(width, int(shots.last().width()));
-        height += shots.last().height() + 8;
     }
-    QPixmap sheet(width, height);
-    sheet.fill(Qt::white);
-    QPainter painter(&sheet);
-    int y = 0;
-    for (const QPixmap &shot : shots) {
-        painter.drawPixmap(0, y, shot);
-        y += shot.height() + 8;
-    }
-    painter.end();
-    EXPECT_TRUE(sheet.save(target));
+    EXPECT_TRUE(SaveStackedShots(shots, target));
 }

@@ -1,9 +1,9 @@
 #include "payments/F_CostCash_Sale.h"
 #include "payments/F_CouponClient.h"
 #include "tests/payments/PaymentsFixture.h"
+#include "tests/support/ScreenSheet.h"
 
 #include <QLineEdit>
-#include <QPainter>
 #include <QTest>
 
 // The checkout as the operator sees it, a member paying part from the balance, part in
@@ -42,11 +42,5 @@ TEST_F(PaymentsTest, ScreenshotWhenAsked)
     QTest::qWait(100);
     const QPixmap coupons = picker.grab();
 
-    QPixmap sheet(qMax(checkout.width(), coupons.width()), checkout.height() + coupons.height() + 8);
-    sheet.fill(Qt::white);
-    QPainter painter(&sheet);
-    painter.drawPixmap(0, 0, checkout);
-    painter.drawPixmap(0, checkout.height() + 8, coupons);
-    painter.end();
-    EXPECT_TRUE(sheet.save(target));
+    EXPECT_TRUE(SaveStackedShots({checkout, coupons}, target));
 }

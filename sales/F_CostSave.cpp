@@ -1,0 +1,300 @@
+// Saving, suspending and the room bill of the goods consumption window.
+
+#include "sales/F_Cost.h"
+
+#include "controls/NumberEdit.h"
+#include "dictionary/SysSQL.h"
+#include "foundation/AppVar.h"
+#include "foundation/BagKeys.h"
+#include "foundation/DBProbe.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/OpLog.h"
+#include "foundation/OrderedID.h"
+#include "foundation/SqlText.h"
+#include "sales/LineEditWatch.h"
+#include "sales/SaleCheckout.h"
+#include "sales/SaleHangup.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <cmath>
+
+using platform::MemDataSet;
+
+namespace {
+
+const QString Tip = QStringLiteral("提示");
+
+QString newId()
+{
+    QString id;
+    NewOrderedID(id);
+    return id;
+}
+
+} // namespace
+
+// Lines with their own salesman make the whole-bill salesman void for the save.
+QString TfrmF_Cost::BillSalesman()
+{
+    return IsDetailYeWuYuan() ? QString() : T_L_YEWUYUAN_ID;
+}
+
+namespace {
+
+double totalOf(controls::NumberEdit *edit)
+{
+    bool ok = false;
+    const double v = edit->value().toDouble(&ok);
+    return ok && std::isfinite(v) ? v : 0;
+}
+
+} // namespace
+
+void TfrmF_Cost::btnOKClick()
+{
+    MemDataSet *lines = pDataD->qry;
+    if (!member.RequireClient())
+        return;
+    if (!lines->isActive() || lines->recordCount() == 0) {
+        ShowWarn(QStringLiteral("请选择消费商品！"), Tip);
+        edtGoods->setFocus();
+        return;
+    }
+    if (AccOpt->GetInteger(QStringLiteral("ZEROOUT")) == 1) {
+        int row = -1;
+        QString refusal;
+        if (!CheckSaleStock(lines, AppInfo->GetString(BagKey::T_L_SHOP_ID), refusal, &row)) {
+            LastErrMsg = refusal;
+            lines->setRecNo(row);
+            ShowWarn(refusal, Tip);
+            return;
+        }
+    }
+    if (!member.CheckState())
+        return;
+    CallSum();
+    CheckoutResult result;
+    if (!member.RunCheckout(QStringLiteral("SPXF"), totalOf(edtCOSTAMT), windowTitle(), result))
+        return;
+    const bool room = RoomMode();
+    const QString billId = newId();
+    bool saved = false;
+    if (room) {
+        SysSQLArgs->Clear();
+        SysSQLArgs->Insert(QStringLiteral("SQLCode"), QStringLiteral("PRO_SAVECOSTGOODSAMT_ROOM"));
+        SysSQLArgs->Insert(QStringLiteral("GUID"), billId);
+        SysSQLArgs->Insert(QStringLiteral("T_L_CLIENT_ID"), member.ClientID());
+        SysSQLArgs->Insert(QStringLiteral("T_L_SHOP_ID"), AppInfo->GetString(BagKey::T_L_SHOP_ID));
+        SysSQLArgs->Insert(QStringLiteral("CREATEUSER"), AppInfo->GetString(BagKey::UserID));
+        SysSQLArgs->Insert(QStringLiteral("T_L_YEWUYUAN_ID"), BillSalesman());
+        SysSQLArgs->Insert(QStringLiteral("SQL"), MakeDetailSQL(lines, billId, newId));
+        SysSQLArgs->Insert(QStringLiteral("AMT"), totalOf(edtCOSTAMT));
+        SysSQLArgs->Insert(QStringLiteral("REMARK"), edtREMARK->text());
+        PutCheckoutArgs(*Params, *SysSQLArgs);
+        SysSQLArgs->Insert(QStringLiteral("ROOMID"), Params->GetString(QStringLiteral("RoomID")));
+        saved = RunSysSQLCheck(this, *SysSQLArgs, false);
+    } else {
+        SaleBill bill;
+        bill.billId = billId;
+        bill.clientId = member.ClientID();
+        bill.shopId = AppInfo->GetString(BagKey::T_L_SHOP_ID);
+        bill.userId = AppInfo->GetString(BagKey::UserID);
+        bill.salesmanId = BillSalesman();
+        bill.detailSql = MakeDetailSQL(lines, billId, newId);
+        bill.total = totalOf(edtCOSTAMT);
+        bill.remark = edtREMARK->text();
+        saved = QryPkg->doSQL(SaleExecText(bill, result), LastErrMsg);
+        if (!saved)
+            ShowError(QStringLiteral("消费失败，请联系管理员！"), QStringLiteral("错误"));
+    }
+    if (saved)
+        AfterSave(billId, room);
+}
+
+void TfrmF_Cost::btnJieZhangeClick()
+{
+    if (RoomMode())
+        btnOKClick();
+}
+
+void TfrmF_Cost::AfterSave(const QString &billId, bool room)
+{
+    const QString code = member.ClientCode();
+    ShowInfo(QStringLiteral("恭喜，消费成功！"), Tip);
+    AddOpLog(OpLogBusiness,
+        QStringLiteral("用户进行了[") + windowTitle() + QStringLiteral("]操作，会员卡号为：[") + code
+            + QStringLiteral("]"));
+    // A room bill always closes the window; an ordinary one may stay for the next member.
+    const bool stay = !room && AccOpt->GetInteger(QStringLiteral("COSTNOTEXIT")) != 0;
+    if (stay) {
+        // The next consumption starts with the walk-in customer; the salesman stays.
+        const QString salesman = T_L_YEWUYUAN_ID;
+        member.SelectClient(QStringLiteral("-1"));
+        T_L_YEWUYUAN_ID = salesman;
+        AfterClientLoaded();
+        m_watch->setAttached(false);
+        pDataD->DBSQL(QStringLiteral("select * from T_L_COSTD where 1=2"), LastErrMsg);
+        m_watch->setAttached(true);
+        CallSum();
+    } else {
+        btnOK->setEnabled(false);
+        btnJieZhange->setEnabled(false);
+    }
+    member.SendNotices(billId, QStringLiteral("SPXF"));
+    // The window closes once the receipt and the notices are out.
+    if (!stay)
+        setModalResult(mrOk);
+}
+
+void TfrmF_Cost::btnHangupClick()
+{
+    MemDataSet *lines = pDataD->qry;
+    if (!member.RequireClient())
+        return;
+    if (!lines->isActive() || lines->recordCount() == 0) {
+        ShowWarn(QStringLiteral("没有待挂单数据！"), Tip);
+        return;
+    }
+    // The sale's own suspension tables, so that either window can take the bill back.
+    HangupBill header;
+    header.id = newId();
+    header.clientId = member.ClientID();
+    header.shopId = AppInfo->GetString(BagKey::T_L_SHOP_ID);
+    header.salesmanId = T_L_YEWUYUAN_ID;
+    header.salesmanName = T_L_YEWUYUAN_NAME;
+    header.remark = edtREMARK->text();
+    header.userId = AppInfo->GetString(BagKey::UserID);
+    if (!QryPkg->doSQL(HangupSaveSQL(header, lines), LastErrMsg)) {
+        ShowError(ReadFailMsg, QStringLiteral("错误"));
+        return;
+    }
+    ShowInfo(QStringLiteral("挂单成功！"), Tip);
+    setModalResult(mrOk);
+}
+
+// Takes back a suspended consumption: the remark and the goods with their quantities,
+// priced anew for the member in this window; the suspension is then gone.
+void TfrmF_Cost::LoadHangup(const QString &hangupId)
+{
+    if (QryPkg->DBSQL(HangupHeaderSQL(hangupId), LastErrMsg) && QryPkg->IsNotNull()
+        && QryPkg->GetDS()->findField(QStringLiteral("REMARK")) >= 0)
+        edtREMARK->setText(QryPkg->GetStr(QStringLiteral("REMARK")));
+    if (!LogPkg->DBSQL(HangupLinesSQL(hangupId), LastErrMsg))
+        return;
+    QList<QPair<QString, double>> goods;
+    MemDataSet *stored = LogPkg->GetDS();
+    for (int row = 0; row < stored->recordCount(); ++row)
+        goods.append({stored->valueAt(row, stored->findField(QStringLiteral("T_L_GOODS_ID"))).toString(),
+            stored->valueAt(row, stored->findField(QStringLiteral("QTY"))).toDouble()});
+    m_watch->setAttached(false);
+    for (const auto &[goodsId, qty] : goods) {
+        if (!OpenGoodsRow(goodsId))
+            continue;
+        AppendLine(goodsId, PriceNewLine(ReadGoodsPrice(QryPkg), qty, Sources(), false, ClientRate));
+    }
+    m_watch->setAttached(true);
+    RefreshAllRow();
+    QryPkg->doSQL(HangupDeleteSQL(hangupId), LastErrMsg);
+    Params->Insert(QStringLiteral("bHangup"), 0);
+}
+
+void TfrmF_Cost::SetRoom()
+{
+    if (!RoomMode()) {
+        grpSave->show();
+        grpRoom->hide();
+        return;
+    }
+    grpSave->hide();
+    grpRoom->show();
+    const QString room = Params->GetString(QStringLiteral("AreaName")) + QLatin1Char('-')
+        + Params->GetString(QStringLiteral("RoomName"));
+    if (!Params->GetString(QStringLiteral("LINKID")).isEmpty()) {
+        btnSaveRoom->setText(QStringLiteral("保存"));
+        setWindowTitle(windowTitle() + QStringLiteral("，房台信息：") + room);
+    } else {
+        btnSaveRoom->setText(QStringLiteral("房台开单"));
+        setWindowTitle(windowTitle() + QStringLiteral("，房台开单：") + room);
+    }
+    LoadRoomData();
+}
+
+// The room's open bill: remark, salesman and goods with their quantities and salesmen,
+// priced anew for the member in this window (goods no longer priced are left out).
+void TfrmF_Cost::LoadRoomData()
+{
+    const QString link = QuotedStr(Params->GetString(QStringLiteral("LINKID")));
+    if (!QryPkg->DBSQL(QStringLiteral("select * from T_L_COST_HANGUP where ID=") + link, LastErrMsg)
+        || QryPkg->IsNull())
+        return;
+    edtREMARK->setText(QryPkg->GetStr(QStringLiteral("REMARK")));
+    T_L_YEWUYUAN_ID = QryPkg->GetStr(QStringLiteral("T_L_YEWUYUAN_ID"));
+    T_L_YEWUYUAN_NAME = QryPkg->GetStr(QStringLiteral("T_L_YEWUYUAN_NAME"));
+    lblYEWUYUAN->setText(T_L_YEWUYUAN_NAME);
+    if (!LogPkg->DBSQL(QStringLiteral("select * from T_L_COSTD_HANGUP where MID=") + link, LastErrMsg))
+        return;
+    MemDataSet *stored = LogPkg->GetDS();
+    struct Stored
+    {
+        QString goodsId, salesmanId, salesmanName;
+        double qty;
+    };
+    QList<Stored> rows;
+    const auto text = [stored](int row, const char *name) {
+        const int col = stored->findField(QString::fromLatin1(name));
+        return col < 0 ? QString() : stored->valueAt(row, col).toString();
+    };
+    for (int row = 0; row < stored->recordCount(); ++row)
+        rows.append({text(row, "T_L_GOODS_ID"), text(row, "T_L_YEWUYUAN_ID"), text(row, "T_L_YEWUYUAN_NAME"),
+            text(row, "QTY").toDouble()});
+    MemDataSet *lines = pDataD->qry;
+    const bool salesmanColumns = lines->findField(QStringLiteral("T_L_YEWUYUAN_ID")) >= 0;
+    const bool salesmanName = lines->findField(QStringLiteral("T_L_YEWUYUAN_NAME")) >= 0;
+    m_watch->setAttached(false);
+    for (const Stored &s : std::as_const(rows)) {
+        if (!QryPkg->DBSQL(
+                MemberGoodsRowSQL(member.ClientID(), AppInfo->GetString(BagKey::T_L_SHOP_ID), s.goodsId), LastErrMsg)
+            || QryPkg->IsNull())
+            continue;
+        const GoodsPrice p = ReadGoodsPrice(QryPkg);
+        SaleLineValues v;
+        v.QTY = s.qty;
+        v.SCRPRICE = p.SPRICE;
+        v.DISCRATE = p.DISCRATE;
+        v.PRICE = v.SCRPRICE * v.DISCRATE;
+        v.AMT = v.PRICE * v.QTY;
+        AppendLine(s.goodsId, v);
+        if (salesmanColumns) {
+            lines->edit();
+            lines->setValue(QStringLiteral("T_L_YEWUYUAN_ID"), s.salesmanId);
+            if (salesmanName)
+                lines->setValue(QStringLiteral("T_L_YEWUYUAN_NAME"), s.salesmanName);
+            lines->post();
+        }
+    }
+    m_watch->setAttached(true);
+    CallSum();
+    RefreshAllRow();
+}
+
+void TfrmF_Cost::btnSaveRoomClick()
+{
+    if (!member.RequireClient())
+        return;
+    const QString billId = newId();
+    SysSQLArgs->Clear();
+    SysSQLArgs->Insert(QStringLiteral("SQLCode"), QStringLiteral("PRO_USR_ROOM_GOODSCOST"));
+    SysSQLArgs->Insert(QStringLiteral("ID"), billId);
+    SysSQLArgs->Insert(QStringLiteral("T_L_CLIENT_ID"), member.ClientID());
+    SysSQLArgs->Insert(QStringLiteral("REMARK"), edtREMARK->text());
+    SysSQLArgs->Insert(QStringLiteral("RoomID"), Params->GetString(QStringLiteral("RoomID")));
+    SysSQLArgs->Insert(QStringLiteral("LINKID"), Params->GetString(QStringLiteral("LINKID")));
+    SysSQLArgs->Insert(QStringLiteral("T_L_YEWUYUAN_ID"), T_L_YEWUYUAN_ID);
+    SysSQLArgs->Insert(QStringLiteral("T_L_YEWUYUAN_NAME"), T_L_YEWUYUAN_NAME);
+    SysSQLArgs->Insert(QStringLiteral("SQL"), RoomGoodsLinesSQL(pDataD->qry, billId));
+    if (RunSysSQLCheck(this, *SysSQLArgs, false))
+        setModalResult(mrOk);
+}
