@@ -1,6 +1,7 @@
 #include "dictionary/BaseReport.h"
 
 #include "controls/ButtonEdit.h"
+#include "controls/ChartView.h"
 #include "controls/DateEdit.h"
 #include "controls/GridPrinter.h"
 #include "controls/GridView.h"
@@ -128,6 +129,28 @@ void SetBarItemVisible(QToolBar *Bar, QWidget *Item, bool Visible)
         if (Bar->widgetForAction(a) == Item)
             a->setVisible(Visible);
     }
+}
+
+void MakeReportChart(DBPkg *pData, controls::ChartView *Chart)
+{
+    if (!pData || !Chart)
+        return;
+    Chart->setDataSet(pData->GetDS());
+    Chart->beginUpdate();
+    Chart->clear();
+    platform::MemDataSet *dd = pData->pDD ? pData->pDD->qry : nullptr;
+    for (int row = 0; dd && dd->isActive() && row < dd->recordCount(); ++row) {
+        const auto text = [&](const char *field) {
+            const int col = dd->findField(QString::fromLatin1(field));
+            return col < 0 ? QString() : dd->valueAt(row, col).toString();
+        };
+        const QString type = text("TYPE").trimmed().toUpper();
+        if (type == QLatin1String("INT") || type == QLatin1String("FLOAT"))
+            Chart->addSeries(text("LBL"), text("COL"));
+        else
+            Chart->addDataGroup(text("LBL"), text("COL"));
+    }
+    Chart->endUpdate();
 }
 
 bool HasReportRight(const QString &ModName, const QString &Suffix)
@@ -358,6 +381,10 @@ void TfrmBaseReport::buildBody()
     grdData->setMultiSelect(true);
     grdData->setIndicatorWidth(30);
     pgc1->addTab(grdData, QStringLiteral("报表数据"));
+    grdChart = new controls::ChartView(pgc1);
+    grdChart->setObjectName(QStringLiteral("grdChart"));
+    pgc1->addTab(grdChart, QStringLiteral("图形显示"));
+    pgc1->setTabVisible(1, false);
     layout->addWidget(pgc1, 1);
 }
 
@@ -370,6 +397,11 @@ bool TfrmBaseReport::hasRows()
 {
     platform::MemDataSet *ds = pData->GetDS();
     return ds->isActive() && !ds->isEmpty();
+}
+
+void TfrmBaseReport::MakeChartView()
+{
+    MakeReportChart(pData, grdChart);
 }
 
 QString TfrmBaseReport::MakeQueryString()

@@ -18,6 +18,7 @@ class TParvelReportStyle;
 
 namespace controls {
 class ButtonEdit;
+class ChartView;
 class GridPrinter;
 class GridView;
 } // namespace controls
@@ -61,6 +62,11 @@ void SaveStyleNow(controls::GridView *View, const QString &ModName);
 void SetColumnStyle(controls::GridView *View, const QString &ModName);
 void DesignGridStyle(controls::GridView *View, const QString &ModName);
 
+// The chart of a report's data: bound to pData's rows, one series per dictionary column
+// whose TYPE is INT or FLOAT and one data group per other column, each captioned by its
+// LBL and reading its COL. Earlier series and groups are dropped.
+void MakeReportChart(DBPkg *pData, controls::ChartView *Chart);
+
 // One report of a module (Params ModName): the module's RPTSQL filled from the find
 // panel, the grid with the module's columns, styles and summaries, grid print, export,
 // styles, the cancel of a bill when PRO_DELETE_<module> exists and the receipt reprint
@@ -87,6 +93,8 @@ public:
     QPushButton *btnFind = nullptr;
     QTabWidget *pgc1 = nullptr;
     controls::GridView *grdData = nullptr;
+    // The chart page "图形显示": hidden; no command of the form shows it.
+    controls::ChartView *grdChart = nullptr;
 
     QToolBar *mngReport = nullptr;
     QToolButton *btnDelete = nullptr;
@@ -107,6 +115,7 @@ public:
     controls::GridPrinter *prnList() const { return m_printer.get(); }
 
     QString MakeQueryString();
+    void MakeChartView();
     void SetAllFKEdit();
     void CallShopPri();
     void FormShow();

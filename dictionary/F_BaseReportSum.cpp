@@ -1,5 +1,6 @@
 #include "dictionary/F_BaseReportSum.h"
 
+#include "controls/ChartView.h"
 #include "controls/ButtonEdit.h"
 #include "controls/DateEdit.h"
 #include "controls/GridPrinter.h"
@@ -101,9 +102,9 @@ TfrmF_BaseReportSum::TfrmF_BaseReportSum(QWidget *parent)
     buildBar();
     pgc1 = new QTabWidget(this);
     pgc1->setObjectName(QStringLiteral("pgc1"));
-    tabSum = buildPage(grpFind, btnFind, pgc2, grdData, "");
+    tabSum = buildPage(grpFind, btnFind, pgc2, grdData, grdChart, "");
     tabSum->setObjectName(QStringLiteral("tabSum"));
-    tabDetail = buildPage(grpFindD, btnFindD, pgc3, grdDataD, "D");
+    tabDetail = buildPage(grpFindD, btnFindD, pgc3, grdDataD, grdChartD, "D");
     tabDetail->setObjectName(QStringLiteral("tabDetail"));
     pgc1->addTab(tabSum, QStringLiteral("汇总数据"));
     pgc1->addTab(tabDetail, QStringLiteral(" 明细数据 "));
@@ -228,8 +229,8 @@ void TfrmF_BaseReportSum::buildBar()
     SetBarItemVisible(mngReport, btnPrintTicket, false);
 }
 
-QWidget *TfrmF_BaseReportSum::buildPage(
-    QGroupBox *&panel, QPushButton *&find, QTabWidget *&pages, controls::GridView *&grid, const char *suffix)
+QWidget *TfrmF_BaseReportSum::buildPage(QGroupBox *&panel, QPushButton *&find, QTabWidget *&pages,
+    controls::GridView *&grid, controls::ChartView *&chart, const char *suffix)
 {
     auto *page = new QWidget(pgc1);
     auto *layout = new QVBoxLayout(page);
@@ -253,6 +254,10 @@ QWidget *TfrmF_BaseReportSum::buildPage(
     grid->setMultiSelect(true);
     grid->setIndicatorWidth(30);
     pages->addTab(grid, QStringLiteral("报表数据"));
+    chart = new controls::ChartView(pages);
+    chart->setObjectName(QStringLiteral("grdChart") + QLatin1String(suffix));
+    pages->addTab(chart, QStringLiteral("图形显示"));
+    pages->setTabVisible(1, false);
     layout->addWidget(pages, 1);
     return page;
 }
@@ -260,6 +265,12 @@ QWidget *TfrmF_BaseReportSum::buildPage(
 bool TfrmF_BaseReportSum::allowed(const QString &suffix) const
 {
     return HasReportRight(ModName, suffix);
+}
+
+void TfrmF_BaseReportSum::MakeChartView()
+{
+    MakeReportChart(pData, grdChart);
+    MakeReportChart(pDataD, grdChartD);
 }
 
 QString TfrmF_BaseReportSum::MakeQueryString()

@@ -20,6 +20,7 @@ class QToolButton;
 class TParvelReportStyle;
 
 namespace controls {
+class ChartView;
 class GridPrinter;
 class GridView;
 } // namespace controls
@@ -64,10 +65,13 @@ public:
     QPushButton *btnFind = nullptr;
     QTabWidget *pgc2 = nullptr;
     controls::GridView *grdData = nullptr;
+    // The hidden chart pages "图形显示" of both pages; no command shows them.
+    controls::ChartView *grdChart = nullptr;
     QGroupBox *grpFindD = nullptr;
     QPushButton *btnFindD = nullptr;
     QTabWidget *pgc3 = nullptr;
     controls::GridView *grdDataD = nullptr;
+    controls::ChartView *grdChartD = nullptr;
 
     QToolBar *mngReport = nullptr;
     QToolButton *btnDelete = nullptr;
@@ -99,6 +103,7 @@ public:
     QString MakeQueryString();
     QString MakeQueryStringD();
     QString MakeQueryStringD_PRO();
+    void MakeChartView();
     void SetAllFKEdit();
     void CallShopPri();
     void FormShow();
@@ -118,8 +123,8 @@ protected:
 
 private:
     void buildBar();
-    QWidget *buildPage(
-        QGroupBox *&panel, QPushButton *&find, QTabWidget *&pages, controls::GridView *&grid, const char *suffix);
+    QWidget *buildPage(QGroupBox *&panel, QPushButton *&find, QTabWidget *&pages, controls::GridView *&grid,
+        controls::ChartView *&chart, const char *suffix);
     bool allowed(const QString &suffix) const;
     void printGrid(controls::GridPrinter *printer, int command);
 

@@ -2,9 +2,14 @@
 
 #include "platform/FormRegistry.h"
 #include "shell/F_DBPass.h"
+#include "shell/F_Log.h"
 #include "shell/F_LoginM.h"
 #include "shell/F_LoginS.h"
 #include "shell/F_Main.h"
+#include "shell/F_SHOPPRI.h"
+#include "shell/F_SetBillCode.h"
+#include "shell/SetPass.h"
+#include "shell/UserPri.h"
 
 // One line per form: keep this a plain list.
 void RegisterShellForms()
@@ -13,4 +18,9 @@ void RegisterShellForms()
     platform::RegisterFormClass<TfrmF_LoginS>(QStringLiteral("TfrmF_LoginS"));
     platform::RegisterFormClass<TfrmF_DBPass>(QStringLiteral("TfrmF_DBPass"));
     platform::RegisterFormClass<TfrmF_LoginM>(QStringLiteral("TfrmF_LoginM"));
+    platform::RegisterFormClass<TfrmF_Log>(QStringLiteral("TfrmF_Log"));
+    platform::RegisterFormClass<TfrmSetPass>(QStringLiteral("TfrmSetPass"));
+    platform::RegisterFormClass<TfrmF_SetBillCode>(QStringLiteral("TfrmF_SetBillCode"));
+    platform::RegisterFormClass<TfrmF_SHOPPRI>(QStringLiteral("TfrmF_SHOPPRI"));
+    platform::RegisterFormClass<TfrmUserPri>(QStringLiteral("TfrmUserPri"));
 }

@@ -8,6 +8,7 @@
 #include "foundation/AppVar.h"
 #include "foundation/UserMessages.h"
 #include "platform/WindowMessages.h"
+#include "controls/ChartView.h"
 #include "tests/support/DictionaryFixture.h"
 #include "tests/support/FakeJobPrinter.h"
 #include "tests/support/FormRecorder.h"
@@ -19,6 +20,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTabWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QToolBar>
@@ -558,6 +560,30 @@ TEST_F(ReportSumTest, ClosingPostsTheMainCommandToTheOwningWindow)
         QCoreApplication::sendPostedEvents(&main);
         EXPECT_EQ(main.got, QList<QList<qint64>>({closePage}));
     }
+}
+
+// The chart pages stay hidden, and the chart is made from the column dictionary: numeric
+// columns are series, the others name the rows; a second call does not add them twice.
+TEST_F(ReportFormsTest, ChartsAreMadeFromTheColumnDictionaryOnHiddenPages)
+{
+    using Item = controls::ChartView::Item;
+    const QList<Item> sums {{"数量", "QTY"}, {"金额", "AMT"}};
+    openReport(QStringLiteral("RPT_GOODSSALE"));
+    EXPECT_FALSE(report->pgc1->isTabVisible(1));
+    report->MakeChartView();
+    report->MakeChartView();
+    EXPECT_EQ(report->grdChart->series(), sums);
+    EXPECT_EQ(report->grdChart->dataGroups(), (QList<Item> {{"商品", "T_L_GOODS_ID"}, {"商品名称", "NAME"}}));
+    EXPECT_EQ(report->grdChart->dataSet(), report->pData->GetDS());
+
+    openSum(QStringLiteral("RPT_GOODSSALE"));
+    EXPECT_FALSE(sum->pgc2->isTabVisible(1));
+    EXPECT_FALSE(sum->pgc3->isTabVisible(1));
+    sum->MakeChartView();
+    EXPECT_EQ(sum->grdChart->series(), sums);
+    EXPECT_EQ(sum->grdChartD->series(), sums);
+    EXPECT_EQ(sum->grdChartD->dataGroups(), (QList<Item> {{"单号", "BILLCODE"}, {"日期", "CREATEDATE"}}));
+    EXPECT_EQ(sum->grdChartD->dataSet(), sum->pDataD->GetDS());
 }
 
 // A report with its rows grouped by goods and the summed footer, as a user sees it; run on

@@ -1,0 +1,112 @@
+#include "shell/F_Log.h"
+
+#include "controls/GridView.h"
+#include "controls/ToolBarButtons.h"
+#include "dictionary/GridViewExport.h"
+#include "foundation/AppVar.h"
+#include "foundation/DBPackage.h"
+#include "foundation/FormControls.h"
+#include "foundation/MessageBoxes.h"
+
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using controls::EditorKind;
+using controls::GridColumn;
+using platform::FieldType;
+using platform::Value;
+
+namespace {
+
+const QString Caption = QStringLiteral("提示");
+
+// The kinds of log rows as the grid names them.
+void fillLogTypes(platform::MemDataSet *types)
+{
+    types->setFields({{QStringLiteral("ID"), FieldType::Integer}, {QStringLiteral("NAME"), FieldType::WideString}});
+    types->open();
+    const struct
+    {
+        int id;
+        const char *name;
+    } rows[] = {{1, "登陆系统"}, {2, "退出系统"}, {3, "修改系统信息"}};
+    for (const auto &r : rows)
+        types->appendLoaded({Value(r.id), Value(QString::fromUtf8(r.name))});
+}
+
+GridColumn column(const char *field, const char *caption, int width)
+{
+    GridColumn c;
+    c.fieldName = QLatin1String(field);
+    c.caption = QString::fromUtf8(caption);
+    c.width = width;
+    c.readOnly = true;
+    return c;
+}
+
+} // namespace
+
+TfrmF_Log::TfrmF_Log(QWidget *parent)
+    : TfrmBaseFormStyle(parent)
+{
+    setWindowTitle(QStringLiteral("系统日志"));
+    pData = new DBPkg(this);
+    pData->SetConn(SQLConn);
+    m_logTypes = new platform::MemDataSet(this);
+    fillLogTypes(m_logTypes);
+
+    auto *bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("barTools"));
+    btnClear = controls::AddBarButton(bar, "btnClear", "清空日志[&C]");
+    btnEXPORT = controls::AddBarButton(bar, "btnEXPORT", "导出[&E]");
+    btnClose = controls::AddBarButton(bar, "btnClose", "退出[&Q]");
+
+    grdData = new controls::GridView(this);
+    grdData->setObjectName(QStringLiteral("grdData"));
+    grdData->setReadOnly(true);
+    GridColumn type = column("LOGTYPE", "日志类型", 110);
+    type.editor = EditorKind::Lookup;
+    type.lookupSet = m_logTypes;
+    grdData->addColumn(type);
+    GridColumn time = column("CREATEDATE", "操作时间", 150);
+    time.editor = EditorKind::DateTime;
+    grdData->addColumn(time);
+    grdData->addColumn(column("EMPLOYNAME", "操作员", 100));
+    grdData->addColumn(column("DESCRIPTION", "操作说明", 400));
+    grdData->setDataSource(pData->ds);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(bar);
+    layout->addWidget(grdData, 1);
+    resize(800, 500);
+
+    connect(btnClear, &QToolButton::clicked, this, &TfrmF_Log::btnClearClick);
+    connect(btnEXPORT, &QToolButton::clicked, this, &TfrmF_Log::btnEXPORTClick);
+    connect(btnClose, &QToolButton::clicked, this, [this] { close(); });
+
+    InitFormControls(this);
+    LoadLog();
+}
+
+void TfrmF_Log::LoadLog()
+{
+    pData->DBSQL(QStringLiteral("select * from VIW_T_L_LOG order by CREATEDATE DESC"), LastErrMsg);
+}
+
+void TfrmF_Log::btnClearClick()
+{
+    if (!AskOkCancel(QStringLiteral("确定要清空所有日志信息？"), Caption))
+        return;
+    // A failure has already gone to the error log; the list stays as it was.
+    if (!QryPkg->doSQL(QStringLiteral("delete from T_L_LOG"), LastErrMsg))
+        return;
+    LoadLog();
+    ShowInfo(QStringLiteral("日志清除成功！"), Caption);
+}
+
+void TfrmF_Log::btnEXPORTClick()
+{
+    ExportGrid(GridViewExport(grdData), windowTitle());
+}
