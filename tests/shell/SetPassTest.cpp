@@ -90,8 +90,9 @@ TEST_F(SetPassTest, RefusalsWriteNothingAndKeepThePassword)
         EXPECT_EQ(boxes.last().kind, MessageKind::Warning);
         EXPECT_EQ(boxes.last().caption, QStringLiteral("提示"));
         EXPECT_EQ(boxes.last().text, QString::fromUtf8(c.message));
-        if (*c.focus)
+        if (*c.focus) {
             EXPECT_EQ(QApplication::focusWidget()->objectName(), QLatin1String(c.focus));
+        }
         EXPECT_TRUE(updates().isEmpty());
         EXPECT_TRUE(form->isVisible());
         EXPECT_EQ(AppInfo->GetString(QStringLiteral("PassWord")), QStringLiteral("abc1"));
