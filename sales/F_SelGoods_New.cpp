@@ -56,10 +56,18 @@ QWidget *Pane(QWidget *form, const QString &title, controls::GridView *grid)
 } // namespace
 
 TfrmF_SelGoods_New::TfrmF_SelGoods_New(QWidget *parent)
+    : TfrmF_SelGoods_New(parent,
+        Setup {QStringLiteral("选择商品"), GoodsModName, SelModName, QStringLiteral("待选商品"),
+            Params->GetBool(QStringLiteral("MutiSelect"))})
+{
+    btnFindClick();
+}
+
+TfrmF_SelGoods_New::TfrmF_SelGoods_New(QWidget *parent, const Setup &setup)
     : TfrmBaseFormStyle(parent)
 {
-    setWindowTitle(QStringLiteral("选择商品"));
-    MutiSelect = Params->GetBool(QStringLiteral("MutiSelect"));
+    setWindowTitle(setup.caption);
+    MutiSelect = setup.mutiSelect;
 
     cbxT_L_GOODSTYPE = new QComboBox(this);
     cbxT_L_GOODSTYPE->setObjectName(QStringLiteral("cbxT_L_GOODSTYPE"));
@@ -104,7 +112,7 @@ TfrmF_SelGoods_New::TfrmF_SelGoods_New(QWidget *parent)
     top->addWidget(new QLabel(QStringLiteral("关键字："), this));
     top->addWidget(edtInput, 1);
     top->addWidget(btnFind);
-    pnlLeft = Pane(this, QStringLiteral("待选商品"), grdGoods);
+    pnlLeft = Pane(this, setup.goodsTitle, grdGoods);
     pnlLeft->setObjectName(QStringLiteral("pnlLeft"));
     pnlButtons = new QWidget(this);
     pnlButtons->setObjectName(QStringLiteral("pnlButtons"));
@@ -119,6 +127,7 @@ TfrmF_SelGoods_New::TfrmF_SelGoods_New(QWidget *parent)
     panes->addWidget(pnlButtons);
     panes->addWidget(Pane(this, QStringLiteral("已选商品"), grdSel), 1);
     auto *bottom = new QHBoxLayout;
+    bottomBar = bottom;
     bottom->addStretch(1);
     bottom->addWidget(btnOK);
     bottom->addWidget(btnCancel);
@@ -129,8 +138,8 @@ TfrmF_SelGoods_New::TfrmF_SelGoods_New(QWidget *parent)
 
     InitFormControls(this);
     edtInput->setText(Params->GetString(QStringLiteral("Input")));
-    pGoods = CreateGridPkg(this, GoodsModName, grdGoods);
-    pSel = CreateGridPkg(this, SelModName, grdSel);
+    pGoods = CreateGridPkg(this, setup.goodsMod, grdGoods);
+    pSel = CreateGridPkg(this, setup.selMod, grdSel);
     FillComboBySQL(QStringLiteral("select * from T_L_GOODSTYPE"), QStringLiteral("ID"), QStringLiteral("NAME"), true,
         cbxT_L_GOODSTYPE);
 
@@ -144,7 +153,6 @@ TfrmF_SelGoods_New::TfrmF_SelGoods_New(QWidget *parent)
     connect(btnOK, &QPushButton::clicked, this, &TfrmF_SelGoods_New::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, [this] { setModalResult(mrCancel); });
     resize(900, 520);
-    btnFindClick();
 }
 
 TfrmF_SelGoods_New::~TfrmF_SelGoods_New()

@@ -5,6 +5,7 @@
 class DBPkg;
 class QAction;
 class QComboBox;
+class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QResizeEvent;
@@ -51,17 +52,30 @@ public:
     QPushButton *btnOK = nullptr;
     QPushButton *btnCancel = nullptr;
 
-    void btnFindClick();
+    virtual void btnFindClick();
     void btnRightClick();
     void btnAllRClick();
     void btnDeleteSelClick();
     void btnDeleteAllClick();
-    void btnOKClick();
+    virtual void btnOKClick();
 
     void FormClose(QObject *sender, bool &freeOnClose) override;
     void FormKeyDown(QObject *sender, int &Key, Qt::KeyboardModifiers Shift) override;
 
 protected:
+    // The picker's layout for forms that search and confirm their own way (the member's
+    // deposits): they run their first search themselves.
+    struct Setup
+    {
+        QString caption;
+        QString goodsMod;
+        QString selMod;
+        QString goodsTitle;
+        bool mutiSelect = true;
+    };
+    TfrmF_SelGoods_New(QWidget *parent, const Setup &setup);
+    QHBoxLayout *bottomBar = nullptr; // the row of OK and Cancel, after a stretch
+
     void resizeEvent(QResizeEvent *event) override;
 
 private:

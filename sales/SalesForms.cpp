@@ -18,6 +18,8 @@
 #include "sales/F_EditPrice.h"
 #include "sales/F_QueryGoods.h"
 #include "sales/F_CancelBillRemark.h"
+#include "sales/F_T_L_GOODS_IN.h"
+#include "sales/F_T_L_GOODS_OUT.h"
 
 // One line per form: keep this a plain list.
 void RegisterSalesForms()
@@ -39,4 +41,6 @@ void RegisterSalesForms()
     platform::RegisterFormClass<TfrmF_QueryGoods>(QStringLiteral("TfrmF_QueryGoods"));
     platform::RegisterFormClass<TfrmF_Cost>(QStringLiteral("TfrmF_Cost"));
     platform::RegisterFormClass<TfrmF_CancelBillRemark>(QStringLiteral("TfrmF_CancelBillRemark"));
+    platform::RegisterFormClass<TfrmF_T_L_GOODS_IN>(QStringLiteral("TfrmF_T_L_GOODS_IN"));
+    platform::RegisterFormClass<TfrmF_T_L_GOODS_OUT>(QStringLiteral("TfrmF_T_L_GOODS_OUT"));
 }
