@@ -300,16 +300,18 @@ TEST_F(GoodsDepositTest, ConfirmationSendsTheMovementAndItsAnswerDecides)
             chosenAfter = chosen(*form);
             focused = form->focusWidget();
             if (stayedOpen) {
-                if (*c.control)
+                if (*c.control) {
                     EXPECT_EQ(focused, form->edtRemark);
+                }
                 form->close();
             }
         });
         ASSERT_TRUE(ShowModalByName(c.formClass));
         EXPECT_EQ(Params->GetInteger(QStringLiteral("ModalResult")), c.result ? 1 : 2);
         EXPECT_EQ(stayedOpen, c.result == 0);
-        if (!c.result)
+        if (!c.result) {
             EXPECT_EQ(chosenAfter.size(), c.qtys.size()) << "a refusal keeps the chosen list";
+        }
         const QString make = deposit ? QStringLiteral("exec PRO_USR_MAKE_GOODS_IN  ")
                                      : QStringLiteral("exec PRO_USR_MAKE_GOODS_OUT  ");
         const QStringList sent = sentStarting(make);
@@ -407,8 +409,9 @@ TEST_F(SaleDepositTest, SaleButtonsOpenTheFormForTheMemberTheCardInputFound)
         EXPECT_EQ(modalType, QString::fromLatin1(c.modalType));
         EXPECT_EQ(caption, QString::fromUtf8(c.caption));
         ASSERT_FALSE(listed.isEmpty());
-        if (c.list == OutList)
+        if (c.list == OutList) {
             EXPECT_EQ(listed.first(), OutList + args({"", "", "C7"}));
+        }
         EXPECT_EQ(boxes.count(), 0) << "the form is found by its class name";
     }
 }
