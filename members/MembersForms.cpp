@@ -20,6 +20,7 @@
 #include "members/F_SelGoods_JC.h"
 #include "members/F_T_L_BACK.h"
 #include "members/F_T_L_CLIENT.h"
+#include "members/F_T_L_CLENTLEVEL.h"
 #include "members/F_T_L_GOODS_JC.h"
 #include "members/F_T_L_GOODS_JC_TC.h"
 #include "platform/FormRegistry.h"
@@ -49,4 +50,5 @@ void RegisterMembersForms()
     platform::RegisterFormClass<TfrmF_AddJCDate>(QStringLiteral("TfrmF_AddJCDate"));
     platform::RegisterFormClass<TfrmF_BaseReportSum_TC>(QStringLiteral("TfrmF_BaseReportSum_TC"));
     platform::RegisterFormClass<TfrmF_JCDetail>(QStringLiteral("TfrmF_JCDetail"));
+    RegisterEditFormClass<TfrmF_T_L_CLENTLEVEL>(QStringLiteral("TfrmF_T_L_CLENTLEVEL"));
 }
