@@ -16,6 +16,7 @@
 #include "members/F_ClientList.h"
 #include "members/F_InputClientPass.h"
 #include "members/F_JCDetail.h"
+#include "members/F_SaveService.h"
 #include "members/F_SelClient.h"
 #include "members/F_SelGoods_JC.h"
 #include "members/F_T_L_BACK.h"
@@ -51,4 +52,5 @@ void RegisterMembersForms()
     platform::RegisterFormClass<TfrmF_BaseReportSum_TC>(QStringLiteral("TfrmF_BaseReportSum_TC"));
     platform::RegisterFormClass<TfrmF_JCDetail>(QStringLiteral("TfrmF_JCDetail"));
     RegisterEditFormClass<TfrmF_T_L_CLENTLEVEL>(QStringLiteral("TfrmF_T_L_CLENTLEVEL"));
+    platform::RegisterFormClass<TfrmF_SaveService>(QStringLiteral("TfrmF_SaveService"));
 }
