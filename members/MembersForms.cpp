@@ -12,6 +12,7 @@
 #include "members/F_ChangeShop.h"
 #include "members/F_ChargeJC.h"
 #include "members/F_ChargeJC_TC.h"
+#include "members/F_ClearJF.h"
 #include "members/F_CheckClientPass.h"
 #include "members/F_ClientList.h"
 #include "members/F_InputClientPass.h"
@@ -53,4 +54,5 @@ void RegisterMembersForms()
     platform::RegisterFormClass<TfrmF_JCDetail>(QStringLiteral("TfrmF_JCDetail"));
     RegisterEditFormClass<TfrmF_T_L_CLENTLEVEL>(QStringLiteral("TfrmF_T_L_CLENTLEVEL"));
     platform::RegisterFormClass<TfrmF_SaveService>(QStringLiteral("TfrmF_SaveService"));
+    platform::RegisterFormClass<TfrmF_ClearJF>(QStringLiteral("TfrmF_ClearJF"));
 }
