@@ -2,6 +2,7 @@
 
 #include "payments/F_CostCash_Sale.h"
 #include "payments/F_CouponClient.h"
+#include "payments/F_SmsLog.h"
 #include "payments/F_SmsLogin.h"
 #include "payments/SmsHooks.h"
 #include "platform/FormRegistry.h"
@@ -11,6 +12,7 @@ void RegisterPaymentsForms()
 {
     platform::RegisterFormClass<TfrmF_CostCash_Sale>(QStringLiteral("TfrmF_CostCash_Sale"));
     platform::RegisterFormClass<TfrmF_CouponClient>(QStringLiteral("TfrmF_CouponClient"));
+    platform::RegisterFormClass<TfrmF_SmsLog>(QStringLiteral("TfrmF_SmsLog"));
     platform::RegisterFormClass<TfrmF_SmsLogin>(QStringLiteral("TfrmF_SmsLogin"));
     // Not a form: the SMS duties of the main window, handed over once at start-up.
     InstallSmsHooks();
