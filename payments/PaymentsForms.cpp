@@ -4,6 +4,7 @@
 #include "payments/F_CouponClient.h"
 #include "payments/F_SmsLog.h"
 #include "payments/F_SmsLogin.h"
+#include "payments/F_SmsSend.h"
 #include "payments/SmsHooks.h"
 #include "platform/FormRegistry.h"
 
@@ -14,6 +15,7 @@ void RegisterPaymentsForms()
     platform::RegisterFormClass<TfrmF_CouponClient>(QStringLiteral("TfrmF_CouponClient"));
     platform::RegisterFormClass<TfrmF_SmsLog>(QStringLiteral("TfrmF_SmsLog"));
     platform::RegisterFormClass<TfrmF_SmsLogin>(QStringLiteral("TfrmF_SmsLogin"));
+    platform::RegisterFormClass<TfrmF_SmsSend>(QStringLiteral("TfrmF_SmsSend"));
     // Not a form: the SMS duties of the main window, handed over once at start-up.
     InstallSmsHooks();
 }
