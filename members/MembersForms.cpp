@@ -12,14 +12,17 @@
 #include "members/F_ChangeShop.h"
 #include "members/F_ChargeJC.h"
 #include "members/F_ChargeJC_TC.h"
+#include "members/F_ClearJF.h"
 #include "members/F_CheckClientPass.h"
 #include "members/F_ClientList.h"
 #include "members/F_InputClientPass.h"
 #include "members/F_JCDetail.h"
+#include "members/F_SaveService.h"
 #include "members/F_SelClient.h"
 #include "members/F_SelGoods_JC.h"
 #include "members/F_T_L_BACK.h"
 #include "members/F_T_L_CLIENT.h"
+#include "members/F_T_L_CLENTLEVEL.h"
 #include "members/F_T_L_GOODS_JC.h"
 #include "members/F_T_L_GOODS_JC_TC.h"
 #include "platform/FormRegistry.h"
@@ -49,4 +52,7 @@ void RegisterMembersForms()
     platform::RegisterFormClass<TfrmF_AddJCDate>(QStringLiteral("TfrmF_AddJCDate"));
     platform::RegisterFormClass<TfrmF_BaseReportSum_TC>(QStringLiteral("TfrmF_BaseReportSum_TC"));
     platform::RegisterFormClass<TfrmF_JCDetail>(QStringLiteral("TfrmF_JCDetail"));
+    RegisterEditFormClass<TfrmF_T_L_CLENTLEVEL>(QStringLiteral("TfrmF_T_L_CLENTLEVEL"));
+    platform::RegisterFormClass<TfrmF_SaveService>(QStringLiteral("TfrmF_SaveService"));
+    platform::RegisterFormClass<TfrmF_ClearJF>(QStringLiteral("TfrmF_ClearJF"));
 }
