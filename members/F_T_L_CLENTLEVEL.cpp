@@ -5,6 +5,7 @@
 #include "controls/ComboBox.h"
 #include "controls/DateEdit.h"
 #include "controls/GridModel.h"
+#include "controls/IconCell.h"
 #include "controls/GridView.h"
 #include "controls/LineEdit.h"
 #include "controls/NumberEdit.h"
@@ -26,10 +27,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
-#include <QStyle>
-#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -44,28 +42,6 @@ namespace {
 const QString DeleteField = QStringLiteral("OPE");
 const QString ShopTable = QStringLiteral("T_L_CLIENTLEVEL_DETAIL");
 const QString TypeTable = QStringLiteral("T_L_CLIENTLEVEL_GOODSTYPE");
-
-// The delete column: a cross centred in the cell in place of a value.
-class DeleteCellDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        QStyleOptionViewItem plain = option;
-        initStyleOption(&plain, index);
-        plain.text.clear();
-        if (QStyle *style = plain.widget ? plain.widget->style() : nullptr)
-            style->drawControl(QStyle::CE_ItemViewItem, &plain, painter, plain.widget);
-        const QPointF c = QRectF(option.rect).center();
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(QPen(QColor(200, 40, 40), 2));
-        painter->drawLine(c + QPointF(-4, -4), c + QPointF(4, 4));
-        painter->drawLine(c + QPointF(4, -4), c + QPointF(-4, 4));
-        painter->restore();
-    }
-};
 
 controls::NumberEdit *number(const char *name, QWidget *parent, bool whole = false)
 {
@@ -104,7 +80,8 @@ controls::GridView *exceptionGrid(
         c.width = 50;
         return c;
     }());
-    grid->table()->setItemDelegateForColumn(grid->findColumn(DeleteField), new DeleteCellDelegate(grid->table()));
+    grid->table()->setItemDelegateForColumn(
+        grid->findColumn(DeleteField), new controls::IconCellDelegate(controls::DeleteIcon(), grid->table()));
     return grid;
 }
 

@@ -1,6 +1,7 @@
 #include "sales/F_HangupList.h"
 
 #include "controls/DateEdit.h"
+#include "controls/IconCell.h"
 #include "controls/GridModel.h"
 #include "controls/GridView.h"
 #include "dictionary/GridStyle.h"
@@ -14,9 +15,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -26,53 +25,11 @@ namespace {
 
 const QString OpeField = QStringLiteral("OPE");
 
-// A red round button with a white cross: the delete icon of the list.
-QIcon deleteIcon()
-{
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0xd9, 0x35, 0x35));
-    painter.drawEllipse(QRectF(0.5, 0.5, 15, 15));
-    painter.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
-    painter.drawLine(QPointF(5, 5), QPointF(11, 11));
-    painter.drawLine(QPointF(11, 5), QPointF(5, 11));
-    painter.end();
-    return QIcon(pixmap);
-}
-
-// Draws the icon centred in the cell, in place of the column's value.
-class IconDelegate : public QStyledItemDelegate
-{
-public:
-    IconDelegate(const QIcon &icon, QObject *parent)
-        : QStyledItemDelegate(parent)
-        , m_icon(icon)
-    { }
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        QStyleOptionViewItem plain = option;
-        initStyleOption(&plain, index);
-        plain.text.clear();
-        QStyle *style = plain.widget ? plain.widget->style() : nullptr;
-        if (style)
-            style->drawControl(QStyle::CE_ItemViewItem, &plain, painter, plain.widget);
-        const QSize size(16, 16);
-        const QRect target(option.rect.center() - QPoint(size.width() / 2, size.height() / 2), size);
-        m_icon.paint(painter, target);
-    }
-
-private:
-    QIcon m_icon;
-};
-
 } // namespace
 
 TfrmF_HangupList::TfrmF_HangupList(QWidget *parent)
     : TfrmBaseFormStyle(parent)
-    , imgDelete(deleteIcon())
+    , imgDelete(controls::DeleteIcon())
 {
     setObjectName(QStringLiteral("frmF_HangupList"));
     setWindowTitle(QStringLiteral("挂单单据列表"));
@@ -118,7 +75,7 @@ TfrmF_HangupList::TfrmF_HangupList(QWidget *parent)
         grdData->addColumn(column);
     }
     grdData->table()->setItemDelegateForColumn(
-        grdData->findColumn(OpeField), new IconDelegate(imgDelete, grdData->table()));
+        grdData->findColumn(OpeField), new controls::IconCellDelegate(imgDelete, grdData->table()));
 
     btnCall = new QPushButton(QStringLiteral("取单[&O]"), this);
     btnCall->setObjectName(QStringLiteral("btnCall"));
