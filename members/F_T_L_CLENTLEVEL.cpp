@@ -126,6 +126,49 @@ void setIfPresent(MemDataSet *rows, const char *field, const Value &v)
         rows->setValue(QLatin1String(field), v);
 }
 
+// One exception of the level (a shop or a goods type with its own rate): refused with a
+// warning when nothing is chosen, the rate is not positive or the key is listed already;
+// otherwise a new row is appended with its ID, name, level, key and rate, left for the
+// caller to complete and post.
+struct ExceptionRow
+{
+    const char *keyField;
+    QString key;
+    QString name;
+    Value rate;
+    QString missing; // the warning when nothing is chosen
+    QString exists; // the warning when the key is listed already
+};
+
+bool appendException(MemDataSet *rows, const ExceptionRow &e, const QString &levelId)
+{
+    const QString tip = QStringLiteral("提示");
+    if (e.key.isEmpty()) {
+        ShowWarn(e.missing, tip);
+        return false;
+    }
+    if (e.rate.isNull() || e.rate.toDouble() <= 0) {
+        ShowWarn(QStringLiteral("请输入正确的折扣率！"), tip);
+        return false;
+    }
+    if (!rows->isActive())
+        return false;
+    if (listed(rows, QLatin1String(e.keyField), e.key)) {
+        ShowWarn(e.exists, tip);
+        return false;
+    }
+    if (!rows->append())
+        return false;
+    QString id;
+    NewOrderedID(id);
+    setIfPresent(rows, "ID", id);
+    setIfPresent(rows, "NAME", e.name);
+    setIfPresent(rows, "T_L_CLIENTLEVEL_ID", levelId);
+    setIfPresent(rows, e.keyField, e.key);
+    setIfPresent(rows, "DISCRATE", e.rate);
+    return true;
+}
+
 } // namespace
 
 TfrmF_T_L_CLENTLEVEL::TfrmF_T_L_CLENTLEVEL(QWidget *parent)
@@ -322,32 +365,12 @@ void TfrmF_T_L_CLENTLEVEL::SetPageChangeNotify()
 
 void TfrmF_T_L_CLENTLEVEL::btnAddShopClick()
 {
-    const QString shop = edtT_L_SHOP->keyValue().toString();
-    if (shop.isEmpty()) {
-        ShowWarn(QStringLiteral("请选择门店！"), QStringLiteral("提示"));
-        return;
-    }
-    const Value rate = edtDISCRATES->value();
-    if (rate.isNull() || rate.toDouble() <= 0) {
-        ShowWarn(QStringLiteral("请输入正确的折扣率！"), QStringLiteral("提示"));
-        return;
-    }
     MemDataSet *rows = pSet->qry;
-    if (!rows->isActive())
+    if (!appendException(rows,
+            {"T_L_SHOP_ID", edtT_L_SHOP->keyValue().toString(), edtT_L_SHOP->text(), edtDISCRATES->value(),
+                QStringLiteral("请选择门店！"), QStringLiteral("请门店已存在！")},
+            levelId()))
         return;
-    if (listed(rows, QStringLiteral("T_L_SHOP_ID"), shop)) {
-        ShowWarn(QStringLiteral("请门店已存在！"), QStringLiteral("提示"));
-        return;
-    }
-    if (!rows->append())
-        return;
-    QString id;
-    NewOrderedID(id);
-    setIfPresent(rows, "ID", id);
-    setIfPresent(rows, "NAME", edtT_L_SHOP->text());
-    setIfPresent(rows, "T_L_CLIENTLEVEL_ID", levelId());
-    setIfPresent(rows, "T_L_SHOP_ID", shop);
-    setIfPresent(rows, "DISCRATE", rate);
     setIfPresent(rows, "JFCOST", wholeUp(edtJFCOSTS));
     setIfPresent(rows, "JFGET", wholeUp(edtJFGETS));
     rows->post();
@@ -355,33 +378,12 @@ void TfrmF_T_L_CLENTLEVEL::btnAddShopClick()
 
 void TfrmF_T_L_CLENTLEVEL::btnAddGoodsTypeClick()
 {
-    const QString type = edtT_L_GOODSTYPE->keyValue().toString();
-    if (type.isEmpty()) {
-        ShowWarn(QStringLiteral("请选择商品类别！"), QStringLiteral("提示"));
-        return;
-    }
-    const Value rate = edtDISCRATES_G->value();
-    if (rate.isNull() || rate.toDouble() <= 0) {
-        ShowWarn(QStringLiteral("请输入正确的折扣率！"), QStringLiteral("提示"));
-        return;
-    }
     MemDataSet *rows = pSetGoodsType->qry;
-    if (!rows->isActive())
-        return;
-    if (listed(rows, QStringLiteral("T_L_GOODSTYPE_ID"), type)) {
-        ShowWarn(QStringLiteral("请商品类别已存在！"), QStringLiteral("提示"));
-        return;
-    }
-    if (!rows->append())
-        return;
-    QString id;
-    NewOrderedID(id);
-    setIfPresent(rows, "ID", id);
-    setIfPresent(rows, "NAME", edtT_L_GOODSTYPE->text());
-    setIfPresent(rows, "T_L_CLIENTLEVEL_ID", levelId());
-    setIfPresent(rows, "T_L_GOODSTYPE_ID", type);
-    setIfPresent(rows, "DISCRATE", rate);
-    rows->post();
+    if (appendException(rows,
+            {"T_L_GOODSTYPE_ID", edtT_L_GOODSTYPE->keyValue().toString(), edtT_L_GOODSTYPE->text(),
+                edtDISCRATES_G->value(), QStringLiteral("请选择商品类别！"), QStringLiteral("请商品类别已存在！")},
+            levelId()))
+        rows->post();
 }
 
 void TfrmF_T_L_CLENTLEVEL::writeSet(DBPkg *set, bool read, const QString &table, const QString &keyField, bool points)
