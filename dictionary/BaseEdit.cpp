@@ -655,23 +655,9 @@ void TfrmBaseEdit::LblClick()
 
 void TfrmBaseEdit::commitEditors()
 {
-    // The editor being typed in writes when it loses the focus (memos, editable combo
-    // boxes, line edits alike); a command button pressed without taking the focus would
-    // otherwise save without it.
-    if (QWidget *focus = focusWidget())
-        focus->clearFocus();
-    // Line edits given text without the focus: every pending text is taken before any is
-    // written, since each write refreshes the other editors from the row.
-    QList<QPair<QString, Value>> pending;
-    for (auto *edit : findChildren<controls::LineEdit *>()) {
-        MemDataSet *ds = nullptr;
-        QString field;
-        if (edit->isModified() && ControlBinding(edit, &ds, &field) && ds == pData->qry) {
-            pending.append({field, edit->value()});
-            edit->setModified(false);
-        }
-    }
-    for (const auto &[field, value] : std::as_const(pending))
+    // A command button pressed without taking the focus would otherwise save without
+    // the text being typed.
+    for (const auto &[field, value] : TakePendingEdits(this, pData->qry))
         setField(field, value);
 }
 

@@ -379,6 +379,22 @@ void FillEditComboBySQL(const QString &sql, const QString &fieldName, QComboBox 
         combo->setItemData(i, combo->itemText(i));
 }
 
+QList<QPair<QString, platform::Value>> TakePendingEdits(QWidget *Form, MemDataSet *DataSet)
+{
+    if (QWidget *focus = Form->focusWidget())
+        focus->clearFocus();
+    QList<QPair<QString, platform::Value>> pending;
+    for (auto *edit : Form->findChildren<controls::LineEdit *>()) {
+        MemDataSet *ds = nullptr;
+        QString field;
+        if (edit->isModified() && ControlBinding(edit, &ds, &field) && ds == DataSet) {
+            pending.append({field, edit->value()});
+            edit->setModified(false);
+        }
+    }
+    return pending;
+}
+
 bool ControlBinding(const QWidget *Control, MemDataSet **DataSet, QString *Field)
 {
     if (!Control)

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "platform/FieldValue.h"
+
+#include <QList>
+#include <QPair>
 #include <QRect>
 #include <QString>
 
@@ -71,5 +75,11 @@ void FillEditComboBySQL(const QString &sql, const QString &fieldName, QComboBox 
 // The data set and field a data-aware control is bound to; false for a control that is
 // not data-aware.
 bool ControlBinding(const QWidget *Control, platform::MemDataSet **DataSet, QString *Field);
+// What the editors of Form bound to DataSet hold but have not written: the focused editor
+// writes when it loses the focus (memos, editable combo boxes, line edits alike), so the
+// focus is taken away first; then the line edits given text without the focus are
+// collected, field and value, and marked as written. All are taken before any is written,
+// since each write refreshes the other editors from the row.
+QList<QPair<QString, platform::Value>> TakePendingEdits(QWidget *Form, platform::MemDataSet *DataSet);
 // Binds a data-aware control; false (and nothing done) for any other widget.
 bool BindControl(QWidget *Control, platform::MemDataSet *DataSet, const QString &Field);

@@ -417,19 +417,7 @@ bool TfrmF_T_L_CLIENT::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmF_T_L_CLIENT::commitEditors()
 {
-    // A line edit given its text without the focus writes it only here.
-    if (QWidget *focus = focusWidget())
-        focus->clearFocus();
-    QList<QPair<QString, Value>> pending;
-    for (auto *edit : findChildren<controls::LineEdit *>()) {
-        MemDataSet *ds = nullptr;
-        QString field;
-        if (edit->isModified() && ControlBinding(edit, &ds, &field) && ds == pData->qry) {
-            pending.append({field, edit->value()});
-            edit->setModified(false);
-        }
-    }
-    for (const auto &[field, value] : std::as_const(pending))
+    for (const auto &[field, value] : TakePendingEdits(this, pData->qry))
         setFieldOf(pData, field, value);
 }
 
