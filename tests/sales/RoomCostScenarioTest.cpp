@@ -1,3 +1,4 @@
+#include "controls/DateEdit.h"
 #include "controls/GridView.h"
 #include "foundation/FormOpen.h"
 #include "controls/PanelBoard.h"
@@ -9,6 +10,7 @@
 #include "sales/F_ChooseCostType.h"
 #include "sales/F_JSCost_Room.h"
 #include "sales/F_RoomCost.h"
+#include "sales/F_T_L_RESERVE.h"
 #include "sales/SalesForms.h"
 #include "tests/sales/SaleFixture.h"
 #include "tests/support/ModalDriver.h"
@@ -24,6 +26,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QAction>
+#include <QPixmap>
 
 using platform::FieldType;
 using platform::MessageButton;
@@ -103,6 +107,7 @@ protected:
             {"PRO_USR_GET_T_L_AREA_USEFUL", {}},
             {"PRO_USR_GET_T_L_ROOM_USEFUL", {"@AreaID", "@RoomID"}},
             {"PRO_USR_ROOM_CHANGEROOM", {"@OLDID", "@NEWID"}},
+            {"PRO_GET_T_L_RESERVER_LIST", {"@BEGINDATE", "@ENDDATE", "@STATE", "@MOBILE"}},
         };
         QList<QList<Value>> catalogue {{SaleFixture::GoodsProc, "P", ""}};
         for (const Proc &p : procs) {
@@ -546,6 +551,146 @@ TEST(ChooseCostTypeTest, ConfirmedUntouchedItIsAGoodsBill)
     EXPECT_EQ(s(caption), "请选择消费类型");
     EXPECT_EQ(Params->GetInteger("ModalResult"), 1);
     EXPECT_EQ(Params->GetInteger("RoomCostType"), 1);
+}
+
+TEST(ReservePeriodTest, PresetsGiveTheirFirstAndLastDay)
+{
+    const QDate sunday(2026, 3, 1);
+    struct Case
+    {
+        const char *why;
+        ReservePeriod period;
+        QDate from, to;
+    } cases[] = {
+        {"today", ReservePeriod::Today, sunday, sunday},
+        {"tomorrow", ReservePeriod::Tomorrow, {2026, 3, 2}, {2026, 3, 2}},
+        {"yesterday", ReservePeriod::Yesterday, {2026, 2, 28}, {2026, 2, 28}},
+        {"this week on a Sunday starts the Monday before", ReservePeriod::ThisWeek, {2026, 2, 23}, sunday},
+        {"last week", ReservePeriod::LastWeek, {2026, 2, 16}, {2026, 2, 22}},
+        {"next week", ReservePeriod::NextWeek, {2026, 3, 2}, {2026, 3, 8}},
+        {"any date clears both", ReservePeriod::Any, {}, {}},
+    };
+    for (const Case &c : cases) {
+        const ReserveDates got = ReservePeriodDates(c.period, sunday);
+        EXPECT_EQ(got.from, c.from) << c.why;
+        EXPECT_EQ(got.to, c.to) << c.why;
+    }
+    EXPECT_EQ(controls::PanelBoardGrid(QSize(1000, 700), QSize(200, 200), 10, 80), QSize(4, 3));
+}
+
+// The reservation board from the main window's tool bar, on the catalogued list.
+class ReserveScenarioTest : public RoomCostScenarioTest
+{
+protected:
+    void SetUp() override
+    {
+        RoomCostScenarioTest::SetUp();
+        forms.add(QStringLiteral("TfrmBaseEdit"));
+        sql.on(QStringLiteral("select 1 from [sysobjects] where name='PRO_GET_T_L_RESERVER_LIST'"))
+            .rows({{"COLUMN1", FieldType::Integer}}, {{1}});
+        sql.onPattern(QStringLiteral("^exec PRO_GET_T_L_RESERVER_LIST"))
+            .rows({{"ID", FieldType::String}, {"T_L_RESERVE_TYPE_NAME", FieldType::WideString},
+                      {"RESERVETIME", FieldType::WideString}, {"T_L_CLIENT_NAME", FieldType::WideString},
+                      {"MOBILE", FieldType::String}, {"STATE", FieldType::WideString}},
+                {{"Y1", QStringLiteral("包厢预定"), "2026-03-01 18:00", QStringLiteral("张三"), "13900000001",
+                     QStringLiteral("预定成功")},
+                    {"Y2", QStringLiteral("大厅预定"), "2026-03-01 19:30", QStringLiteral("李四"), "13900000002",
+                        QStringLiteral("到店")}});
+    }
+    TfrmF_T_L_RESERVE *openReserve()
+    {
+        start();
+        QString error;
+        LoadSysSQLCatalog(error);
+        auto *entry = main->findChild<QAction *>(QStringLiteral("btnYuYue"));
+        if (!entry)
+            return nullptr;
+        sql.clearTexts();
+        entry->trigger();
+        return main->findChild<TfrmF_T_L_RESERVE *>();
+    }
+};
+
+TEST_F(ReserveScenarioTest, FiltersAddEditAndDelete)
+{
+    TfrmF_T_L_RESERVE *board = openReserve();
+    ASSERT_TRUE(board);
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    EXPECT_EQ(s(calls("PRO_GET_T_L_RESERVER_LIST").join("\n")),
+        s(QStringLiteral("exec PRO_GET_T_L_RESERVER_LIST  '%1', '%1', '', ''").arg(today)));
+    EXPECT_EQ(board->pData->qry->recordCount(), 2);
+    EXPECT_FALSE(board->edtFrom->isEnabled());
+
+    sql.clearTexts();
+    board->cbxDate->setCurrentText(QStringLiteral("不限"));
+    board->cbxState->setCurrentText(QStringLiteral("到店"));
+    board->edtMobile->setText(QStringLiteral("139"));
+    board->btnFind->click();
+    EXPECT_EQ(
+        s(calls("PRO_GET_T_L_RESERVER_LIST").join("\n")), "exec PRO_GET_T_L_RESERVER_LIST  '', '', '到店', '139'");
+    board->cbxDate->setCurrentText(QStringLiteral("自定义日期"));
+    EXPECT_TRUE(board->edtFrom->isEnabled());
+
+    Pkg edit;
+    forms.onCreate(QStringLiteral("TfrmBaseEdit"), [&] { edit = *Params; });
+    sql.clearTexts();
+    board->btnNew->trigger();
+    EXPECT_EQ(s(edit.GetString("ModName")), "T_L_RESERVE");
+    EXPECT_EQ(s(edit.GetString("SelID")), "");
+    EXPECT_EQ(calls("PRO_GET_T_L_RESERVER_LIST").size(), 1) << "refreshed after a save";
+
+    const QRect second = board->grdData->labelRect(1, QStringLiteral("lblT_L_CLIENT_NAME"));
+    QTest::mouseClick(board->grdData->viewport(), Qt::LeftButton, {}, second.center());
+    board->btnEdit->trigger();
+    EXPECT_EQ(s(edit.GetString("SelID")), "Y2");
+
+    sql.on(QStringLiteral("EXEC PRO_CHECK_DEL 'T_L_RESERVE','Y2'")).rows({{"ID", FieldType::String}});
+    QTest::mouseClick(board->grdData->viewport(), Qt::LeftButton, {}, second.center());
+    sql.clearTexts();
+    boxes.script({MessageButton::Yes, MessageButton::Ok});
+    board->btnDelete->trigger();
+    EXPECT_EQ(sql.plainTexts().filter(QStringLiteral("delete from T_L_RESERVE")),
+        QStringList({"delete from T_L_RESERVE where ID='Y2'"}));
+    EXPECT_EQ(s(boxes.last().text), "数据删除成功！");
+
+    // A user without the delete right is refused before anything is asked.
+    AppInfo->Insert("UserID", "U1");
+    sql.on(QStringLiteral("select * from T_L_PRI where PRI='T_L_RESERVE_DELETE'"))
+        .rows({{"PRI", FieldType::String}}, {{"T_L_RESERVE_DELETE"}});
+    sql.on(QStringLiteral("select * from T_L_USERPRI where USERID='U1' and PRI='T_L_RESERVE_DELETE'"))
+        .rows({{"PRI", FieldType::String}});
+    boxes.script({MessageButton::Ok});
+    board->btnDelete->trigger();
+    EXPECT_EQ(s(boxes.last().text), "您无权限执行此操作！");
+}
+
+// Screenshots on request under a real display:
+// TESMAR_SCREENSHOT=/tmp/rooms QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1400x900x24" ...
+TEST_F(ReserveScenarioTest, ScreenshotWhenAsked)
+{
+    const QString target = qEnvironmentVariable("TESMAR_SCREENSHOT");
+    if (target.isEmpty())
+        GTEST_SKIP() << "TESMAR_SCREENSHOT not set";
+    TfrmF_RoomCost *board = openBoard();
+    ASSERT_TRUE(board);
+    main->resize(1300, 860);
+    QTest::qWait(300);
+    board->grab().save(target + QStringLiteral("-board.png"));
+    RunOnNextModal([&](QWidget *window) {
+        window->resize(1100, 700);
+        QTest::qWait(300);
+        window->grab().save(target + QStringLiteral("-sale.png"));
+        window->close();
+    });
+    click(board, 1, "lblNAME");
+    CancelModalWatchers();
+    auto *entry = main->findChild<QAction *>(QStringLiteral("btnYuYue"));
+    ASSERT_TRUE(entry);
+    entry->trigger();
+    auto *reserve = main->findChild<TfrmF_T_L_RESERVE *>();
+    ASSERT_TRUE(reserve);
+    QTest::qWait(300);
+    reserve->grab().save(target + QStringLiteral("-reserve.png"));
 }
 
 } // namespace
