@@ -123,6 +123,8 @@ TfrmF_SysSet::TfrmF_SysSet(QWidget *parent)
     setObjectName(QStringLiteral("frmF_SysSet"));
     setWindowTitle(QStringLiteral("系统设置"));
     pgc1 = named(new QTabWidget(pnl1), "pgc1");
+    // Every page caption stays in sight: the dialog is as wide as its tabs.
+    pgc1->setUsesScrollButtons(false);
     auto *layout = new QVBoxLayout(pnl1);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(pgc1);
