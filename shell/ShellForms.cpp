@@ -3,6 +3,8 @@
 #include "platform/FormRegistry.h"
 #include "shell/F_About.h"
 #include "shell/F_Backup.h"
+#include "shell/F_BackupDBToMail.h"
+#include "shell/F_CallBackupToMail.h"
 #include "shell/F_ClearData.h"
 #include "shell/F_CloseSave.h"
 #include "shell/F_Corp.h"
@@ -53,4 +55,6 @@ void RegisterShellForms()
     platform::RegisterFormClass<TfrmF_Backup>(QStringLiteral("TfrmF_Backup"));
     platform::RegisterFormClass<TfrmF_DataBackup>(QStringLiteral("TfrmF_DataBackup"));
     platform::RegisterFormClass<TfrmF_DataRestore>(QStringLiteral("TfrmF_DataRestore"));
+    platform::RegisterFormClass<TfrmF_BackupDBToMail>(QStringLiteral("TfrmF_BackupDBToMail"));
+    platform::RegisterFormClass<TfrmF_CallBackupToMail>(QStringLiteral("TfrmF_CallBackupToMail"));
 }
