@@ -302,7 +302,8 @@ TEST_F(MailBackup, Screenshot)
     first->edtSENDMAILExit();
     second->chkAUTOBACKUP->setChecked(true);
     second->radWeek->setChecked(true);
-    QTimer::singleShot(0, [second] { second->pgc1->setCurrentIndex(1); });
+    second->show(); // the options load on the first show and turn to the first page
+    second->pgc1->setCurrentIndex(1);
     QWidget *window = platform::CreateFormByName(QStringLiteral("TfrmF_CallBackupToMail"), main);
     EXPECT_TRUE(SaveScreenSheet({first, second, window}, target));
     delete first;
