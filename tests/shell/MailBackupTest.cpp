@@ -201,8 +201,7 @@ TEST_F(MailBackup, TestMailThenSaveWithTheSealedPassword)
         form->cbxSMTP->setEditText(sink.address());
         form->edtACCEPT->setText(QStringLiteral("boss@example.com"));
         form->btnTest->click();
-        EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("测试邮件发送失败，原因是：")))
-            << boxes.last().text.toStdString();
+        EXPECT_EQ(boxes.last().text, QStringLiteral("测试邮件发送失败，原因是：邮箱用户名或密码错误，服务器拒绝登录"));
         form->edtSENDPASSWORD->setText(QStringLiteral("s3cret!"));
         form->btnTest->click();
         EXPECT_EQ(boxes.last().text, QStringLiteral("恭喜，测试邮件发送成功!"));

@@ -16,7 +16,7 @@ def authenticator(server, session, envelope, mechanism, auth_data):
     ok = auth_data.login.decode() == user and auth_data.password.decode() == password
     with open(os.path.join(folder, 'logins'), 'a') as f:
         f.write('%s %s\n' % (auth_data.login.decode(), 'ok' if ok else 'refused'))
-    return AuthResult(success=ok)
+    return AuthResult(success=ok, handled=False)
 
 class Keep:
     async def handle_DATA(self, server, session, envelope):
