@@ -81,8 +81,9 @@ class MainEntriesTest : public SignedInMain
 protected:
     void SetUp() override
     {
-        SignedInMain::SetUp();
+        // Before the sign-ins' stand-ins, which must stay in place of the real sign-in forms.
         RegisterProgramForms();
+        SignedInMain::SetUp();
         QLoggingCategory::setFilterRules(QStringLiteral("tesmar.forms.info=true"));
         g_previousHandler = qInstallMessageHandler(noteModalForms);
     }
@@ -180,8 +181,9 @@ TEST_F(MainEntriesTest, EveryEntryChecksItsRightThenOpensItsFormOrShowsNothingAn
             if (row.page) {
                 EXPECT_TRUE(pages->findChild<QWidget *>(pageName)) << pageName.toStdString();
             } else {
-                ASSERT_FALSE(g_modalForms.isEmpty());
-                EXPECT_EQ(g_modalForms.first().toLower(), form.toLower());
+                // A form may ask for the member first: its card dialog then opens before it.
+                EXPECT_TRUE(g_modalForms.contains(form, Qt::CaseInsensitive))
+                    << g_modalForms.join(QLatin1Char(' ')).toStdString();
             }
             continue;
         }

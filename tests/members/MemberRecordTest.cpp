@@ -195,6 +195,35 @@ TEST_F(MemberRecordTest, RefusedRightOpensNothingWhileTheExpiryButtonNeedsNone)
     });
 }
 
+// At the record's designed size every tool-bar button is in sight: the bar wraps into rows
+// instead of hiding buttons behind an overflow arrow. TESMAR_SCREENSHOT_RECORD saves the window.
+TEST_F(MemberRecordTest, EveryToolButtonIsInSightAtTheDesignedSize)
+{
+    MemberDictionary::objectExists(sql, QStringLiteral("T_L_CHANGEJC"), true);
+    auto record = open();
+    record->show();
+    QTest::qWait(0);
+    QStringList names;
+    for (const Tool &t : kTools)
+        names << QLatin1String(t.button);
+    names << QStringLiteral("btnExit");
+    for (const QString &name : names) {
+        SCOPED_TRACE(s(name));
+        auto *button = record->barTool->findChild<QToolButton *>(name);
+        ASSERT_TRUE(button);
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_TRUE(record->barTool->rect().contains(button->geometry()));
+        EXPECT_LE(button->mapTo(record.get(), QPoint(button->width(), 0)).x(), record->width());
+    }
+    EXPECT_GT(record->barTool->height(), 2 * record->toolButton(QStringLiteral("btnCost"))->height())
+        << "more than one row";
+    const QString target = qEnvironmentVariable("TESMAR_SCREENSHOT_RECORD");
+    if (!target.isEmpty()) {
+        QTest::qWait(200);
+        EXPECT_TRUE(record->grab().save(target));
+    }
+}
+
 TEST_F(MemberRecordTest, CountAdjustmentShowsOnlyWithItsTable)
 {
     for (const bool exists : {false, true}) {
