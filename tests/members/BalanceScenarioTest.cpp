@@ -120,12 +120,17 @@ class BalanceFromRecordTest : public MemberScreenTest
 TEST_F(BalanceFromRecordTest, RecordCommandsOpenTheFormsOnItsMember)
 {
     MemberRow().script(sql);
+    for (const char *form :
+        {"TfrmF_AmtChange", "TfrmF_JFChange", "TfrmF_JCChange", "TfrmF_MoveAmt", "TfrmF_MoveJF", "TfrmF_JFDH"})
+        right(QLatin1String(form), true);
     const std::pair<const char *, const char *> commands[] = {{"btnAmtChange", "ChangeAmtClientID"},
         {"btnJFChange", "ChangeJFClientID"}, {"btnJCChange", "ChangeAmtClientID"}, {"btnMoveAmt", "MoveAmtClientID"},
         {"btnMoveJF", "MoveJFClientID"}, {"btnJFDH", "JFDHClientID"}};
+    MemberDictionary::objectExists(sql, QStringLiteral("T_L_CHANGEJC"), true);
     Params->Insert(QStringLiteral("ClientSelID"), QStringLiteral("C1"));
     auto record = std::make_unique<TfrmF_T_L_CLIENT>();
     record->setReleasedByCaller(true);
+    record->show();
     for (const auto &[command, key] : commands) {
         SCOPED_TRACE(command);
         QString code;
