@@ -84,6 +84,8 @@ void TfrmBalanceAdjust::buildControls()
 
 void TfrmBalanceAdjust::begin()
 {
+    // The dialog border fixes the size the window has by then.
+    adjustSize();
     member.Begin();
     refreshCurrent();
 }

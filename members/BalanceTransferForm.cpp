@@ -86,6 +86,8 @@ void TfrmBalanceTransfer::buildControls()
 
 void TfrmBalanceTransfer::begin()
 {
+    // The dialog border fixes the size the window has by then.
+    adjustSize();
     member.Begin();
     showInfo();
 }

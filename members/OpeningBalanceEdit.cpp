@@ -46,6 +46,7 @@ TfrmOpeningBalanceEdit::TfrmOpeningBalanceEdit(const OpeningEditSetup &setup, QW
     setWindowTitle(QString::fromUtf8(setup.caption));
     setObjectName(QString::fromLatin1(setup.formName));
     buildControls();
+    adjustSize();
     SetDialogBorder(this);
     InitFormControls(this);
     if (Params->GetInteger(QStringLiteral("bEdit")) == 1)

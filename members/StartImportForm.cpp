@@ -45,6 +45,7 @@ TfrmStartImport::TfrmStartImport(OpeningKind kind, const char *caption, const ch
     setWindowTitle(QString::fromUtf8(caption));
     setObjectName(QString::fromLatin1(formName));
     buildControls();
+    adjustSize();
     SetDialogBorder(this);
     InitFormControls(this);
     pData = new DBPkg(this);
