@@ -13,15 +13,15 @@ qint64 ceilYuan(Fen fen)
 
 } // namespace
 
-QString BatchChargeListSql(const QString &levelId, const QString &onlyShopId)
+QString BatchChargeListSql(const QString &levelId, bool ownShopOnly, const QString &shopId)
 {
     QString level = levelId;
     level.replace(QLatin1Char('\''), QStringLiteral("''"));
     QString sql
         = QStringLiteral("SELECT * FROM VIW_T_L_CLIENT_BATCH_CHARGE WHERE ISNULL(T_L_CLIENTLEVEL_ID,'') like '%")
         + level + QStringLiteral("%'");
-    if (!onlyShopId.isEmpty())
-        sql += QStringLiteral(" and T_L_SHOP_ID=") + QuotedStr(onlyShopId) + QLatin1Char(' ');
+    if (ownShopOnly)
+        sql += QStringLiteral(" and T_L_SHOP_ID=") + QuotedStr(shopId) + QLatin1Char(' ');
     return sql;
 }
 

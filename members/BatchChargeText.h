@@ -8,9 +8,9 @@
 // The texts of the batch charge, apart from its form so they can be checked without
 // widgets.
 
-// The member list of one level (empty: every level); onlyShopId, when not empty, keeps
-// the list to that shop's members.
-QString BatchChargeListSql(const QString &levelId, const QString &onlyShopId);
+// The member list of one level (empty: every level); ownShopOnly keeps the list to the
+// members of shopId.
+QString BatchChargeListSql(const QString &levelId, bool ownShopOnly, const QString &shopId);
 
 // The summary question: members, pay type, the amount and the total, each in whole yuan
 // rounded up.

@@ -132,7 +132,7 @@ void TfrmF_BatchCharge::btnFindClick()
     QString level;
     GetComboCode(cbxTYPE, level);
     const bool ownShopOnly = !IsSuperUser() && !TableExists(QStringLiteral("FUN_GETSHOPPRI"));
-    const QString sql = BatchChargeListSql(level, ownShopOnly ? AppInfo->GetString(BagKey::T_L_SHOP_ID) : QString());
+    const QString sql = BatchChargeListSql(level, ownShopOnly, AppInfo->GetString(BagKey::T_L_SHOP_ID));
     pData->DBSQL(sql, LastErrMsg);
 }
 

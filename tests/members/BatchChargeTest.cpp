@@ -36,9 +36,9 @@ TEST(BatchChargeTextTest, QuestionRoundsUpAndSummaryNamesTheRefused)
     EXPECT_EQ(s(BatchChargeSummary(19, {"8010"})),
         "操作完成！\r\n成功充值会员数：19，未能充值会员数：1\r\n未能充值的会员卡号：8010");
     EXPECT_EQ(s(BatchChargeSummary(2, {})), "操作完成！\r\n成功充值会员数：2，未能充值会员数：0");
-    EXPECT_EQ(s(BatchChargeListSql("", "")),
+    EXPECT_EQ(s(BatchChargeListSql("", false, "")),
         "SELECT * FROM VIW_T_L_CLIENT_BATCH_CHARGE WHERE ISNULL(T_L_CLIENTLEVEL_ID,'') like '%%'");
-    EXPECT_EQ(s(BatchChargeListSql("L'1", "S1")),
+    EXPECT_EQ(s(BatchChargeListSql("L'1", true, "S1")),
         "SELECT * FROM VIW_T_L_CLIENT_BATCH_CHARGE WHERE ISNULL(T_L_CLIENTLEVEL_ID,'') like '%L''1%' and "
         "T_L_SHOP_ID='S1' ");
 }
@@ -60,8 +60,8 @@ protected:
         const QList<platform::FieldDef> fields {{"ID", FieldType::String}, {"SEL", FieldType::Integer},
             {"CODE", FieldType::String}, {"NAME", FieldType::WideString}, {"T_L_CLIENTLEVEL_ID", FieldType::String},
             {"T_L_SHOP_ID", FieldType::String}};
-        session.sql.on(BatchChargeListSql("", "")).rows(fields, rows);
-        session.sql.on(BatchChargeListSql("", "S1")).rows(fields, rows.mid(0, 5));
+        session.sql.on(BatchChargeListSql("", false, "")).rows(fields, rows);
+        session.sql.on(BatchChargeListSql("", true, "S1")).rows(fields, rows.mid(0, 5));
         session.sql.on("select * from VIW_TBL_SYS_SQL")
             .rows({{"CODE", FieldType::String}, {"SQLTYPE", FieldType::String}, {"TVPF", FieldType::String}},
                 {{"PRO_USR_BATCH_CHARGE", "P", ""}});
@@ -167,7 +167,7 @@ TEST_F(BatchChargeTest, TwentyTickedOneRefusedNineteenCharged)
     EXPECT_EQ(m[2].kind, MessageKind::Error);
     EXPECT_EQ(s(m[3].text), "操作完成！\r\n成功充值会员数：19，未能充值会员数：1\r\n未能充值的会员卡号：8010");
     // The list is read again: the ticks are gone.
-    EXPECT_EQ(session.sql.plainTexts().count(BatchChargeListSql("", "")), 2);
+    EXPECT_EQ(session.sql.plainTexts().count(BatchChargeListSql("", false, "")), 2);
     EXPECT_EQ(form->proCharge->maximum(), 20);
     EXPECT_TRUE(form->isVisible());
 }
@@ -182,7 +182,7 @@ TEST_F(BatchChargeTest, AUserOfOneShopSeesOnlyItsMembersWithoutShopRights)
     EXPECT_EQ(form->pData->qry->recordCount(), 20);
     form->cbxTYPE->setCurrentIndex(2);
     form->btnFind->click();
-    EXPECT_TRUE(session.sql.plainTexts().contains(BatchChargeListSql("L2", "")));
+    EXPECT_TRUE(session.sql.plainTexts().contains(BatchChargeListSql("L2", false, "")));
 }
 
 } // namespace
