@@ -43,7 +43,7 @@ TfrmPayWindow::TfrmPayWindow(const QString &caption, const QString &heading, QWi
     setWindowTitle(caption);
     // No close box: the window closes itself when its flow is over.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(460, 260);
+    setFixedSize(460, 200);
 
     lbl1 = label(this, "lbl1", heading);
     QFont headingFont = lbl1->font();
@@ -78,6 +78,8 @@ TfrmPayWindow::TfrmPayWindow(const QString &caption, const QString &heading, QWi
         grid->addWidget(rows[i].first, i, 0, Qt::AlignRight | Qt::AlignTop);
         grid->addWidget(rows[i].second, i, 1, Qt::AlignTop);
     }
+    grid->setVerticalSpacing(14);
+    grid->setRowStretch(int(rows.size()), 1);
     // The marks take the animation's place: the failure mark stands where the success mark would.
     auto *marks = new QVBoxLayout;
     marks->addWidget(imgWait);
