@@ -90,8 +90,9 @@ QString OskelInsertSql(
 {
     return QLatin1String("insert into T_L_OSKELPAY(ID, out_trade_no,transaction_id,total_fee,CREATEDATE, "
                          "CREATEUSER, T_L_SHOP_ID) values(newid(),")
-        + QuotedStr(tradeNo) + QLatin1Char(',') + QuotedStr(responseData) + QLatin1Char(',') + Pkg::FloatToText(amount)
-        + QLatin1String(",GETDATE(),") + QuotedStr(userId) + QLatin1Char(',') + QuotedStr(shopId) + QLatin1Char(')');
+        + QuotedStr(tradeNo) + QLatin1Char(',') + QuotedStr(responseData) + QLatin1Char(',')
+        + FenToText(YuanToFen(amount)) + QLatin1String(",GETDATE(),") + QuotedStr(userId) + QLatin1Char(',')
+        + QuotedStr(shopId) + QLatin1Char(')');
 }
 
 QString OskelRefundSql(const QString &userId, const QString &oskelPayId)

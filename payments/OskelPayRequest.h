@@ -35,6 +35,7 @@ struct OskelOutcome
 // The reply of HttpGetForm ("error" when the request failed).
 OskelOutcome ReadOskelReply(const QString &reply);
 
+// The amount saved is the fen sent, in yuan.
 QString OskelInsertSql(
     const QString &tradeNo, const QString &responseData, double amount, const QString &userId, const QString &shopId);
 QString OskelRefundSql(const QString &userId, const QString &oskelPayId);

@@ -4,6 +4,7 @@
 #include "foundation/FormControls.h"
 #include "foundation/LogFile.h"
 #include "foundation/MessageBoxes.h"
+#include "foundation/MoneyRound.h"
 #include "payments/PayClock.h"
 #include "platform/ProgramDir.h"
 
@@ -33,6 +34,15 @@ QLabel *mark(QWidget *parent, const char *name, QStyle::StandardPixmap icon)
     l->setFixedSize(48, 48);
     l->hide();
     return l;
+}
+
+// "0.00" from the same fen the request carries, so the amount shown is the amount charged.
+QString amountText(double yuan)
+{
+    const Fen fen = YuanToFen(yuan);
+    const Fen magnitude = qAbs(fen);
+    return (fen < 0 ? QStringLiteral("-") : QString()) + QString::number(magnitude / 100) + QLatin1Char('.')
+        + QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
 }
 
 } // namespace
@@ -102,7 +112,7 @@ TfrmPayWindow::TfrmPayWindow(const QString &caption, const QString &heading, QWi
     UserKey = Params->GetString(QStringLiteral("UserKey"));
     lblTitle->setText(Title);
     lblTradeNo->setText(TradeNo);
-    lblAMT->setText(QString::number(Amt, 'f', 2));
+    lblAMT->setText(amountText(Amt));
     connect(tmrCall, &QTimer::timeout, this, &TfrmPayWindow::tmrCallTimer);
 }
 

@@ -153,6 +153,18 @@ TEST_F(AlipayWindowTest, OpenPaymentIsQueriedAndTheQueryReplySaved)
     }
 }
 
+TEST_F(AlipayWindowTest, QueryWithARefusedSignatureIsAskedAgain)
+{
+    peer.enqueue(HttpPeerAnswer::json(reply("alipay_trade_pay_response", {{"code", "10003"}})));
+    peer.enqueue(HttpPeerAnswer::json(reply("alipay_trade_query_response",
+        {{"code", "40002"}, {"sub_code", "isv.invalid-signature"}, {"sub_msg", "验签出错"}})));
+    peer.enqueue(HttpPeerAnswer::json(reply("alipay_trade_query_response", Paid)));
+    EXPECT_EQ(open(QStringLiteral("TfrmF_Alipay")), 1);
+    EXPECT_EQ(requests().size(), 3);
+    EXPECT_TRUE(statuses.contains("查询异常，正在重新查询支付状态……"));
+    EXPECT_EQ(sentLike("insert into T_L_ALIPAY").size(), 1);
+}
+
 // The gateway keeps refusing the signature: new requests, each with its own time and
 // signature, until the 60 seconds are over (each request takes 5 s on the clock here).
 TEST_F(AlipayWindowTest, RefusedSignatureIsRetriedUntilTheMinuteIsOver)

@@ -60,6 +60,7 @@ protected:
             if (auto *info = window ? window->findChild<QLabel *>(QStringLiteral("lblInfo")) : nullptr) {
                 if (statuses.isEmpty() || statuses.last() != info->text())
                     statuses << info->text();
+                shownAmount = window->findChild<QLabel *>(QStringLiteral("lblAMT"))->text();
             }
         };
     }
@@ -122,4 +123,5 @@ protected:
     MessageRecorder boxes;
     ManualPayClock clock;
     QStringList statuses;
+    QString shownAmount; // lblAMT as the window showed it
 };

@@ -53,6 +53,32 @@ TEST_F(OskelPayWindowTest, PaysWithOneGetAndRecordsTheRelayNumber)
     EXPECT_EQ(clock.waits(), QList<int> {2000});
 }
 
+// The amount shown, charged and saved is one figure.
+TEST_F(OskelPayWindowTest, AmountShownChargedAndSavedAgree)
+{
+    struct Case
+    {
+        double amt;
+        const char *shown;
+        const char *fee;
+        const char *saved;
+    };
+    const Case cases[] = {{12.5, "12.50", "1250", ",12.5,"}, {0.29, "0.29", "29", ",0.29,"},
+        {1.005, "1.00", "100", ",1,"}, {36, "36.00", "3600", ",36,"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.amt);
+        session.sql.clearTexts();
+        Params->Insert(QStringLiteral("Amt"), c.amt);
+        peer.enqueue(HttpPeerAnswer::json(R"({"ErrCode":"0","ResponseData":"OS1"})"));
+        EXPECT_EQ(open(QStringLiteral("TfrmF_OskelPay")), 1);
+        EXPECT_EQ(s(shownAmount), c.shown);
+        EXPECT_EQ(peer.lastRequest().param("total_fee"), c.fee);
+        const QStringList inserts = sentLike("insert into T_L_OSKELPAY");
+        ASSERT_EQ(inserts.size(), 1);
+        EXPECT_TRUE(inserts[0].contains(QString::fromLatin1(c.saved) + "GETDATE()")) << s(inserts[0]);
+    }
+}
+
 TEST_F(OskelPayWindowTest, EveryFailureEndsWithItsText)
 {
     struct Case

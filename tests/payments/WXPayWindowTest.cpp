@@ -152,15 +152,16 @@ TEST_F(WXPayWindowTest, FenAndSubMerchantFollowTheOptions)
         int specialShop;
         const char *subShop;
         double amt;
+        const char *shown;
         const char *fee;
         const char *appid;
         bool withSub;
     };
     const Case cases[] = {
-        {"0.29 yuan is 29 fen, not 28", 0, "", 0.29, "29", "wx100", false},
-        {"a sub-merchant set but not used without SpecialShop", 0, "777", 12.5, "1250", "wx100", false},
-        {"SpecialShop with a sub-merchant", 1, "777", 1.005, "100", "wx200", true},
-        {"SpecialShop without a sub-merchant", 1, "", 3, "300", "wx200", false},
+        {"0.29 yuan is 29 fen, not 28", 0, "", 0.29, "0.29", "29", "wx100", false},
+        {"a sub-merchant set but not used without SpecialShop", 0, "777", 12.5, "12.50", "1250", "wx100", false},
+        {"SpecialShop with a sub-merchant, half a fen to the even side", 1, "777", 1.005, "1.00", "100", "wx200", true},
+        {"SpecialShop without a sub-merchant", 1, "", 3, "3.00", "300", "wx200", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
@@ -173,6 +174,7 @@ TEST_F(WXPayWindowTest, FenAndSubMerchantFollowTheOptions)
         EXPECT_EQ(open(QStringLiteral("TfrmF_WXPay")), 1);
         const auto fields = elements(peer.lastRequest().body);
         EXPECT_EQ(s(value(fields, "total_fee")), c.fee);
+        EXPECT_EQ(s(shownAmount), c.shown);
         EXPECT_EQ(s(value(fields, "appid")), c.appid);
         EXPECT_EQ(names(fields).contains("sub_mch_id"), c.withSub);
         const QString key = c.specialShop == 1 ? QStringLiteral("ProviderKey0123456789abcdefABCDEF")
