@@ -4,7 +4,6 @@
 #include "foundation/BagKeys.h"
 #include "foundation/FormOpen.h"
 #include "payments/AppKeyFile.h"
-#include "payments/PayClock.h"
 #include "payments/PaymentsForms.h"
 #include "platform/GbkCodec.h"
 #include "tests/support/DirectSession.h"
@@ -14,18 +13,10 @@
 #include "tests/support/OpensslKey.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QLabel>
-#include <QMutex>
-#include <QMutexLocker>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
-#include <QUrlQuery>
 
 #include <gtest/gtest.h>
-
-#include <functional>
 
 // The decoded fields of a form body, in order.
 inline QList<QPair<QString, QString>> FormFields(const QByteArray &body)

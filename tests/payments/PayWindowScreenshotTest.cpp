@@ -1,6 +1,7 @@
 #include "tests/payments/MobilePayFixture.h"
 #include "tests/support/ScreenSheet.h"
 
+#include <QProcess>
 #include <QStandardPaths>
 
 // The three payment windows while they wait for their gateway, one below the other; run
