@@ -3,6 +3,7 @@
 #include "foundation/AppVar.h"
 #include "foundation/MoneyRound.h"
 #include "foundation/Pkg.h"
+#include "foundation/SecretOptions.h"
 #include "foundation/SqlText.h"
 #include "foundation/UrlEncode.h"
 
@@ -39,7 +40,7 @@ QString keys(const OskelAccount &account, const char *method, const char *feeNam
 OskelAccount OskelAccountFromOptions()
 {
     return {AccOpt->GetString(QStringLiteral("ShopID")), AccOpt->GetString(QStringLiteral("terminal_id")),
-        AccOpt->GetString(QStringLiteral("access_token"))};
+        AccOptSecret(QStringLiteral("access_token"))};
 }
 
 QString OskelFen(double yuan)

@@ -3,6 +3,7 @@
 #include "foundation/AppVar.h"
 #include "foundation/MoneyRound.h"
 #include "foundation/Pkg.h"
+#include "foundation/SecretOptions.h"
 #include "foundation/SqlText.h"
 #include "foundation/TextUtils.h"
 #include "foundation/WebUtils.h"
@@ -90,12 +91,12 @@ WXMerchant WXMerchantFromOptions()
     if (AccOpt->GetInteger(QStringLiteral("SpecialShop")) == 1) {
         merchant.appid = option("WXAppIDS");
         merchant.mch_id = option("WXSHOPIDS");
-        merchant.key = option("WXSecretS");
+        merchant.key = AccOptSecret(QStringLiteral("WXSecretS"));
         merchant.sub_mch_id = option("WXSubShop");
     } else {
         merchant.appid = option("WXAppID");
         merchant.mch_id = option("WXSHOPID");
-        merchant.key = option("WXSecret");
+        merchant.key = AccOptSecret(QStringLiteral("WXSecret"));
     }
     return merchant;
 }

@@ -16,7 +16,7 @@ QString WXPayPath(WXPayCall call);
 QString WXPayFileName(WXPayCall call);
 
 // The merchant values, chosen by option SpecialShop (1: the service provider's
-// sub-merchant settings).
+// sub-merchant settings); the key opened from its sealed option.
 struct WXMerchant
 {
     QString appid;

@@ -1,4 +1,5 @@
 #include "foundation/AppVar.h"
+#include "foundation/SecretOptions.h"
 #include "tests/payments/MobilePayFixture.h"
 
 namespace {
@@ -18,7 +19,9 @@ protected:
         relay();
         AccOpt->Insert(QStringLiteral("ShopID"), QStringLiteral("M100"));
         AccOpt->Insert(QStringLiteral("terminal_id"), QStringLiteral("T01"));
-        AccOpt->Insert(QStringLiteral("access_token"), QStringLiteral("tok-5f1c9e2a7b"));
+        QString sealed; // as the settings form stores it
+        ASSERT_TRUE(ProtectOption(QStringLiteral("tok-5f1c9e2a7b"), &sealed));
+        AccOpt->Insert(QStringLiteral("access_token"), sealed);
         payArgs(QStringLiteral("云POS支付"), QStringLiteral("T2026003"), 12.5, QStringLiteral("2834"));
     }
     QStringList secrets() const override { return {QStringLiteral("tok-5f1c9e2a7b")}; }

@@ -1,4 +1,5 @@
 #include "foundation/AppVar.h"
+#include "foundation/SecretOptions.h"
 #include "foundation/TextUtils.h"
 #include "tests/payments/MobilePayFixture.h"
 
@@ -87,7 +88,10 @@ protected:
         config();
         AccOpt->Insert(QStringLiteral("WXAppID"), QStringLiteral("wx100"));
         AccOpt->Insert(QStringLiteral("WXSHOPID"), QStringLiteral("1900"));
-        AccOpt->Insert(QStringLiteral("WXSecret"), QStringLiteral("MerchantKey0123456789abcdefABCDEF"));
+        // As the settings form stores it: sealed.
+        QString sealed;
+        ASSERT_TRUE(ProtectOption(QStringLiteral("MerchantKey0123456789abcdefABCDEF"), &sealed));
+        AccOpt->Insert(QStringLiteral("WXSecret"), sealed);
         AccOpt->Insert(QStringLiteral("WXAppIDS"), QStringLiteral("wx200"));
         AccOpt->Insert(QStringLiteral("WXSHOPIDS"), QStringLiteral("2900"));
         AccOpt->Insert(QStringLiteral("WXSecretS"), QStringLiteral("ProviderKey0123456789abcdefABCDEF"));

@@ -1,4 +1,5 @@
 #include "foundation/ReadCard.h"
+#include "foundation/SecretOptions.h"
 #include "members/CardInputRules.h"
 #include "members/MembersForms.h"
 #include "payments/AppKeyFile.h"
@@ -93,7 +94,9 @@ TEST_F(MobilePayScenarioTest, ScannedAlipayCodePaysTheSaleAndTheBillCarriesTheTr
               .toUtf8());
     SaleFixture::Prepare();
     AccOpt->Insert(QStringLiteral("APAppID"), QStringLiteral("2016001"));
-    AccOpt->Insert(QStringLiteral("APPKey"), key.privatePem());
+    QString sealedKey; // the merchant key as the settings form stores it
+    ASSERT_TRUE(ProtectOption(key.privatePem(), &sealedKey));
+    AccOpt->Insert(QStringLiteral("APPKey"), sealedKey);
     // The gateway takes the payment at once and answers with the order it was sent.
     gateway.setHandler([](const HttpPeerRequest &request) {
         const QJsonObject biz = bizContent(request.body);
