@@ -13,6 +13,11 @@ namespace controls {
 // the positive section is used with a leading "-". An empty format gives the shortest text.
 QString formatFloat(const QString &format, double value);
 
+// A number with 15 significant digits, written out without exponent or grouping, "." as the
+// point and no trailing zeros in the fraction: 10/3 gives 3.33333333333333, 0.1+0.2 gives 0.3.
+// This is the decimal a float stands for; display rounding starts from it.
+QString plainNumberText(double value);
+
 // Only web and mail addresses may be opened from a grid or an editor: a file: or
 // any other scheme could start a program or show a local file.
 bool isOpenableUrl(const QUrl &url);

@@ -36,6 +36,32 @@ Value NumberEdit::value() const
     return ok ? Value(v) : Value::null();
 }
 
+QString NumberEdit::shownText() const
+{
+    const QString plain = (hasFocus() ? text() : m_number).trimmed();
+    bool ok = false;
+    const double v = plain.toDouble(&ok);
+    return ok ? formatFloat(m_format, v) : QString();
+}
+
+Value NumberEdit::shownValue() const
+{
+    const QString shown = shownText();
+    QString number;
+    bool negative = false;
+    for (const QChar c : shown) {
+        if (c.isDigit() || c == QLatin1Char('.'))
+            number += c;
+        else if (c == QLatin1Char('-') || c == QLatin1Char('('))
+            negative = true;
+    }
+    bool ok = false;
+    const double v = number.toDouble(&ok);
+    if (!ok)
+        return value();
+    return Value(negative ? -v : v);
+}
+
 void NumberEdit::setValue(const Value &value)
 {
     bool ok = false;
