@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FieldValue.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -17,6 +19,11 @@ QString formatFloat(const QString &format, double value);
 // point and no trailing zeros in the fraction: 10/3 gives 3.33333333333333, 0.1+0.2 gives 0.3.
 // This is the decimal a float stands for; display rounding starts from it.
 QString plainNumberText(double value);
+
+// A field's value as a text box or a text column shows it: a date-time at midnight is a
+// date (SQL Server keeps birthdays and expiry dates as datetime), so "2024-05-02" and not
+// "2024-05-02 00:00:00"; every other value as its plain text.
+QString valueDisplayText(const platform::Value &value);
 
 // Only web and mail addresses may be opened from a grid or an editor: a file: or
 // any other scheme could start a program or show a local file.

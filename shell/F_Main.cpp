@@ -33,7 +33,6 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QMenuBar>
 #include <QShortcut>
 #include <QStatusBar>
@@ -258,6 +257,8 @@ bool TfrmF_Main::signIn()
 
 void TfrmF_Main::runStartUp()
 {
+    if (QFileInfo::exists(platform::ProgramFile(QStringLiteral("splash.jpg"))))
+        ShowModalByName(QStringLiteral("TfrmF_Spash"));
     if (!signIn()) {
         exitProgram();
         return;
@@ -279,6 +280,7 @@ void TfrmF_Main::runStartUp()
     GetShopPriList(shopPri);
     AppInfo->Insert(BagKey::ShopPri, shopPri);
     RegisterHotKeys();
+    HideMenu();
     for (MainTimer timer : {MainTimer::Link, MainTimer::Reserve, MainTimer::Sms})
         m_timers->start(timer);
     if (m_btnRoom)
@@ -330,8 +332,9 @@ void TfrmF_Main::SetStatusBar()
     m_panels[0]->setText(server);
     m_panels[1]->setText(QStringLiteral("登陆店面：") + AppInfo->GetString(QStringLiteral("T_L_SHOP_NAME")));
     m_panels[2]->setText(QStringLiteral("登录用户：") + AppInfo->GetString(QStringLiteral("UserName")));
+    // Digits, never the machine locale's month names: the shop reads the same text on any machine.
     m_panels[3]->setText(
-        QStringLiteral("登录时间：") + QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
+        QStringLiteral("登录时间：") + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     m_panels[4]->setText(AppInfo->GetString(BagKey::Link));
     AppInfo->Insert(QStringLiteral("bSense"), HasRight(AppInfo->GetString(BagKey::UserID), QStringLiteral("SENSE")));
 }
@@ -377,6 +380,7 @@ void TfrmF_Main::runEntry(int index, bool navigation)
             GetShopPriList(shopPri);
             AppInfo->Insert(BagKey::ShopPri, shopPri);
             SetStatusBar();
+            HideMenu();
         }
         break;
     case EntryAction::Help:
