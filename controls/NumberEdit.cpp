@@ -38,8 +38,12 @@ Value NumberEdit::value() const
 
 QString NumberEdit::shownText() const
 {
-    const QString plain = (hasFocus() ? text() : m_number).trimmed();
     bool ok = false;
+    const double stored = m_number.toDouble(&ok);
+    const QString display = ok ? formatFloat(m_format, stored) : QString();
+    // The box holds a typed number while it has the focus, and also when a text was put in
+    // without the focus coming first; otherwise it shows the stored number formatted.
+    const QString plain = (hasFocus() || text() != display ? text() : m_number).trimmed();
     const double v = plain.toDouble(&ok);
     return ok ? formatFloat(m_format, v) : QString();
 }
