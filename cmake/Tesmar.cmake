@@ -37,9 +37,6 @@ function(tesmar_test folder)
     add_executable(${_target} ${_sources})
     set_target_properties(${_target} PROPERTIES AUTOMOC ON AUTORCC ON)
     target_link_libraries(${_target} PRIVATE tesmar_test_support ${ARGN})
-    target_compile_definitions(${_target} PRIVATE
-        TESMAR_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
-        TESMAR_BINARY_DIR="${PROJECT_BINARY_DIR}")
     gtest_discover_tests(${_target}
         DISCOVERY_MODE PRE_TEST
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"

@@ -56,3 +56,29 @@ tesmar_run_shuffled() {
     done
     return $failed
 }
+
+# Runs one phase of a script and keeps its wall time for tesmar_phase_table; a failing
+# phase prints the table so far before the script stops.
+TESMAR_PHASES=()
+tesmar_phase() {
+    local name="$1" start rc=0
+    shift
+    start=$(date +%s)
+    "$@" || rc=$?
+    TESMAR_PHASES+=("$name $(($(date +%s) - start))")
+    if [ $rc -ne 0 ]; then
+        echo "phase $name failed (exit $rc)" >&2
+        tesmar_phase_table >&2
+        return $rc
+    fi
+}
+
+tesmar_phase_table() {
+    local row total=0
+    echo "phase        seconds"
+    for row in "${TESMAR_PHASES[@]}"; do
+        printf '%-12s %7s\n' ${row}
+        total=$((total + ${row##* }))
+    done
+    printf '%-12s %7s\n' total "$total"
+}

@@ -258,6 +258,8 @@ bool TfrmF_Main::signIn()
 
 void TfrmF_Main::runStartUp()
 {
+    if (QFileInfo::exists(platform::ProgramFile(QStringLiteral("splash.jpg"))))
+        ShowModalByName(QStringLiteral("TfrmF_Spash"));
     if (!signIn()) {
         exitProgram();
         return;
@@ -279,6 +281,7 @@ void TfrmF_Main::runStartUp()
     GetShopPriList(shopPri);
     AppInfo->Insert(BagKey::ShopPri, shopPri);
     RegisterHotKeys();
+    HideMenu();
     for (MainTimer timer : {MainTimer::Link, MainTimer::Reserve, MainTimer::Sms})
         m_timers->start(timer);
     if (m_btnRoom)
@@ -377,6 +380,7 @@ void TfrmF_Main::runEntry(int index, bool navigation)
             GetShopPriList(shopPri);
             AppInfo->Insert(BagKey::ShopPri, shopPri);
             SetStatusBar();
+            HideMenu();
         }
         break;
     case EntryAction::Help:

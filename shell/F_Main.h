@@ -60,6 +60,12 @@ public:
     void mnuClick(QAction *item);
     void LoadAccopt();
     void SetBackupMenu();
+    // After the start-up and after every user switch: the entries a cloud account hides
+    // by right (with the cloud sign-in), then the backup items of SetBackupMenu.
+    void HideMenu();
+    // A SYSINIT menu row: the data clearing, for the built-in administrator only and after
+    // his password.
+    void CallSysInit();
     void LoadReader();
     void ClosePage(); // the active page unless it is the welcome page
     // 1 stored, 2 the store failed (and said so), 0 nothing stored: no file or no row.

@@ -108,6 +108,8 @@ void TfrmF_Main::mnuClick(QAction *item)
         close();
     } else if (type == QLatin1String("HELP")) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(platform::ProgramFile(QStringLiteral("帮助.chm"))));
+    } else if (type == QLatin1String("SYSINIT")) {
+        CallSysInit();
     } else if (type == QLatin1String("NEWCLIENT")) {
         if (!checkRight(QStringLiteral("T_L_CLIENT_NEW"), QStringLiteral("您无权限执行此操作！")))
             return;
@@ -146,6 +148,22 @@ void TfrmF_Main::SetBackupMenu()
         for (QAction *action : findChildren<QAction *>(QString::fromLatin1(name)))
             action->setVisible(false);
     }
+}
+
+void TfrmF_Main::HideMenu()
+{
+    SetBackupMenu();
+}
+
+void TfrmF_Main::CallSysInit()
+{
+    if (AppInfo->GetString(BagKey::UserID) != QLatin1String("-1")) {
+        ShowWarn(QStringLiteral("仅系统管理员可执行此操作！"), QStringLiteral("提示"));
+        return;
+    }
+    ShowModalByName(QStringLiteral("TfrmF_PassCheck"));
+    if (Params->GetInteger(BagKey::ModalResult) == mrOk)
+        ShowModalByName(QStringLiteral("TfrmF_ClearData"));
 }
 
 void TfrmF_Main::LoadReader()
@@ -199,13 +217,14 @@ void TfrmF_Main::closeEvent(QCloseEvent *event)
     // The exit prompt of the built-in administrator with member backup.
     if (!m_closing && AppInfo->GetString(BagKey::UserID) == QLatin1String("-1")
         && AccOpt->GetInteger(QStringLiteral("BakFile")) == 1) {
-        // Without its exit prompt (the class is not there: the error handler has logged it)
-        // the program closes as if the answer was "exit": it must never be kept open.
-        if (ShowModalByName(QStringLiteral("TfrmF_CloseSave")) && Params->GetInteger(BagKey::ModalResult) != 1) {
+        ShowModalByName(QStringLiteral("TfrmF_CloseSave"));
+        if (Params->GetInteger(BagKey::ModalResult) != mrOk) {
             event->ignore();
             return;
         }
     }
+    // Asked once: a later close request of the closing window does not ask again.
+    m_closing = true;
     TfrmBaseFormStyle::closeEvent(event);
 }
 

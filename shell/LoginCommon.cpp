@@ -11,11 +11,14 @@
 
 #include "foundation/BaseFormStyle.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -109,20 +112,11 @@ void LoadCallCatalogue()
         WriteLogFile(ErrorLogFile, err);
 }
 
-bool SignInEmployee(QLineEdit *edtCode, QLineEdit *edtPassWord)
+bool FindEmployee(const QString &code, QLineEdit *edtPassWord)
 {
-    QryPkg->SetConn(SQLConn);
-    if (QryPkg->DBSQL(QStringLiteral("select * from T_L_DBINFO"), LastErrMsg) && QryPkg->IsNotNull()) {
-        AppInfo->Insert(QStringLiteral("UPDATEURL"), QryPkg->GetStr(QStringLiteral("UPDATEURL")));
-        AppInfo->Insert(QStringLiteral("UPDATEFILE"), QryPkg->GetStr(QStringLiteral("UPDATEFILE")));
-    }
-
-    LoadCallCatalogue();
-
-    const QString code = edtCode->text();
-    const QString password = edtPassWord->text();
     const QString sql = QStringLiteral("select * from T_L_EMPLOY where CODE=") + QuotedStr(code)
-        + QStringLiteral(" and isnull(PASSWORD,'')=") + QuotedStr(password) + QStringLiteral(" and ISNULL(ISSTOP,0)=0");
+        + QStringLiteral(" and isnull(PASSWORD,'')=") + QuotedStr(edtPassWord->text())
+        + QStringLiteral(" and ISNULL(ISSTOP,0)=0");
     if (!QryPkg->DBSQL(sql, LastErrMsg)) {
         ShowError(QStringLiteral("读取用户数据失败，请联系管理员！"), ErrorCaption);
         return false;
@@ -133,6 +127,11 @@ bool SignInEmployee(QLineEdit *edtCode, QLineEdit *edtPassWord)
         edtPassWord->setFocus();
         return false;
     }
+    return true;
+}
+
+void TakeFoundEmployee(const QString &code, const QString &password)
+{
     const QString shopId = QryPkg->GetStr(QStringLiteral("T_L_SHOP_ID"));
     AppInfo->Insert(BagKey::UserID, QryPkg->GetStr(QStringLiteral("ID")));
     AppInfo->Insert(QStringLiteral("CODE"), code);
@@ -143,6 +142,59 @@ bool SignInEmployee(QLineEdit *edtCode, QLineEdit *edtPassWord)
     if (QryPkg->DBSQL(QStringLiteral("select NAME from T_L_SHOP where ID=") + QuotedStr(shopId), LastErrMsg)
         && QryPkg->IsNotNull())
         AppInfo->Insert(QStringLiteral("T_L_SHOP_NAME"), QryPkg->GetStr(QStringLiteral("NAME")));
+}
+
+bool SignInEmployee(QLineEdit *edtCode, QLineEdit *edtPassWord)
+{
+    QryPkg->SetConn(SQLConn);
+    if (QryPkg->DBSQL(QStringLiteral("select * from T_L_DBINFO"), LastErrMsg) && QryPkg->IsNotNull()) {
+        AppInfo->Insert(QStringLiteral("UPDATEURL"), QryPkg->GetStr(QStringLiteral("UPDATEURL")));
+        AppInfo->Insert(QStringLiteral("UPDATEFILE"), QryPkg->GetStr(QStringLiteral("UPDATEFILE")));
+    }
+
+    LoadCallCatalogue();
+
+    if (!FindEmployee(edtCode->text(), edtPassWord))
+        return false;
+    TakeFoundEmployee(edtCode->text(), edtPassWord->text());
     AddOpLog(OpLogSignIn, QStringLiteral("登陆系统"));
     return true;
+}
+
+PasswordCheck CheckAdminPassword(const QString &typed)
+{
+    const QString sql
+        = QStringLiteral("select * from T_L_EMPLOY where ID='-1' and isnull(PASSWORD,'')=") + QuotedStr(typed);
+    if (!QryPkg->DBSQL(sql, LastErrMsg))
+        return PasswordCheck::Failed;
+    return QryPkg->IsNull() ? PasswordCheck::NoMatch : PasswordCheck::Match;
+}
+
+PasswordPrompt MakePasswordPrompt(TfrmBaseFormStyle *form, const QString &notice, const QString &okText)
+{
+    PasswordPrompt p;
+    p.lblNotice = new QLabel(notice, form);
+    p.lblNotice->setObjectName(QStringLiteral("lblNotice"));
+    p.lblNotice->setStyleSheet(QStringLiteral("color: red;"));
+    p.edtPass = new QLineEdit(form);
+    p.edtPass->setObjectName(QStringLiteral("edtPass"));
+    p.edtPass->setEchoMode(QLineEdit::Password);
+    p.chkShowPass = new QCheckBox(QStringLiteral("显示密码"), form);
+    p.chkShowPass->setObjectName(QStringLiteral("chkShowPass"));
+    p.btnOK = new QPushButton(okText, form);
+    p.btnOK->setObjectName(QStringLiteral("btnOK"));
+    p.btnOK->setDefault(true);
+    QLineEdit *box = p.edtPass;
+    QObject::connect(p.chkShowPass, &QCheckBox::toggled, form,
+        [box](bool shown) { box->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password); });
+
+    auto *layout = new QVBoxLayout(form);
+    layout->addWidget(p.lblNotice);
+    layout->addWidget(p.edtPass);
+    auto *row = new QHBoxLayout;
+    row->addWidget(p.chkShowPass);
+    row->addStretch(1);
+    row->addWidget(p.btnOK);
+    layout->addLayout(row);
+    return p;
 }

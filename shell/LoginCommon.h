@@ -4,7 +4,9 @@
 
 #include <functional>
 
+class QCheckBox;
 class QHBoxLayout;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -51,6 +53,31 @@ bool CheckLoginInput(QLineEdit *edtCode, QLineEdit *edtPassWord);
 // sign-in is logged; a failed select or no match shows its box and answers false (no
 // match also selects and focuses the password box).
 bool SignInEmployee(QLineEdit *edtCode, QLineEdit *edtPassWord);
+
+// The employee check alone, on QryPkg: the employee with this code and the password in
+// the box, not stopped. A failed select or no match shows its box and answers false (no
+// match also selects and focuses the password box); a match leaves its row current.
+bool FindEmployee(const QString &code, QLineEdit *edtPassWord);
+// AppInfo takes the employee FindEmployee found: UserID, CODE, Password (in memory
+// only), UserName, T_L_SHOP_ID and the shop's name (empty when it has no row).
+void TakeFoundEmployee(const QString &code, const QString &password);
+
+// Whether the built-in administrator (T_L_EMPLOY ID '-1', a NULL password counting as
+// empty) has exactly this password, on QryPkg.
+enum class PasswordCheck { Match, NoMatch, Failed };
+PasswordCheck CheckAdminPassword(const QString &typed);
+
+// The password prompts (the lock and the administrator check): a red notice, the
+// masked box, "显示密码" switching the masking, and the default button, laid out on
+// the form.
+struct PasswordPrompt
+{
+    QLabel *lblNotice = nullptr;
+    QLineEdit *edtPass = nullptr;
+    QCheckBox *chkShowPass = nullptr;
+    QPushButton *btnOK = nullptr;
+};
+PasswordPrompt MakePasswordPrompt(TfrmBaseFormStyle *form, const QString &notice, const QString &okText);
 
 // Loads the catalogue of database calls; a failure is written to ErrorLog.txt.
 void LoadCallCatalogue();

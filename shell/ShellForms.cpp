@@ -1,13 +1,21 @@
 #include "shell/ShellForms.h"
 
 #include "platform/FormRegistry.h"
+#include "shell/F_About.h"
+#include "shell/F_CloseSave.h"
 #include "shell/F_DBPass.h"
+#include "shell/F_FormHint.h"
+#include "shell/F_InputPass.h"
 #include "shell/F_Log.h"
 #include "shell/F_LoginM.h"
 #include "shell/F_LoginS.h"
 #include "shell/F_Main.h"
+#include "shell/F_PassCheck.h"
+#include "shell/F_ReLogin.h"
 #include "shell/F_SHOPPRI.h"
+#include "shell/F_SelSkin.h"
 #include "shell/F_SetBillCode.h"
+#include "shell/F_Spash.h"
 #include "shell/SetPass.h"
 #include "shell/UserPri.h"
 
@@ -23,4 +31,12 @@ void RegisterShellForms()
     platform::RegisterFormClass<TfrmF_SetBillCode>(QStringLiteral("TfrmF_SetBillCode"));
     platform::RegisterFormClass<TfrmF_SHOPPRI>(QStringLiteral("TfrmF_SHOPPRI"));
     platform::RegisterFormClass<TfrmUserPri>(QStringLiteral("TfrmUserPri"));
+    platform::RegisterFormClass<TfrmF_ReLogin>(QStringLiteral("TfrmF_ReLogin"));
+    platform::RegisterFormClass<TfrmF_InputPass>(QStringLiteral("TfrmF_InputPass"));
+    platform::RegisterFormClass<TfrmF_PassCheck>(QStringLiteral("TfrmF_PassCheck"));
+    platform::RegisterFormClass<TfrmF_CloseSave>(QStringLiteral("TfrmF_CloseSave"));
+    platform::RegisterFormClass<TfrmF_Spash>(QStringLiteral("TfrmF_Spash"));
+    platform::RegisterFormClass<TfrmF_About>(QStringLiteral("TfrmF_About"));
+    platform::RegisterFormClass<TfrmF_SelSkin>(QStringLiteral("TfrmF_SelSkin"));
+    platform::RegisterFormClass<TfrmF_FormHint>(QStringLiteral("TfrmF_FormHint"));
 }

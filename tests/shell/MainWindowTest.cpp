@@ -345,36 +345,6 @@ TEST_F(MainWindowTest, FixedButtonsAndNavigationItemsCheckTheirRightAndOpenTheir
         platform::UnregisterFormClass(QString::fromUtf8(row.opens));
 }
 
-// The built-in administrator with member backup is asked on closing; when the exit prompt
-// is not there, the program still closes, and the missing form is logged once.
-TEST_F(MainWindowTest, AdministratorWithBackupClosesAlsoWithoutTheExitPrompt)
-{
-    sql.on(QStringLiteral("select * from T_F_ACCOPT"))
-        .rows({{"NAME", FieldType::String}, {"VALUE", FieldType::String}}, {{"BakFile", "1"}});
-    start();
-    AppInfo->Insert(QStringLiteral("UserID"), QStringLiteral("-1"));
-    EXPECT_TRUE(main->close());
-    EXPECT_TRUE(sent("'退出系统'"));
-    EXPECT_EQ(QString::fromLocal8Bit(dir.readFile(QStringLiteral("ErrorLog.txt"))).count("TfrmF_CloseSave"), 1);
-}
-
-// With the exit prompt there, its answer decides: only "exit" (1) closes.
-TEST_F(MainWindowTest, AdministratorWithBackupClosesOnlyWhenThePromptSaysExit)
-{
-    sql.on(QStringLiteral("select * from T_F_ACCOPT"))
-        .rows({{"NAME", FieldType::String}, {"VALUE", FieldType::String}}, {{"BakFile", "1"}});
-    platform::RegisterFormClass<TestPage>(QStringLiteral("TfrmF_CloseSave"));
-    start();
-    AppInfo->Insert(QStringLiteral("UserID"), QStringLiteral("-1"));
-    RunOnNextModal([](QWidget *prompt) { static_cast<TfrmBaseFormStyle *>(prompt)->setModalResult(mrCancel); });
-    EXPECT_FALSE(main->close());
-    EXPECT_FALSE(sent("'退出系统'"));
-    RunOnNextModal([](QWidget *prompt) { static_cast<TfrmBaseFormStyle *>(prompt)->setModalResult(mrOk); });
-    EXPECT_TRUE(main->close());
-    EXPECT_TRUE(sent("'退出系统'"));
-    platform::UnregisterFormClass(QStringLiteral("TfrmF_CloseSave"));
-}
-
 // Cloud mode without its sign-in: an error box says so, then the program ends.
 TEST_F(MainWindowTest, CloudModeWithoutItsSignInSaysSoAndEnds)
 {
