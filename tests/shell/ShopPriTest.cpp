@@ -47,11 +47,19 @@ protected:
                 {{"S02", "02", "东门店"}, {"S03", "03", "西门店"}, {"S04", "04", "南门店"}});
         sql.on(GrantSelect)
             .rows({{"T_L_SHOP_ID", FieldType::String}, {"T_L_EMPLOY_ID", FieldType::String}}, {{"S03", "E'1"}});
+        reopen();
+    }
+    void TearDown() override { delete form; }
+
+    // A fresh dialog, as the next opening makes it.
+    void reopen()
+    {
+        delete form;
+        boxes.clear();
         form = new TfrmF_SHOPPRI;
         form->setReleasedByCaller(true);
         form->show();
     }
-    void TearDown() override { delete form; }
 
     QList<int> ticks() const
     {
@@ -104,11 +112,7 @@ TEST_F(ShopPriTest, SaveReplacesTheGrantsByTheTickedShops)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
-        delete form;
-        boxes.clear();
-        form = new TfrmF_SHOPPRI;
-        form->setReleasedByCaller(true);
-        form->show();
+        reopen();
         c.act();
         form->btnOK->click();
         EXPECT_EQ(lastWrite(), c.batch);
@@ -136,11 +140,7 @@ TEST_F(ShopPriTest, OkAfterAFailedReadIsRefusedAndDeletesNothing)
     for (const QString &failing : {ShopSelect, GrantSelect}) {
         SCOPED_TRACE(failing.toStdString());
         sql.on(failing).error(QStringLiteral("连接中断")).times(1);
-        delete form;
-        boxes.clear();
-        form = new TfrmF_SHOPPRI;
-        form->setReleasedByCaller(true);
-        form->show();
+        reopen();
         sql.clearTexts();
         form->btnOK->click();
         EXPECT_TRUE(sql.plainTexts().isEmpty()) << sql.plainTexts().join('\n').toStdString();
