@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTime>
 
 #include <cmath>
 
@@ -151,6 +152,13 @@ bool isOpenableUrl(const QUrl &url)
     if (scheme == QLatin1String("mailto"))
         return !url.path().isEmpty();
     return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
+}
+
+QString valueDisplayText(const platform::Value &value)
+{
+    if (value.kind() == platform::Value::Kind::DateTime && value.toTime() == QTime(0, 0))
+        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    return value.toString();
 }
 
 } // namespace controls

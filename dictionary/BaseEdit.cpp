@@ -29,6 +29,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
@@ -284,8 +285,21 @@ void TfrmBaseEdit::SetValueSelf() { }
 void TfrmBaseEdit::SetPosition()
 {
     LayoutEditControls(pDD, this, MaxX, MaxY);
+    if (MaxX <= 0 && MaxY <= 0) {
+        // A module whose dictionary places no editor: say so in a window that still holds
+        // its buttons, instead of a sliver nobody can use.
+        auto *warning
+            = new QLabel(QStringLiteral("此模块没有设置编辑界面，请先在数据字典中设置字段的编辑位置！"), pnlClient);
+        warning->setObjectName(QStringLiteral("lblNoLayout"));
+        warning->setStyleSheet(QStringLiteral("color: #c00000;"));
+        warning->adjustSize();
+        warning->move(20, 20);
+        warning->show();
+        MaxX = warning->width();
+        MaxY = warning->height() + 10;
+    }
     // The client area: the window frame and caption are outside it here.
-    setFixedSize(MaxX + 40, pnlButtom->height() + MaxY + 30);
+    setFixedSize(qMax(MaxX + 40, pnlButtom->sizeHint().width()), pnlButtom->height() + MaxY + 30);
 }
 
 void TfrmBaseEdit::MakeLabel()

@@ -454,11 +454,7 @@ void TfrmBaseReport::showEvent(QShowEvent *event)
 
 void TfrmBaseReport::FormShow()
 {
-    BuildFindPanel(ModName, grpFind, false);
-    for (QWidget *child : grpFind->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (!child->testAttribute(Qt::WA_WState_ExplicitShowHide))
-            child->show();
-    }
+    ShowFindPanel(ModName, grpFind);
     SetAllFKEdit();
     if (grpFind->isHidden())
         btnFindClick();

@@ -336,14 +336,8 @@ void TfrmF_BaseReportSum::showEvent(QShowEvent *event)
 
 void TfrmF_BaseReportSum::FormShow()
 {
-    BuildFindPanel(ModName, grpFind, false);
-    BuildFindPanel(ModNameD, grpFindD, false);
-    for (QGroupBox *panel : {grpFind, grpFindD}) {
-        for (QWidget *child : panel->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-            if (!child->testAttribute(Qt::WA_WState_ExplicitShowHide))
-                child->show();
-        }
-    }
+    ShowFindPanel(ModName, grpFind);
+    ShowFindPanel(ModNameD, grpFindD);
     SetAllFKEdit();
     if (grpFind->isHidden())
         btnFindClick();

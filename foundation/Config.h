@@ -17,6 +17,9 @@ inline constexpr QLatin1String SendMsgURL("http://127.0.0.1/tx/");
 inline constexpr QLatin1String BalanceURL("http://127.0.0.1/mm/");
 inline constexpr QLatin1String ICPass("FFFFFFFFFFFF");
 inline constexpr QLatin1String HotKey("F8");
+// The pass phrase whose digest seals the account's secret options (Config.ini
+// [Security] OptionKey); every client of one account must hold the same one.
+inline constexpr QLatin1String OptionKey("Tesmar account options 2026");
 // The database administrator's password when Config.ini holds none.
 inline constexpr QLatin1String DBPassword("");
 } // namespace ConfigDefault

@@ -32,7 +32,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
-#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -122,7 +121,7 @@ TfrmF_T_L_CLIENT::TfrmF_T_L_CLIENT(QWidget *parent)
     pgc1->setCurrentIndex(0);
     connect(pgc1, &QTabWidget::currentChanged, this, &TfrmF_T_L_CLIENT::pgc1Change);
     setCardBoxes();
-    if (QAction *jcChange = m_toolPlaces.value(QStringLiteral("btnJCChange")))
+    if (QToolButton *jcChange = m_tools.value(QStringLiteral("btnJCChange")))
         jcChange->setVisible(TableExists(QStringLiteral("T_L_CHANGEJC")));
 }
 
@@ -166,27 +165,50 @@ void TfrmF_T_L_CLIENT::buildWindow()
 
 void TfrmF_T_L_CLIENT::buildToolBar()
 {
-    barTool = new QToolBar(this);
+    barTool = new QWidget(this);
     barTool->setObjectName(QStringLiteral("barTool"));
-    barTool->setToolButtonStyle(Qt::ToolButtonTextOnly);
     for (const ClientTool &tool : ClientTools()) {
         auto *button = new QToolButton(barTool);
         button->setObjectName(QLatin1String(tool.button));
         button->setText(QString::fromUtf8(tool.caption));
         button->setAutoRaise(true);
-        // The action is what a hidden button hides in a tool bar.
-        QAction *place = barTool->addWidget(button);
         connect(button, &QToolButton::clicked, this, [this, &tool] { toolClick(tool); });
         m_tools.insert(QLatin1String(tool.button), button);
-        m_toolPlaces.insert(QLatin1String(tool.button), place);
+        m_toolOrder.append(button);
     }
-    barTool->addSeparator();
     btnExit = new QToolButton(barTool);
     btnExit->setObjectName(QStringLiteral("btnExit"));
     btnExit->setText(QStringLiteral("退出[&E]"));
     btnExit->setAutoRaise(true);
-    barTool->addWidget(btnExit);
+    m_toolOrder.append(btnExit);
     connect(btnExit, &QToolButton::clicked, this, &QWidget::close);
+}
+
+// Seventeen operations do not fit the record's width in one row: they wrap into as many
+// rows as it needs, so that every button is in sight without an overflow arrow. Answers
+// the bar's height.
+int TfrmF_T_L_CLIENT::flowToolBar(int width)
+{
+    constexpr int Margin = 4, Gap = 2, ExitGap = 12;
+    int x = Margin, y = Margin, rowHeight = 0;
+    for (QToolButton *button : std::as_const(m_toolOrder)) {
+        if (button->isHidden() && button->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            continue;
+        const QSize size = button->sizeHint();
+        int gap = button == btnExit ? ExitGap : 0;
+        if (x > Margin && x + gap + size.width() + Margin > width) {
+            x = Margin;
+            y += rowHeight + Gap;
+            rowHeight = 0;
+            gap = 0;
+        }
+        button->setGeometry(x + gap, y, size.width(), size.height());
+        x += gap + size.width() + Gap;
+        rowHeight = qMax(rowHeight, size.height());
+    }
+    const int height = y + rowHeight + Margin;
+    barTool->setFixedHeight(height);
+    return height;
 }
 
 QWidget *TfrmF_T_L_CLIENT::buildClientPage()
@@ -286,7 +308,8 @@ void TfrmF_T_L_CLIENT::sizeWindow()
 {
     const int balance = pnlJC->isVisibleTo(this) ? BalanceHeight : 0;
     // A single, fixed border: the size follows the record layout and the balance panel.
-    setFixedSize(MaxX + 60, balance + MaxY + pnlButton->height() + barTool->sizeHint().height() + 130);
+    const int width = MaxX + 60;
+    setFixedSize(width, balance + MaxY + pnlButton->height() + flowToolBar(width) + 130);
 }
 
 QString TfrmF_T_L_CLIENT::clientId() const

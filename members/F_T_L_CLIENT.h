@@ -56,7 +56,7 @@ public:
     DBPkg *pD2 = nullptr;
     DBPkg *pD3 = nullptr;
 
-    QToolBar *barTool = nullptr;
+    QWidget *barTool = nullptr; // the operations, wrapped into as many rows as the width needs
     QToolButton *btnExit = nullptr;
     QTabWidget *pgc1 = nullptr;
     QTabWidget *pgc2 = nullptr;
@@ -133,6 +133,7 @@ private:
     void hookRecordControls();
     void setCardBoxes();
     void sizeWindow();
+    int flowToolBar(int width);
     void commitEditors();
     bool lostCardRefuses();
     void saveRecord();
@@ -150,7 +151,7 @@ private:
     QString clientId() const;
 
     QHash<QString, QToolButton *> m_tools;
-    QHash<QString, QAction *> m_toolPlaces; // a tool bar hides a button through its action
+    QList<QToolButton *> m_toolOrder; // the bar's buttons from left to right, the exit last
     QHash<controls::GridView *, QString> m_gridModules;
     bool m_costScrollAttached = false;
 };

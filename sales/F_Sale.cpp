@@ -237,6 +237,9 @@ QWidget *TfrmF_Sale::buildBottom()
         edit->setReadOnly(true);
         edit->setFocusPolicy(Qt::NoFocus);
         edit->setFrame(false);
+        // Wide enough for an 11-digit mobile number, a card number or a name of six characters
+        // at 1024 px: a figure cut short is a wrong figure to the cashier.
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("00000000000")) + 8);
         this->*f.field = edit;
         members->addWidget(new QLabel(QString::fromUtf8(f.caption), panel), i / 3, (i % 3) * 2);
         members->addWidget(edit, i / 3, (i % 3) * 2 + 1);

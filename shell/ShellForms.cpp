@@ -3,8 +3,10 @@
 #include "platform/FormRegistry.h"
 #include "shell/F_About.h"
 #include "shell/F_CloseSave.h"
+#include "shell/F_Corp.h"
 #include "shell/F_DBPass.h"
 #include "shell/F_FormHint.h"
+#include "shell/F_Hint.h"
 #include "shell/F_InputPass.h"
 #include "shell/F_Log.h"
 #include "shell/F_LoginM.h"
@@ -16,6 +18,7 @@
 #include "shell/F_SelSkin.h"
 #include "shell/F_SetBillCode.h"
 #include "shell/F_Spash.h"
+#include "shell/F_SysSet.h"
 #include "shell/SetPass.h"
 #include "shell/UserPri.h"
 
@@ -39,4 +42,7 @@ void RegisterShellForms()
     platform::RegisterFormClass<TfrmF_About>(QStringLiteral("TfrmF_About"));
     platform::RegisterFormClass<TfrmF_SelSkin>(QStringLiteral("TfrmF_SelSkin"));
     platform::RegisterFormClass<TfrmF_FormHint>(QStringLiteral("TfrmF_FormHint"));
+    platform::RegisterFormClass<TfrmF_SysSet>(QStringLiteral("TfrmF_SysSet"));
+    platform::RegisterFormClass<TfrmF_Corp>(QStringLiteral("TfrmF_Corp"));
+    platform::RegisterFormClass<TfrmF_Hint>(QStringLiteral("TfrmF_Hint"));
 }

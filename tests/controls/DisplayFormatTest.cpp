@@ -52,3 +52,23 @@ TEST(DisplayFormat, OnlyWebAndMailAddressesOpen)
 }
 
 } // namespace
+
+TEST(DisplayFormat, ADateTimeAtMidnightShowsAsADate)
+{
+    using platform::Value;
+    const struct
+    {
+        const char *why;
+        Value value;
+        const char *text;
+    } cases[] = {
+        {"a birthday kept as datetime", Value(QDateTime(QDate(2024, 5, 2), QTime(0, 0))), "2024-05-02"},
+        {"a time of day stays", Value(QDateTime(QDate(2024, 5, 2), QTime(9, 30, 5))), "2024-05-02 09:30:05"},
+        {"a second past midnight stays", Value(QDateTime(QDate(2024, 5, 2), QTime(0, 0, 1))), "2024-05-02 00:00:01"},
+        {"a date", Value(QDate(2024, 5, 2)), "2024-05-02"},
+        {"a number", Value(12.5), "12.5"},
+        {"null", Value::null(), ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(controls::valueDisplayText(c.value).toStdString(), c.text) << c.why;
+}

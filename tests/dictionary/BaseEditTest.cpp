@@ -133,6 +133,30 @@ TEST_F(BaseEditTest, NewRowGetsIdDefaultsAndCaption)
     EXPECT_TRUE(form->findChild<QLabel *>("lblCODE"));
 }
 
+// A module whose dictionary places no editor opens a window that still holds its buttons
+// and says why it is empty, instead of a 40 x 71 sliver.
+TEST_F(BaseEditTest, ModuleWithoutLayoutRowsWarnsInAWindowThatHoldsItsButtons)
+{
+    module(
+        QStringLiteral("T_L_AREA"), {{"ID", "编号", "STR(36)"}, {"NAME", "区域名称", "STR(50)"}}, {}, areaFields(), {});
+    TfrmBaseEdit *form = open("T_L_AREA");
+    ASSERT_TRUE(form);
+    auto *warning = form->findChild<QLabel *>("lblNoLayout");
+    ASSERT_TRUE(warning);
+    EXPECT_EQ(warning->text(), "此模块没有设置编辑界面，请先在数据字典中设置字段的编辑位置！");
+    form->show();
+    EXPECT_TRUE(warning->isVisible());
+    EXPECT_GE(form->width(), form->btnOK->width() + form->btnCancel->width());
+    EXPECT_GE(form->width(), warning->geometry().right());
+    EXPECT_TRUE(form->btnOK->geometry().right() <= form->pnlButtom->width());
+    EXPECT_GT(form->height(), form->pnlButtom->height() + warning->height());
+    const QString target = qEnvironmentVariable("TESMAR_SCREENSHOT_NOLAYOUT");
+    if (!target.isEmpty()) {
+        QTest::qWait(200);
+        EXPECT_TRUE(form->grab().save(target));
+    }
+}
+
 TEST_F(BaseEditTest, OkStampsANewRowSavesItAndReturnsItsId)
 {
     TfrmBaseEdit *form = open("T_L_AREA");
