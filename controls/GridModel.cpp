@@ -567,7 +567,7 @@ QString GridModel::displayText(int dataRow, int column) const
     default:
         if (m_ds->fieldType(field) == platform::FieldType::Blob)
             return v.hasValue() ? QStringLiteral("(BLOB)") : QString();
-        return v.toString();
+        return valueDisplayText(v);
     }
 }
 

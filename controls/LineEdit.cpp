@@ -1,5 +1,7 @@
 #include "controls/LineEdit.h"
 
+#include "controls/DisplayFormat.h"
+
 namespace controls {
 
 using platform::Value;
@@ -21,7 +23,7 @@ Value LineEdit::value() const
 
 void LineEdit::setValue(const Value &value)
 {
-    setText(value.toString());
+    setText(valueDisplayText(value));
     setCursorPosition(0);
 }
 

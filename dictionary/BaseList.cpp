@@ -453,16 +453,7 @@ void TfrmBaseList::showEvent(QShowEvent *event)
 
 void TfrmBaseList::FormShow()
 {
-    QWidget *holder = pnlFind->parentWidget();
-    const QSize holderSize = holder->size();
-    BuildFindPanel(ModName, pnlFind, false);
-    pnlFind->setFixedHeight(pnlFind->height());
-    holder->resize(holderSize);
-    // The editors arrive after the panel is shown: they show once made.
-    for (QWidget *child : pnlFind->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (!child->testAttribute(Qt::WA_WState_ExplicitShowHide))
-            child->show();
-    }
+    ShowFindPanel(ModName, pnlFind);
     SetAllFKEdit();
     if (runQuery())
         FilterByShopPri(pData, QStringLiteral("T_L_SHOP_ID"));

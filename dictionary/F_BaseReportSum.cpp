@@ -16,6 +16,7 @@
 #include "foundation/AppVar.h"
 #include "foundation/BagKeys.h"
 #include "foundation/DBProbe.h"
+#include "foundation/FormControls.h"
 #include "foundation/ShopLookups.h"
 #include "foundation/SqlText.h"
 #include "foundation/UserMessages.h"
@@ -84,7 +85,9 @@ QString ReportProcCall(const QString &Proc, const QList<SysSQLParam> &Parameters
             const qsizetype at = name.indexOf(QLatin1Char('@'));
             if (at >= 0)
                 name.remove(at, 1);
-            QWidget *control = Panel ? Panel->findChild<QWidget *>(QStringLiteral("edt") + name) : nullptr;
+            // Parameter and editor names meet without regard to letter case, as every
+            // control lookup of the program does: @Name is served by edtNAMED.
+            QWidget *control = FindFormControl(Panel, QStringLiteral("edt") + name);
             args += QLatin1Char(' ') + QuotedStr(argumentValue(control)) + QLatin1Char(',');
         }
     }
@@ -333,14 +336,8 @@ void TfrmF_BaseReportSum::showEvent(QShowEvent *event)
 
 void TfrmF_BaseReportSum::FormShow()
 {
-    BuildFindPanel(ModName, grpFind, false);
-    BuildFindPanel(ModNameD, grpFindD, false);
-    for (QGroupBox *panel : {grpFind, grpFindD}) {
-        for (QWidget *child : panel->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-            if (!child->testAttribute(Qt::WA_WState_ExplicitShowHide))
-                child->show();
-        }
-    }
+    ShowFindPanel(ModName, grpFind);
+    ShowFindPanel(ModNameD, grpFindD);
     SetAllFKEdit();
     if (grpFind->isHidden())
         btnFindClick();

@@ -271,11 +271,7 @@ void TfrmF_BillList::showEvent(QShowEvent *event)
 
 void TfrmF_BillList::FormShow()
 {
-    BuildFindPanel(ModName, pnlFind, false);
-    for (QWidget *child : pnlFind->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (!child->testAttribute(Qt::WA_WState_ExplicitShowHide))
-            child->show();
-    }
+    ShowFindPanel(ModName, pnlFind);
     SetAllFKEdit();
     const QString sql = MakeQueryString();
     if (!sql.isEmpty() && pData->DBSQL(sql, LastErrMsg))

@@ -9,6 +9,7 @@
 #include "foundation/FormOpen.h"
 #include "foundation/LogFile.h"
 #include "foundation/MessageBoxes.h"
+#include "foundation/SecretOptions.h"
 #include "foundation/SqlText.h"
 
 #include <QCheckBox>
@@ -227,6 +228,11 @@ void TfrmF_OPT::LoadOptions()
 {
     m_loaded = true;
     m_keptValues.clear();
+    // A credential is typed and shown masked, whichever dialog lays its box out.
+    for (QWidget *control : optionControls()) {
+        if (auto *edit = qobject_cast<QLineEdit *>(control); edit && IsSecretOption(OptionNameOf(control)))
+            edit->setEchoMode(QLineEdit::Password);
+    }
     QString err;
     const bool read = CheckSqlName(TableName) && pData->DBSQL(QStringLiteral("select * from ") + TableName, err)
         && pData->qry->findField(kName) >= 0 && pData->qry->findField(kValue) >= 0;
@@ -241,7 +247,9 @@ void TfrmF_OPT::LoadOptions()
     const QList<QWidget *> controls = optionControls();
     for (int row = 0; row < ds->recordCount(); ++row) {
         const QString name = normalName(ds->valueAt(row, nameCol).toString());
-        const QString value = ds->valueAt(row, valueCol).toString();
+        QString value = ds->valueAt(row, valueCol).toString();
+        if (IsSecretOption(name))
+            value = UnprotectOption(value, name);
         for (QWidget *control : controls) {
             if (normalName(OptionNameOf(control)) != name)
                 continue;
@@ -254,15 +262,36 @@ void TfrmF_OPT::LoadOptions()
     SetNotNull();
 }
 
-void TfrmF_OPT::btnOKClick()
+QString TfrmF_OPT::storedValue(const QString &name, const QString &value, int row, bool *ok) const
+{
+    *ok = true;
+    if (!IsSecretOption(name))
+        return value;
+    // An unchanged secret keeps its stored text, so saving other options rewrites nothing.
+    if (row >= 0) {
+        const QString stored = pData->qry->valueAt(row, pData->qry->findField(kValue)).toString();
+        if (stored.startsWith(SecretOptionPrefix) && UnprotectOption(stored, name) == value)
+            return stored;
+    }
+    QString sealed;
+    QString error;
+    if (!ProtectOption(value, &sealed, &error)) {
+        WriteLogFile(ErrorLogFile, QStringLiteral("option %1 not sealed: %2").arg(name, error));
+        *ok = false;
+    }
+    return sealed;
+}
+
+bool TfrmF_OPT::btnOKClick()
 {
     platform::MemDataSet *ds = pData->qry;
     if (!ds->isActive() || ds->findField(kName) < 0)
-        return;
+        return false;
     if (!CheckNull()) {
         ShowWarn(LastErrMsg, QStringLiteral("提示"));
-        return;
+        return false;
     }
+    bool sealed = true;
     for (QWidget *control : optionControls()) {
         QString value = OptionControlValue(control);
         // A stored value the fixed list does not offer stays as it was until an item is picked.
@@ -271,6 +300,11 @@ void TfrmF_OPT::btnOKClick()
             value = m_keptValues.value(control);
         const QString name = OptionNameOf(control);
         const int row = findOption(name);
+        bool ok = true;
+        value = storedValue(name, value, row, &ok);
+        sealed = sealed && ok;
+        if (!ok)
+            continue;
         if (row >= 0) {
             ds->setRecNo(row);
             ds->edit();
@@ -281,12 +315,29 @@ void TfrmF_OPT::btnOKClick()
         ds->setValue(kValue, Value(value));
         ds->post();
     }
-    QString err;
-    if (!pData->SaveData(TableName, QStringLiteral("NAME"), err)) {
-        WriteLogFile(ErrorLogFile, err);
+    if (!sealed || !saveInOneTransaction()) {
         ShowError(QStringLiteral("保存数据失败，请联系管理员！"), QStringLiteral("错误"));
-        return;
+        return false;
     }
     ShowInfo(QStringLiteral("数据保存成功！"), QStringLiteral("提示"));
     setModalResult(mrOk);
+    return true;
+}
+
+bool TfrmF_OPT::saveInOneTransaction()
+{
+    // All rows in one transaction: a refused row leaves every option as it was, and the
+    // edited rows stay pending for another try.
+    QStringList statements;
+    QString err;
+    if (!pData->GetSaveSQL(TableName, QStringLiteral("NAME"), statements, err)) {
+        WriteLogFile(ErrorLogFile, err);
+        return false;
+    }
+    if (!statements.isEmpty() && !pData->doSQL(TransactionBatch(statements), err)) {
+        WriteLogFile(ErrorLogFile, err);
+        return false;
+    }
+    pData->qry->mergeChangeLog();
+    return true;
 }

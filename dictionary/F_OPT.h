@@ -60,7 +60,8 @@ public:
     virtual void SetNotNull();
 
     void LoadOptions();
-    void btnOKClick();
+    // Writes every option in one transaction; true after "数据保存成功！".
+    bool btnOKClick();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -68,6 +69,9 @@ protected:
 private:
     QList<QWidget *> optionControls() const;
     int findOption(const QString &name) const;
+    // The VALUE to store for an option: secret options sealed (false in *ok when that fails).
+    QString storedValue(const QString &name, const QString &value, int row, bool *ok) const;
+    bool saveInOneTransaction();
 
     bool m_loaded = false;
     // Fixed-list combo boxes whose stored VALUE is none of their items: the VALUE is

@@ -105,8 +105,14 @@ void BuildFindPanel(const QString &ModName, QGroupBox *Panel, bool QuickFind)
         Panel->setVisible(moreThanButton());
         return;
     }
-    if (!QuickFind && Panel->parentWidget() && AppInfo)
-        Panel->parentWidget()->resize(AppInfo->GetInteger(BagKey::PgcWidth), Panel->parentWidget()->height());
+    if (!QuickFind && Panel->parentWidget() && AppInfo) {
+        const int pgcWidth = AppInfo->GetInteger(BagKey::PgcWidth);
+        Panel->parentWidget()->resize(pgcWidth, Panel->parentWidget()->height());
+        // A panel on a page not shown yet keeps its first size (100 px) until the page shows:
+        // it flows on the page control's width all the same.
+        if (pgcWidth > 0)
+            Panel->resize(pgcWidth, Panel->height());
+    }
 
     QList<FindFlowRow> flowRows;
     QList<QList<QWidget *>> created;
@@ -190,4 +196,21 @@ void BuildFindPanel(const QString &ModName, QGroupBox *Panel, bool QuickFind)
         button->move(flow.button);
     Panel->setVisible(moreThanButton());
     Panel->resize(Panel->width(), flow.height);
+}
+
+void ShowFindPanel(const QString &ModName, QGroupBox *Panel)
+{
+    if (!Panel)
+        return;
+    QWidget *parent = Panel->parentWidget();
+    const QSize parentSize = parent ? parent->size() : QSize();
+    BuildFindPanel(ModName, Panel, false);
+    Panel->setFixedHeight(Panel->height());
+    if (parent)
+        parent->resize(parentSize);
+    // The editors arrive after the panel is shown: they show once made.
+    for (QWidget *child : Panel->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!child->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            child->show();
+    }
 }

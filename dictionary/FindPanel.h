@@ -36,3 +36,8 @@ FindFlow FlowFindPanel(const QList<FindFlowRow> &rows, int panelWidth, const QSi
 // CHECKBOX. QuickFind builds only the rows shown in quick find and leaves the parent's
 // width alone; otherwise the parent takes AppInfo PgcWidth first.
 void BuildFindPanel(const QString &ModName, QGroupBox *Panel, bool QuickFind);
+
+// The find area of a list, report or bill list form as it shows: the panel built (flowing on
+// PgcWidth), its height fixed to its flow so that the form's layout neither squeezes nor
+// stretches it, its parent left at its size and every editor shown.
+void ShowFindPanel(const QString &ModName, QGroupBox *Panel);

@@ -127,15 +127,15 @@ QString TabPageName(const QString &RegisteredClassName, const QString &Key)
 
 bool ShowFormInTab(const QString &ClassName, const QString &Key, QWidget *MainForm, QTabWidget *Pages)
 {
-    static const QString caption = QStringLiteral("错误");
     QString error;
     const QString registered = FindFormClass(ClassName, &error);
+    // A page row of a form this program does not have opens nothing and shows nothing: the log names it.
     if (registered.isEmpty()) {
-        ShowError(error, caption);
+        HandleAppError(error);
         return false;
     }
     if (!Pages) {
-        ShowError(QStringLiteral("No page control to show %1 in").arg(registered), caption);
+        HandleAppError(QStringLiteral("No page control to show %1 in").arg(registered));
         return false;
     }
     const QString pageName = TabPageName(registered, Key);
@@ -147,7 +147,8 @@ bool ShowFormInTab(const QString &ClassName, const QString &Key, QWidget *MainFo
     }
     QWidget *form = platform::CreateFormByName(registered, nullptr, &error);
     if (!form) {
-        ShowError(error, caption);
+        HandleAppError(error);
+        ShowError(QStringLiteral("打开窗体失败！"), QStringLiteral("错误"));
         return false;
     }
     auto *page = new QWidget(Pages);

@@ -32,7 +32,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
-#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -122,7 +121,7 @@ TfrmF_T_L_CLIENT::TfrmF_T_L_CLIENT(QWidget *parent)
     pgc1->setCurrentIndex(0);
     connect(pgc1, &QTabWidget::currentChanged, this, &TfrmF_T_L_CLIENT::pgc1Change);
     setCardBoxes();
-    if (QAction *jcChange = m_toolPlaces.value(QStringLiteral("btnJCChange")))
+    if (QToolButton *jcChange = m_tools.value(QStringLiteral("btnJCChange")))
         jcChange->setVisible(TableExists(QStringLiteral("T_L_CHANGEJC")));
 }
 
@@ -166,27 +165,50 @@ void TfrmF_T_L_CLIENT::buildWindow()
 
 void TfrmF_T_L_CLIENT::buildToolBar()
 {
-    barTool = new QToolBar(this);
+    barTool = new QWidget(this);
     barTool->setObjectName(QStringLiteral("barTool"));
-    barTool->setToolButtonStyle(Qt::ToolButtonTextOnly);
     for (const ClientTool &tool : ClientTools()) {
         auto *button = new QToolButton(barTool);
         button->setObjectName(QLatin1String(tool.button));
         button->setText(QString::fromUtf8(tool.caption));
         button->setAutoRaise(true);
-        // The action is what a hidden button hides in a tool bar.
-        QAction *place = barTool->addWidget(button);
         connect(button, &QToolButton::clicked, this, [this, &tool] { toolClick(tool); });
         m_tools.insert(QLatin1String(tool.button), button);
-        m_toolPlaces.insert(QLatin1String(tool.button), place);
+        m_toolOrder.append(button);
     }
-    barTool->addSeparator();
     btnExit = new QToolButton(barTool);
     btnExit->setObjectName(QStringLiteral("btnExit"));
     btnExit->setText(QStringLiteral("退出[&E]"));
     btnExit->setAutoRaise(true);
-    barTool->addWidget(btnExit);
+    m_toolOrder.append(btnExit);
     connect(btnExit, &QToolButton::clicked, this, &QWidget::close);
+}
+
+// Seventeen operations do not fit the record's width in one row: they wrap into as many
+// rows as it needs, so that every button is in sight without an overflow arrow. Answers
+// the bar's height.
+int TfrmF_T_L_CLIENT::flowToolBar(int width)
+{
+    constexpr int Margin = 4, Gap = 2, ExitGap = 12;
+    int x = Margin, y = Margin, rowHeight = 0;
+    for (QToolButton *button : std::as_const(m_toolOrder)) {
+        if (button->isHidden() && button->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            continue;
+        const QSize size = button->sizeHint();
+        int gap = button == btnExit ? ExitGap : 0;
+        if (x > Margin && x + gap + size.width() + Margin > width) {
+            x = Margin;
+            y += rowHeight + Gap;
+            rowHeight = 0;
+            gap = 0;
+        }
+        button->setGeometry(x + gap, y, size.width(), size.height());
+        x += gap + size.width() + Gap;
+        rowHeight = qMax(rowHeight, size.height());
+    }
+    const int height = y + rowHeight + Margin;
+    barTool->setFixedHeight(height);
+    return height;
 }
 
 QWidget *TfrmF_T_L_CLIENT::buildClientPage()
@@ -286,7 +308,8 @@ void TfrmF_T_L_CLIENT::sizeWindow()
 {
     const int balance = pnlJC->isVisibleTo(this) ? BalanceHeight : 0;
     // A single, fixed border: the size follows the record layout and the balance panel.
-    setFixedSize(MaxX + 60, balance + MaxY + pnlButton->height() + barTool->sizeHint().height() + 130);
+    const int width = MaxX + 60;
+    setFixedSize(width, balance + MaxY + pnlButton->height() + flowToolBar(width) + 130);
 }
 
 QString TfrmF_T_L_CLIENT::clientId() const
@@ -316,6 +339,9 @@ void TfrmF_T_L_CLIENT::RefreshData()
 
 void TfrmF_T_L_CLIENT::btnReadCardClick()
 {
+    // The member read replaces the record: what was typed into it is not dropped unasked.
+    if (!savePendingEdits())
+        return;
     Params->Insert(BagKey::ModalType, QStringLiteral("EDITCLIENT"));
     ShowModalByName(QStringLiteral("TfrmF_CardInput"));
     if (Params->GetInteger(BagKey::ModalResult) != mrOk)
@@ -335,15 +361,36 @@ void TfrmF_T_L_CLIENT::toolClick(const ClientTool &tool)
         ShowWarn(QStringLiteral("系统设置只允许刷卡操作！"), Hint);
         return;
     }
-    if (!bEdit)
+    if (!bEdit || !savePendingEdits())
         return;
-    const QString preset = tool.presetIsCode ? fieldOf(pClient, QStringLiteral("CODE")).toString() : clientId();
+    const QString id = clientId();
+    const QString preset = tool.presetIsCode ? fieldOf(pClient, QStringLiteral("CODE")).toString() : id;
     Params->Insert(QLatin1String(tool.presetKey), preset);
     ShowModalByName(QString::fromUtf8(tool.formClass));
-    // The operation changed the member's balances: the record shows them again. The
+    // The operation changed the member (balances, card number, shop): both his row of the
+    // view, which the next operation presets from, and the record are read again. The
     // history pages keep what they read.
-    if (Params->GetInteger(BagKey::ModalResult) == mrOk)
+    if (Params->GetInteger(BagKey::ModalResult) == mrOk) {
+        LoadClient(id);
         pData->Refresh();
+    }
+}
+
+bool TfrmF_T_L_CLIENT::savePendingEdits()
+{
+    MemDataSet *ds = pData->qry;
+    if (!ds || !ds->isActive())
+        return true;
+    commitEditors();
+    if (!isEditing(ds) && ds->changeCount() == 0)
+        return true;
+    if (!AskYesNo(QStringLiteral("会员资料已修改，须先保存才能进行此操作。是否保存？"), Hint))
+        return false;
+    if (!CheckSave()) {
+        ShowError(LastErrMsg, Hint);
+        return false;
+    }
+    return storeRecord(false);
 }
 
 void TfrmF_T_L_CLIENT::cbxButtonClick(TMycxDBLookupEdit *Sender)
@@ -442,7 +489,7 @@ bool TfrmF_T_L_CLIENT::CheckSave()
     return CheckNotNull(pData, this) && CheckNotRepeat(pData, false, this) && !lostCardRefuses();
 }
 
-void TfrmF_T_L_CLIENT::saveRecord()
+bool TfrmF_T_L_CLIENT::storeRecord(bool announce)
 {
     if (emptyDate(fieldOf(pData, QStringLiteral("CREATEDATE"))))
         setFieldOf(pData, QStringLiteral("CREATEDATE"), Value(QDateTime::currentDateTime()));
@@ -455,12 +502,19 @@ void TfrmF_T_L_CLIENT::saveRecord()
         LastErrMsg = error;
         WriteLogFile(ErrorLogFile, error);
         ShowError(QStringLiteral("数据保存失败，请联系管理员"), QStringLiteral("错误"));
-        return;
+        return false;
     }
-    ShowInfo(QStringLiteral("恭喜，数据保存成功"), Hint);
+    if (announce)
+        ShowInfo(QStringLiteral("恭喜，数据保存成功"), Hint);
     RefreshAllFKPkg();
     AddOpLog(OpLogBusiness, SaveLogText(windowTitle(), true, fieldOf(pData, QStringLiteral("NAME")).toString()));
-    setModalResult(mrOk);
+    return true;
+}
+
+void TfrmF_T_L_CLIENT::saveRecord()
+{
+    if (storeRecord(true))
+        setModalResult(mrOk);
 }
 
 void TfrmF_T_L_CLIENT::btnOKClick()

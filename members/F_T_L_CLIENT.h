@@ -56,7 +56,7 @@ public:
     DBPkg *pD2 = nullptr;
     DBPkg *pD3 = nullptr;
 
-    QToolBar *barTool = nullptr;
+    QWidget *barTool = nullptr; // the operations, wrapped into as many rows as the width needs
     QToolButton *btnExit = nullptr;
     QTabWidget *pgc1 = nullptr;
     QTabWidget *pgc2 = nullptr;
@@ -133,9 +133,16 @@ private:
     void hookRecordControls();
     void setCardBoxes();
     void sizeWindow();
+    int flowToolBar(int width);
     void commitEditors();
     bool lostCardRefuses();
     void saveRecord();
+    // Stamps and writes the record, with "恭喜，数据保存成功" when announce is set; a
+    // failure is logged and shown. True when it was saved.
+    bool storeRecord(bool announce);
+    // Before an operation re-reads the record: edits not yet saved are saved when the user
+    // agrees; false when they stay unsaved (the operation does not start).
+    bool savePendingEdits();
     // The history set of a page and its select, read once while the member is loaded.
     void loadHistory(DBPkg *pkg, const QString &view, const QString &orderField);
     void loadLines();
@@ -144,7 +151,7 @@ private:
     QString clientId() const;
 
     QHash<QString, QToolButton *> m_tools;
-    QHash<QString, QAction *> m_toolPlaces; // a tool bar hides a button through its action
+    QList<QToolButton *> m_toolOrder; // the bar's buttons from left to right, the exit last
     QHash<controls::GridView *, QString> m_gridModules;
     bool m_costScrollAttached = false;
 };

@@ -2,6 +2,7 @@
 
 #include "foundation/AppVar.h"
 #include "foundation/LogFile.h"
+#include "foundation/SecretOptions.h"
 #include "platform/DataProtection.h"
 #include "platform/ProgramDir.h"
 
@@ -57,7 +58,7 @@ void EvpPkeyFree::operator()(EVP_PKEY *key) const
 
 void WriteAppKeyFile()
 {
-    const QString key = AccOpt ? AccOpt->GetString(QStringLiteral("APPKey")) : QString();
+    const QString key = AccOptSecret(QStringLiteral("APPKey"));
     if (key.trimmed().isEmpty())
         return;
     QString sealed;

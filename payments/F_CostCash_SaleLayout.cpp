@@ -186,7 +186,7 @@ void TfrmF_CostCash_Sale::buildKeypad()
 
 QLayout *TfrmF_CostCash_Sale::buildBottom()
 {
-    auto *bottom = new QHBoxLayout;
+    auto *bottom = new QVBoxLayout;
     btnPayHelp = new QPushButton(QStringLiteral("移动支付帮助"), this);
     btnPayHelp->setObjectName(QStringLiteral("btnPayHelp"));
     btnPayHelp->setAutoDefault(false);
@@ -204,12 +204,18 @@ QLayout *TfrmF_CostCash_Sale::buildBottom()
         b->setMinimumSize(130, 50);
         b->setAutoDefault(false);
     }
-    bottom->addWidget(btnPayHelp);
-    bottom->addSpacing(16);
-    bottom->addWidget(changeLabel);
-    bottom->addWidget(lblZhaoLing, 1);
-    bottom->addWidget(btnOk);
-    bottom->addWidget(btnCancel);
+    // The change line has a row of its own: with five- and six-digit totals it is wider than
+    // what the buttons beside it would leave.
+    auto *change = new QHBoxLayout;
+    change->addWidget(changeLabel);
+    change->addWidget(lblZhaoLing, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(btnPayHelp);
+    buttons->addStretch(1);
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    bottom->addLayout(change);
+    bottom->addLayout(buttons);
     return bottom;
 }
 

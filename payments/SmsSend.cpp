@@ -6,6 +6,7 @@
 #include "foundation/DBPackage.h"
 #include "foundation/HttpUtils.h"
 #include "foundation/MessageBoxes.h"
+#include "foundation/SecretOptions.h"
 #include "foundation/SqlText.h"
 #include "foundation/TextUtils.h"
 #include "foundation/UrlEncode.h"
@@ -16,70 +17,7 @@ namespace {
 
 constexpr int LowBalance = 50;
 
-QString encoded(const QString &value)
-{
-    QByteArray bytes;
-    UrlEncodeBytes(platform::ToGbk(value), true, bytes);
-    return QString::fromLatin1(bytes);
-}
-
-QString accountQuery(const QString &account, const QString &password)
-{
-    return QStringLiteral("uid=") + encoded(account) + QStringLiteral("&pwd=") + MD5Upper(password);
-}
-
 } // namespace
-
-QString SmsSendAddress()
-{
-    return ReadIniStr(
-        ConfigFileName, QStringLiteral("MsgConfig"), QStringLiteral("SendMsgURL"), ConfigDefault::SendMsgURL);
-}
-
-QString SmsBalanceAddress()
-{
-    return ReadIniStr(ConfigFileName, QStringLiteral("MsgCongfig"), QStringLiteral("YECX"), ConfigDefault::BalanceURL);
-}
-
-QString SmsSendUrl(const QString &address, const QString &account, const QString &password, const QString &mobile,
-    const QString &content, const QString &scheduledTime)
-{
-    QString url = address + QLatin1Char('?') + accountQuery(account, password);
-    if (!scheduledTime.isEmpty())
-        url += QStringLiteral("&time=") + encoded(scheduledTime);
-    return url + QStringLiteral("&mobile=") + encoded(mobile) + QStringLiteral("&content=") + encoded(content);
-}
-
-QString SmsBalanceUrl(const QString &address, const QString &account, const QString &password)
-{
-    return address + QLatin1Char('?') + accountQuery(account, password);
-}
-
-QString SmsGatewayGet(const QString &url)
-{
-    QString reply;
-    HttpGetForm(url, reply);
-    return reply;
-}
-
-bool SmsReplyIsSent(const QString &reply)
-{
-    return reply == QLatin1String("100");
-}
-
-SmsBalanceReply ReadSmsBalanceReply(const QString &reply)
-{
-    SmsBalanceReply result;
-    if (reply.startsWith(QLatin1String("100"))) {
-        result.kind = SmsBalanceReply::Balance;
-        bool ok = false;
-        const int count = reply.mid(5).trimmed().toInt(&ok);
-        result.count = ok ? count : 0;
-    } else if (reply.startsWith(QLatin1String("101"))) {
-        result.kind = SmsBalanceReply::Refused;
-    }
-    return result;
-}
 
 QString SmsLogSql(const SmsLogEntry &entry)
 {
@@ -111,7 +49,7 @@ QString SendOneSms(
     const QString &name, bool hasName, const QString &mobile, const QString &content, const QString &scheduledTime)
 {
     const QString reply = SmsGatewayGet(SmsSendUrl(SmsSendAddress(), AccOpt->GetString(QStringLiteral("SmsUserName")),
-        AccOpt->GetString(QStringLiteral("SmsPassword")), mobile, content, scheduledTime));
+        AccOptSecret(QStringLiteral("SmsPassWord")), mobile, content, scheduledTime));
     SmsLogEntry entry;
     entry.name = name;
     entry.hasName = hasName;
@@ -136,7 +74,7 @@ void SendSingleSMS()
 void CheckSMSLast()
 {
     const QString account = AccOpt->GetString(QStringLiteral("SmsUserName"));
-    const QString password = AccOpt->GetString(QStringLiteral("SmsPassword"));
+    const QString password = AccOptSecret(QStringLiteral("SmsPassWord"));
     if (account.isEmpty() || password.isEmpty() || AccOpt->GetInteger(QStringLiteral("SMSHINT")) == 0)
         return;
     const SmsBalanceReply balance

@@ -89,8 +89,27 @@ bool IsProtectedText(const QString &text)
 bool ProtectText(const QString &plain, QString *protectedText, QString *error)
 {
     QByteArray key;
-    if (!loadKey(true, &key, error))
+    return loadKey(true, &key, error) && SealText(key, QLatin1String(ProtectedTextPrefix), plain, protectedText, error);
+}
+
+bool UnprotectText(const QString &protectedText, QString *plain, QString *error)
+{
+    if (!IsProtectedText(protectedText)) {
+        setError(error, QStringLiteral("not a protected text"));
         return false;
+    }
+    QByteArray key;
+    if (!loadKey(false, &key, error))
+        return false;
+    return UnsealText(key, QLatin1String(ProtectedTextPrefix), protectedText, plain, error);
+}
+
+bool SealText(const QByteArray &key, const QString &prefix, const QString &plain, QString *sealed, QString *error)
+{
+    if (key.size() != KeySize) {
+        setError(error, QStringLiteral("the sealing key must have 32 bytes"));
+        return false;
+    }
     const QByteArray input = plain.toUtf8();
     QByteArray nonce(NonceSize, '\0');
     if (RAND_bytes(reinterpret_cast<unsigned char *>(nonce.data()), NonceSize) != 1) {
@@ -116,25 +135,26 @@ bool ProtectText(const QString &plain, QString *protectedText, QString *error)
         return false;
     }
     cipher.truncate(total);
-    *protectedText = QLatin1String(ProtectedTextPrefix) + QString::fromLatin1((nonce + cipher + tag).toBase64());
+    *sealed = prefix + QString::fromLatin1((nonce + cipher + tag).toBase64());
     return true;
 }
 
-bool UnprotectText(const QString &protectedText, QString *plain, QString *error)
+bool UnsealText(const QByteArray &key, const QString &prefix, const QString &sealed, QString *plain, QString *error)
 {
-    if (!IsProtectedText(protectedText)) {
-        setError(error, QStringLiteral("not a protected text"));
+    if (!sealed.startsWith(prefix)) {
+        setError(error, QStringLiteral("not a sealed text"));
         return false;
     }
-    const QByteArray packed = QByteArray::fromBase64(
-        protectedText.mid(int(qstrlen(ProtectedTextPrefix))).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const QByteArray packed
+        = QByteArray::fromBase64(sealed.mid(prefix.size()).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (packed.size() < NonceSize + TagSize) {
         setError(error, QStringLiteral("protected text is damaged"));
         return false;
     }
-    QByteArray key;
-    if (!loadKey(false, &key, error))
+    if (key.size() != KeySize) {
+        setError(error, QStringLiteral("the sealing key must have 32 bytes"));
         return false;
+    }
     const QByteArray nonce = packed.left(NonceSize);
     const QByteArray tag = packed.right(TagSize);
     const QByteArray cipher = packed.mid(NonceSize, packed.size() - NonceSize - TagSize);
@@ -152,7 +172,7 @@ bool UnprotectText(const QString &protectedText, QString *plain, QString *error)
     ok = ok && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, TagSize, tagCopy.data()) == 1;
     ok = ok && EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char *>(output.data()) + total, &len) == 1;
     if (!ok) {
-        setError(error, QStringLiteral("protected text does not open under this installation's key"));
+        setError(error, QStringLiteral("sealed text does not open under this key"));
         return false;
     }
     total += len;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace platform {
@@ -21,5 +22,13 @@ bool IsProtectedText(const QString &text);
 // The plain text of a protected text; false with *error when it was made under another
 // key or has been changed.
 bool UnprotectText(const QString &protectedText, QString *plain, QString *error = nullptr);
+
+// The same AES-256-GCM sealing under a 32-byte key the caller holds, for secrets that
+// several installations must open alike: prefix + base64(nonce, cipher text, tag).
+bool SealText(
+    const QByteArray &key, const QString &prefix, const QString &plain, QString *sealed, QString *error = nullptr);
+// False with *error when sealed lacks the prefix, was made under another key or was changed.
+bool UnsealText(
+    const QByteArray &key, const QString &prefix, const QString &sealed, QString *plain, QString *error = nullptr);
 
 } // namespace platform

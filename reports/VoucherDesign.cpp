@@ -172,8 +172,15 @@ void TVoucherDesignfrm::buildAttributeBar()
 {
     pnlArrBar = new QWidget(this);
     pnlArrBar->setObjectName(QStringLiteral("pnlArrBar"));
-    auto *row = new QHBoxLayout(pnlArrBar);
-    row->setContentsMargins(4, 2, 4, 2);
+    // Two rows, so that the window fits a 1024 px screen: the font and alignment line, then
+    // the cell kind and display groups.
+    auto *rows = new QVBoxLayout(pnlArrBar);
+    rows->setContentsMargins(4, 2, 4, 2);
+    rows->setSpacing(2);
+    auto *row = new QHBoxLayout;
+    auto *groups = new QHBoxLayout;
+    rows->addLayout(row);
+    rows->addLayout(groups);
 
     auto labelled = [this, row](const QString &caption, QWidget *w) {
         row->addWidget(new QLabel(caption, pnlArrBar));
@@ -232,7 +239,7 @@ void TVoucherDesignfrm::buildAttributeBar()
     }
     kindRow->addWidget(NullRadioButton);
     connect(NullRadioButton, &QRadioButton::clicked, this, [this] { NullRadioButtonMouseDown(); });
-    row->addWidget(kind);
+    groups->addWidget(kind);
 
     auto *show = new QGroupBox(QStringLiteral("显示属性"), pnlArrBar);
     show->setObjectName(QStringLiteral("GroupBoxDisplay"));
@@ -247,7 +254,8 @@ void TVoucherDesignfrm::buildAttributeBar()
     connect(MoneyRB, &QRadioButton::clicked, this, [this] { MoneyRBMouseDown(); });
     connect(MoneyTitleRB, &QRadioButton::clicked, this, [this] { MoneyTitleRBMouseDown(); });
     connect(TextRadioButton, &QRadioButton::clicked, this, [this] { TextRadioButtonMouseDown(); });
-    row->addWidget(show);
+    groups->addWidget(show);
+    groups->addStretch();
 
     ViewComboBox = new QComboBox(pnlArrBar);
     ViewComboBox->setObjectName(QStringLiteral("ViewComboBox"));

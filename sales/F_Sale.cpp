@@ -237,6 +237,9 @@ QWidget *TfrmF_Sale::buildBottom()
         edit->setReadOnly(true);
         edit->setFocusPolicy(Qt::NoFocus);
         edit->setFrame(false);
+        // Wide enough for an 11-digit mobile number, a card number or a name of six characters
+        // at 1024 px: a figure cut short is a wrong figure to the cashier.
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("00000000000")) + 8);
         this->*f.field = edit;
         members->addWidget(new QLabel(QString::fromUtf8(f.caption), panel), i / 3, (i % 3) * 2);
         members->addWidget(edit, i / 3, (i % 3) * 2 + 1);
@@ -357,6 +360,18 @@ bool TfrmF_Sale::LoadClient(const QString &sql)
 QString TfrmF_Sale::ClientID()
 {
     return pClient->IsNotNull() ? pClient->GetStr(QStringLiteral("ID")) : QString();
+}
+
+void TfrmF_Sale::PostLines()
+{
+    for (controls::GridView *grid : {grdData, grdList}) {
+        if (grid)
+            grid->commitEdit();
+    }
+    MemDataSet *lines = pDataD->qry;
+    if (lines->state() == platform::DataSetState::Edit || lines->state() == platform::DataSetState::Insert)
+        lines->post();
+    CallSum();
 }
 
 void TfrmF_Sale::CallSum()

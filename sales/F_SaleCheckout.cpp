@@ -26,6 +26,7 @@ using platform::MemDataSet;
 
 void TfrmF_Sale::btnJieZhangClick()
 {
+    PostLines();
     JieZhang();
 }
 

@@ -33,7 +33,6 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QMenuBar>
 #include <QShortcut>
 #include <QStatusBar>
@@ -333,8 +332,9 @@ void TfrmF_Main::SetStatusBar()
     m_panels[0]->setText(server);
     m_panels[1]->setText(QStringLiteral("登陆店面：") + AppInfo->GetString(QStringLiteral("T_L_SHOP_NAME")));
     m_panels[2]->setText(QStringLiteral("登录用户：") + AppInfo->GetString(QStringLiteral("UserName")));
+    // Digits, never the machine locale's month names: the shop reads the same text on any machine.
     m_panels[3]->setText(
-        QStringLiteral("登录时间：") + QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
+        QStringLiteral("登录时间：") + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     m_panels[4]->setText(AppInfo->GetString(BagKey::Link));
     AppInfo->Insert(QStringLiteral("bSense"), HasRight(AppInfo->GetString(BagKey::UserID), QStringLiteral("SENSE")));
 }

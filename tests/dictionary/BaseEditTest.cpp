@@ -133,6 +133,30 @@ TEST_F(BaseEditTest, NewRowGetsIdDefaultsAndCaption)
     EXPECT_TRUE(form->findChild<QLabel *>("lblCODE"));
 }
 
+// A module whose dictionary places no editor opens a window that still holds its buttons
+// and says why it is empty, instead of a 40 x 71 sliver.
+TEST_F(BaseEditTest, ModuleWithoutLayoutRowsWarnsInAWindowThatHoldsItsButtons)
+{
+    module(
+        QStringLiteral("T_L_AREA"), {{"ID", "编号", "STR(36)"}, {"NAME", "区域名称", "STR(50)"}}, {}, areaFields(), {});
+    TfrmBaseEdit *form = open("T_L_AREA");
+    ASSERT_TRUE(form);
+    auto *warning = form->findChild<QLabel *>("lblNoLayout");
+    ASSERT_TRUE(warning);
+    EXPECT_EQ(warning->text(), "此模块没有设置编辑界面，请先在数据字典中设置字段的编辑位置！");
+    form->show();
+    EXPECT_TRUE(warning->isVisible());
+    EXPECT_GE(form->width(), form->btnOK->width() + form->btnCancel->width());
+    EXPECT_GE(form->width(), warning->geometry().right());
+    EXPECT_TRUE(form->btnOK->geometry().right() <= form->pnlButtom->width());
+    EXPECT_GT(form->height(), form->pnlButtom->height() + warning->height());
+    const QString target = qEnvironmentVariable("TESMAR_SCREENSHOT_NOLAYOUT");
+    if (!target.isEmpty()) {
+        QTest::qWait(200);
+        EXPECT_TRUE(form->grab().save(target));
+    }
+}
+
 TEST_F(BaseEditTest, OkStampsANewRowSavesItAndReturnsItsId)
 {
     TfrmBaseEdit *form = open("T_L_AREA");
@@ -303,6 +327,31 @@ TEST_F(BaseEditTest, FailedSelectDisablesTheEditingArea)
     EXPECT_FALSE(form->btnOK->isHidden());
     form->btnOKClick();
     EXPECT_EQ(boxes.last().text, "保存数据失败，原因是：数据集未打开！");
+}
+
+// Another user deleted the row after the list showed it: the form says so and opens as a
+// failed open, so nothing typed can be saved as a new row without an ID.
+TEST_F(BaseEditTest, RowThatNoLongerExistsIsAFailedOpenNeverAnInsert)
+{
+    sql.on("select * from T_L_AREA where ID='GONE'").rows(areaFields());
+    TfrmBaseEdit *form = open("T_L_AREA", "GONE");
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().kind, MessageKind::Warning);
+    EXPECT_EQ(boxes.last().text, "要编辑的数据已不存在，可能已被其他用户删除！");
+    EXPECT_EQ(boxes.last().caption, "提示");
+    EXPECT_FALSE(form->pnlClient->isEnabled());
+
+    set(form, "NAME", "新名称");
+    auto *code = form->findChild<controls::LineEdit *>("edtCODE");
+    ASSERT_TRUE(code);
+    code->setText("09");
+    for (const auto &save : {&TfrmBaseEdit::btnOKClick, &TfrmBaseEdit::mnuSaveNewClick}) {
+        (form->*save)();
+        EXPECT_EQ(boxes.last().text, "保存数据失败，原因是：数据集未打开！");
+    }
+    EXPECT_TRUE(writes().isEmpty()) << writes().join('\n').toStdString();
+    EXPECT_NE(form->result(), mrOk);
+    delete form;
 }
 
 TEST_F(BaseEditTest, LookupOpensByTheModulesBaseAndTakesTheChoice)

@@ -18,6 +18,8 @@
 #include "tests/support/TempProgramDir.h"
 
 #include <QGroupBox>
+#include <QLabel>
+#include <QSet>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTabWidget>
@@ -130,6 +132,8 @@ TEST(ReportProcCall, OneQuotedArgumentPerTextOrSystemParameter)
         {"an int in between passes nothing: later values move up",
             {{"@NAME", "nvarchar"}, {"@QTY", "int"}, {"@T_L_SHOP_ID", "NVARCHAR"}}, "EXEC PRO_X 'O''Neil', 'S1'"},
         {"a lookup passes its chosen key", {{"@T_L_SHOP_ID", "nvarchar"}}, "EXEC PRO_X 'S1'"},
+        {"parameter and editor meet in any letter case", {{"@Name", "nvarchar"}, {"@t_l_shop_id", "nvarchar"}},
+            "EXEC PRO_X 'O''Neil', 'S1'"},
         {"no control gives ''", {{"@CODE", "nvarchar"}}, "EXEC PRO_X ''"},
         {"only an upper-case @SYS_ is taken off the key", {{"@sys_UserID", "nvarchar"}}, "EXEC PRO_X ''"},
         {"no parameters: the bare call", {}, "EXEC PRO_X"},
@@ -236,6 +240,83 @@ protected:
     QPointer<TfrmF_BillList> bills;
     QPointer<TfrmF_BaseReportSum> sum;
 };
+
+// The find panel names its editors after the dictionary's COL as it is written there.
+TEST_F(ReportFormsTest, ShopPresetsFindTheirEditorsInAnyLetterCase)
+{
+    QGroupBox panel;
+    auto *shop = new controls::ButtonEdit(&panel);
+    shop->setObjectName(QStringLiteral("edtt_l_shop"));
+    auto *out = new controls::ButtonEdit(&panel);
+    out->setObjectName(QStringLiteral("edtT_L_Shop_OutD"));
+    PresetShopEdits(&panel, {QStringLiteral("edtT_L_SHOP"), QStringLiteral("edtT_L_SHOP_OUTD")});
+    for (controls::ButtonEdit *edit : {shop, out}) {
+        SCOPED_TRACE(edit->objectName().toStdString());
+        EXPECT_EQ(edit->text(), QStringLiteral("总店"));
+        EXPECT_EQ(edit->keyValue().toString(), QStringLiteral("S1"));
+    }
+}
+
+// The find panels of the report, the summary report (both pages) and the bill list take the
+// height of their flow on PgcWidth: the bill rows need more than one line in 500 px, and every
+// editor inside, on the summary's detail page too, which is not shown while it is built.
+TEST_F(ReportFormsTest, FindPanelsTakeTheHeightOfTheirFlowOnThePageWidth)
+{
+    const QList<FieldDef> findFields = texts({"MOD", "COL", "LBL", "TYPE"})
+        + QList<FieldDef> {{"SEQ", FieldType::Integer, 0}} + texts({"CONTROL", "CONDITION"})
+        + QList<FieldDef> {{"WIDTH", FieldType::Integer, 0}, {"SHOWINFASTFIND", FieldType::Integer, 0}}
+        + texts({"PROPERTY"});
+    for (const char *module : {"RPT_GOODSSALE", "RPT_GOODSSALE_D"})
+        sql.on(DictionaryFixture::ListFindSQL(QLatin1String(module)))
+            .rows(findFields,
+                {{module, "BILLCODE", "单号", "STR(30)", 1, "EDIT", "", 100, 0, ""},
+                    {module, "T_L_AREA_ID", "区域", "STR(36)", 2, "FKEDIT", "T_L_AREA", 100, 0, ""},
+                    {module, "CREATEDATE", "日期", "DT", 3, "DATEEDIT", "", 110, 0, ""}});
+    AppInfo->Insert(QStringLiteral("PgcWidth"), 500);
+    auto expectFlow = [](QGroupBox *panel, const char *suffix) {
+        ASSERT_TRUE(panel);
+        QSet<int> tops; // the lines the labels sit on, 25 px apart from 15
+        for (QLabel *label : panel->findChildren<QLabel *>())
+            tops.insert((label->y() - 15 + 12) / 25);
+        EXPECT_GE(tops.size(), 2) << "the rows wrap on 500 px";
+        EXPECT_EQ(panel->height(), 15 * 2 + int(tops.size()) * 25 - 10);
+        QWidget *last = panel->findChild<QWidget *>(QStringLiteral("edtCREATEDATE_E") + QLatin1String(suffix));
+        ASSERT_TRUE(last);
+        EXPECT_FALSE(last->isHidden());
+        EXPECT_GT(last->y(), 25) << "on the second line";
+        EXPECT_LE(last->geometry().bottom(), panel->height());
+        EXPECT_LE(last->geometry().right(), 500);
+    };
+    openReport(QStringLiteral("RPT_GOODSSALE"));
+    {
+        SCOPED_TRACE("report");
+        expectFlow(report->grpFind, "");
+    }
+    openBills();
+    {
+        SCOPED_TRACE("bill list");
+        expectFlow(bills->pnlFind, "");
+    }
+    openSum(QStringLiteral("RPT_GOODSSALE"));
+    {
+        SCOPED_TRACE("summary");
+        expectFlow(sum->grpFind, "");
+    }
+    sum->pgc1->setCurrentWidget(sum->tabDetail);
+    {
+        SCOPED_TRACE("summary detail");
+        expectFlow(sum->grpFindD, "D");
+    }
+    const QString target = qEnvironmentVariable("TESMAR_SCREENSHOT_FIND");
+    if (!target.isEmpty()) {
+        for (QWidget *form : std::initializer_list<QWidget *> {report, sum}) {
+            form->setWindowState(Qt::WindowNoState);
+            form->resize(1024, 768);
+            QTest::qWait(200);
+            EXPECT_TRUE(form->grab().save(target + QLatin1Char('-') + form->objectName() + QStringLiteral(".png")));
+        }
+    }
+}
 
 TEST_F(ReportFormsTest, AReportWithoutFindRowsRunsAtOnceOneWithFindRowsWaits)
 {

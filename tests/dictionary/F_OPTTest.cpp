@@ -7,12 +7,15 @@
 #include "controls/MemoEdit.h"
 #include "controls/NumberEdit.h"
 #include "foundation/AppVar.h"
+#include "foundation/SecretOptions.h"
 #include "platform/GbkCodec.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/SqlDouble.h"
 #include "tests/support/TempProgramDir.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QLineEdit>
@@ -166,7 +169,7 @@ TEST_F(F_OPTTest, LoadsByNameAndWritesEveryControlBack)
     dialog.btnOKClick();
     const QStringList texts = sql.plainTexts();
     EXPECT_TRUE(
-        texts.filter(QRegularExpression("^ update T_X_OPT set VALUE = '0' where NAME = ' ?bakfile ?'$")).size() == 1)
+        texts.filter(QRegularExpression("update T_X_OPT set VALUE = '0' where NAME = ' ?bakfile ?'")).size() == 1)
         << texts.join('\n').toStdString();
     EXPECT_TRUE(texts.filter("update T_X_OPT set VALUE = '30' where NAME = 'Days'").size() == 1);
     EXPECT_TRUE(texts.filter("Insert into T_X_OPT(NAME,VALUE) values('AutoPrint','0')").size() == 1)
@@ -227,4 +230,88 @@ TEST_F(F_OPTTest, RefusedCheckFailedLoadAndFailedSave)
         dialog.btnOKClick();
         EXPECT_TRUE(sql.plainTexts().filter("T_X").isEmpty());
     }
+}
+
+// Every row of one confirmation goes in one text, one transaction: a refused row leaves
+// every option as it was, and a second try sends the same rows again.
+TEST_F(F_OPTTest, SavesAllRowsInOneTransactionAndKeepsThemPendingWhenRefused)
+{
+    OptionsDialog dialog;
+    dialog.LoadOptions();
+    dialog.speDays->setValue(30);
+    sql.onPattern("Insert into T_X_OPT").error("拒绝写入").times(1);
+    sql.clearTexts();
+    dialog.btnOKClick();
+    QStringList texts = sql.plainTexts().filter("T_X_OPT");
+    ASSERT_EQ(texts.size(), 1) << texts.join('\n').toStdString();
+    EXPECT_TRUE(texts[0].startsWith("SET XACT_ABORT ON; BEGIN TRAN; ")) << texts[0].toStdString();
+    EXPECT_TRUE(texts[0].endsWith("; COMMIT"));
+    EXPECT_TRUE(texts[0].contains("update T_X_OPT set VALUE = '30' where NAME = 'Days'"));
+    EXPECT_TRUE(texts[0].contains("Insert into T_X_OPT(NAME,VALUE) values('AutoPrint','0')"));
+    EXPECT_EQ(boxes.last().text, "保存数据失败，请联系管理员！");
+    EXPECT_NE(dialog.result(), mrOk);
+    EXPECT_EQ(dialog.pData->qry->changeCount() > 0, true) << "the edited rows stay pending";
+
+    sql.clearTexts();
+    EXPECT_TRUE(dialog.btnOKClick());
+    texts = sql.plainTexts().filter("T_X_OPT");
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts[0].contains("Insert into T_X_OPT(NAME,VALUE) values('AutoPrint','0')"))
+        << "the row refused before is sent again, not lost";
+    EXPECT_EQ(dialog.pData->qry->changeCount(), 0);
+
+    sql.clearTexts();
+    EXPECT_TRUE(dialog.btnOKClick());
+    EXPECT_TRUE(sql.plainTexts().filter("T_X_OPT").isEmpty()) << "nothing changed, nothing sent";
+}
+
+// A credential shows masked and in clear to the user, and reaches the table sealed; an
+// unchanged one keeps its stored text, a clear one from an earlier version is read.
+TEST_F(F_OPTTest, SecretOptionsAreMaskedAndStoredSealed)
+{
+    class SecretDialog : public TfrmF_OPT
+    {
+    public:
+        SecretDialog()
+        {
+            auto *rows = new QFormLayout(pnl1);
+            for (QLineEdit **edit : {&edtWXSecret, &edtSmsPassWord, &edtAPPKey}) {
+                *edit = new QLineEdit(pnl1);
+                rows->addRow(QStringLiteral("x"), *edit);
+            }
+            edtWXSecret->setObjectName("edtWXSecret");
+            edtSmsPassWord->setObjectName("edtSmsPassWord");
+            edtAPPKey->setObjectName("edtAPPKey");
+        }
+        QLineEdit *edtWXSecret = nullptr;
+        QLineEdit *edtSmsPassWord = nullptr;
+        QLineEdit *edtAPPKey = nullptr;
+    };
+    QString sealed;
+    ASSERT_TRUE(ProtectOption(QStringLiteral("旧密钥"), &sealed));
+    sql.on(kSelect).rows({{"NAME", FieldType::WideString, 50}, {"VALUE", FieldType::WideString, 200}},
+        {{"WXSecret", sealed}, {"SmsPassWord", "clear-pw"}});
+    SecretDialog dialog;
+    dialog.LoadOptions();
+    EXPECT_EQ(dialog.edtWXSecret->text(), "旧密钥");
+    EXPECT_EQ(dialog.edtSmsPassWord->text(), "clear-pw");
+    for (QLineEdit *edit : {dialog.edtWXSecret, dialog.edtSmsPassWord, dialog.edtAPPKey})
+        EXPECT_EQ(edit->echoMode(), QLineEdit::Password) << edit->objectName().toStdString();
+
+    const QString pem = QStringLiteral("-----BEGIN PRIVATE KEY-----\nMIIB\n-----END PRIVATE KEY-----");
+    QGuiApplication::clipboard()->setText(pem);
+    dialog.edtAPPKey->paste();
+    sql.clearTexts();
+    ASSERT_TRUE(dialog.btnOKClick());
+    const QString batch = sql.plainTexts().filter("T_X_OPT").value(0);
+    EXPECT_FALSE(batch.contains("旧密钥") || batch.contains("clear-pw") || batch.contains("BEGIN PRIVATE"))
+        << batch.toStdString();
+    EXPECT_FALSE(batch.contains("NAME = 'WXSecret'")) << "an unchanged secret is not rewritten";
+    const QRegularExpression value("VALUE = '(OPT1:[^']+)' where NAME = 'SmsPassWord'");
+    const QRegularExpressionMatch pw = value.match(batch);
+    ASSERT_TRUE(pw.hasMatch()) << batch.toStdString();
+    EXPECT_EQ(UnprotectOption(pw.captured(1)), "clear-pw") << "a clear value is sealed on the next save";
+    const QRegularExpressionMatch key = QRegularExpression("values\\('APPKey','(OPT1:[^']+)'\\)").match(batch);
+    ASSERT_TRUE(key.hasMatch()) << batch.toStdString();
+    EXPECT_EQ(UnprotectOption(key.captured(1)), pem) << "the key's lines survive the masked box";
 }

@@ -1,16 +1,20 @@
 #include "controls/GridView.h"
 #include "dictionary/MycxDBLookupEdit.h"
+#include "foundation/FormControls.h"
 #include "foundation/ReadOnlyControls.h"
 #include "members/F_T_L_CLIENT.h"
 #include "platform/FormRegistry.h"
 #include "tests/members/MemberRecordFixture.h"
 #include "tests/support/ModalDriver.h"
+#include "tests/support/ProgramForms.h"
+#include "tests/support/TypeText.h"
 
 #include <QAction>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
+#include <QSet>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -78,18 +82,45 @@ protected:
         form->setReleasedByCaller(true);
         return form;
     }
-    // Every operation form stood in for, each noting the key it was handed as it is made.
+    // The operation forms the program has are stood in for, each noting the key it was
+    // handed as it is made; those it lacks stay unregistered, so their buttons take the
+    // class-not-found path as the program does.
     void recordOperations()
     {
         MemberDictionary::objectExists(sql, QStringLiteral("T_L_CHANGEJC"), true);
+        RegisterProgramForms();
         for (const Tool &t : kTools) {
             const QString form = QLatin1String(t.form), key = QLatin1String(t.key);
-            if (!forms.count(form) && !presets.contains(form)) {
+            if (!platform::IsFormClassRegistered(form) && !presets.contains(form)) {
+                missing.insert(form);
+                continue;
+            }
+            if (!presets.contains(form)) {
                 forms.add(form);
                 presets.insert(form, QString());
             }
             forms.onCreate(form, [this, form, key] { presets[form] = Params->GetString(key); });
         }
+    }
+    // The button opened its form, or, for a form not built yet, showed nothing and wrote
+    // one ErrorLog line naming it. Answers whether the form opened.
+    bool expectOpened(const Tool &t, int logLinesBefore)
+    {
+        const QString form = QLatin1String(t.form);
+        if (!missing.contains(form)) {
+            EXPECT_EQ(forms.opened(), QStringList {form});
+            return true;
+        }
+        EXPECT_TRUE(forms.opened().isEmpty());
+        EXPECT_EQ(boxes.count(), 0);
+        const QString log = QString::fromLocal8Bit(home.readFile(QStringLiteral("ErrorLog.txt")));
+        EXPECT_EQ(int(log.count(QLatin1Char('\n'))), logLinesBefore + 1);
+        EXPECT_TRUE(log.trimmed().split(QLatin1Char('\n')).last().contains(form)) << s(log);
+        return false;
+    }
+    int errorLogLines() const
+    {
+        return int(QString::fromLocal8Bit(home.readFile(QStringLiteral("ErrorLog.txt"))).count(QLatin1Char('\n')));
     }
     // Clicks every tool button in turn; the forms opened and the warnings shown per button.
     void clickEach(TfrmF_T_L_CLIENT *record, const std::function<void(const Tool &)> &check)
@@ -99,6 +130,7 @@ protected:
             forms.clear();
             boxes.clear();
             sql.clearTexts();
+            logLinesBefore = errorLogLines();
             QToolButton *button = record->toolButton(QLatin1String(t.button));
             ASSERT_TRUE(button);
             button->click();
@@ -106,6 +138,8 @@ protected:
         }
     }
     QHash<QString, QString> presets;
+    QSet<QString> missing;
+    int logLinesBefore = 0;
 };
 
 TEST_F(MemberRecordTest, ToolBarHandsTheMemberToEachOperationAndRereadsTheRecord)
@@ -117,13 +151,90 @@ TEST_F(MemberRecordTest, ToolBarHandsTheMemberToEachOperationAndRereadsTheRecord
     recordOperations();
     auto record = open();
     clickEach(record.get(), [this](const Tool &t) {
-        EXPECT_EQ(forms.opened(), QStringList {QLatin1String(t.form)});
-        EXPECT_EQ(s(presets.value(QLatin1String(t.form))), t.preset);
+        const bool opened = expectOpened(t, logLinesBefore);
+        if (opened)
+            EXPECT_EQ(s(presets.value(QLatin1String(t.form))), t.preset);
         EXPECT_EQ(boxes.count(), 0);
-        // Confirmed: the record is read again, the balances are not.
-        EXPECT_EQ(sentCount(RecordSelect), 1);
+        // Confirmed: the record is read again, the balances are not; nothing confirmed, nothing read.
+        EXPECT_EQ(sentCount(RecordSelect), opened ? 1 : 0);
         EXPECT_EQ(sentCount(BalanceSelect), 0);
     });
+}
+
+// A card change gives the member a new card number: his row of the view is read again
+// with the record, so the next card change starts from the new number.
+TEST_F(MemberRecordTest, AnOperationRereadsTheMembersRowSoTheNextOneStartsFromIt)
+{
+    right(QStringLiteral("TfrmF_ChangeCard"), true);
+    QStringList handed;
+    forms.add(QStringLiteral("TfrmF_ChangeCard"));
+    forms.onCreate(QStringLiteral("TfrmF_ChangeCard"),
+        [&] { handed << Params->GetString(QStringLiteral("ChangeCardClientCode")); });
+    forms.whileOpen(QStringLiteral("TfrmF_ChangeCard"), [this] {
+        QList<platform::Value> changed = MemberDictionary::member(QStringLiteral("C1"));
+        changed[1] = QStringLiteral("9001");
+        for (const char *select :
+            {"select * from VIW_T_L_CLIENT where ID='C1'", "select * from T_L_CLIENT where ID='C1'"})
+            sql.on(QLatin1String(select)).rows(MemberDictionary::memberFields(), {changed});
+    });
+    auto record = open();
+    QToolButton *button = record->toolButton(QStringLiteral("btnChangeCard"));
+    ASSERT_TRUE(button);
+    button->click();
+    button->click();
+    EXPECT_EQ(handed, QStringList({"8001", "9001"}));
+    EXPECT_EQ(s(record->pData->qry->value(QStringLiteral("CODE")).toString()), "9001");
+}
+
+// The re-read after an operation would throw away what the user typed into the record:
+// it is saved first when the user agrees, and otherwise the operation does not start.
+TEST_F(MemberRecordTest, EditsNotYetSavedAreSavedFirstOrTheOperationWaits)
+{
+    right(QStringLiteral("TfrmF_Charge"), true);
+    struct Case
+    {
+        const char *why;
+        MessageButton answer;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"agreed: saved, then the charge opens", MessageButton::Yes, true},
+        {"declined: nothing opens and the edit stays", MessageButton::No, false},
+    };
+    forms.add(QStringLiteral("TfrmF_Charge"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        forms.clear();
+        int savedWhenOpened = -1;
+        forms.whileOpen(QStringLiteral("TfrmF_Charge"),
+            [&] { savedWhenOpened = int(sentLike(QStringLiteral("^\\s*update T_L_CLIENT ")).size()); });
+        auto record = open();
+        record->show();
+        QWidget *name = FindFormControl(record.get(), QStringLiteral("edtNAME"));
+        ASSERT_TRUE(name);
+        name->setFocus();
+        QTest::keyClick(name, Qt::Key_End);
+        TypeText(name, QStringLiteral("丰"));
+        sql.clearTexts();
+        boxes.clear();
+        boxes.script({c.answer});
+        record->toolButton(QStringLiteral("btnCharge"))->click();
+
+        ASSERT_GE(boxes.count(), 1);
+        EXPECT_EQ(s(boxes.messages().first().text), "会员资料已修改，须先保存才能进行此操作。是否保存？");
+        const QStringList updates = sentLike(QStringLiteral("^\\s*update T_L_CLIENT "));
+        if (c.saved) {
+            ASSERT_EQ(updates.size(), 1);
+            EXPECT_TRUE(updates[0].contains(QStringLiteral("张三丰"))) << s(updates[0]);
+            EXPECT_EQ(forms.opened(), QStringList {"TfrmF_Charge"});
+            EXPECT_EQ(savedWhenOpened, 1) << "saved before the charge opened";
+            EXPECT_NE(record->result(), 1) << "the record stays open";
+        } else {
+            EXPECT_TRUE(updates.isEmpty());
+            EXPECT_TRUE(forms.opened().isEmpty());
+            EXPECT_EQ(s(record->pData->qry->value(QStringLiteral("NAME")).toString()), "张三丰");
+        }
+    }
 }
 
 TEST_F(MemberRecordTest, CardReadOnlyRefusesTheSevenSaleChargeAndRedemptionButtons)
@@ -137,7 +248,7 @@ TEST_F(MemberRecordTest, CardReadOnlyRefusesTheSevenSaleChargeAndRedemptionButto
             EXPECT_EQ(s(boxes.last().text), "系统设置只允许刷卡操作！");
             EXPECT_EQ(boxes.last().kind, MessageKind::Warning);
         } else {
-            EXPECT_EQ(forms.opened(), QStringList {QLatin1String(t.form)});
+            expectOpened(t, logLinesBefore);
             EXPECT_EQ(boxes.count(), 0);
         }
     });
@@ -157,9 +268,38 @@ TEST_F(MemberRecordTest, RefusedRightOpensNothingWhileTheExpiryButtonNeedsNone)
             EXPECT_EQ(s(boxes.last().text), "您无权限打开此模块！");
             EXPECT_EQ(s(boxes.last().caption), "提示");
         } else {
-            EXPECT_EQ(forms.opened(), QStringList {QLatin1String(t.form)});
+            expectOpened(t, logLinesBefore);
         }
     });
+}
+
+// At the record's designed size every tool-bar button is in sight: the bar wraps into rows
+// instead of hiding buttons behind an overflow arrow. TESMAR_SCREENSHOT_RECORD saves the window.
+TEST_F(MemberRecordTest, EveryToolButtonIsInSightAtTheDesignedSize)
+{
+    MemberDictionary::objectExists(sql, QStringLiteral("T_L_CHANGEJC"), true);
+    auto record = open();
+    record->show();
+    QTest::qWait(0);
+    QStringList names;
+    for (const Tool &t : kTools)
+        names << QLatin1String(t.button);
+    names << QStringLiteral("btnExit");
+    for (const QString &name : names) {
+        SCOPED_TRACE(s(name));
+        auto *button = record->barTool->findChild<QToolButton *>(name);
+        ASSERT_TRUE(button);
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_TRUE(record->barTool->rect().contains(button->geometry()));
+        EXPECT_LE(button->mapTo(record.get(), QPoint(button->width(), 0)).x(), record->width());
+    }
+    EXPECT_GT(record->barTool->height(), 2 * record->toolButton(QStringLiteral("btnCost"))->height())
+        << "more than one row";
+    const QString target = qEnvironmentVariable("TESMAR_SCREENSHOT_RECORD");
+    if (!target.isEmpty()) {
+        QTest::qWait(200);
+        EXPECT_TRUE(record->grab().save(target));
+    }
 }
 
 TEST_F(MemberRecordTest, CountAdjustmentShowsOnlyWithItsTable)
@@ -168,12 +308,7 @@ TEST_F(MemberRecordTest, CountAdjustmentShowsOnlyWithItsTable)
         MemberDictionary::objectExists(sql, QStringLiteral("T_L_CHANGEJC"), exists);
         auto record = open();
         QToolButton *button = record->toolButton(QStringLiteral("btnJCChange"));
-        bool shown = false;
-        for (QAction *a : record->barTool->actions()) {
-            if (record->barTool->widgetForAction(a) == button)
-                shown = a->isVisible();
-        }
-        EXPECT_EQ(shown, exists);
+        EXPECT_EQ(!button->isHidden(), exists);
     }
 }
 
@@ -221,10 +356,10 @@ TEST_F(MemberRecordTest, CardDialogCancelledLeavesNothingToEdit)
     EXPECT_TRUE(record->pnlJC->isHidden());
     EXPECT_LT(record->height(), withMember);
     EXPECT_EQ(sentCount(RecordSelect), 1); // the first window's
-    // The operations act only on a loaded member.
-    forms.add(QStringLiteral("TfrmF_MoveAmt"));
+    // The operations act only on a loaded member: not even the opening of a form is tried.
+    const int logLines = errorLogLines();
     record->toolButton(QStringLiteral("btnMoveAmt"))->click();
-    EXPECT_TRUE(forms.opened().isEmpty());
+    EXPECT_EQ(errorLogLines(), logLines);
 }
 
 // ---- save -------------------------------------------------------------------------

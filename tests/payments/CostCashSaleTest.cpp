@@ -80,6 +80,33 @@ protected:
 
 } // namespace
 
+// The change line is read in full at the dialog's size, also with five- and six-digit totals.
+TEST_F(CostCashSaleTest, ChangeLineFitsFiveAndSixDigitTotals)
+{
+    const struct
+    {
+        double due;
+        const char *cash;
+        const char *line;
+    } cases[] = {
+        {12888.5, "13000.25", "111.75元（合计支付金额13000.25元）"},
+        {123456.78, "199999.99", "76543.21元（合计支付金额199999.99元）"},
+        {988888.88, "999999.99", "11111.11元（合计支付金额999999.99元）"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        walkIn(QStringLiteral("SPXF"), c.due);
+        auto dialog = open();
+        box(dialog.get(), "edtECASH")->setText(QString::fromUtf8(c.cash));
+        auto *change = dialog->findChild<QLabel *>(QStringLiteral("lblZhaoLing"));
+        ASSERT_TRUE(change);
+        EXPECT_EQ(change->text(), QString::fromUtf8(c.line));
+        EXPECT_LE(change->fontMetrics().horizontalAdvance(change->text()), change->width());
+        EXPECT_LE(change->geometry().right(), dialog->width());
+        dialog->close();
+    }
+}
+
 TEST_F(CostCashSaleTest, KeypadTypesIntoTheBoxLastLeftAndEnterPays)
 {
     walkIn(QStringLiteral("SPXF"), 100);

@@ -1,4 +1,5 @@
 #include "foundation/AppVar.h"
+#include "foundation/SecretOptions.h"
 #include "payments/AppKeyFile.h"
 #include "payments/RequestSign.h"
 #include "platform/DataProtection.h"
@@ -229,7 +230,10 @@ TEST_F(RequestSignTest, EmptyOptionKeepsTheEarlierKeyAndANewKeyReplacesIt)
     SignWithAppKey(RequestText, sign);
     EXPECT_TRUE(opensslVerifies(key1024().publicPem, RequestText.toLatin1(), sign)) << "option absent";
 
-    storeKey(key2048().privatePem);
+    // As the settings store it: sealed for every client of the account.
+    QString sealed;
+    ASSERT_TRUE(ProtectOption(key2048().privatePem, &sealed));
+    storeKey(sealed);
     SignWithAppKey(RequestText, sign);
     EXPECT_TRUE(opensslVerifies(key2048().publicPem, RequestText.toLatin1(), sign));
     EXPECT_FALSE(opensslVerifies(key1024().publicPem, RequestText.toLatin1(), sign));

@@ -16,7 +16,7 @@ TEST_F(PaymentsTest, ScreenshotWhenAsked)
     if (target.isEmpty())
         GTEST_SKIP() << "TESMAR_SCREENSHOT not set";
     Params->Insert(QStringLiteral("CallType"), QStringLiteral("SPXF"));
-    Params->Insert(QStringLiteral("CostAmt"), 1288.5);
+    Params->Insert(QStringLiteral("CostAmt"), 12888.5);
     Params->Insert(QStringLiteral("ClientID"), QStringLiteral("C1"));
     Params->Insert(QStringLiteral("ClientName"), QStringLiteral("王五"));
     Params->Insert(QStringLiteral("AMT"), 300);
@@ -30,7 +30,7 @@ TEST_F(PaymentsTest, ScreenshotWhenAsked)
     dialog.show();
     QTest::qWait(100);
     dialog.SetChkEnable(Tender::Cash, 1);
-    dialog.row(Tender::Cash).amount->setText(QStringLiteral("500"));
+    dialog.row(Tender::Cash).amount->setText(QStringLiteral("12500"));
     dialog.SetChkEnable(Tender::Alipay, 1);
     QTest::qWait(100);
     const QPixmap checkout = dialog.grab();

@@ -1,4 +1,5 @@
 #include "foundation/AppVar.h"
+#include "foundation/SecretOptions.h"
 #include "foundation/TextUtils.h"
 #include "payments/F_SmsLogin.h"
 #include "tests/support/DirectSession.h"
@@ -7,6 +8,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -104,7 +106,12 @@ TEST_F(SmsLogin, SavesOnlyWhenTheGatewayAcceptsTheTypedAccount)
         if (row.saved) {
             EXPECT_EQ(written.filter("VALUE = 'shop 1' where NAME = 'SmsUserName'").size(), 1)
                 << written.join('\n').toStdString();
-            EXPECT_EQ(written.filter("VALUE = '新pw' where NAME = 'SmsPassword'").size(), 1);
+            // Stored sealed, so that every client of the account opens it and no one reads it.
+            const QRegularExpressionMatch sealed
+                = QRegularExpression("VALUE = '(OPT1:[^']+)' where NAME = 'SmsPassword'").match(written.join('\n'));
+            ASSERT_TRUE(sealed.hasMatch()) << written.join('\n').toStdString();
+            EXPECT_EQ(UnprotectOption(sealed.captured(1)), "新pw");
+            EXPECT_FALSE(written.join('\n').contains("新pw"));
             EXPECT_EQ(form.result(), mrOk);
         } else {
             EXPECT_TRUE(written.isEmpty()) << written.join('\n').toStdString();

@@ -1,4 +1,5 @@
 #include "foundation/AppVar.h"
+#include "foundation/SecretOptions.h"
 #include "foundation/TextUtils.h"
 #include "payments/SmsSend.h"
 #include "platform/GbkCodec.h"
@@ -168,3 +169,16 @@ TEST_F(SmsSend, BalanceIsNotAskedWhenSwitchedOffOrUnset)
 }
 
 } // namespace
+
+// The password the settings store sealed reaches the gateway as the digest of its plain text.
+TEST_F(SmsSend, ASealedPasswordIsOpenedBeforeSending)
+{
+    QString sealed;
+    ASSERT_TRUE(ProtectOption(QStringLiteral("秘密pw"), &sealed));
+    AccOpt->Insert(QStringLiteral("SmsPassWord"), sealed);
+    askSingle(QStringLiteral("13800000000"), QStringLiteral("您好"));
+    peer.enqueue(HttpPeerAnswer::text("100"));
+    SendSingleSMS();
+    ASSERT_EQ(peer.requestCount(), 1);
+    EXPECT_EQ(peer.lastRequest().param("pwd"), MD5Upper(QStringLiteral("秘密pw")).toLatin1());
+}

@@ -352,6 +352,24 @@ TEST_F(VoucherDesignTest, PrintWithoutAPrinterOnlyWarns)
     EXPECT_EQ(m_boxes.last().caption, "警告");
 }
 
+// The window fits a 1024 x 768 screen: the attribute bar takes two rows, and every control
+// of it stays inside the window.
+TEST_F(VoucherDesignTest, FitsA1024By768Screen)
+{
+    TVoucherDesignfrm *w = open();
+    EXPECT_LE(w->minimumSizeHint().width(), 1024);
+    EXPECT_LE(w->minimumSizeHint().height(), 768);
+    w->resize(1024, 768);
+    w->show();
+    QTest::qWait(50);
+    EXPECT_EQ(w->width(), 1024);
+    for (QWidget *control : std::initializer_list<QWidget *> {
+             w->fontbox, w->ViewComboBox, w->NullRadioButton, w->TextRadioButton, w->bottom1}) {
+        const QRect r(control->mapTo(w, QPoint(0, 0)), control->size());
+        EXPECT_TRUE(w->rect().contains(r)) << control->objectName().toStdString();
+    }
+}
+
 // With TESMAR_SCREENSHOT set (run under xvfb-run with QT_QPA_PLATFORM=xcb), the designer
 // with a small template is saved there as a picture.
 TEST_F(VoucherDesignTest, ScreenshotWhenAsked)
@@ -361,7 +379,7 @@ TEST_F(VoucherDesignTest, ScreenshotWhenAsked)
         GTEST_SKIP() << "TESMAR_SCREENSHOT not set";
     m_measurer.reset();
     TVoucherDesignfrm *w = open();
-    w->resize(1200, 800);
+    w->resize(1024, 768);
     TParvelReport *s = w->ParvelReport1;
     s->LineList().at(0)->setBandProPerty(QStringLiteral("标题"));
     cell(0, 0)->setCellText(QStringLiteral("销售小票"));

@@ -148,6 +148,24 @@ TEST_F(SaleFormTest, SeveralMatchesGoThroughThePicker)
     EXPECT_NE(textAt(0, "ID"), textAt(1, "ID"));
 }
 
+// At 1024 x 700 the member panel shows the whole mobile number, card number and name.
+TEST_F(SaleFormTest, MemberPanelShowsWholeNumbersAndNameAt1024By700)
+{
+    open();
+    sale->setWindowState(Qt::WindowNoState);
+    sale->resize(1024, 700);
+    answerMember(QStringLiteral("8001"), 1);
+    member(QStringLiteral("8001"));
+    QTest::qWait(0);
+    ASSERT_EQ(s(sale->lblMOBILE->text()), "13900000001");
+    for (controls::LineEdit *field : {sale->lblMOBILE, sale->lblCODE, sale->lblNAME}) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        // The box's own text margins take a few pixels of its width.
+        EXPECT_LE(field->fontMetrics().horizontalAdvance(field->text()) + 6, field->width());
+        EXPECT_LE(field->mapTo(sale, QPoint(field->width(), 0)).x(), sale->width());
+    }
+}
+
 TEST_F(SaleFormTest, MemberFromTheBoxRepricesLinesWithAnAnswer)
 {
     // G9 is priced for the walk-in customer only: for the member it keeps its price.

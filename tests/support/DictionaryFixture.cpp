@@ -389,6 +389,21 @@ QString BaseEditSQL(const QString &module)
     return QStringLiteral("select * from T_DD_BASEEDIT where [MOD]=%1 order by y,x").arg(quoted(module));
 }
 
+void answerModule(SqlDouble &sql, const QString &module, std::initializer_list<SimpleColumn> columns)
+{
+    QList<QList<Value>> cols, styles;
+    int seq = 0;
+    for (const SimpleColumn &c : columns) {
+        ++seq;
+        const QString col = QLatin1String(c.col);
+        cols.append({module + QLatin1Char('_') + col, module, col, QString::fromUtf8(c.lbl), c.type, "", "", "", "", "",
+            "", "", seq, 0, 0, 0, 0, c.notRepeat, 0, 0, 0, col == QLatin1String("ID") ? 1 : 0});
+        styles.append({QStringLiteral("S%1").arg(seq), module, col, QString::fromUtf8(c.lbl), 100, 0, seq, 0, 0});
+    }
+    sql.on(ColumnsSQL(module)).rows(colFields(), cols);
+    sql.on(StyleSQL(module)).rows(styleFields(), styles);
+}
+
 QString StyleSQL(const QString &module)
 {
     return QStringLiteral("SELECT A.ID,A.MOD,A.COL,A.LBL,A.WIDTH,A.HIDE,A.SEQ,A.FIX,ISNULL(B.FINDFIELD,0) AS FINDFIELD "

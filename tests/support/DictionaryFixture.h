@@ -56,6 +56,17 @@ QString ListFindSQL(const QString &module);
 QString BaseEditSQL(const QString &module);
 QString StyleSQL(const QString &module);
 
+// A module of the test's own: its column dictionary (one row per column, in order) and a
+// visible style row of width 100 per column, so that a grid of the module shows them all.
+struct SimpleColumn
+{
+    const char *col;
+    const char *lbl;
+    const char *type = "STR(50)";
+    int notRepeat = 0;
+};
+void answerModule(SqlDouble &sql, const QString &module, std::initializer_list<SimpleColumn> columns);
+
 // Field lists for answers: wide texts and integers by name, and the module table's
 // columns (MOD ... PROPERTY as texts, then ISTREE, SEQ, ISSYS, ISNOTINSERT, ISNOTEDIT).
 QList<platform::FieldDef> TextFields(std::initializer_list<const char *> names);

@@ -1,0 +1,210 @@
+#include "foundation/AppVar.h"
+#include "foundation/BagKeys.h"
+#include "foundation/FormOpen.h"
+#include "foundation/SqlText.h"
+#include "platform/FormRegistry.h"
+#include "tests/support/ProgramForms.h"
+#include "tests/support/SignedInMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+// Every entry of the main window that opens a form: the fixed buttons of the tool bar and
+// the navigation items, the right each checks, the class it opens (for a page, with its
+// key) and what Params ModName holds afterwards.
+struct EntryRow
+{
+    const char *name;
+    bool navigation;
+    const char *right; // "" when none is needed
+    const char *opens;
+    bool page;
+    const char *key;
+    const char *modName; // "" when not set
+};
+
+const EntryRow kEntries[] = {
+    {"btnGoodsList", false, "T_L_GOODS", "TfrmBaseList", true, "T_L_GOODS", "T_L_GOODS"},
+    {"btnJCGOODS", false, "T_L_GOODS_JC", "TfrmBaseList", true, "T_L_GOODS_JC", "T_L_GOODS_JC"},
+    {"btnJSGOODS", false, "T_L_GOODS_JS", "TfrmBaseList", true, "T_L_GOODS_JS", "T_L_GOODS_JS"},
+    {"btnJSCOST2", false, "TfrmF_JSCost", "TfrmF_JSCost", false, "", ""},
+    {"btnICWrite", false, "TfrmF_WriteCard", "TfrmF_WriteCard", false, "", ""},
+    {"btnStart", false, "TfrmF_Start", "TfrmF_Start", true, "", ""},
+    {"btnTodayHint", false, "", "TfrmF_Hint", false, "", ""},
+    // Without the reservation procedure the reservations open as the generic list.
+    {"btnYuYue", false, "T_L_RESERVE", "TfrmBaseList", true, "T_L_RESERVE", "T_L_RESERVE"},
+    {"btnChangeUser", false, "", "TfrmF_CalcSum", false, "", ""},
+    {"btnSkin", false, "", "TfrmF_SelSkin", false, "", ""},
+    {"btnLock", false, "", "TfrmF_InputPass", false, "", ""},
+    {"btnAbout", false, "", "TfrmF_About", false, "", ""},
+    {"btnReLogin", false, "", "TfrmF_ReLogin", false, "", ""},
+    {"btnLNewClient1", true, "T_L_CLIENT_NEW", "TfrmBaseEdit", false, "", "T_L_CLIENT"},
+    {"btnLClientList1", true, "T_L_CLIENT", "TfrmF_ClientList", true, "T_L_CLIENT", "T_L_CLIENT"},
+    {"btnLFastCost1", true, "TfrmF_FastCost", "TfrmF_FastCost", false, "", ""},
+    // The goods consumption is governed by TfrmF_Cost but opens the sale.
+    {"btnLGoodsCost1", true, "TfrmF_Cost", "TfrmF_Sale", false, "", ""},
+    {"btnLJCCost1", true, "TfrmF_CostJC", "TfrmF_CostJC", false, "", ""},
+    {"btnLJFDH1", true, "TfrmF_JFDH", "TfrmF_JFDH", false, "", ""},
+    {"btnLTfrmF_Charge", true, "TfrmF_Charge", "TfrmF_Charge", false, "", ""},
+    {"btnLTfrmF_ChargeJC", true, "TfrmF_ChargeJC", "TfrmF_ChargeJC", false, "", ""},
+    {"btnJCChargeBatch", true, "TfrmF_ChargeJC_Batch", "TfrmF_ChargeJC_TC", false, "", ""},
+    {"btnRoom", true, "TfrmF_RoomCost", "TfrmF_RoomCost", true, "", ""},
+    {"btnLJFChange", true, "TfrmF_JFChange", "TfrmF_JFChange", false, "", ""},
+    {"btnChangeUser1", true, "", "TfrmF_CalcSum", false, "", ""},
+};
+
+// The modal forms opened while a test runs, as the form opener names them in its log category.
+QStringList g_modalForms;
+QtMessageHandler g_previousHandler = nullptr;
+
+void noteModalForms(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    static const QRegularExpression modal(QStringLiteral("^modal form (\\S+)$"));
+    const QRegularExpressionMatch match = modal.match(message);
+    if (context.category && qstrcmp(context.category, "tesmar.forms") == 0 && match.hasMatch()) {
+        g_modalForms << match.captured(1);
+        return;
+    }
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
+class MainEntriesTest : public SignedInMain
+{
+protected:
+    void SetUp() override
+    {
+        // Before the sign-ins' stand-ins, which must stay in place of the real sign-in forms.
+        RegisterProgramForms();
+        SignedInMain::SetUp();
+        QLoggingCategory::setFilterRules(QStringLiteral("tesmar.forms.info=true"));
+        g_previousHandler = qInstallMessageHandler(noteModalForms);
+    }
+    void TearDown() override
+    {
+        qInstallMessageHandler(g_previousHandler);
+        QLoggingCategory::setFilterRules(QString());
+        g_modalForms.clear();
+        SignedInMain::TearDown();
+    }
+    // Closes, unconfirmed, every modal window that shows while the entry runs: a form opened
+    // for real, and whatever it opens itself.
+    void closeModalsWhileRunning(const std::function<void()> &run)
+    {
+        QTimer closer;
+        closer.setInterval(10);
+        QObject::connect(&closer, &QTimer::timeout, [] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                // The screen lock refuses every close: it is left the way a user leaves it.
+                if (modal->inherits("TfrmF_InputPass")) {
+                    auto *pass = modal->findChild<QLineEdit *>(QStringLiteral("edtPass"));
+                    auto *ok = modal->findChild<QPushButton *>(QStringLiteral("btnOK"));
+                    if (pass && ok) {
+                        pass->setText(AppInfo->GetString(QStringLiteral("Password")));
+                        ok->click();
+                    }
+                } else if (auto *dialog = qobject_cast<QDialog *>(modal))
+                    dialog->reject();
+                else
+                    modal->close();
+            }
+        });
+        closer.start();
+        run();
+    }
+    int errorLogLines() const { return int(errorLog().count(QLatin1Char('\n'))); }
+    void press(const EntryRow &row)
+    {
+        closeModalsWhileRunning([&] {
+            if (row.navigation) {
+                auto *button = main->findChild<QToolButton *>(QString::fromUtf8(row.name));
+                ASSERT_TRUE(button);
+                button->click();
+            } else {
+                auto *action = main->findChild<QAction *>(QString::fromUtf8(row.name));
+                ASSERT_TRUE(action);
+                action->trigger();
+            }
+        });
+    }
+    // The right is controlled (a row of T_L_PRI); granted or not to employee 0001.
+    void right(const QString &name, bool granted)
+    {
+        sql.on(QStringLiteral("select * from T_L_PRI where PRI=") + QuotedStr(name))
+            .rows({{"PRI", platform::FieldType::String}}, {{name}});
+        sql.on(QStringLiteral("select * from T_L_USERPRI where USERID='0001' and PRI=") + QuotedStr(name))
+            .rows({{"PRI", platform::FieldType::String}},
+                granted ? QList<QList<platform::Value>> {{name}} : QList<QList<platform::Value>> {});
+    }
+};
+
+// With the forms the program has and no stand-in for any other: each entry first checks its
+// right, then opens its form as a page or a modal window, or, for a form not built yet, shows
+// nothing and writes one ErrorLog line naming the class. No box of either path speaks English.
+TEST_F(MainEntriesTest, EveryEntryChecksItsRightThenOpensItsFormOrShowsNothingAndLogsOneLine)
+{
+    sql.on(QStringLiteral("select * from T_F_ACCOPT"))
+        .rows({{"NAME", platform::FieldType::String}, {"VALUE", platform::FieldType::String}}, {{"ShowBar", "1"}});
+    start();
+    AppInfo->Insert(BagKey::UserID, QStringLiteral("0001"));
+    auto *pages = main->findChild<QTabWidget *>(QStringLiteral("pgcMain"));
+    ASSERT_TRUE(pages);
+    static const QRegularExpression english(QStringLiteral("[A-Za-z]{3,} [A-Za-z]{3,}"));
+    for (const EntryRow &row : kEntries) {
+        SCOPED_TRACE(row.name);
+        const QString form = QString::fromUtf8(row.opens);
+        const QString rightName = QString::fromUtf8(row.right);
+        const QString pageName = TabPageName(platform::RegisteredFormClass(form), QString::fromUtf8(row.key));
+        Params->Insert(BagKey::ModName, QString());
+        if (!rightName.isEmpty()) {
+            // A known right the user lacks: refused with the box, nothing opens.
+            right(rightName, false);
+            g_modalForms.clear();
+            boxes.clear();
+            const int pagesBefore = pages->count();
+            press(row);
+            EXPECT_TRUE(g_modalForms.isEmpty());
+            EXPECT_EQ(pages->count(), pagesBefore);
+            EXPECT_EQ(boxes.last().text,
+                rightName == QLatin1String("T_L_CLIENT_NEW") ? QStringLiteral("您无权限执行此操作！")
+                                                             : QStringLiteral("您无权限打开此模块！"));
+            right(rightName, true);
+        }
+        g_modalForms.clear();
+        boxes.clear();
+        const int pagesBefore = pages->count();
+        const int logBefore = errorLogLines();
+        press(row);
+        for (const auto &box : boxes.messages())
+            EXPECT_FALSE(english.match(box.text).hasMatch()) << box.text.toStdString();
+        EXPECT_EQ(Params->GetString(BagKey::ModName), QString::fromUtf8(row.modName));
+        if (platform::IsFormClassRegistered(form)) {
+            if (row.page) {
+                EXPECT_TRUE(pages->findChild<QWidget *>(pageName)) << pageName.toStdString();
+            } else {
+                // A form may ask for the member first: its card dialog then opens before it.
+                EXPECT_TRUE(g_modalForms.contains(form, Qt::CaseInsensitive))
+                    << g_modalForms.join(QLatin1Char(' ')).toStdString();
+            }
+            continue;
+        }
+        EXPECT_TRUE(g_modalForms.isEmpty()) << g_modalForms.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(pages->count(), pagesBefore);
+        EXPECT_EQ(boxes.count(), 0);
+        EXPECT_EQ(errorLogLines(), logBefore + 1);
+        const QStringList lines = errorLog().trimmed().split(QLatin1Char('\n'));
+        EXPECT_TRUE(lines.last().contains(form, Qt::CaseInsensitive)) << lines.last().toStdString();
+    }
+}
+
+} // namespace
