@@ -93,6 +93,7 @@ void TfrmF_Sale::LoadRoomData()
 
 void TfrmF_Sale::btnSaveRoomClick()
 {
+    PostLines();
     if (!pClient->qry->isActive() || pClient->IsNull()) {
         ShowWarnMsg(QStringLiteral("请先读卡！"));
         return;
