@@ -475,7 +475,7 @@ TEST_F(RoomCostScenarioTest, TheOpenBillsPageOpensMovesAndVoidsABill)
     board->btnDetail->click();
     EXPECT_EQ(s(detail), "TfrmF_Sale") << "详情 opens the goods sale whatever the bill type";
 
-    sql.on(QStringLiteral("exec PRO_USR_GET_T_L_AREA_USEFUL "))
+    sql.onPattern(QStringLiteral("^exec PRO_USR_GET_T_L_AREA_USEFUL *$"))
         .rows({{"ID", FieldType::String}, {"NAME", FieldType::WideString}},
             {{"AR1", QStringLiteral("大厅")}, {"AR2", QStringLiteral("包厢")}});
     sql.onPattern(QStringLiteral("^exec PRO_USR_GET_T_L_ROOM_USEFUL  'AR1'"))
@@ -490,7 +490,6 @@ TEST_F(RoomCostScenarioTest, TheOpenBillsPageOpensMovesAndVoidsABill)
         area = change->lblNowArea->text();
         room = change->lblNowRoom->text();
         change->cbxNewArea->setCurrentIndex(1); // no free room there
-        boxes.script({MessageButton::Ok});
         change->btnOK->click();
         refusal = boxes.last().text;
         change->cbxNewArea->setCurrentIndex(0);
