@@ -263,6 +263,7 @@ QWidget *TfrmF_Sale::buildBottom()
     btnSaveRoom = button(panel, "btnSaveRoom", QStringLiteral("保存房间账单"));
     btnSaveRoom->hide();
     connect(btnJieZhang, &QPushButton::clicked, this, &TfrmF_Sale::btnJieZhangClick);
+    connect(btnSaveRoom, &QPushButton::clicked, this, &TfrmF_Sale::btnSaveRoomClick);
     connect(btnSanKe, &QPushButton::clicked, this, &TfrmF_Sale::btnSanKeClick);
     connect(btnClient, &QPushButton::clicked, this, &TfrmF_Sale::btnClientClick);
     connect(btnYeWuYuan, &QPushButton::clicked, this, &TfrmF_Sale::btnYeWuYuanClick);
@@ -310,6 +311,7 @@ void TfrmF_Sale::FormShow()
     const QString preset = Params->GetString(QStringLiteral("CostClientID"));
     if (!preset.isEmpty())
         LoadClient(QStringLiteral("select * from VIW_T_L_CLIENT where ID=") + QuotedStr(preset));
+    SetRoom();
     SetColReadonly();
     RestorePage();
 }

@@ -160,6 +160,15 @@ public:
     void btnJieZhangClick();
     void JieZhang();
 
+    // Room mode (F_SaleRoom.cpp), while Params RoomID names the room the board opened:
+    // the room's open bill is loaded, saved back to the room or settled.
+    bool RoomMode() const;
+    void SetRoom();
+    void LoadRoomData();
+    void btnSaveRoomClick();
+    // Saves the checked-out room bill billId and frees the room.
+    void JieZhang_Room(const QString &billId);
+
     // Suspending the sale and taking a suspended one back (F_SaleHangup.cpp).
     void btnHangupClick();
     void btnGetHangupClick();

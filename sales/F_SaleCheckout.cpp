@@ -27,9 +27,6 @@ using platform::MemDataSet;
 void TfrmF_Sale::btnJieZhangClick()
 {
     PostLines();
-    // A room bill is saved by the room mode; the ordinary sale is saved here.
-    if (!Params->GetString(QStringLiteral("RoomID")).isEmpty())
-        return;
     JieZhang();
 }
 
@@ -87,6 +84,10 @@ void TfrmF_Sale::JieZhang()
 
     QString billId;
     NewOrderedID(billId);
+    if (RoomMode()) {
+        JieZhang_Room(billId);
+        return;
+    }
     if (!SaveSale(billId)) {
         ShowError(QStringLiteral("消费失败，请联系管理员！"), QStringLiteral("错误"));
         return;

@@ -20,6 +20,11 @@
 #include "sales/F_CancelBillRemark.h"
 #include "sales/F_T_L_GOODS_IN.h"
 #include "sales/F_T_L_GOODS_OUT.h"
+#include "sales/F_RoomCost.h"
+#include "sales/F_ChangeRoom.h"
+#include "sales/F_ChooseCostType.h"
+#include "sales/F_JSCost_Room.h"
+#include "sales/F_T_L_RESERVE.h"
 
 // One line per form: keep this a plain list.
 void RegisterSalesForms()
@@ -43,4 +48,9 @@ void RegisterSalesForms()
     platform::RegisterFormClass<TfrmF_CancelBillRemark>(QStringLiteral("TfrmF_CancelBillRemark"));
     platform::RegisterFormClass<TfrmF_T_L_GOODS_IN>(QStringLiteral("TfrmF_T_L_GOODS_IN"));
     platform::RegisterFormClass<TfrmF_T_L_GOODS_OUT>(QStringLiteral("TfrmF_T_L_GOODS_OUT"));
+    platform::RegisterFormClass<TfrmF_RoomCost>(QStringLiteral("TfrmF_RoomCost"));
+    platform::RegisterFormClass<TfrmF_ChangeRoom>(QStringLiteral("TfrmF_ChangeRoom"));
+    platform::RegisterFormClass<TfrmF_ChooseCostType>(QStringLiteral("TfrmF_ChooseCostType"));
+    platform::RegisterFormClass<TfrmF_JSCost_Room>(QStringLiteral("TfrmF_JSCost_Room"));
+    platform::RegisterFormClass<TfrmF_T_L_RESERVE>(QStringLiteral("TfrmF_T_L_RESERVE"));
 }

@@ -1,0 +1,199 @@
+#include "sales/F_JSCost_Room.h"
+
+#include "dictionary/SysSQL.h"
+#include "foundation/AppVar.h"
+#include "foundation/BagKeys.h"
+#include "foundation/DBPackage.h"
+#include "foundation/FormControls.h"
+#include "foundation/FormOpen.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/MoneyRound.h"
+#include "foundation/OpLog.h"
+#include "foundation/SqlText.h"
+#include "foundation/WeiXinMsg.h"
+#include "payments/CheckoutTails.h"
+#include "payments/SmsNotice.h"
+#include "reports/ParvelReportStyle.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString Hint = QStringLiteral("提示");
+
+// A read-only box with its unit after it ("分钟", "元").
+QWidget *withUnit(QWidget *parent, QLineEdit *box, const char *unit)
+{
+    if (!unit)
+        return box;
+    auto *row = new QWidget(parent);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(box, 1);
+    layout->addWidget(new QLabel(QString::fromUtf8(unit), row));
+    return row;
+}
+
+} // namespace
+
+TfrmF_JSCost_Room::TfrmF_JSCost_Room(QWidget *parent)
+    : TfrmBaseFormStyle(parent)
+    , m_report(std::make_unique<TParvelReportStyle>())
+{
+    setObjectName(QStringLiteral("frmF_JSCost_Room"));
+    ParamSelf.Insert(BagKey::SelfName, objectName());
+    setWindowTitle(QStringLiteral("计时消费明细，房台信息：") + Params->GetString(QStringLiteral("AreaName"))
+        + QLatin1Char('-') + Params->GetString(QStringLiteral("RoomName")));
+    PrintMod = QStringLiteral("VIW_PRINT_JSCOST");
+    m_print.PrintMod = PrintMod;
+    SetupBillPrint(this, m_print, *m_report);
+
+    auto *boxes = new QFormLayout;
+    for (const auto &[box, name, caption, unit] : {
+             std::tuple {&lblCODE, "lblCODE", "卡号：", static_cast<const char *>(nullptr)},
+             {&lblNAME, "lblNAME", "姓名：", nullptr},
+             {&lblT_L_GOODS_JS_NAME, "lblT_L_GOODS_JS_NAME", "计时项目：", nullptr},
+             {&lblBEGINDATE, "lblBEGINDATE", "开始时间：", nullptr},
+             {&lblTIMELENGTH, "lblTIMELENGTH", "总时长：", "分钟"},
+             {&lblCHAOSHI, "lblCHAOSHI", "超时：", "分钟"},
+             {&lblCOST, "lblCOST", "计费：", "元"},
+             {&edtREMARK, "edtREMARK", "备注：", nullptr},
+         }) {
+        *box = new QLineEdit(this);
+        (*box)->setObjectName(QLatin1String(name));
+        (*box)->setReadOnly(*box != edtREMARK);
+        boxes->addRow(QString::fromUtf8(caption), withUnit(this, *box, unit));
+    }
+    btnREMARK = new QPushButton(QStringLiteral("保存备注"), this);
+    btnREMARK->setObjectName(QStringLiteral("btnREMARK"));
+    btnJieZhange = new QPushButton(QStringLiteral("结账"), this);
+    btnJieZhange->setObjectName(QStringLiteral("btnJieZhange"));
+    cxButton3 = new QPushButton(QStringLiteral("取消[&C]"), this);
+    cxButton3->setObjectName(QStringLiteral("cxButton3"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton *b : {btnREMARK, btnJieZhange, cxButton3}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(boxes);
+    layout->addStretch();
+    layout->addLayout(buttons);
+    resize(420, 340);
+
+    connect(btnREMARK, &QPushButton::clicked, this, &TfrmF_JSCost_Room::btnREMARKClick);
+    connect(btnJieZhange, &QPushButton::clicked, this, &TfrmF_JSCost_Room::btnJieZhangeClick);
+    connect(cxButton3, &QPushButton::clicked, this, [this] { setModalResult(mrCancel); });
+
+    InitFormControls(this);
+    pData = new DBPkg(this);
+    pData->SetConn(SQLConn);
+    pClient = new DBPkg(this);
+    pClient->SetConn(SQLConn);
+    LoadData();
+    SetupBillPrint(this, m_print, *m_report);
+    PrintMod = m_print.PrintMod;
+    pPrint = m_print.pPrint.get();
+    pPrintD = m_print.pPrintD.get();
+}
+
+TfrmF_JSCost_Room::~TfrmF_JSCost_Room() = default;
+
+void TfrmF_JSCost_Room::LoadData()
+{
+    if (!pData->DBSQL(QStringLiteral("select * from VIW_T_L_COST_JS_NOW_ROOM where ID=")
+                + QuotedStr(Params->GetString(QStringLiteral("LINKID"))),
+            LastErrMsg)) {
+        ShowError(ReadFailMsg, QStringLiteral("错误"));
+        return;
+    }
+    const bool row = pData->IsNotNull();
+    const auto text = [this, row](const char *field) { return row ? pData->GetStr(QLatin1String(field)) : QString(); };
+    lblCODE->setText(text("CODE"));
+    lblNAME->setText(text("NAME"));
+    lblT_L_GOODS_JS_NAME->setText(text("T_L_GOODS_JS_NAME"));
+    lblBEGINDATE->setText(row ? pData->qry->value(QStringLiteral("BEGINDATE"))
+                                    .toDateTime()
+                                    .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
+                              : QString());
+    lblTIMELENGTH->setText(text("TIMELENGTH"));
+    lblCHAOSHI->setText(text("CHAOSHI"));
+    lblCOST->setText(
+        row ? QString::number(FenToYuan(YuanToFen(pData->GetFloat(QStringLiteral("COST")))), 'f', 2) : QString());
+    edtREMARK->setText(text("REMARK"));
+    if (row)
+        pClient->DBSQL(
+            QStringLiteral("select * from VIW_T_L_CLIENT where ID=") + QuotedStr(text("T_L_CLIENT_ID")), LastErrMsg);
+    else
+        pClient->qry->clear();
+}
+
+void TfrmF_JSCost_Room::btnREMARKClick()
+{
+    if (!QryPkg->doSQL(QStringLiteral("update dbo.T_L_COST_JS_HANGUP set REMARK=") + QuotedStr(edtREMARK->text())
+                + QStringLiteral(" where ID=") + QuotedStr(Params->GetString(QStringLiteral("LINKID"))),
+            LastErrMsg)) {
+        ShowError(ReadFailMsg, QStringLiteral("错误"));
+        return;
+    }
+    LoadData();
+    ShowInfo(QStringLiteral("保存成功！"), Hint);
+}
+
+void TfrmF_JSCost_Room::btnJieZhangeClick()
+{
+    if (!pData->qry->isActive() || pData->IsNull())
+        return;
+    // The charge as loaded is the charge settled: the same figure goes to the checkout and the save.
+    const Fen cost = YuanToFen(pData->GetFloat(QStringLiteral("COST")));
+    if (cost <= 0) {
+        ShowWarn(QStringLiteral("待结算金额必须大于0，不能出场，您可以右键取消进场！"), Hint);
+        return;
+    }
+    if (!pClient->qry->isActive() || pClient->IsNull()) {
+        ShowWarn(QStringLiteral("会员信息不存在！"), Hint);
+        return;
+    }
+    const QString code = pClient->GetStr(QStringLiteral("CODE"));
+    const QString name = pClient->GetStr(QStringLiteral("NAME"));
+    Params->Insert(BagKey::ClientID, pClient->GetStr(QStringLiteral("ID")));
+    Params->Insert(QStringLiteral("ClientCode"), code);
+    Params->Insert(BagKey::ClientName, name);
+    Params->Insert(QStringLiteral("JF"), qint64(pClient->GetFloat(QStringLiteral("JF"))));
+    Params->Insert(QStringLiteral("AMT"), pClient->GetFloat(QStringLiteral("AMT")));
+    Params->Insert(QStringLiteral("ClientPassword"), pClient->GetStr(QStringLiteral("Password")));
+    Params->Insert(QStringLiteral("CostAmt"), FenToYuan(cost));
+    Params->Insert(QStringLiteral("CallType"), QStringLiteral("JSXF"));
+    Params->Insert(QStringLiteral("Title"),
+        QStringLiteral("【业务：") + windowTitle() + QStringLiteral(" | 会员：") + name + QStringLiteral("】"));
+    if (!ShowModalByName(QStringLiteral("TfrmF_CostCash_Sale")) || Params->GetInteger(BagKey::ModalResult) != mrOk)
+        return;
+
+    // The receipt and notices name the parked bill: the procedure settles it under its own ID.
+    const QString billId = pData->GetStr(QStringLiteral("ID"));
+    SysSQLArgs->Clear();
+    SysSQLArgs->Insert(QStringLiteral("T_L_COST_JS_ID"), billId);
+    SysSQLArgs->Insert(QStringLiteral("T_L_CLIENT_ID"), pData->GetStr(QStringLiteral("T_L_CLIENT_ID")));
+    SysSQLArgs->Insert(QStringLiteral("T_L_SHOP_ID"), AppInfo->GetString(BagKey::T_L_SHOP_ID));
+    SysSQLArgs->Insert(QStringLiteral("CREATEUSER"), AppInfo->GetString(BagKey::UserID));
+    SysSQLArgs->Insert(QStringLiteral("AMT"), FenToYuan(cost));
+    PutCheckoutArgs(*Params, *SysSQLArgs);
+    SysSQLArgs->Insert(QStringLiteral("SQLCode"), QStringLiteral("PRO_SAVECOSTJS_ROOM"));
+    if (!RunSysSQLCheck(this, *SysSQLArgs, false))
+        return;
+    ShowInfo(QStringLiteral("恭喜，消费成功！"), Hint);
+    AddOpLog(OpLogBusiness,
+        QStringLiteral("用户进行了[") + windowTitle() + QStringLiteral("]操作，会员卡号为：[") + code
+            + QStringLiteral("]"));
+    AutoPrintBill(billId, PrintMod, *m_report, m_print);
+    SendNoticeSms(billId, PrintMod);
+    SendWeiXinMsg(QStringLiteral("JSXF"),
+        QStringLiteral("select * from VIW_PRINT_JSCOST where ISNULL(OPENID,'')<>'' and ID=") + QuotedStr(billId));
+    setModalResult(mrOk);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "foundation/BaseFormStyle.h"
+#include "reports/BillPrint.h"
+
+#include <memory>
+
+class DBPkg;
+class QLineEdit;
+class QPushButton;
+class TParvelReportStyle;
+
+// "计时消费明细": the timed bill running on a room (Params LINKID), opened from the room
+// board. It shows the member, the item, the start, the minutes so far and over time and
+// the charge; the remark can be saved on the parked bill, and "结账" settles the bill
+// through the checkout (PRO_SAVECOSTJS_ROOM), which frees the room. ModalResult 1 after
+// a settled bill or a saved remark.
+class TfrmF_JSCost_Room : public TfrmBaseFormStyle
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmF_JSCost_Room(QWidget *parent = nullptr);
+    ~TfrmF_JSCost_Room() override;
+
+    DBPkg *pData = nullptr; // the bill: one row of VIW_T_L_COST_JS_NOW_ROOM
+    DBPkg *pClient = nullptr; // its member
+    DBPkg *pPrint = nullptr;
+    DBPkg *pPrintD = nullptr;
+    QString PrintMod;
+    QLineEdit *lblCODE = nullptr;
+    QLineEdit *lblNAME = nullptr;
+    QLineEdit *lblT_L_GOODS_JS_NAME = nullptr;
+    QLineEdit *lblBEGINDATE = nullptr;
+    QLineEdit *lblTIMELENGTH = nullptr;
+    QLineEdit *lblCHAOSHI = nullptr;
+    QLineEdit *lblCOST = nullptr;
+    QLineEdit *edtREMARK = nullptr;
+    QPushButton *btnREMARK = nullptr;
+    QPushButton *btnJieZhange = nullptr;
+    QPushButton *cxButton3 = nullptr;
+
+    void LoadData();
+    void btnREMARKClick();
+    void btnJieZhangeClick();
+
+private:
+    std::unique_ptr<TParvelReportStyle> m_report;
+    BillPrintData m_print;
+};

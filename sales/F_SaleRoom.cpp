@@ -1,0 +1,152 @@
+// Room mode of the sale window: the goods bill a room keeps open while its guests stay,
+// saved back to the room or settled at the room's check-out.
+
+#include "sales/F_Sale.h"
+
+#include "dictionary/SysSQL.h"
+#include "foundation/AppVar.h"
+#include "foundation/BagKeys.h"
+#include "foundation/DBPackage.h"
+#include "foundation/OpLog.h"
+#include "foundation/OrderedID.h"
+#include "foundation/SqlText.h"
+#include "foundation/WeiXinMsg.h"
+#include "payments/CheckoutTails.h"
+#include "payments/SmsNotice.h"
+#include "platform/MemDataSet.h"
+#include "sales/SaleCheckout.h"
+#include "sales/SaleLines.h"
+#include "sales/SaleRoom.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using platform::MemDataSet;
+
+namespace {
+
+QString param(const char *key)
+{
+    return Params->GetString(QLatin1String(key));
+}
+
+const QString RoomPrintView = QStringLiteral("VIW_PRINT_GOODSCOST");
+
+} // namespace
+
+bool TfrmF_Sale::RoomMode() const
+{
+    return !param("RoomID").isEmpty();
+}
+
+void TfrmF_Sale::SetRoom()
+{
+    stbRoom->clear();
+    if (!RoomMode()) {
+        btnSaveRoom->hide();
+        return;
+    }
+    const QString room = param("AreaName") + QLatin1Char('-') + param("RoomName");
+    const bool occupied = !param("LINKID").isEmpty();
+    btnSaveRoom->setText(occupied ? QStringLiteral("保存") : QStringLiteral("房台开单"));
+    setWindowTitle(windowTitle() + (occupied ? QStringLiteral("，房台信息：") : QStringLiteral("，房台开单：")) + room);
+    stbRoom->setText(QStringLiteral("房台：") + room);
+    btnSaveRoom->show();
+    LoadRoomData();
+}
+
+void TfrmF_Sale::LoadRoomData()
+{
+    const QString linkId = param("LINKID");
+    if (!QryPkg->DBSQL(RoomBillHeaderSQL(linkId), LastErrMsg) || QryPkg->IsNull())
+        return;
+    edtREMARK->setText(QryPkg->GetStr(QStringLiteral("REMARK")));
+    T_L_YEWUYUAN_ID = QryPkg->GetStr(QStringLiteral("T_L_YEWUYUAN_ID"));
+    T_L_YEWUYUAN_NAME = QryPkg->GetStr(QStringLiteral("T_L_YEWUYUAN_NAME"));
+    lblYEWUYUAN->setText(T_L_YEWUYUAN_NAME);
+    LoadClient(QStringLiteral("select * from VIW_T_L_CLIENT where ID=")
+        + QuotedStr(QryPkg->GetStr(QStringLiteral("T_L_CLIENT_ID"))));
+    if (!LogPkg->DBSQL(RoomBillLinesSQL(linkId), LastErrMsg))
+        return;
+    MemDataSet *stored = LogPkg->qry;
+    MemDataSet *lines = pDataD->qry;
+    // The guests pay what they were charged when the goods were served: no re-pricing.
+    AttachDataChange(false);
+    for (int row = 0; row < stored->recordCount(); ++row) {
+        QString id;
+        NewOrderedID(id);
+        lines->append();
+        lines->setValue(QStringLiteral("ID"), id);
+        for (const char *field :
+            {"T_L_GOODS_ID", "QTY", "SCRPRICE", "DISCRATE", "PRICE", "AMT", "T_L_YEWUYUAN_ID", "T_L_YEWUYUAN_NAME"}) {
+            const QString name = QLatin1String(field);
+            const int from = stored->findField(name);
+            if (from >= 0 && lines->findField(name) >= 0)
+                lines->setValue(name, stored->valueAt(row, from));
+        }
+        lines->post();
+    }
+    AttachDataChange(true);
+    CallSum();
+}
+
+void TfrmF_Sale::btnSaveRoomClick()
+{
+    PostLines();
+    if (!pClient->qry->isActive() || pClient->IsNull()) {
+        ShowWarnMsg(QStringLiteral("请先读卡！"));
+        return;
+    }
+    QString billId;
+    NewOrderedID(billId);
+    SysSQLArgs->Clear();
+    SysSQLArgs->Insert(QStringLiteral("SQLCode"), QStringLiteral("PRO_USR_ROOM_GOODSCOST"));
+    SysSQLArgs->Insert(QStringLiteral("ID"), billId);
+    SysSQLArgs->Insert(QStringLiteral("T_L_CLIENT_ID"), ClientID());
+    SysSQLArgs->Insert(QStringLiteral("REMARK"), edtREMARK->text());
+    SysSQLArgs->Insert(QStringLiteral("RoomID"), param("RoomID"));
+    SysSQLArgs->Insert(QStringLiteral("LINKID"), param("LINKID"));
+    SysSQLArgs->Insert(QStringLiteral("T_L_YEWUYUAN_ID"), T_L_YEWUYUAN_ID);
+    SysSQLArgs->Insert(QStringLiteral("T_L_YEWUYUAN_NAME"), T_L_YEWUYUAN_NAME);
+    SysSQLArgs->Insert(QStringLiteral("SQL"), RoomSaleLinesSQL(pDataD->qry, billId));
+    // A refusal stays silent: the procedure moves the focus to the box it names.
+    if (!RunSysSQLCheck(this, *SysSQLArgs, true))
+        return;
+    ShowHintMsg(QStringLiteral("房台开单成功！"));
+    setModalResult(mrOk);
+}
+
+void TfrmF_Sale::JieZhang_Room(const QString &billId)
+{
+    MemDataSet *lines = pDataD->qry;
+    SysSQLArgs->Clear();
+    SysSQLArgs->Insert(QStringLiteral("SQLCode"), QStringLiteral("PRO_SAVECOSTGOODSAMT_ROOM"));
+    SysSQLArgs->Insert(QStringLiteral("GUID"), billId);
+    SysSQLArgs->Insert(QStringLiteral("T_L_CLIENT_ID"), ClientID());
+    SysSQLArgs->Insert(QStringLiteral("T_L_SHOP_ID"), AppInfo->GetString(BagKey::T_L_SHOP_ID));
+    SysSQLArgs->Insert(QStringLiteral("CREATEUSER"), AppInfo->GetString(BagKey::UserID));
+    SysSQLArgs->Insert(QStringLiteral("T_L_YEWUYUAN_ID"), IsDetailYeWuYuan() ? QString() : T_L_YEWUYUAN_ID);
+    SysSQLArgs->Insert(QStringLiteral("SQL"), MakeDetailSQL(lines, billId, [] {
+        QString id;
+        NewOrderedID(id);
+        return id;
+    }));
+    SysSQLArgs->Insert(QStringLiteral("AMT"), Total4ToDouble(LinesTotal4(lines)));
+    SysSQLArgs->Insert(QStringLiteral("REMARK"), edtREMARK->text());
+    PutCheckoutArgs(*Params, *SysSQLArgs);
+    SysSQLArgs->Insert(QStringLiteral("ROOMID"), param("RoomID"));
+    if (!RunSysSQLCheck(this, *SysSQLArgs, false))
+        return;
+    const QString clientCode = pClient->GetStr(QStringLiteral("CODE"));
+    ShowHintMsg(QStringLiteral("恭喜，消费成功！！"));
+    AddOpLog(OpLogBusiness,
+        QStringLiteral("用户进行了[") + windowTitle() + QStringLiteral("]操作，会员卡号为：[") + clientCode
+            + QStringLiteral("]"));
+    // The receipt goes before the notices here; the room always closes after its check-out.
+    AutoPrintBill(billId, PrintMod, *m_report, m_print, ReceiptPrinter);
+    SendNoticeSms(billId, RoomPrintView);
+    SendWeiXinMsg(QStringLiteral("SPXF"),
+        QStringLiteral("select * from [VIW_PRINT_GOODSCOST] where ISNULL(OPENID,'')<>'' and ID=") + QuotedStr(billId));
+    setModalResult(mrOk);
+}

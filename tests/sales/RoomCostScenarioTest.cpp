@@ -1,0 +1,695 @@
+#include "controls/DateEdit.h"
+#include "controls/GridView.h"
+#include "foundation/FormOpen.h"
+#include "controls/PanelBoard.h"
+#include "members/MembersForms.h"
+#include "payments/CheckoutTails.h"
+#include "payments/PaymentsForms.h"
+#include "platform/MemDataSet.h"
+#include "sales/F_ChangeRoom.h"
+#include "sales/F_ChooseCostType.h"
+#include "sales/F_JSCost_Room.h"
+#include "sales/F_RoomCost.h"
+#include "sales/F_T_L_RESERVE.h"
+#include "sales/SalesForms.h"
+#include "tests/sales/SaleFixture.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/SignedInMain.h"
+#include "tests/support/TypeText.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QAction>
+#include <QPixmap>
+
+using platform::FieldType;
+using platform::MessageButton;
+using platform::Value;
+
+namespace {
+
+std::string s(const QString &text)
+{
+    return text.toStdString();
+}
+
+const QList<platform::FieldDef> RoomFields {{"ID", FieldType::String}, {"NAME", FieldType::WideString},
+    {"T_L_AREA_NAME", FieldType::WideString}, {"STATUS", FieldType::WideString}, {"REMARK", FieldType::WideString},
+    {"T_L_CLIENT_NAME", FieldType::WideString}, {"COSTTYPE", FieldType::WideString}, {"LINKID", FieldType::String},
+    {"T_L_CLIENT_ID", FieldType::String}};
+
+// The rooms of the shop: one free, one per bill type and one whose bill type the board
+// does not know.
+const QList<QList<Value>> Rooms {
+    {"R1", "A1", QStringLiteral("大厅"), QStringLiteral("开单"), QStringLiteral("靠窗四人桌"), "", "", "", ""},
+    {"R2", "A2", QStringLiteral("大厅"), QStringLiteral("使用中"), QStringLiteral("生日聚会，需要蛋糕刀和蜡烛"),
+        QStringLiteral("张三"), QStringLiteral("商品消费"), "L2", "C1"},
+    {"R3", "V1", QStringLiteral("包厢"), QStringLiteral("使用中"), "", QStringLiteral("张三"),
+        QStringLiteral("计次消费"), "L3", "C1"},
+    {"R4", "V2", QStringLiteral("包厢"), QStringLiteral("使用中"), "", QStringLiteral("张三"),
+        QStringLiteral("计时消费"), "L4", "C1"},
+    {"R5", "V3", QStringLiteral("包厢"), QStringLiteral("使用中"), "", QStringLiteral("张三"), "", "L5", "C1"},
+};
+
+struct Proc
+{
+    const char *name;
+    QStringList params;
+};
+
+// The room board through the signed-in main window on the SQL double, with the real
+// sale, dialogs and timed check-out; the checkout, the self-closing box and the pickers
+// of other screens are recorded.
+class RoomCostScenarioTest : public SignedInMain
+{
+protected:
+    void SetUp() override
+    {
+        SignedInMain::SetUp();
+        RegisterMembersForms();
+        RegisterPaymentsForms();
+        RegisterSalesForms();
+        SaleFixture::Load(sql);
+        for (const char *name : {"TfrmF_WaitClose", "TfrmF_CostCash_Sale", "TfrmF_CostJC", "TfrmF_SelGoods_JS",
+                 "TfrmF_CardInput", "TfrmF_CardInputPass"})
+            forms.add(QString::fromLatin1(name));
+        forms.whileOpen(QStringLiteral("TfrmF_WaitClose"), [this] { waits << Params->GetString("WaitMsg"); });
+        forms.onCreate(QStringLiteral("TfrmF_CostCash_Sale"), [this] {
+            checkout = *Params;
+            CheckoutResult r;
+            r.ACTUALAMT = 3000;
+            r.CASHCOST = 3000;
+            r.writeTo(*Params);
+        });
+        sql.on(QStringLiteral("select 1 from [sysobjects] where name='T_L_ROOM'"))
+            .rows({{"COLUMN1", FieldType::Integer}}, {{1}});
+        const QList<Proc> procs {
+            {"PRO_USR_GET_T_L_ROOM_ONLINE", {}},
+            {"PRO_USR_GET_T_L_ROOM_INUSE", {}},
+            {"PRO_USR_ROOM_GOODSCOST",
+                {"@ID", "@T_L_CLIENT_ID", "@REMARK", "@RoomID", "@LINKID", "@T_L_YEWUYUAN_ID", "@T_L_YEWUYUAN_NAME",
+                    "@SQL"}},
+            {"PRO_SAVECOSTGOODSAMT_ROOM",
+                {"@GUID", "@T_L_CLIENT_ID", "@T_L_SHOP_ID", "@CREATEUSER", "@T_L_YEWUYUAN_ID", "@SQL", "@AMT",
+                    "@REMARK", "@ACTUALAMT", "@CASHCOST", "@ROOMID"}},
+            {"PRO_USR_ROOM_JSCOST", {"@ID", "@T_L_CLIENT_ID", "@T_L_GOODS_JS_ID", "@ROOMID"}},
+            {"PRO_SAVECOSTJS_ROOM",
+                {"@T_L_COST_JS_ID", "@T_L_CLIENT_ID", "@T_L_SHOP_ID", "@CREATEUSER", "@AMT", "@ACTUALAMT",
+                    "@CASHCOST"}},
+            {"PRO_USR_ROOM_DELETE", {"@RoomID"}},
+            {"PRO_USR_GET_T_L_AREA_USEFUL", {}},
+            {"PRO_USR_GET_T_L_ROOM_USEFUL", {"@AreaID", "@RoomID"}},
+            {"PRO_USR_ROOM_CHANGEROOM", {"@OLDID", "@NEWID"}},
+            {"PRO_GET_T_L_RESERVER_LIST", {"@BEGINDATE", "@ENDDATE", "@STATE", "@MOBILE"}},
+        };
+        QList<QList<Value>> catalogue {{SaleFixture::GoodsProc, "P", ""}};
+        for (const Proc &p : procs) {
+            catalogue.append({QString::fromLatin1(p.name), "P", ""});
+            QList<QList<Value>> info;
+            for (const QString &param : p.params)
+                info.append({param,
+                    param.endsWith(QLatin1String("AMT")) || param.endsWith(QLatin1String("COST"))
+                        ? QStringLiteral("decimal")
+                        : QStringLiteral("nvarchar")});
+            sql.on(QStringLiteral("EXEC PRO_SYS_GetProcInfo '%1'").arg(QLatin1String(p.name)))
+                .rows({{"参数名", FieldType::WideString}, {"参数类型", FieldType::String}}, info);
+        }
+        sql.on(QStringLiteral("select * from VIW_TBL_SYS_SQL"))
+            .rows(
+                {{"CODE", FieldType::String}, {"SQLTYPE", FieldType::String}, {"TVPF", FieldType::String}}, catalogue);
+        for (const char *p : {"PRO_USR_ROOM_GOODSCOST", "PRO_SAVECOSTGOODSAMT_ROOM", "PRO_USR_ROOM_JSCOST",
+                 "PRO_SAVECOSTJS_ROOM", "PRO_USR_ROOM_DELETE", "PRO_USR_ROOM_CHANGEROOM"})
+            answer(p, 0, "");
+        rooms(Rooms);
+        sql.onPattern(QStringLiteral("^exec PRO_USR_GET_T_L_ROOM_INUSE"))
+            .rows({{"ID", FieldType::String}, {"NAME", FieldType::WideString}, {"T_L_AREA_NAME", FieldType::WideString},
+                      {"LINKID", FieldType::String}, {"T_L_CLIENT_ID", FieldType::String}},
+                {{"R2", "A2", QStringLiteral("大厅"), "L2", "C1"}, {"R4", "V2", QStringLiteral("包厢"), "L4", "C1"}});
+        // The goods bill parked on R2: two goods at the prices they were served at.
+        sql.on(QStringLiteral("select * from T_L_COST_HANGUP where ID='L2'"))
+            .rows({{"ID", FieldType::String}, {"T_L_CLIENT_ID", FieldType::String},
+                      {"T_L_YEWUYUAN_ID", FieldType::String}, {"T_L_YEWUYUAN_NAME", FieldType::WideString},
+                      {"REMARK", FieldType::WideString}},
+                {{"L2", "C1", "Y1", QStringLiteral("李四"), QStringLiteral("生日")}});
+        sql.on(QStringLiteral("select * from T_L_COSTD_HANGUP where MID='L2'"))
+            .rows({{"MID", FieldType::String}, {"T_L_GOODS_ID", FieldType::String}, {"QTY", FieldType::Float},
+                      {"SCRPRICE", FieldType::Float}, {"DISCRATE", FieldType::Float}, {"PRICE", FieldType::Float},
+                      {"AMT", FieldType::Float}, {"T_L_YEWUYUAN_ID", FieldType::String},
+                      {"T_L_YEWUYUAN_NAME", FieldType::WideString}},
+                {{"L2", "G1", 2.0, 3.0, 1.0, 3.0, 6.0, "", ""}, {"L2", "G2", 1.0, 30.0, 0.8, 24.0, 24.0, "", ""}});
+    }
+    void TearDown() override
+    {
+        CancelModalWatchers();
+        SetRoomCostClock(nullptr);
+        SignedInMain::TearDown();
+    }
+
+    void rooms(const QList<QList<Value>> &rows)
+    {
+        sql.onPattern(QStringLiteral("^exec PRO_USR_GET_T_L_ROOM_ONLINE")).rows(RoomFields, rows);
+    }
+    void answer(const char *procedure, int code, const char *message)
+    {
+        sql.onPattern(QStringLiteral("^exec ") + QLatin1String(procedure) + QLatin1Char(' '))
+            .rows({{"ERRCODE", FieldType::Integer}, {"ERRMSG", FieldType::WideString}, {"CONTROL", FieldType::String}},
+                {{code, QString::fromUtf8(message), ""}});
+    }
+    // The calls of a procedure as sent, new IDs masked.
+    QStringList calls(const char *procedure) const
+    {
+        static const QRegularExpression id(
+            QStringLiteral("'[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}'"));
+        QStringList out;
+        for (QString t : sql.plainTexts().filter(QStringLiteral("exec ") + QLatin1String(procedure) + " "))
+            out << t.replace(id, QStringLiteral("'<ID>'"));
+        return out;
+    }
+
+    // Signs in and opens the board from its navigation item.
+    TfrmF_RoomCost *openBoard()
+    {
+        SetRoomCostClock(&clock);
+        start();
+        QString error;
+        LoadSysSQLCatalog(error);
+        auto *item = main->findChild<QToolButton *>(QStringLiteral("btnRoom"));
+        if (!item || !item->isVisible())
+            return nullptr;
+        item->click();
+        auto *board = main->findChild<TfrmF_RoomCost *>();
+        if (board)
+            (void)QTest::qWaitFor([board] { return board->pData->qry->recordCount() == Rooms.size(); }, 3000);
+        sql.clearTexts();
+        return board;
+    }
+    int loads(const char *procedure) const
+    {
+        return int(
+            sql.plainTexts().filter(QRegularExpression(QStringLiteral("^exec ") + QLatin1String(procedure))).size());
+    }
+    void click(TfrmF_RoomCost *board, int row, const char *label)
+    {
+        const QRect at = board->grdData->labelRect(row, QLatin1String(label));
+        ASSERT_TRUE(at.isValid()) << label;
+        QTest::mouseClick(board->grdData->viewport(), Qt::LeftButton, {}, at.center());
+    }
+    // A free room's state label, the kind chosen in the cost-type dialog.
+    void openFree(TfrmF_RoomCost *board, int row, int kind)
+    {
+        RunOnNextModal([kind](QWidget *dialog) {
+            auto *choose = qobject_cast<TfrmF_ChooseCostType *>(dialog);
+            ASSERT_TRUE(choose);
+            EXPECT_TRUE(choose->rdb1->isChecked());
+            (kind == 3 ? choose->rdb3 : kind == 2 ? choose->rdb2 : choose->rdb1)->setChecked(true);
+            choose->btnOK->click();
+        });
+        click(board, row, "lblSTATUS");
+    }
+
+    QStringList waits;
+    Pkg checkout;
+};
+
+TEST_F(RoomCostScenarioTest, TheBoardShowsEveryRoomAsAPanelAndLaysThemOutByPageSize)
+{
+    TfrmF_RoomCost *board = openBoard();
+    ASSERT_TRUE(board);
+    EXPECT_TRUE(board->isVisible());
+    EXPECT_EQ(board->windowTitle(), QStringLiteral("房台消费"));
+    controls::PanelBoard *panels = board->grdData;
+    EXPECT_EQ(panels->labelText(1, panels->styledLabel(1, QStringLiteral("lblNAME"))), QStringLiteral("A2"));
+    EXPECT_EQ(panels->labelText(1, panels->styledLabel(1, QStringLiteral("lblCOSTTYPE"))), QStringLiteral("商品消费"));
+    // A free room: green state, no customer or bill type; a room in use: red, with both.
+    EXPECT_EQ(panels->styledLabel(0, QStringLiteral("lblSTATUS")).background, QColor(0, 185, 92));
+    EXPECT_FALSE(panels->styledLabel(0, QStringLiteral("lblT_L_CLIENT_NAME")).visible);
+    EXPECT_FALSE(panels->styledLabel(0, QStringLiteral("lblCOSTTYPE")).visible);
+    EXPECT_EQ(panels->styledLabel(1, QStringLiteral("lblSTATUS")).background, QColor(255, 89, 89));
+    EXPECT_TRUE(panels->styledLabel(1, QStringLiteral("lblT_L_CLIENT_NAME")).visible);
+    EXPECT_EQ(panels->styledLabel(0, QStringLiteral("lblT_L_AREA_NAME")).background, QColor(181, 255, 218));
+    EXPECT_EQ(board->pList->qry->recordCount(), 2);
+
+    const QSize grid = controls::PanelBoardGrid(board->tab1->size(), QSize(200, 200), 10, 10);
+    EXPECT_EQ(panels->columns(), grid.width());
+    struct Case
+    {
+        QSize page;
+        int columns, rows;
+    } cases[] = {{{1000, 650}, 4, 3}, {{1010, 610}, 5, 3}, {{1009, 609}, 4, 2}, {{100, 100}, 1, 1}};
+    for (const Case &c : cases) {
+        const QSize got = controls::PanelBoardGrid(c.page, QSize(200, 200), 10, 10);
+        EXPECT_EQ(got, QSize(c.columns, c.rows)) << c.page.width() << "x" << c.page.height();
+    }
+}
+
+TEST_F(RoomCostScenarioTest, AFreeRoomOpensAsAGoodsBillAndIsSavedToTheRoom)
+{
+    TfrmF_RoomCost *board = openBoard();
+    ASSERT_TRUE(board);
+    QString caption, button, status;
+    bool saveShown = false;
+    Pkg opened;
+    RunOnNextModal([&](QWidget *dialog) {
+        // The kind dialog closes first; the sale is the next modal window.
+        RunOnNextModal([&](QWidget *window) {
+            auto *sale = qobject_cast<TfrmF_Sale *>(window);
+            ASSERT_TRUE(sale);
+            opened = *Params;
+            caption = sale->windowTitle();
+            button = sale->btnSaveRoom->text();
+            saveShown = sale->btnSaveRoom->isVisible();
+            status = sale->stbRoom->text();
+            for (const char *goods : {"G1", "G2"}) {
+                sale->edtBarcode->setText(QLatin1String(goods));
+                QTest::keyClick(sale->edtBarcode, Qt::Key_Return);
+            }
+            sale->btnSaveRoom->click();
+        });
+        qobject_cast<TfrmF_ChooseCostType *>(dialog)->btnOK->click();
+    });
+    click(board, 0, "lblSTATUS");
+
+    EXPECT_EQ(s(opened.GetString("RoomID")), "R1");
+    EXPECT_EQ(opened.GetInteger("RoomCostType"), 1);
+    EXPECT_EQ(s(opened.GetString("LINKID")), "");
+    EXPECT_EQ(s(caption), "前台销售，房台开单：大厅-A1");
+    EXPECT_EQ(s(button), "房台开单");
+    EXPECT_TRUE(saveShown);
+    EXPECT_EQ(s(status), "房台：大厅-A1");
+    EXPECT_EQ(s(calls("PRO_USR_ROOM_GOODSCOST").join("\n")),
+        s(QStringList({"exec PRO_USR_ROOM_GOODSCOST  '<ID>', '-1', '', 'R1', '', '', '', "
+                       "' insert into T_L_COSTD_HANGUP(MID, T_L_GOODS_ID, QTY, SCRPRICE, DISCRATE, PRICE, AMT, "
+                       "T_L_YEWUYUAN_ID, T_L_YEWUYUAN_NAME) values(''<ID>'',''G1'',1,3,1,3,3,'''','''') insert into "
+                       "T_L_COSTD_HANGUP(MID, T_L_GOODS_ID, QTY, SCRPRICE, DISCRATE, PRICE, AMT, T_L_YEWUYUAN_ID, "
+                       "T_L_YEWUYUAN_NAME) values(''<ID>'',''G2'',1,30,1,30,30,'''','''')'"})
+                .join("\n")));
+    EXPECT_EQ(waits, QStringList({"房台开单成功！"}));
+    EXPECT_EQ(loads("PRO_USR_GET_T_L_ROOM_ONLINE"), 1) << "the board reloads after a save";
+    EXPECT_TRUE(Params->GetString("RoomID").isEmpty()) << "the sale clears the room keys on close";
+}
+
+TEST_F(RoomCostScenarioTest, ARoomInUseIsContinuedWithItsStoredBillAndCheckedOut)
+{
+    TfrmF_RoomCost *board = openBoard();
+    ASSERT_TRUE(board);
+    AccOpt->Insert("COSTNOTEXIT", 1);
+    QString caption, button, salesman, remark, client;
+    QList<double> amounts;
+    RunOnNextModal([&](QWidget *window) {
+        auto *sale = qobject_cast<TfrmF_Sale *>(window);
+        ASSERT_TRUE(sale);
+        caption = sale->windowTitle();
+        button = sale->btnSaveRoom->text();
+        salesman = sale->lblYEWUYUAN->text();
+        remark = sale->edtREMARK->text();
+        client = sale->ClientID();
+        platform::MemDataSet *lines = sale->pDataD->qry;
+        for (int row = 0; row < lines->recordCount(); ++row)
+            amounts << lines->valueAt(row, lines->findField("AMT")).toDouble();
+        sale->btnJieZhang->click();
+    });
+    click(board, 1, "lblNAME");
+
+    EXPECT_EQ(s(caption), "前台销售，房台信息：大厅-A2");
+    EXPECT_EQ(s(button), "保存");
+    EXPECT_EQ(s(salesman), "李四");
+    EXPECT_EQ(s(remark), "生日");
+    EXPECT_EQ(s(client), "C1");
+    EXPECT_EQ(amounts, QList<double>({6.0, 24.0})) << "stored prices, not the member's current ones";
+    EXPECT_EQ(checkout.GetFloat("CostAmt"), 30.0);
+    EXPECT_EQ(s(checkout.GetString("Title")), "【业务：前台销售，房台信息：大厅-A2 | 会员：张三】");
+    EXPECT_EQ(s(calls("PRO_SAVECOSTGOODSAMT_ROOM").join("\n")),
+        s(QStringList({"exec PRO_SAVECOSTGOODSAMT_ROOM  '<ID>', 'C1', 'S1', '-1', 'Y1', "
+                       "' insert into T_L_COSTD(ID, MID, T_L_GOODS_ID, SCRPRICE, DISCRATE, QTY, PRICE, AMT, "
+                       "T_L_YEWUYUAN_ID,T_L_YEWUYUAN_NAME) values(''<ID>'',''<ID>'',''G1'',3,1,2,3,6,'''','''') insert "
+                       "into T_L_COSTD(ID, MID, T_L_GOODS_ID, SCRPRICE, DISCRATE, QTY, PRICE, AMT, "
+                       "T_L_YEWUYUAN_ID,T_L_YEWUYUAN_NAME) values(''<ID>'',''<ID>'',''G2'',30,0.8,1,24,24,'''','''')', "
+                       "30, '生日', 30, 30, 'R2'"})
+                .join("\n")));
+    EXPECT_EQ(waits, QStringList({"恭喜，消费成功！！"}));
+    EXPECT_EQ(loads("PRO_USR_GET_T_L_ROOM_ONLINE"), 1)
+        << "the room window closed whatever COSTNOTEXIT says, and the board reloaded";
+}
+
+TEST_F(RoomCostScenarioTest, AFreeRoomOpensACountOrATimedBill)
+{
+    TfrmF_RoomCost *board = openBoard();
+    ASSERT_TRUE(board);
+    Pkg count;
+    forms.onCreate(QStringLiteral("TfrmF_CostJC"), [&] { count = *Params; });
+    openFree(board, 0, 2);
+    EXPECT_EQ(forms.count("TfrmF_CostJC"), 1);
+    EXPECT_EQ(s(count.GetString("ModalType")), "JCCOST");
+    EXPECT_EQ(s(count.GetString("RoomID")), "R1");
+    EXPECT_EQ(count.GetInteger("RoomCostType"), 2);
+
+    forms.onCreate(QStringLiteral("TfrmF_SelGoods_JS"), [] { Params->Insert("T_L_GOODS_JS_ID", "J1"); });
+    forms.onCreate(QStringLiteral("TfrmF_CardInput"), [] { Params->Insert("T_L_CLIENT_ID", "C1"); });
+    sql.clearTexts();
+    openFree(board, 0, 3);
+    EXPECT_EQ(forms.count("TfrmF_CardInput"), 1);
+    EXPECT_EQ(s(calls("PRO_USR_ROOM_JSCOST").join("\n")),
+        s(QStringList({"exec PRO_USR_ROOM_JSCOST  '<ID>', 'C1', 'J1', 'R1'"}).join("\n")));
+    EXPECT_EQ(loads("PRO_USR_GET_T_L_ROOM_ONLINE"), 1);
+
+    // With the password option the card dialog asks the password too.
+    AccOpt->Insert("JSCostPass", 1);
+    forms.onCreate(QStringLiteral("TfrmF_CardInputPass"), [] { Params->Insert("T_L_CLIENT_ID", "C1"); });
+    openFree(board, 0, 3);
+    EXPECT_EQ(forms.count("TfrmF_CardInputPass"), 1);
+}
+
+TEST_F(RoomCostScenarioTest, ATimedRoomBillIsCheckedOutUnderItsOwnID)
+{
+    sql.on(QStringLiteral("select * from VIW_T_L_COST_JS_NOW_ROOM where ID='L4'"))
+        .rows({{"ID", FieldType::String}, {"T_L_CLIENT_ID", FieldType::String}, {"CODE", FieldType::String},
+                  {"NAME", FieldType::WideString}, {"T_L_GOODS_JS_NAME", FieldType::WideString},
+                  {"BEGINDATE", FieldType::DateTime}, {"TIMELENGTH", FieldType::Integer},
+                  {"CHAOSHI", FieldType::Integer}, {"COST", FieldType::Float}, {"REMARK", FieldType::WideString}},
+            {{"L4", "C1", "8001", QStringLiteral("张三"), QStringLiteral("台球"),
+                QDateTime(QDate(2026, 3, 1), QTime(8, 0)), 60, 0, 30.0, ""}});
+    TfrmF_RoomCost *board = openBoard();
+    ASSERT_TRUE(board);
+    QString caption, cost, minutes;
+    RunOnNextModal([&](QWidget *window) {
+        auto *timed = qobject_cast<TfrmF_JSCost_Room *>(window);
+        ASSERT_TRUE(timed);
+        caption = timed->windowTitle();
+        cost = timed->lblCOST->text();
+        minutes = timed->lblTIMELENGTH->text();
+        timed->btnJieZhange->click();
+    });
+    boxes.script({MessageButton::Ok});
+    click(board, 3, "lblT_L_CLIENT_NAME");
+
+    EXPECT_EQ(s(caption), "计时消费明细，房台信息：包厢-V2");
+    EXPECT_EQ(s(cost), "30.00");
+    EXPECT_EQ(s(minutes), "60");
+    EXPECT_EQ(s(checkout.GetString("CallType")), "JSXF");
+    EXPECT_EQ(checkout.GetFloat("CostAmt"), 30.0);
+    EXPECT_EQ(s(calls("PRO_SAVECOSTJS_ROOM").join("\n")),
+        s(QStringList({"exec PRO_SAVECOSTJS_ROOM  'L4', 'C1', 'S1', '-1', 30, 30, 30"}).join("\n")));
+    EXPECT_EQ(s(boxes.last().text), "恭喜，消费成功！");
+}
+
+TEST_F(RoomCostScenarioTest, ATimedBillWithNoChargeYetIsNotSettled)
+{
+    sql.on(QStringLiteral("select * from VIW_T_L_COST_JS_NOW_ROOM where ID='L4'"))
+        .rows({{"ID", FieldType::String}, {"T_L_CLIENT_ID", FieldType::String}, {"COST", FieldType::Float}},
+            {{"L4", "C1", 0.0}});
+    TfrmF_RoomCost *board = openBoard();
+    ASSERT_TRUE(board);
+    RunOnNextModal([](QWidget *window) {
+        auto *timed = qobject_cast<TfrmF_JSCost_Room *>(window);
+        ASSERT_TRUE(timed);
+        timed->btnJieZhange->click();
+        timed->cxButton3->click();
+    });
+    boxes.script({MessageButton::Ok});
+    click(board, 3, "lblNAME");
+    EXPECT_EQ(s(boxes.last().text), "待结算金额必须大于0，不能出场，您可以右键取消进场！");
+    EXPECT_EQ(forms.count("TfrmF_CostCash_Sale"), 0);
+    EXPECT_TRUE(calls("PRO_SAVECOSTJS_ROOM").isEmpty());
+}
+
+TEST_F(RoomCostScenarioTest, EachLabelOpensWhatItsRoomAndBillTypeSay)
+{
+    TfrmF_RoomCost *board = openBoard();
+    ASSERT_TRUE(board);
+    struct Case
+    {
+        const char *why;
+        int row;
+        const char *label;
+        const char *opens; // empty: nothing
+    } cases[] = {
+        {"a free room's name", 0, "lblNAME", ""},
+        {"a free room's area", 0, "lblT_L_AREA_NAME", ""},
+        {"a goods bill's state", 1, "lblSTATUS", ""},
+        {"a goods bill's area", 1, "lblT_L_AREA_NAME", ""},
+        {"a goods bill's remark", 1, "lblREMARK", "TfrmF_Sale"},
+        {"a goods bill's type", 1, "lblCOSTTYPE", "TfrmF_Sale"},
+        {"a count bill's name", 2, "lblNAME", "TfrmF_CostJC"},
+        {"a count bill's customer", 2, "lblT_L_CLIENT_NAME", "TfrmF_CostJC"},
+        {"a timed bill's remark", 3, "lblREMARK", "TfrmF_JSCost_Room"},
+        {"a bill of unknown type", 4, "lblNAME", ""},
+        {"a bill of unknown type's customer", 4, "lblT_L_CLIENT_NAME", ""},
+    };
+    for (const Case &c : cases) {
+        QString opened;
+        RunOnNextModal(
+            [&opened](QWidget *window) {
+                opened = QString::fromLatin1(window->metaObject()->className());
+                QMetaObject::invokeMethod(window, "close", Qt::QueuedConnection);
+            },
+            300);
+        click(board, c.row, c.label);
+        CancelModalWatchers();
+        // The recorded stand-ins note their class; the real forms are named by their own.
+        if (!forms.opened().isEmpty())
+            opened = forms.opened().last();
+        forms.clear();
+        EXPECT_EQ(s(opened), c.opens) << c.why;
+    }
+}
+
+TEST_F(RoomCostScenarioTest, TheOpenBillsPageOpensMovesAndVoidsABill)
+{
+    TfrmF_RoomCost *board = openBoard();
+    ASSERT_TRUE(board);
+    board->pgcMain->setCurrentIndex(1);
+    board->pList->qry->setRecNo(1); // R4, a timed bill
+
+    QString detail;
+    RunOnNextModal([&](QWidget *window) {
+        detail = QString::fromLatin1(window->metaObject()->className());
+        window->close();
+    });
+    board->btnDetail->click();
+    EXPECT_EQ(s(detail), "TfrmF_Sale") << "详情 opens the goods sale whatever the bill type";
+
+    sql.onPattern(QStringLiteral("^exec PRO_USR_GET_T_L_AREA_USEFUL *$"))
+        .rows({{"ID", FieldType::String}, {"NAME", FieldType::WideString}},
+            {{"AR1", QStringLiteral("大厅")}, {"AR2", QStringLiteral("包厢")}});
+    sql.onPattern(QStringLiteral("^exec PRO_USR_GET_T_L_ROOM_USEFUL  'AR1'"))
+        .rows({{"ID", FieldType::String}, {"NAME", FieldType::WideString}}, {{"R1", "A1"}});
+    sql.onPattern(QStringLiteral("^exec PRO_USR_GET_T_L_ROOM_USEFUL  'AR2'"))
+        .rows({{"ID", FieldType::String}, {"NAME", FieldType::WideString}});
+    QString area, room, refusal;
+    board->pList->qry->setRecNo(1);
+    RunOnNextModal([&](QWidget *window) {
+        auto *change = qobject_cast<TfrmF_ChangeRoom *>(window);
+        ASSERT_TRUE(change);
+        area = change->lblNowArea->text();
+        room = change->lblNowRoom->text();
+        change->cbxNewArea->setCurrentIndex(1); // no free room there
+        change->btnOK->click();
+        refusal = boxes.last().text;
+        change->cbxNewArea->setCurrentIndex(0);
+        change->btnOK->click();
+    });
+    sql.clearTexts();
+    board->btnChangeRoom->click();
+    EXPECT_EQ(s(area), "包厢");
+    EXPECT_EQ(s(room), "V2");
+    EXPECT_EQ(s(refusal), "请选择新房台！");
+    EXPECT_EQ(calls("PRO_USR_GET_T_L_ROOM_USEFUL").value(0), "exec PRO_USR_GET_T_L_ROOM_USEFUL  'AR1', 'R4'");
+    EXPECT_EQ(s(calls("PRO_USR_ROOM_CHANGEROOM").join("\n")),
+        s(QStringList({"exec PRO_USR_ROOM_CHANGEROOM  'R4', 'R1'"}).join("\n")));
+    EXPECT_EQ(loads("PRO_USR_GET_T_L_ROOM_INUSE"), 1);
+    EXPECT_EQ(s(board->pList->qry->valueAt(board->pList->qry->recNo(), 0).toString()), "R4")
+        << "the refresh keeps the selected bill";
+
+    sql.clearTexts();
+    boxes.script({MessageButton::No});
+    board->btnDelete->click();
+    EXPECT_TRUE(calls("PRO_USR_ROOM_DELETE").isEmpty());
+    boxes.script({MessageButton::Yes});
+    board->btnDelete->click();
+    EXPECT_EQ(s(boxes.last().text), "确定作废此笔房台消费？");
+    EXPECT_EQ(
+        s(calls("PRO_USR_ROOM_DELETE").join("\n")), s(QStringList({"exec PRO_USR_ROOM_DELETE  'R4'"}).join("\n")));
+    EXPECT_EQ(loads("PRO_USR_GET_T_L_ROOM_ONLINE"), 1);
+}
+
+TEST_F(RoomCostScenarioTest, TheBoardReloadsEveryMinuteKeepingTheSelectedRoom)
+{
+    TfrmF_RoomCost *board = openBoard();
+    ASSERT_TRUE(board);
+    board->pData->qry->setRecNo(2);
+    QList<QList<Value>> moved = Rooms;
+    moved.move(2, 0); // R3 is first now
+    rooms(moved);
+    clock.advance(59000);
+    EXPECT_EQ(loads("PRO_USR_GET_T_L_ROOM_ONLINE"), 0);
+    clock.advance(1000);
+    EXPECT_EQ(loads("PRO_USR_GET_T_L_ROOM_ONLINE"), 1);
+    EXPECT_EQ(loads("PRO_USR_GET_T_L_ROOM_INUSE"), 1);
+    EXPECT_EQ(board->pData->qry->recNo(), 0);
+    EXPECT_EQ(s(board->pData->qry->valueAt(0, 0).toString()), "R3");
+    board->mnuRefresh->trigger();
+    EXPECT_EQ(loads("PRO_USR_GET_T_L_ROOM_ONLINE"), 2);
+}
+
+TEST(ChooseCostTypeTest, ConfirmedUntouchedItIsAGoodsBill)
+{
+    RegisterSalesForms();
+    QString caption;
+    RunOnNextModal([&caption](QWidget *dialog) {
+        caption = dialog->windowTitle();
+        qobject_cast<TfrmF_ChooseCostType *>(dialog)->btnOK->click();
+    });
+    ASSERT_TRUE(ShowModalByName(QStringLiteral("TfrmF_ChooseCostType")));
+    EXPECT_EQ(s(caption), "请选择消费类型");
+    EXPECT_EQ(Params->GetInteger("ModalResult"), 1);
+    EXPECT_EQ(Params->GetInteger("RoomCostType"), 1);
+}
+
+TEST(ReservePeriodTest, PresetsGiveTheirFirstAndLastDay)
+{
+    const QDate sunday(2026, 3, 1);
+    struct Case
+    {
+        const char *why;
+        ReservePeriod period;
+        QDate from, to;
+    } cases[] = {
+        {"today", ReservePeriod::Today, sunday, sunday},
+        {"tomorrow", ReservePeriod::Tomorrow, {2026, 3, 2}, {2026, 3, 2}},
+        {"yesterday", ReservePeriod::Yesterday, {2026, 2, 28}, {2026, 2, 28}},
+        {"this week on a Sunday starts the Monday before", ReservePeriod::ThisWeek, {2026, 2, 23}, sunday},
+        {"last week", ReservePeriod::LastWeek, {2026, 2, 16}, {2026, 2, 22}},
+        {"next week", ReservePeriod::NextWeek, {2026, 3, 2}, {2026, 3, 8}},
+        {"any date clears both", ReservePeriod::Any, {}, {}},
+    };
+    for (const Case &c : cases) {
+        const ReserveDates got = ReservePeriodDates(c.period, sunday);
+        EXPECT_EQ(got.from, c.from) << c.why;
+        EXPECT_EQ(got.to, c.to) << c.why;
+    }
+    EXPECT_EQ(controls::PanelBoardGrid(QSize(1000, 700), QSize(200, 200), 10, 80), QSize(4, 3));
+}
+
+// The reservation board from the main window's tool bar, on the catalogued list.
+class ReserveScenarioTest : public RoomCostScenarioTest
+{
+protected:
+    void SetUp() override
+    {
+        RoomCostScenarioTest::SetUp();
+        forms.add(QStringLiteral("TfrmBaseEdit"));
+        sql.on(QStringLiteral("select 1 from [sysobjects] where name='PRO_GET_T_L_RESERVER_LIST'"))
+            .rows({{"COLUMN1", FieldType::Integer}}, {{1}});
+        sql.onPattern(QStringLiteral("^exec PRO_GET_T_L_RESERVER_LIST"))
+            .rows({{"ID", FieldType::String}, {"T_L_RESERVE_TYPE_NAME", FieldType::WideString},
+                      {"RESERVETIME", FieldType::WideString}, {"T_L_CLIENT_NAME", FieldType::WideString},
+                      {"MOBILE", FieldType::String}, {"STATE", FieldType::WideString}},
+                {{"Y1", QStringLiteral("包厢预定"), "2026-03-01 18:00", QStringLiteral("张三"), "13900000001",
+                     QStringLiteral("预定成功")},
+                    {"Y2", QStringLiteral("大厅预定"), "2026-03-01 19:30", QStringLiteral("李四"), "13900000002",
+                        QStringLiteral("到店")}});
+    }
+    TfrmF_T_L_RESERVE *openReserve()
+    {
+        start();
+        QString error;
+        LoadSysSQLCatalog(error);
+        auto *entry = main->findChild<QAction *>(QStringLiteral("btnYuYue"));
+        if (!entry)
+            return nullptr;
+        sql.clearTexts();
+        entry->trigger();
+        return main->findChild<TfrmF_T_L_RESERVE *>();
+    }
+};
+
+TEST_F(ReserveScenarioTest, FiltersAddEditAndDelete)
+{
+    TfrmF_T_L_RESERVE *board = openReserve();
+    ASSERT_TRUE(board);
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    EXPECT_EQ(s(calls("PRO_GET_T_L_RESERVER_LIST").join("\n")),
+        s(QStringLiteral("exec PRO_GET_T_L_RESERVER_LIST  '%1', '%1', '', ''").arg(today)));
+    EXPECT_EQ(board->pData->qry->recordCount(), 2);
+    EXPECT_FALSE(board->edtFrom->isEnabled());
+
+    sql.clearTexts();
+    board->cbxDate->setCurrentText(QStringLiteral("不限"));
+    board->cbxState->setCurrentText(QStringLiteral("到店"));
+    board->edtMobile->setText(QStringLiteral("139"));
+    board->btnFind->click();
+    EXPECT_EQ(
+        s(calls("PRO_GET_T_L_RESERVER_LIST").join("\n")), "exec PRO_GET_T_L_RESERVER_LIST  '', '', '到店', '139'");
+    board->cbxDate->setCurrentText(QStringLiteral("自定义日期"));
+    EXPECT_TRUE(board->edtFrom->isEnabled());
+
+    Pkg edit;
+    forms.onCreate(QStringLiteral("TfrmBaseEdit"), [&] { edit = *Params; });
+    sql.clearTexts();
+    board->btnNew->trigger();
+    EXPECT_EQ(s(edit.GetString("ModName")), "T_L_RESERVE");
+    EXPECT_EQ(s(edit.GetString("SelID")), "");
+    EXPECT_EQ(calls("PRO_GET_T_L_RESERVER_LIST").size(), 1) << "refreshed after a save";
+
+    const QRect second = board->grdData->labelRect(1, QStringLiteral("lblT_L_CLIENT_NAME"));
+    QTest::mouseClick(board->grdData->viewport(), Qt::LeftButton, {}, second.center());
+    board->btnEdit->trigger();
+    EXPECT_EQ(s(edit.GetString("SelID")), "Y2");
+
+    sql.on(QStringLiteral("EXEC PRO_CHECK_DEL 'T_L_RESERVE','Y2'")).rows({{"ID", FieldType::String}});
+    QTest::mouseClick(board->grdData->viewport(), Qt::LeftButton, {}, second.center());
+    sql.clearTexts();
+    boxes.script({MessageButton::Yes, MessageButton::Ok});
+    board->btnDelete->trigger();
+    EXPECT_EQ(sql.plainTexts().filter(QStringLiteral("delete from T_L_RESERVE")),
+        QStringList({"delete from T_L_RESERVE where ID='Y2'"}));
+    EXPECT_EQ(s(boxes.last().text), "数据删除成功！");
+
+    // A user without the delete right is refused before anything is asked.
+    AppInfo->Insert("UserID", "U1");
+    sql.on(QStringLiteral("select * from T_L_PRI where PRI='T_L_RESERVE_DELETE'"))
+        .rows({{"PRI", FieldType::String}}, {{"T_L_RESERVE_DELETE"}});
+    sql.on(QStringLiteral("select * from T_L_USERPRI where USERID='U1' and PRI='T_L_RESERVE_DELETE'"))
+        .rows({{"PRI", FieldType::String}});
+    boxes.script({MessageButton::Ok});
+    board->btnDelete->trigger();
+    EXPECT_EQ(s(boxes.last().text), "您无权限执行此操作！");
+}
+
+// Screenshots on request under a real display:
+// TESMAR_SCREENSHOT=/tmp/rooms QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1400x900x24" ...
+TEST_F(ReserveScenarioTest, ScreenshotWhenAsked)
+{
+    const QString target = qEnvironmentVariable("TESMAR_SCREENSHOT");
+    if (target.isEmpty())
+        GTEST_SKIP() << "TESMAR_SCREENSHOT not set";
+    TfrmF_RoomCost *board = openBoard();
+    ASSERT_TRUE(board);
+    main->resize(1300, 860);
+    QTest::qWait(300);
+    board->grab().save(target + QStringLiteral("-board.png"));
+    RunOnNextModal([&](QWidget *window) {
+        window->resize(1100, 700);
+        QTest::qWait(300);
+        window->grab().save(target + QStringLiteral("-sale.png"));
+        window->close();
+    });
+    click(board, 1, "lblNAME");
+    CancelModalWatchers();
+    auto *entry = main->findChild<QAction *>(QStringLiteral("btnYuYue"));
+    ASSERT_TRUE(entry);
+    entry->trigger();
+    auto *reserve = main->findChild<TfrmF_T_L_RESERVE *>();
+    ASSERT_TRUE(reserve);
+    QTest::qWait(300);
+    reserve->grab().save(target + QStringLiteral("-reserve.png"));
+}
+
+} // namespace
