@@ -232,7 +232,7 @@ QByteArray TemplatePictureBytes(const QImage &picture)
 
 namespace {
 
-void writeCell(ReportByteWriter &w, const TemplateCell &cell, const QString &where)
+template <typename Where> void writeCell(ReportByteWriter &w, const TemplateCell &cell, const Where &where)
 {
     const ReportCellFields &f = cell.Fields;
     WriteReportCellFrame(w, f);
@@ -283,7 +283,7 @@ bool WriteReportTemplate(const ReportTemplate &t, QByteArray *out, QString *erro
         w.i32(qint32(line.Cells.size()));
     for (qsizetype i = 0; i < t.Lines.size(); ++i) {
         const TemplateLine &line = t.Lines.at(i);
-        const QString where = QStringLiteral("第%1行").arg(i + 1);
+        const auto where = [i] { return QStringLiteral("第%1行").arg(i + 1); };
         w.text(line.Fields.BandProPerty, where);
         w.text(line.Fields.BandPrintProPerty, where);
         w.i32(line.Fields.Index);
@@ -293,7 +293,7 @@ bool WriteReportTemplate(const ReportTemplate &t, QByteArray *out, QString *erro
         w.i32(line.Fields.LineTop);
         w.rect(line.Fields.PrevLineRect);
         for (qsizetype j = 0; j < line.Cells.size(); ++j)
-            writeCell(w, line.Cells.at(j), QStringLiteral("第%1行第%2格").arg(i + 1).arg(j + 1));
+            writeCell(w, line.Cells.at(j), [i, j] { return QStringLiteral("第%1行第%2格").arg(i + 1).arg(j + 1); });
     }
     w.i32(qint32(t.FieldList.size()));
     for (const TFieldVarItem &item : t.FieldList) {
