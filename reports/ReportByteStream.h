@@ -92,6 +92,16 @@ public:
         return bytes;
     }
 
+    // The next n bytes without a copy: valid while the bytes the reader reads are.
+    QByteArray view(qint64 n, const char *what)
+    {
+        if (!need(n, what))
+            return {};
+        QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(m_data + m_pos), n);
+        m_pos += n;
+        return bytes;
+    }
+
     QString text(const char *what)
     {
         const qint64 start = m_pos;
@@ -100,7 +110,7 @@ public:
             failAt(start, QStringLiteral("%1: text length %2").arg(QLatin1String(what)).arg(n));
         if (!need(n, what))
             return {};
-        const QString s = platform::FromGbk(reinterpret_cast<const char *>(m_data + m_pos), n);
+        QString s = platform::FromGbk(reinterpret_cast<const char *>(m_data + m_pos), n);
         m_pos += n;
         return s;
     }
@@ -144,18 +154,19 @@ private:
 class ReportByteWriter
 {
 public:
-    explicit ReportByteWriter(QByteArray *out)
-        : m_out(out)
-    { }
-
     bool ok() const { return m_error.isEmpty(); }
     const QString &error() const { return m_error; }
 
-    void u8(quint8 v)
+    // The bytes written; the writer starts empty again.
+    QByteArray finish()
     {
-        const qsizetype at = grow(1);
-        m_out->data()[at] = char(v);
+        m_bytes.truncate(m_size);
+        m_size = 0;
+        m_data = nullptr;
+        return std::move(m_bytes);
     }
+
+    void u8(quint8 v) { *room(1) = char(v); }
     void boolean(bool v) { u8(v ? 1 : 0); }
     void u16(quint16 v) { fixed(v); }
     void i32(qint32 v) { fixed(v); }
@@ -169,10 +180,8 @@ public:
     }
     void raw(const QByteArray &bytes)
     {
-        if (!bytes.isEmpty()) {
-            const qsizetype at = grow(bytes.size());
-            std::memcpy(m_out->data() + at, bytes.constData(), size_t(bytes.size()));
-        }
+        if (!bytes.isEmpty())
+            std::memcpy(room(bytes.size()), bytes.constData(), size_t(bytes.size()));
     }
 
     void text(const QString &s, const QString &where)
@@ -190,22 +199,24 @@ public:
     }
 
 private:
-    template <typename T> void fixed(T v)
+    template <typename T> void fixed(T v) { qToLittleEndian<T>(v, room(sizeof(T))); }
+
+    // Where the next n bytes go. The buffer grows by doubling and is cut to the bytes written
+    // when the writer finishes, so that a small field costs a store, not a resize.
+    char *room(qsizetype n)
     {
-        const qsizetype at = grow(sizeof(T));
-        qToLittleEndian<T>(v, m_out->data() + at);
-    }
-    // Makes room for n more bytes, doubling the buffer when it is full, and returns where they go.
-    qsizetype grow(qsizetype n)
-    {
-        const qsizetype at = m_out->size();
-        if (m_out->capacity() < at + n)
-            m_out->reserve(qMax(2 * m_out->capacity(), at + n + 256));
-        m_out->resize(at + n);
+        if (m_bytes.size() - m_size < n) {
+            m_bytes.resize(qMax(2 * m_bytes.size(), m_size + n + 4096));
+            m_data = m_bytes.data();
+        }
+        char *at = m_data + m_size;
+        m_size += n;
         return at;
     }
 
-    QByteArray *m_out;
+    QByteArray m_bytes;
+    char *m_data = nullptr;
+    qsizetype m_size = 0;
     QString m_error;
 };
 

@@ -31,7 +31,7 @@ void readCell(ReportByteReader &r, quint16 version, const QList<qint32> &cellCou
     f.CellPrintContain = r.text("CellPrintContain");
     f.CellText = r.text("CellText");
     if (r.need(LogFontW::ByteSize, "LogFont"))
-        LogFontW::fromBytes(r.take(LogFontW::ByteSize, "LogFont"), &f.LogFont);
+        LogFontW::fromBytes(r.view(LogFontW::ByteSize, "LogFont"), &f.LogFont);
     f.CellType = IsText;
     if (version >= TemplateSince::CellType) {
         const quint8 type = r.u8("CellType");
@@ -261,8 +261,7 @@ template <typename Where> void writeCell(ReportByteWriter &w, const TemplateCell
 
 bool WriteReportTemplate(const ReportTemplate &t, QByteArray *out, QString *errorText)
 {
-    QByteArray bytes;
-    ReportByteWriter w(&bytes);
+    ReportByteWriter w;
     w.u16(TemplateVersion);
     w.i32(100);
     w.i32(t.Paper.PaperSize);
@@ -311,6 +310,6 @@ bool WriteReportTemplate(const ReportTemplate &t, QByteArray *out, QString *erro
             *errorText = w.error();
         return false;
     }
-    *out = std::move(bytes);
+    *out = w.finish();
     return true;
 }
