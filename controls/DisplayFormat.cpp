@@ -97,11 +97,34 @@ Pattern parseSection(const QString &section)
     return p;
 }
 
+// A non-negative number rounded to a number of decimals, halves away from zero, worked on
+// its decimal digits: 1.005 is 1.01, not the 1.00 of its nearest float times 100.
+QString roundedDigits(double magnitude, int decimals)
+{
+    const QString plain = plainNumberText(magnitude);
+    QString whole = plain.section(QLatin1Char('.'), 0, 0);
+    QString frac = plain.section(QLatin1Char('.'), 1, 1);
+    const bool up = frac.size() > decimals && frac.at(decimals) >= QLatin1Char('5');
+    frac = frac.left(decimals).leftJustified(decimals, QLatin1Char('0'));
+    QString all = whole + frac;
+    for (qsizetype i = all.size() - 1; up && i >= 0; --i) {
+        if (all[i] != QLatin1Char('9')) {
+            all[i] = QChar(all[i].unicode() + 1);
+            break;
+        }
+        all[i] = QLatin1Char('0');
+        if (i == 0)
+            all.prepend(QLatin1Char('1'));
+    }
+    whole = all.left(all.size() - decimals);
+    frac = all.right(decimals);
+    return decimals > 0 ? whole + QLatin1Char('.') + frac : whole;
+}
+
 QString digits(double magnitude, const Pattern &p)
 {
     // Halves round away from zero, as the shop's receipts do (2.25 -> 2.3).
-    const double scale = std::pow(10.0, p.maxDec);
-    QString text = QString::number(std::round(magnitude * scale) / scale, 'f', p.maxDec);
+    QString text = roundedDigits(magnitude, p.maxDec);
     QString whole = text;
     QString frac;
     const int point = int(text.indexOf(QLatin1Char('.')));
@@ -124,6 +147,22 @@ QString digits(double magnitude, const Pattern &p)
 
 } // namespace
 
+QString plainNumberText(double value)
+{
+    if (!std::isfinite(value))
+        return QString();
+    const double rounded = QString::number(value, 'g', 15).toDouble();
+    const int exponent = rounded == 0 ? 0 : int(std::floor(std::log10(std::fabs(rounded))));
+    QString text = QString::number(rounded, 'f', qBound(0, 14 - exponent, 340));
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+}
+
 QString formatFloat(const QString &format, double value)
 {
     if (format.isEmpty())
@@ -131,8 +170,9 @@ QString formatFloat(const QString &format, double value)
     const QStringList sections = splitSections(format);
     int index = 0;
     Pattern pattern = parseSection(sections[0]);
-    const double rounded = std::round(std::fabs(value) * std::pow(10.0, pattern.maxDec));
-    if (rounded == 0 && sections.size() > 2 && !sections[2].isEmpty()) {
+    const bool zero
+        = !roundedDigits(std::fabs(value), pattern.maxDec).contains(QRegularExpression(QStringLiteral("[1-9]")));
+    if (zero && sections.size() > 2 && !sections[2].isEmpty()) {
         index = 2;
     } else if (value < 0 && sections.size() > 1 && !sections[1].isEmpty()) {
         index = 1;

@@ -15,6 +15,11 @@ namespace controls {
 // the positive section is used with a leading "-". An empty format gives the shortest text.
 QString formatFloat(const QString &format, double value);
 
+// A number with 15 significant digits, written out without exponent or grouping, "." as the
+// point and no trailing zeros in the fraction: 10/3 gives 3.33333333333333, 0.1+0.2 gives 0.3.
+// This is the decimal a float stands for; display rounding starts from it.
+QString plainNumberText(double value);
+
 // A field's value as a text box or a text column shows it: a date-time at midnight is a
 // date (SQL Server keeps birthdays and expiry dates as datetime), so "2024-05-02" and not
 // "2024-05-02 00:00:00"; every other value as its plain text.

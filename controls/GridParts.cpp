@@ -1,5 +1,6 @@
 #include "controls/GridParts.h"
 
+#include "controls/GridCellEditor.h"
 #include "controls/GridModel.h"
 
 #include <QApplication>
@@ -20,6 +21,21 @@ void GridTable::setGridModel(GridModel *model)
 {
     m_model = model;
     setModel(model);
+    setItemDelegate(new GridCellDelegate(model, this));
+}
+
+void GridTable::commitOpenEditor()
+{
+    if (state() != EditingState)
+        return;
+    QWidget *editor = indexWidget(currentIndex());
+    QWidget *focused = QApplication::focusWidget();
+    if (!editor && focused && viewport()->isAncestorOf(focused))
+        editor = focused;
+    if (!editor)
+        return;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 void GridTable::keyboardSearch(const QString &search)

@@ -27,6 +27,9 @@ public:
     bool incrementalSearch() const { return m_incremental; }
     void keyboardSearch(const QString &search) override;
     void refreshGeometries() { updateGeometries(); }
+    // Writes what the open cell editor holds into its cell and closes it; nothing when no
+    // editor is open.
+    void commitOpenEditor();
 
 Q_SIGNALS:
     void groupRowClicked(int row);

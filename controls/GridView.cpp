@@ -119,6 +119,11 @@ GridView::GridView(QWidget *parent)
 
 GridView::~GridView() = default;
 
+void GridView::commitEdit()
+{
+    m_table->commitOpenEditor();
+}
+
 void GridView::setDataSource(platform::DataSource *source)
 {
     if (m_source)

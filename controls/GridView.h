@@ -74,6 +74,10 @@ public:
 
     // The focused row; -1 on group rows and when the grid is empty.
     int currentDataRow() const;
+    // Closes the open cell editor, writing what was typed into its row (which is posted),
+    // so that a command reading the rows sees the value the user sees. A button that
+    // takes no focus leaves the editor open: every such command calls this first.
+    void commitEdit();
 
     // Selection.
     void setMultiSelect(bool on);

@@ -36,6 +36,36 @@ Value NumberEdit::value() const
     return ok ? Value(v) : Value::null();
 }
 
+QString NumberEdit::shownText() const
+{
+    bool ok = false;
+    const double stored = m_number.toDouble(&ok);
+    const QString display = ok ? formatFloat(m_format, stored) : QString();
+    // The box holds a typed number while it has the focus, and also when a text was put in
+    // without the focus coming first; otherwise it shows the stored number formatted.
+    const QString plain = (hasFocus() || text() != display ? text() : m_number).trimmed();
+    const double v = plain.toDouble(&ok);
+    return ok ? formatFloat(m_format, v) : QString();
+}
+
+Value NumberEdit::shownValue() const
+{
+    const QString shown = shownText();
+    QString number;
+    bool negative = false;
+    for (const QChar c : shown) {
+        if (c.isDigit() || c == QLatin1Char('.'))
+            number += c;
+        else if (c == QLatin1Char('-') || c == QLatin1Char('('))
+            negative = true;
+    }
+    bool ok = false;
+    const double v = number.toDouble(&ok);
+    if (!ok)
+        return value();
+    return Value(negative ? -v : v);
+}
+
 void NumberEdit::setValue(const Value &value)
 {
     bool ok = false;

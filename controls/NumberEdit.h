@@ -22,6 +22,13 @@ public:
     bool integerOnly() const { return m_integerOnly; }
 
     platform::Value value() const; // NULL when blank
+    // The value as the box shows it out of focus (through its display format), also while
+    // it is being typed into; empty when blank.
+    QString shownText() const;
+    // That text read back as a number (prefix, grouping and suffix dropped); NULL when
+    // blank. A money box sends this, so that the figure charged is the figure on screen:
+    // 12.345 shown as 12.35 is 12.35.
+    platform::Value shownValue() const;
     void setValue(const platform::Value &value);
     void setDataField(platform::MemDataSet *dataSet, const QString &fieldName);
 

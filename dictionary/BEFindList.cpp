@@ -366,7 +366,11 @@ void TfrmBEFindList::styleKey(int key)
     if (!HasRightOrWarn(ModName + QStringLiteral("_STYLE")))
         return;
     if (key == Qt::Key_F5) {
-        if (!SaveGridStyle(grdData, ModName))
+        // The lookup shows only the find fields: saving its whole grid would hide every
+        // other column of the module's list.
+        if (SaveShownGridStyle(grdData, ModName))
+            RefreshStylePkg(ModName);
+        else
             ShowError(LastErrMsg, QStringLiteral("错误"));
         return;
     }

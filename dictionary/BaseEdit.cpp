@@ -11,6 +11,7 @@
 #include "dictionary/F_ImgView.h"
 #include "dictionary/MycxDBLookupEdit.h"
 #include "foundation/AppVar.h"
+#include "foundation/DBPackage.h"
 #include "foundation/BagKeys.h"
 #include "foundation/DBProbe.h"
 #include "foundation/FormControls.h"
@@ -42,6 +43,7 @@ namespace {
 
 const QString ClientModule = QStringLiteral("T_L_CLIENT");
 const QString SaveFailMsg = QStringLiteral("数据保存失败，请联系管理员");
+const QString GoneRowMsg = QStringLiteral("要编辑的数据已不存在，可能已被其他用户删除！");
 const QString EditMark = QStringLiteral("编辑");
 const QString NewMark = QStringLiteral("新增");
 
@@ -217,8 +219,16 @@ bool TfrmBaseEdit::openRow()
     if (!CheckSqlName(ModName))
         return false;
     const QString id = Params->GetString(BagKey::SelID).trimmed();
-    return pData->DBSQL(
-        QStringLiteral("select * from ") + ModName + QStringLiteral(" where ID=") + QuotedStr(id), LastErrMsg);
+    if (!pData->DBSQL(
+            QStringLiteral("select * from ") + ModName + QStringLiteral(" where ID=") + QuotedStr(id), LastErrMsg))
+        return false;
+    if (!pData->qry->isEmpty())
+        return true;
+    // The row was deleted since the list showed it. An edit of the empty set would be
+    // saved as a new row without an ID: the set is closed, so a save fails its checks.
+    pData->qry->close();
+    ShowWarn(GoneRowMsg, QStringLiteral("提示"));
+    return false;
 }
 
 bool TfrmBaseEdit::openNewRow()
@@ -482,11 +492,28 @@ bool TfrmBaseEdit::eventFilter(QObject *watched, QEvent *event)
 
 // ---- commands -------------------------------------------------------------------
 
+QStringList TfrmBaseEdit::SaveStatementsSelf()
+{
+    return {};
+}
+
 bool TfrmBaseEdit::saveRow()
 {
     SetValue();
     QString error;
-    const bool saved = pData->SaveData(ModName, QStringLiteral("ID"), error);
+    bool saved = false;
+    const QStringList own = SaveStatementsSelf();
+    if (own.isEmpty()) {
+        saved = pData->SaveData(ModName, QStringLiteral("ID"), error);
+    } else {
+        QStringList row;
+        saved = pData->GetSaveSQL(ModName, QStringLiteral("ID"), row, error);
+        for (QString &statement : row)
+            statement = statement.trimmed();
+        saved = saved && QryPkg->doSQL(TransactionBatch(row + own), error);
+        if (saved)
+            pData->qry->mergeChangeLog();
+    }
     if (!saved) {
         LastErrMsg = error;
         WriteLogFile(ErrorLogFile, LastErrMsg);

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 class DBPkg;
 class QAction;
@@ -66,6 +67,10 @@ public:
     virtual void cdsAfterInsert(platform::MemDataSet *DataSet);
     virtual void dsDataChange(QObject *Sender, const QString &Field);
     virtual void SetPageChangeNotify();
+    // Statements of a descendant's own data that are saved with the row, in the same
+    // transaction after the row's own statements; none in the base, which then saves the
+    // row alone.
+    virtual QStringList SaveStatementsSelf();
 
     bool CheckSave();
     void SetValue();

@@ -15,6 +15,7 @@
 #include "foundation/BagKeys.h"
 #include "foundation/AppVar.h"
 #include "foundation/DBProbe.h"
+#include "foundation/FormControls.h"
 #include "foundation/FormOpen.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/OpLog.h"
@@ -225,7 +226,7 @@ bool ReportLookupKey(controls::ButtonEdit *Edit, int Key)
 void PresetShopEdits(QWidget *Panel, const QStringList &Names)
 {
     for (const QString &name : Names) {
-        auto *edit = Panel->findChild<controls::ButtonEdit *>(name);
+        auto *edit = qobject_cast<controls::ButtonEdit *>(FindFormControl(Panel, name));
         if (!edit)
             continue;
         if (!hasShopFunction())

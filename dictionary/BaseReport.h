@@ -44,8 +44,8 @@ bool CancelReportBill(platform::MemDataSet *Row, const QString &Module);
 bool ReportLookupHideClear(controls::ButtonEdit *Edit);
 bool ReportLookupKey(controls::ButtonEdit *Edit, int Key);
 
-// Presets the shop edits of a panel (named Names) to the signed-in shop, disabled when
-// the database has no FUN_GETSHOPPRI.
+// Presets the shop edits of a panel (named Names, letter case ignored) to the signed-in
+// shop, disabled when the database has no FUN_GETSHOPPRI.
 void PresetShopEdits(QWidget *Panel, const QStringList &Names);
 
 // Shows or hides an item of a tool bar (a bar shows its widgets through their actions).

@@ -275,6 +275,7 @@ void TfrmBaseTree::btnNewClick()
     if (!HasRightOrWarn(ModName + QStringLiteral("_NEW")))
         return;
     edtCODE->setFocus();
+    m_idBeforeNew = pData->qry->isActive() ? pData->qry->value(QStringLiteral("ID")).toString() : QString();
     pData->qry->append();
     state = New;
     showEditedRow();
@@ -301,11 +302,22 @@ void TfrmBaseTree::btnSaveClick()
 void TfrmBaseTree::btnCancelClick()
 {
     MemDataSet *ds = pData->qry;
-    if (ds->state() == DataSetState::Edit || ds->state() == DataSetState::Insert) {
+    if (ds->state() == DataSetState::Edit || ds->state() == DataSetState::Insert)
         ds->cancel();
+    // A failed save has posted its row already: every change the log still holds goes,
+    // and the rows are read again as the database has them, so no later save writes them.
+    QString current = state == New ? m_idBeforeNew : QString();
+    if (state != New && ds->isActive())
+        current = ds->value(QStringLiteral("ID")).toString();
+    if (ds->isActive())
         ds->cancelUpdates();
-    }
+    m_scrollAttached = false;
+    runSelect();
+    if (!current.isEmpty())
+        ds->locate(QStringLiteral("ID"), Value(current));
+    m_scrollAttached = true;
     showEditedRow();
+    lstTree->expandAll();
     state = View;
     IsDirty = false;
     SetControlState();

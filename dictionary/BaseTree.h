@@ -85,4 +85,5 @@ private:
 
     QString m_select;
     bool m_scrollAttached = true;
+    QString m_idBeforeNew; // the row in focus when a new row was begun; a cancel goes back to it
 };

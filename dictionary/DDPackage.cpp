@@ -110,18 +110,24 @@ QString moduleOrderBy(const QString &module)
     return {};
 }
 
-// The ISCMB columns of the lookup dictionary, joined by "," in its (SEQ) order.
-QString lookupColumns(DBPkg *dd)
+// The ISCMB columns of the lookup dictionary, joined by "," in its (SEQ) order; false
+// (ErrorLog.txt names it) when one of them is no plain column name.
+bool lookupColumns(DBPkg *dd, QString *joined)
 {
     QStringList columns;
     platform::MemDataSet *rows = dd->qry;
     const int colCol = rows->findField(QStringLiteral("COL"));
     const int cmbCol = rows->findField(QStringLiteral("ISCMB"));
     for (int row = 0; row < rows->recordCount() && colCol >= 0; ++row) {
-        if (cmbCol < 0 || rows->valueAt(row, cmbCol).toInt() != 0)
-            columns.append(rows->valueAt(row, colCol).toString());
+        if (cmbCol >= 0 && rows->valueAt(row, cmbCol).toInt() == 0)
+            continue;
+        const QString column = rows->valueAt(row, colCol).toString();
+        if (!CheckSqlName(column))
+            return false;
+        columns.append(column);
     }
-    return columns.join(QLatin1Char(','));
+    *joined = columns.join(QLatin1Char(','));
+    return true;
 }
 
 void showPlainMessage(const QString &text)
@@ -199,13 +205,17 @@ DBPkg *OpenFKPkg(const QString &ModName, QObject * /*Form*/)
     // A failed lookup stays cached unopened: the forms ask for it often, and one failure
     // should not bring the same select (and its message) back on every control built.
     FKPkgList->append(FKDBPkg {name, data});
-    if (!dd->DBSQL(lookupDDSQL(name), LastErrMsg)) {
+    // The module and its columns come from the dictionary and go into the select as names.
+    if (!CheckSqlName(name) || !dd->DBSQL(lookupDDSQL(name), LastErrMsg)) {
         delete dd;
         return nullptr;
     }
     data->SetDD(dd);
-    QString sql = QStringLiteral("select ") + lookupColumns(dd) + QStringLiteral(" from ") + name
-        + QStringLiteral(" with (nolock) ");
+    QString columns;
+    if (!lookupColumns(dd, &columns))
+        return nullptr;
+    QString sql
+        = QStringLiteral("select ") + columns + QStringLiteral(" from ") + name + QStringLiteral(" with (nolock) ");
     const QString orderBy = moduleOrderBy(name);
     if (!orderBy.trimmed().isEmpty())
         sql += QLatin1Char(' ') + orderBy;

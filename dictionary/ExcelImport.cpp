@@ -188,7 +188,9 @@ QString ImportIntValue(const QString &text)
 QString ImportFloatValue(const WorkbookCell &cell)
 {
     using Kind = WorkbookCell::Kind;
-    if (cell.kind == Kind::Number || cell.kind == Kind::Boolean)
+    // A Boolean cell reads as TRUE or FALSE, which is no number: it gives 0 like any
+    // other unreadable text, and never a word in the statement.
+    if (cell.kind == Kind::Number)
         return cell.toText();
     bool ok = false;
     const double v = cell.toText().trimmed().toDouble(&ok);

@@ -16,6 +16,7 @@
 #include "foundation/AppVar.h"
 #include "foundation/BagKeys.h"
 #include "foundation/DBProbe.h"
+#include "foundation/FormControls.h"
 #include "foundation/ShopLookups.h"
 #include "foundation/SqlText.h"
 #include "foundation/UserMessages.h"
@@ -84,7 +85,9 @@ QString ReportProcCall(const QString &Proc, const QList<SysSQLParam> &Parameters
             const qsizetype at = name.indexOf(QLatin1Char('@'));
             if (at >= 0)
                 name.remove(at, 1);
-            QWidget *control = Panel ? Panel->findChild<QWidget *>(QStringLiteral("edt") + name) : nullptr;
+            // Parameter and editor names meet without regard to letter case, as every
+            // control lookup of the program does: @Name is served by edtNAMED.
+            QWidget *control = FindFormControl(Panel, QStringLiteral("edt") + name);
             args += QLatin1Char(' ') + QuotedStr(argumentValue(control)) + QLatin1Char(',');
         }
     }

@@ -3,6 +3,7 @@
 #include "controls/GridView.h"
 #include "dictionary/DDPackage.h"
 #include "foundation/AppVar.h"
+#include "foundation/DBPackage.h"
 #include "foundation/BagKeys.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/SqlText.h"
@@ -69,7 +70,7 @@ controls::GridView *makeGrid(QWidget *page, MemDataSet *table, const char *name)
 } // namespace
 
 bool AppendStyleChanges(
-    const QString &module, MemDataSet *edited, MemDataSet *storedRows, QString *batch, QString *refusal)
+    const QString &module, MemDataSet *edited, MemDataSet *storedRows, QStringList *statements, QString *refusal)
 {
     const QString mod = QuotedStr(module);
     for (int row = 0; edited->isActive() && row < edited->recordCount(); ++row) {
@@ -97,11 +98,11 @@ bool AppendStyleChanges(
         }
         const QString lbl = QuotedStr(newLbl);
         const QString where = QStringLiteral(" where MOD=") + mod + QStringLiteral(" and COL=") + QuotedStr(col);
-        *batch += QStringLiteral(" update T_L_STYLE set LBL=") + lbl + QStringLiteral(",Hide=")
+        statements->append(QStringLiteral("update T_L_STYLE set LBL=") + lbl + QStringLiteral(",Hide=")
             + (hide != 0 ? QStringLiteral("1") : QStringLiteral("0")) + QStringLiteral(",WIDTH=")
-            + QString::number(width) + QStringLiteral(",SEQ=") + QString::number(seq) + where;
-        *batch += QStringLiteral(" update T_DD_BASEEDIT set LBL=") + lbl + where;
-        *batch += QStringLiteral(" update T_DD_COL_TABLE set LBL=") + lbl + where;
+            + QString::number(width) + QStringLiteral(",SEQ=") + QString::number(seq) + where);
+        statements->append(QStringLiteral("update T_DD_BASEEDIT set LBL=") + lbl + where);
+        statements->append(QStringLiteral("update T_DD_COL_TABLE set LBL=") + lbl + where);
     }
     return true;
 }
@@ -160,15 +161,17 @@ TfrmF_SetStyle::TfrmF_SetStyle(QWidget *parent)
 
 void TfrmF_SetStyle::btnOKClick()
 {
-    QString batch, refusal;
-    if (!AppendStyleChanges(ModName, dxmM, pDataM->qry, &batch, &refusal)
-        || !AppendStyleChanges(ModName + QLatin1Char('D'), dxmD, pDataD->qry, &batch, &refusal)) {
+    QStringList statements;
+    QString refusal;
+    if (!AppendStyleChanges(ModName, dxmM, pDataM->qry, &statements, &refusal)
+        || !AppendStyleChanges(ModName + QLatin1Char('D'), dxmD, pDataD->qry, &statements, &refusal)) {
         ShowWarn(refusal, QStringLiteral("提示"));
         return;
     }
-    if (batch.trimmed().isEmpty())
+    if (statements.isEmpty())
         return;
-    if (!QryPkg->doSQL(batch, LastErrMsg)) {
+    // Both lists' changes go together or not at all.
+    if (!QryPkg->doSQL(TransactionBatch(statements), LastErrMsg)) {
         ShowError(QStringLiteral("保存失败，请联系管理员！"), QStringLiteral("错误"));
         return;
     }

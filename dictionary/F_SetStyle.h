@@ -12,12 +12,12 @@ namespace controls {
 class GridView;
 }
 
-// Appends to batch the statements of the edited style rows of one module: for each row of
-// edited (COL, LBL, NEWLBL, HIDE, WIDTH, SEQ) that differs from its stored row (COL
-// without regard to case), the style row and the two dictionary captions. False with the
-// refusal text when a changed row's width is not a whole number.
+// Appends the statements of the edited style rows of one module: for each row of edited
+// (COL, LBL, NEWLBL, HIDE, WIDTH, SEQ) that differs from its stored row (COL without
+// regard to case), the style row and the two dictionary captions. False with the refusal
+// text when a changed row's width is not a whole number.
 bool AppendStyleChanges(const QString &module, platform::MemDataSet *edited, platform::MemDataSet *stored,
-    QString *batch, QString *refusal);
+    QStringList *statements, QString *refusal);
 
 // "样式设计": every saved column style of a module and of its detail module (module + "D")
 // in two editable lists. Reads Params ModName.

@@ -169,32 +169,92 @@ bool ApplyGridStyle(GridView *View, const QString &ModName, bool OnlyFindFields,
     return true;
 }
 
-bool SaveGridStyle(GridView *View, const QString &ModName)
+namespace {
+
+// The view's columns in the order they are shown.
+QList<int> columnsInViewOrder(GridView *View)
 {
-    if (!View)
-        return false;
     QList<int> order;
     for (int i = 0; i < View->columnCount(); ++i)
         order.append(i);
     std::sort(
         order.begin(), order.end(), [View](int a, int b) { return View->columnPosition(a) < View->columnPosition(b); });
+    return order;
+}
+
+// The name a column's style row is saved under.
+QString styleCol(const GridColumn &c)
+{
+    return c.headerHint.trimmed().isEmpty() ? c.fieldName : c.headerHint;
+}
+
+QString styleInsert(GridView *View, int column, const QString &module, int seq)
+{
+    const GridColumn c = View->column(column);
+    QString id;
+    NewOrderedID(id);
+    return QStringLiteral("insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ) values(") + QuotedStr(id)
+        + QLatin1Char(',') + module + QLatin1Char(',') + QuotedStr(styleCol(c)) + QLatin1Char(',')
+        + QuotedStr(c.shownCaption()) + QLatin1Char(',') + QString::number(View->columnWidth(column)) + QLatin1Char(',')
+        + (View->isColumnVisible(column) ? QStringLiteral("0,") : QStringLiteral("1,")) + QString::number(seq)
+        + QLatin1Char(')');
+}
+
+} // namespace
+
+bool SaveGridStyle(GridView *View, const QString &ModName)
+{
+    if (!View)
+        return false;
+    const QString module = QuotedStr(ModName);
+    QStringList statements {QStringLiteral("delete from T_L_STYLE where mod=") + module};
+    for (int i : columnsInViewOrder(View))
+        statements.append(styleInsert(View, i, module, View->columnPosition(i)));
+    return QryPkg->doSQL(TransactionBatch(statements), LastErrMsg);
+}
+
+bool SaveShownGridStyle(GridView *View, const QString &ModName)
+{
+    if (!View)
+        return false;
+    QList<int> shown;
+    for (int i : columnsInViewOrder(View)) {
+        if (View->isColumnVisible(i))
+            shown.append(i);
+    }
+    if (shown.isEmpty())
+        return true;
+    // The shown columns take the places they have among the module's stored columns, in
+    // the order this view shows them; a column without a stored row goes last.
+    MemDataSet *stored = nullptr;
+    if (DBPkg *styles = GetStylePkg(ModName); styles && styles->qry->isActive())
+        stored = styles->qry;
+    QList<int> places;
+    int last = -1;
+    for (int row = 0; stored && row < stored->recordCount(); ++row) {
+        const int seq = rowInt(stored, row, QStringLiteral("SEQ"));
+        last = qMax(last, seq);
+        const QString col = rowText(stored, row, QStringLiteral("COL"));
+        for (int i : shown) {
+            if (styleCol(View->column(i)).compare(col, Qt::CaseInsensitive) == 0) {
+                places.append(seq);
+                break;
+            }
+        }
+    }
+    std::sort(places.begin(), places.end());
+    while (places.size() < shown.size())
+        places.append(++last);
 
     const QString module = QuotedStr(ModName);
-    QString batch
-        = QStringLiteral("SET XACT_ABORT ON; BEGIN TRAN; delete from T_L_STYLE where mod=") + module + QLatin1Char(';');
-    for (int i : order) {
-        const GridColumn c = View->column(i);
-        const QString col = c.headerHint.trimmed().isEmpty() ? c.fieldName : c.headerHint;
-        QString id;
-        NewOrderedID(id);
-        batch += QStringLiteral(" insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ) values(") + QuotedStr(id)
-            + QLatin1Char(',') + module + QLatin1Char(',') + QuotedStr(col) + QLatin1Char(',')
-            + QuotedStr(c.shownCaption()) + QLatin1Char(',') + QString::number(View->columnWidth(i)) + QLatin1Char(',')
-            + (View->isColumnVisible(i) ? QStringLiteral("0,") : QStringLiteral("1,"))
-            + QString::number(View->columnPosition(i)) + QLatin1Char(')');
-    }
-    batch += QStringLiteral("; COMMIT");
-    return QryPkg->doSQL(batch, LastErrMsg);
+    QStringList cols;
+    for (int i : shown)
+        cols.append(QuotedStr(styleCol(View->column(i))));
+    QStringList statements {QStringLiteral("delete from T_L_STYLE where mod=") + module
+        + QStringLiteral(" and COL in (") + cols.join(QLatin1Char(',')) + QLatin1Char(')')};
+    for (int n = 0; n < shown.size(); ++n)
+        statements.append(styleInsert(View, shown[n], module, places[n]));
+    return QryPkg->doSQL(TransactionBatch(statements), LastErrMsg);
 }
 
 DBPkg *CreateGridPkg(QObject *Form, const QString &ModName, GridView *View)

@@ -33,6 +33,12 @@ bool ApplyGridStyle(controls::GridView *View, const QString &ModName, bool OnlyF
 // false (with LastErrMsg) when it fails.
 bool SaveGridStyle(controls::GridView *View, const QString &ModName);
 
+// Saves only the columns the view shows (a lookup list shows the module's find fields),
+// in one transaction: their rows are replaced, each in the place (SEQ) it holds among the
+// module's stored columns, in the view's order. The stored width and visibility of every
+// other column stay as they are. True with nothing sent when no column is shown.
+bool SaveShownGridStyle(controls::GridView *View, const QString &ModName);
+
 // A DBPkg owned by Form on SQLConn with the module's column dictionary, the view bound,
 // built (no selection column) and styled (all rows). No select is run.
 DBPkg *CreateGridPkg(QObject *Form, const QString &ModName, controls::GridView *View);

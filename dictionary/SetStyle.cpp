@@ -4,6 +4,7 @@
 #include "dictionary/DDPackage.h"
 #include "dictionary/GridStyle.h"
 #include "foundation/AppVar.h"
+#include "foundation/DBPackage.h"
 #include "foundation/BagKeys.h"
 #include "foundation/FormControls.h"
 #include "foundation/MessageBoxes.h"
@@ -38,23 +39,24 @@ QString SetStyleBatch(const QString &module, const QString &col, const QString &
 {
     const QString mod = QuotedStr(module);
     const QString lbl = QuotedStr(label);
-    QString batch;
+    QStringList statements;
     if (!exists) {
-        batch = QStringLiteral("insert into T_L_STYLE(MOD,COL,LBL,WIDTH,SEQ,HIDE) VALUES(") + mod + QLatin1Char(',')
-            + QuotedStr(col) + QLatin1Char(',') + lbl + QLatin1Char(',') + QString::number(width) + QLatin1Char(',')
-            + QString::number(seq) + (hide ? QStringLiteral(",1)") : QStringLiteral(",0)"));
+        statements.append(QStringLiteral("insert into T_L_STYLE(MOD,COL,LBL,WIDTH,SEQ,HIDE) VALUES(") + mod
+            + QLatin1Char(',') + QuotedStr(col) + QLatin1Char(',') + lbl + QLatin1Char(',') + QString::number(width)
+            + QLatin1Char(',') + QString::number(seq) + (hide ? QStringLiteral(",1)") : QStringLiteral(",0)")));
     } else {
-        batch = QStringLiteral("update T_L_STYLE set LBL=") + lbl + QStringLiteral(",WIDTH=") + QString::number(width)
-            + QStringLiteral(",SEQ=") + QString::number(seq) + QLatin1Char(',')
+        statements.append(QStringLiteral("update T_L_STYLE set LBL=") + lbl + QStringLiteral(",WIDTH=")
+            + QString::number(width) + QStringLiteral(",SEQ=") + QString::number(seq) + QLatin1Char(',')
             + (hide ? QStringLiteral("HIDE=1") : QStringLiteral("HIDE=0")) + QStringLiteral(" where mod=") + mod
-            + QStringLiteral(" and COL=") + QuotedStr(col);
+            + QStringLiteral(" and COL=") + QuotedStr(col));
     }
-    batch += QStringLiteral(" update T_DD_BASEEDIT set LBL=") + lbl + QStringLiteral(" where mod=") + mod
-        + QStringLiteral(" and col=") + QuotedStr(key);
-    batch += QStringLiteral(" update T_DD_COL_TABLE set LBL=") + lbl
+    statements.append(QStringLiteral("update T_DD_BASEEDIT set LBL=") + lbl + QStringLiteral(" where mod=") + mod
+        + QStringLiteral(" and col=") + QuotedStr(key));
+    statements.append(QStringLiteral("update T_DD_COL_TABLE set LBL=") + lbl
         + (lookup ? QStringLiteral(" where MOD=") : QStringLiteral(" where mod=")) + mod
-        + (lookup ? QStringLiteral(" and COL=") : QStringLiteral(" and col=")) + QuotedStr(key);
-    return batch;
+        + (lookup ? QStringLiteral(" and COL=") : QStringLiteral(" and col=")) + QuotedStr(key));
+    // The style row and the two captions together or not at all.
+    return TransactionBatch(statements);
 }
 
 QString SetStyleRefusal(const QString &label, const QString &width, const QString &seq, int *focus)

@@ -15,7 +15,7 @@ class GridView;
 
 // What the one-column style dialog writes: the style row (inserted when exists is
 // false, else updated) and the dictionary captions of key (the bound field of a lookup
-// column, else the column), as one batch.
+// column, else the column), as one text in one transaction.
 QString SetStyleBatch(const QString &module, const QString &col, const QString &key, const QString &label, int width,
     int seq, bool hide, bool exists, bool lookup);
 

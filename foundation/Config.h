@@ -15,6 +15,10 @@ inline constexpr QLatin1String ServerPort("210");
 inline constexpr int ServerWebPort = 9528;
 inline constexpr QLatin1String SendMsgURL("http://127.0.0.1/tx/");
 inline constexpr QLatin1String BalanceURL("http://127.0.0.1/mm/");
+// [WeiXin] ServiceURL and Token: the WeChat service that cloud accounts link their
+// official account to, and the verification token offered for a new link.
+inline constexpr QLatin1String WeiXinServiceURL("http://127.0.0.1/weixin/");
+inline constexpr QLatin1String WeiXinToken("weixin");
 inline constexpr QLatin1String ICPass("FFFFFFFFFFFF");
 inline constexpr QLatin1String HotKey("F8");
 // The pass phrase whose digest seals the account's secret options (Config.ini

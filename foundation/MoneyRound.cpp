@@ -137,3 +137,55 @@ Fen FloorToYuan(Fen fen)
 {
     return floorDiv(fen, 100) * 100;
 }
+
+namespace {
+
+using Wide = __int128;
+
+// A float as digits x 10^exponent, the digits being its 15 significant ones.
+void decimalOf(double v, Wide *digits, int *exponent)
+{
+    const QString text = QString::number(v, 'e', 14); // "-1.23450000000000e+02"
+    const qsizetype e = text.indexOf(QLatin1Char('e'));
+    Wide m = 0;
+    for (qsizetype i = 0; i < e; ++i) {
+        if (text[i].isDigit())
+            m = m * 10 + (text[i].unicode() - '0');
+    }
+    *digits = text.startsWith(QLatin1Char('-')) ? -m : m;
+    *exponent = text.mid(e + 1).toInt() - 14;
+}
+
+} // namespace
+
+double DecimalProduct4(double a, double b)
+{
+    if (!std::isfinite(a) || !std::isfinite(b))
+        return 0;
+    Wide ma = 0;
+    Wide mb = 0;
+    int ea = 0;
+    int eb = 0;
+    decimalOf(a, &ma, &ea);
+    decimalOf(b, &mb, &eb);
+    Wide units = ma * mb; // below 10^30 in magnitude
+    int shift = ea + eb + 4; // units x 10^shift ten-thousandths
+    if (shift > 0) {
+        // Far beyond any amount a document holds: the float product is as good.
+        if (shift > 8)
+            return a * b;
+        for (; shift > 0; --shift)
+            units *= 10;
+    } else if (shift < 0) {
+        if (shift < -38)
+            return 0;
+        Wide divisor = 1;
+        for (; shift < 0; ++shift)
+            divisor *= 10;
+        const bool negative = units < 0;
+        Wide magnitude = negative ? -units : units;
+        magnitude = (magnitude + divisor / 2) / divisor;
+        units = negative ? -magnitude : magnitude;
+    }
+    return double(units) / 10000.0;
+}

@@ -40,3 +40,9 @@ Fen RoundHalfEvenToYuan(Fen fen);
 
 // Whole yuan towards minus infinity: 12.90 -> 12, -0.50 -> -1.
 Fen FloorToYuan(Fen fen);
+
+// The product of two floats worked on the decimals they stand for (15 significant digits
+// each), kept to four decimals with halves away from zero: 1000 x 0.125 = 125,
+// 3 x 0.333 = 0.999. The four-decimal amounts of the stock documents are made so. Values
+// that are no finite number give 0.
+double DecimalProduct4(double a, double b);

@@ -22,7 +22,7 @@ QByteArray optionKey()
 bool IsSecretOption(const QString &name)
 {
     const QString key = name.trimmed();
-    for (const char *secret : {"APPKey", "WXSecret", "access_token", "SmsPassWord"}) {
+    for (const char *secret : {"APPKey", "WXSecret", "access_token", "SmsPassWord", "SENDPASSWORD"}) {
         if (key.compare(QLatin1String(secret), Qt::CaseInsensitive) == 0)
             return true;
     }

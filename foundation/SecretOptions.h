@@ -3,9 +3,9 @@
 #include <QLatin1String>
 #include <QString>
 
-// The account options that hold credentials (APPKey, WXSecret, access_token, SmsPassWord)
-// are stored in T_F_ACCOPT sealed, so that the table, a backup or a log of the batch
-// shows no secret, yet every client of the account opens them alike: the seal is
+// The account options that hold credentials (APPKey, WXSecret, access_token, SmsPassWord,
+// SENDPASSWORD) are stored in T_F_ACCOPT sealed, so that the table, a backup or a log of
+// the batch shows no secret, yet every client of the account opens them alike: the seal is
 // AES-256-GCM under the digest of Config.ini [Security] OptionKey (ConfigDefault::OptionKey
 // when unset), not under a key of one machine or user. A stored value reads
 // "OPT1:" + base64(nonce, cipher text, tag). Values stored in clear by earlier versions

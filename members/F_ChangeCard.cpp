@@ -239,7 +239,7 @@ void TfrmF_ChangeCard::btnOKClick()
     bill.oldCode = edtO->text();
     bill.newCode = edtN->text();
     bool ok = false;
-    const double fee = edtA->value().toDouble(&ok);
+    const double fee = edtA->shownValue().toDouble(&ok);
     bill.fee = ok ? YuanToFen(fee) : 0;
     bill.remark = edtREMARK->text();
     bill.limit = chkLIMIT->isChecked();

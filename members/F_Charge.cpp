@@ -38,11 +38,12 @@ protected:
     }
 };
 
-// The box's amount as it reads now (typed or shown); an empty box is 0.
-Fen boxAmount(const QLineEdit *box)
+// The box's amount as it shows it (also while typed into); an empty box is 0.
+Fen boxAmount(const controls::NumberEdit *box)
 {
-    Fen fen = 0;
-    return TextToFen(box->text(), &fen) ? fen : 0;
+    bool ok = false;
+    const double yuan = box->shownValue().toDouble(&ok);
+    return ok ? YuanToFen(yuan) : 0;
 }
 
 ChargeAmounts::RuleAnswer lookUpRule(Fen paid)

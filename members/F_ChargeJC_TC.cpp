@@ -170,7 +170,7 @@ void TfrmF_ChargeJC_TC::btnOKClick()
     // The procedure gets the figure the operator sees: a box left empty is refused rather
     // than sent as some other value.
     bool isNumber = false;
-    const double due = edtYingFu->value().toDouble(&isNumber);
+    const double due = edtYingFu->shownValue().toDouble(&isNumber);
     if (!edtYingFu->value().hasValue() || !isNumber) {
         ShowWarn(QStringLiteral("应付金额不是有效的数字！"), kTip);
         edtYingFu->setFocus();

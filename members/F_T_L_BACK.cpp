@@ -30,7 +30,7 @@ const QString kTip = QStringLiteral("提示");
 Fen boxFen(const controls::NumberEdit *box)
 {
     bool ok = false;
-    const double yuan = box->value().toDouble(&ok);
+    const double yuan = box->shownValue().toDouble(&ok);
     return ok ? YuanToFen(yuan) : 0;
 }
 

@@ -386,18 +386,19 @@ void TfrmF_T_L_CLENTLEVEL::btnAddGoodsTypeClick()
         rows->post();
 }
 
-void TfrmF_T_L_CLENTLEVEL::writeSet(DBPkg *set, bool read, const QString &table, const QString &keyField, bool points)
+QStringList TfrmF_T_L_CLENTLEVEL::setStatements(
+    DBPkg *set, bool read, const QString &table, const QString &keyField, bool points)
 {
     if (!read) {
         // Rewriting from a list that was never read would drop every saved exception.
         AddLogLine(ErrorLogFile, table + QStringLiteral(" not rewritten: its rows could not be read"));
-        return;
+        return {};
     }
     MemDataSet *rows = set->qry;
     PostPending(rows);
     const QString level = QuotedStr(levelId());
-    QString batch = QStringLiteral("SET XACT_ABORT ON; BEGIN TRAN; delete from ") + table
-        + QStringLiteral(" where T_L_CLIENTLEVEL_ID=") + level;
+    QStringList statements {
+        QStringLiteral("delete from ") + table + QStringLiteral(" where T_L_CLIENTLEVEL_ID=") + level};
     const int key = rows->findField(keyField);
     const int rate = rows->findField(QStringLiteral("DISCRATE"));
     const int cost = rows->findField(QStringLiteral("JFCOST"));
@@ -406,25 +407,26 @@ void TfrmF_T_L_CLENTLEVEL::writeSet(DBPkg *set, bool read, const QString &table,
         const QString values = level + QLatin1Char(',') + QuotedStr(rows->valueAt(row, key).toString())
             + QLatin1Char(',') + decimal(rows->valueAt(row, rate));
         if (points)
-            batch += QStringLiteral(" insert into ") + table
+            statements.append(QStringLiteral("insert into ") + table
                 + QStringLiteral("(T_L_CLIENTLEVEL_ID, T_L_SHOP_ID, DISCRATE, JFCOST, JFGET) values(") + values
                 + QLatin1Char(',') + decimal(rows->valueAt(row, cost)) + QLatin1Char(',')
-                + decimal(rows->valueAt(row, get)) + QLatin1Char(')');
+                + decimal(rows->valueAt(row, get)) + QLatin1Char(')'));
         else
-            batch += QStringLiteral(" insert into ") + table
+            statements.append(QStringLiteral("insert into ") + table
                 + QStringLiteral("(T_L_CLIENTLEVEL_ID, T_L_GOODSTYPE_ID, DISCRATE ) values(") + values
-                + QLatin1Char(')');
+                + QLatin1Char(')'));
     }
-    QString error;
-    if (!QryPkg->doSQL(batch + QStringLiteral("; COMMIT"), error))
-        AddLogLine(ErrorLogFile, error);
+    return statements;
 }
 
-void TfrmF_T_L_CLENTLEVEL::SetValueSelf()
+QStringList TfrmF_T_L_CLENTLEVEL::SaveStatementsSelf()
 {
-    TfrmBaseEdit::SetValueSelf();
+    // Both exception lists go into the level's own transaction: a refused write leaves
+    // the level and its exceptions as they were, and the form says the save failed.
+    QStringList statements;
     if (m_hasShopTable)
-        writeSet(pSet, m_shopsRead, ShopTable, QStringLiteral("T_L_SHOP_ID"), true);
+        statements += setStatements(pSet, m_shopsRead, ShopTable, QStringLiteral("T_L_SHOP_ID"), true);
     if (m_hasTypeTable)
-        writeSet(pSetGoodsType, m_typesRead, TypeTable, QStringLiteral("T_L_GOODSTYPE_ID"), false);
+        statements += setStatements(pSetGoodsType, m_typesRead, TypeTable, QStringLiteral("T_L_GOODSTYPE_ID"), false);
+    return statements;
 }

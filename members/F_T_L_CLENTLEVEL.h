@@ -62,7 +62,7 @@ public:
     void SetPosition() override;
     void MakeLabel() override;
     void SetPageChangeNotify() override;
-    void SetValueSelf() override;
+    QStringList SaveStatementsSelf() override;
 
     void FormShow();
     void SetEndEnabled();
@@ -75,7 +75,9 @@ protected:
 
 private:
     QString levelId() const;
-    void writeSet(DBPkg *set, bool read, const QString &table, const QString &keyField, bool points);
+    // The delete and inserts that rewrite one exception table for the level; none (and an
+    // ErrorLog.txt line) when its list could not be read.
+    QStringList setStatements(DBPkg *set, bool read, const QString &table, const QString &keyField, bool points);
 
     bool m_shown = false;
     bool m_hasShopTable = false;

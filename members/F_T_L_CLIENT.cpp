@@ -339,6 +339,9 @@ void TfrmF_T_L_CLIENT::RefreshData()
 
 void TfrmF_T_L_CLIENT::btnReadCardClick()
 {
+    // The member read replaces the record: what was typed into it is not dropped unasked.
+    if (!savePendingEdits())
+        return;
     Params->Insert(BagKey::ModalType, QStringLiteral("EDITCLIENT"));
     ShowModalByName(QStringLiteral("TfrmF_CardInput"));
     if (Params->GetInteger(BagKey::ModalResult) != mrOk)
@@ -358,15 +361,36 @@ void TfrmF_T_L_CLIENT::toolClick(const ClientTool &tool)
         ShowWarn(QStringLiteral("系统设置只允许刷卡操作！"), Hint);
         return;
     }
-    if (!bEdit)
+    if (!bEdit || !savePendingEdits())
         return;
-    const QString preset = tool.presetIsCode ? fieldOf(pClient, QStringLiteral("CODE")).toString() : clientId();
+    const QString id = clientId();
+    const QString preset = tool.presetIsCode ? fieldOf(pClient, QStringLiteral("CODE")).toString() : id;
     Params->Insert(QLatin1String(tool.presetKey), preset);
     ShowModalByName(QString::fromUtf8(tool.formClass));
-    // The operation changed the member's balances: the record shows them again. The
+    // The operation changed the member (balances, card number, shop): both his row of the
+    // view, which the next operation presets from, and the record are read again. The
     // history pages keep what they read.
-    if (Params->GetInteger(BagKey::ModalResult) == mrOk)
+    if (Params->GetInteger(BagKey::ModalResult) == mrOk) {
+        LoadClient(id);
         pData->Refresh();
+    }
+}
+
+bool TfrmF_T_L_CLIENT::savePendingEdits()
+{
+    MemDataSet *ds = pData->qry;
+    if (!ds || !ds->isActive())
+        return true;
+    commitEditors();
+    if (!isEditing(ds) && ds->changeCount() == 0)
+        return true;
+    if (!AskYesNo(QStringLiteral("会员资料已修改，须先保存才能进行此操作。是否保存？"), Hint))
+        return false;
+    if (!CheckSave()) {
+        ShowError(LastErrMsg, Hint);
+        return false;
+    }
+    return storeRecord(false);
 }
 
 void TfrmF_T_L_CLIENT::cbxButtonClick(TMycxDBLookupEdit *Sender)
@@ -465,7 +489,7 @@ bool TfrmF_T_L_CLIENT::CheckSave()
     return CheckNotNull(pData, this) && CheckNotRepeat(pData, false, this) && !lostCardRefuses();
 }
 
-void TfrmF_T_L_CLIENT::saveRecord()
+bool TfrmF_T_L_CLIENT::storeRecord(bool announce)
 {
     if (emptyDate(fieldOf(pData, QStringLiteral("CREATEDATE"))))
         setFieldOf(pData, QStringLiteral("CREATEDATE"), Value(QDateTime::currentDateTime()));
@@ -478,12 +502,19 @@ void TfrmF_T_L_CLIENT::saveRecord()
         LastErrMsg = error;
         WriteLogFile(ErrorLogFile, error);
         ShowError(QStringLiteral("数据保存失败，请联系管理员"), QStringLiteral("错误"));
-        return;
+        return false;
     }
-    ShowInfo(QStringLiteral("恭喜，数据保存成功"), Hint);
+    if (announce)
+        ShowInfo(QStringLiteral("恭喜，数据保存成功"), Hint);
     RefreshAllFKPkg();
     AddOpLog(OpLogBusiness, SaveLogText(windowTitle(), true, fieldOf(pData, QStringLiteral("NAME")).toString()));
-    setModalResult(mrOk);
+    return true;
+}
+
+void TfrmF_T_L_CLIENT::saveRecord()
+{
+    if (storeRecord(true))
+        setModalResult(mrOk);
 }
 
 void TfrmF_T_L_CLIENT::btnOKClick()

@@ -137,6 +137,12 @@ private:
     void commitEditors();
     bool lostCardRefuses();
     void saveRecord();
+    // Stamps and writes the record, with "恭喜，数据保存成功" when announce is set; a
+    // failure is logged and shown. True when it was saved.
+    bool storeRecord(bool announce);
+    // Before an operation re-reads the record: edits not yet saved are saved when the user
+    // agrees; false when they stay unsaved (the operation does not start).
+    bool savePendingEdits();
     // The history set of a page and its select, read once while the member is loaded.
     void loadHistory(DBPkg *pkg, const QString &view, const QString &orderField);
     void loadLines();

@@ -110,8 +110,13 @@ bool MemberStep::ReadCard()
 bool MemberStep::SelectClient(const QString &clientId)
 {
     const QString sql = QStringLiteral("select * from VIW_T_L_CLIENT where ID=") + QuotedStr(clientId);
-    if (!pClient->DBSQL(sql, LastErrMsg))
+    if (!pClient->DBSQL(sql, LastErrMsg)) {
+        // The direct back end keeps the rows of the last select when one fails: the
+        // member read before must not stay and take this card's operation.
+        if (platform::MemDataSet *ds = pClient->GetDS())
+            ds->clear();
         return false;
+    }
     if (m_setup.salesman && optionOn("TICHENG") && HasClient())
         T_L_YEWUYUAN_ID = pClient->GetStr(QStringLiteral("T_L_YEWUYUAN_ID"));
     return HasClient();

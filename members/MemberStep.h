@@ -83,7 +83,8 @@ public:
     // The card dialog again; on OK the member is read anew. True when a member was read.
     bool ReadCard();
     // "select * from VIW_T_L_CLIENT where ID=" + the quoted ID; with TICHENG 1 and a row
-    // the member's own salesman becomes the chosen one (the label is left as it is).
+    // the member's own salesman becomes the chosen one (the label is left as it is). A
+    // failed select leaves no member, not the one read before.
     bool SelectClient(const QString &clientId);
 
     bool HasClient() const;

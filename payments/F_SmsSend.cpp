@@ -10,6 +10,7 @@
 #include "foundation/MessageBoxes.h"
 #include "foundation/ShopLookups.h"
 #include "foundation/SqlText.h"
+#include "payments/SmsMemberPage.h"
 #include "payments/SmsSend.h"
 #include "platform/GbkCodec.h"
 #include "platform/MessagePresenter.h"
@@ -40,11 +41,6 @@ namespace {
 const QString kSmsMobile = QStringLiteral("SmsMobile");
 const int kPauseMs = 500;
 
-// "datediff(dd, <this year's birthday>, Birthday)" of the birthday filter.
-const QString kBirthdayDiff
-    = QStringLiteral(" datediff(dd, cast(year(Birthday)as varchar(30))+right(convert(varchar(10),getdate(),120),6), "
-                     "Birthday)");
-
 // The text of a file beside the program, read as UTF-8 when it is valid UTF-8, else as GBK
 // (the files are usually written with the system's editor); empty when it is absent.
 QString ProgramTextFile(const QString &fileName)
@@ -56,14 +52,6 @@ QString ProgramTextFile(const QString &fileName)
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8(bytes);
     return utf8.hasError() ? platform::FromGbk(bytes) : text;
-}
-
-// A number of days typed into a filter box; -1 when the box holds no number of 0 or more.
-int DaysOf(const QLineEdit *edit)
-{
-    bool ok = false;
-    const int days = edit->text().trimmed().toInt(&ok);
-    return ok && days >= 0 ? days : -1;
 }
 
 void WaitPumping(int ms)
@@ -104,45 +92,18 @@ TfrmF_SmsSend::TfrmF_SmsSend(QWidget *parent)
 
     tab2 = new QWidget;
     tab2->setObjectName(QStringLiteral("tab2"));
-    auto *filters = new QFormLayout;
-    auto lookup = [this, filters](
-                      controls::ButtonEdit *&edit, const char *name, const QString &module, const QString &caption) {
-        edit = new controls::ButtonEdit(tab2);
-        edit->setObjectName(QLatin1String(name));
-        edit->setModule(module);
-        filters->addRow(caption, edit);
-        connect(edit, &controls::ButtonEdit::buttonClicked, this, [edit] { SelectLookupValue(edit, false); });
-    };
-    lookup(edtT_L_YEWUYUAN, "edtT_L_YEWUYUAN", QStringLiteral("T_L_YEWUYUAN"), QStringLiteral("业务员"));
-    lookup(edtT_L_CLIENTLEVEL, "edtT_L_CLIENTLEVEL", QStringLiteral("T_L_CLIENTLEVEL"), QStringLiteral("会员级别"));
-    lookup(edtT_L_SHOP, "edtT_L_SHOP", QStringLiteral("T_L_SHOP"), QStringLiteral("所属门店"));
-    auto line = [this, filters](QLineEdit *&edit, const char *name, const QString &caption) {
-        edit = new QLineEdit(tab2);
-        edit->setObjectName(QLatin1String(name));
-        filters->addRow(caption, edit);
-    };
-    line(edtCode, "edtCode", QStringLiteral("卡号"));
-    line(edtName, "edtName", QStringLiteral("姓名"));
-    line(edtMOBILE, "edtMOBILE", QStringLiteral("手机"));
-    line(edtBirthday, "edtBirthday", QStringLiteral("天内生日的会员"));
-    line(edtEndDate, "edtEndDate", QStringLiteral("天内到期的会员"));
-    btnFind = new QPushButton(QStringLiteral("查询(&F)"), tab2);
-    btnFind->setObjectName(QStringLiteral("btnFind"));
-    filters->addRow(QString(), btnFind);
-    grdData = new controls::GridView(tab2);
-    grdData->setObjectName(QStringLiteral("grdData"));
-    pmSel = new QMenu(this);
-    pmSel->setObjectName(QStringLiteral("pmSel"));
-    connect(
-        pmSel->addAction(QStringLiteral("全部选中(&S)")), &QAction::triggered, this, [this] { SetAllSel(pData, 1); });
-    connect(
-        pmSel->addAction(QStringLiteral("全部清除[&U]")), &QAction::triggered, this, [this] { SetAllSel(pData, 0); });
-    grdData->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(grdData, &QWidget::customContextMenuRequested, this,
-        [this](const QPoint &at) { pmSel->popup(grdData->mapToGlobal(at)); });
-    auto *page2 = new QHBoxLayout(tab2);
-    page2->addLayout(filters);
-    page2->addWidget(grdData, 1);
+    m_members.build(tab2, this, [this] { return pData; });
+    edtT_L_YEWUYUAN = m_members.edtT_L_YEWUYUAN;
+    edtT_L_CLIENTLEVEL = m_members.edtT_L_CLIENTLEVEL;
+    edtT_L_SHOP = m_members.edtT_L_SHOP;
+    edtCode = m_members.edtCode;
+    edtName = m_members.edtName;
+    edtMOBILE = m_members.edtMOBILE;
+    edtBirthday = m_members.edtBirthday;
+    edtEndDate = m_members.edtEndDate;
+    btnFind = m_members.btnFind;
+    grdData = m_members.grdData;
+    pmSel = m_members.pmSel;
     pgcMain->addTab(tab2, QStringLiteral("会员发送"));
 
     mmoSms = Memo(this, "mmoSms", false);
@@ -255,30 +216,7 @@ void TfrmF_SmsSend::loadPhrases()
 
 QString TfrmF_SmsSend::MemberSql() const
 {
-    QString sql = QStringLiteral("select * from VIW_T_L_CLIENT_SMS where 1=1 ");
-    auto key = [](const controls::ButtonEdit *edit) { return edit->keyValue().toString(); };
-    if (!key(edtT_L_YEWUYUAN).isEmpty())
-        sql += QStringLiteral(" and T_L_YEWUYUAN_ID=") + QuotedStr(key(edtT_L_YEWUYUAN));
-    if (!key(edtT_L_CLIENTLEVEL).isEmpty())
-        sql += QStringLiteral(" and T_L_CLIENTLEVEL_ID=") + QuotedStr(key(edtT_L_CLIENTLEVEL));
-    auto like = [](const QLineEdit *edit) { return QuotedStr(QLatin1Char('%') + edit->text() + QLatin1Char('%')); };
-    if (!edtCode->text().isEmpty())
-        sql += QStringLiteral(" and CODE LIKE ") + like(edtCode);
-    if (!edtName->text().isEmpty())
-        sql += QStringLiteral(" and NAME LIKE ") + like(edtName);
-    const int birthday = DaysOf(edtBirthday);
-    if (birthday >= 0)
-        sql += QStringLiteral(" and") + kBirthdayDiff + QStringLiteral("<=") + QString::number(birthday)
-            + QStringLiteral(" and") + kBirthdayDiff + QStringLiteral(">=0");
-    const int endDate = DaysOf(edtEndDate);
-    if (endDate >= 0)
-        sql += QStringLiteral(" and datediff(day,getdate(),EndDate)<=") + QString::number(endDate)
-            + QStringLiteral(" and EndDate>=getdate()");
-    if (!key(edtT_L_SHOP).isEmpty())
-        sql += QStringLiteral(" and T_L_SHOP_ID=") + QuotedStr(key(edtT_L_SHOP));
-    if (!edtMOBILE->text().isEmpty())
-        sql += QStringLiteral(" and MOBILE LIKE ") + like(edtMOBILE);
-    return sql;
+    return m_members.memberSql();
 }
 
 void TfrmF_SmsSend::btnFindClick()

@@ -2,6 +2,7 @@
 
 #include "foundation/BaseFormStyle.h"
 #include "foundation/DBPackage.h"
+#include "payments/SmsMemberPage.h"
 
 #include <functional>
 
@@ -77,5 +78,6 @@ protected:
 private:
     void FormShow();
     void loadPhrases();
+    SmsMemberPage m_members;
     bool m_shown = false;
 };

@@ -49,6 +49,24 @@ void CurlEasy::addHeader(const QByteArray &line)
     m_headers = curl_slist_append(m_headers, line.constData());
 }
 
+void CurlEasy::setClientCertificate(const QString &file, const QString &password)
+{
+    if (!m_curl)
+        return;
+    // libcurl keeps its own copies of string options; the members only keep the
+    // texts alive for older versions that did not.
+    m_certFile = file.toLocal8Bit();
+    m_certPassword = password.toUtf8();
+    const QString lower = file.toLower();
+    const bool pkcs12 = lower.endsWith(QLatin1String(".p12")) || lower.endsWith(QLatin1String(".pfx"));
+    curl_easy_setopt(m_curl, CURLOPT_SSLCERT, m_certFile.constData());
+    curl_easy_setopt(m_curl, CURLOPT_SSLCERTTYPE, pkcs12 ? "P12" : "PEM");
+    if (!pkcs12)
+        curl_easy_setopt(m_curl, CURLOPT_SSLKEY, m_certFile.constData());
+    if (!m_certPassword.isEmpty())
+        curl_easy_setopt(m_curl, CURLOPT_KEYPASSWD, m_certPassword.constData());
+}
+
 void CurlEasy::receiveBodyInto(QByteArray *body)
 {
     if (!m_curl)

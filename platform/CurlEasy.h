@@ -35,6 +35,8 @@ public:
     // Qt program), certificates and host names verified, and the timeouts.
     void setTarget(const CurlTarget &target);
     void addHeader(const QByteArray &line);
+    // The TLS client certificate: PKCS#12 for .p12/.pfx files, else PEM with the key in it.
+    void setClientCertificate(const QString &file, const QString &password);
     // The answer's body is appended to *body.
     void receiveBodyInto(QByteArray *body);
 
@@ -49,6 +51,8 @@ private:
     CURL *m_curl = nullptr;
     curl_slist *m_headers = nullptr;
     QByteArray m_caFile;
+    QByteArray m_certFile;
+    QByteArray m_certPassword;
     char m_errorBuffer[CURL_ERROR_SIZE] = {};
 };
 

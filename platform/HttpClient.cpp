@@ -43,6 +43,8 @@ void setOptions(CurlEasy &easy, const HttpRequest &request, HttpReply *reply)
     }
     for (const auto &[name, value] : request.headers)
         easy.addHeader(name + ": " + value);
+    if (!request.clientCertFile.isEmpty())
+        easy.setClientCertificate(request.clientCertFile, request.clientCertPassword);
     easy.receiveBodyInto(&reply->body);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, receiveHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, reply);

@@ -23,6 +23,11 @@ struct HttpRequest
     // never answers must not freeze the program for good.
     int timeoutMs = 60000;
     QString caFile; // empty: the system's certificate store
+    // A TLS client certificate the peer asks for (a merchant's API certificate):
+    // PKCS#12 when the file name ends in .p12 or .pfx, else PEM holding certificate and
+    // key. The password opens the file or its key; it is never logged.
+    QString clientCertFile;
+    QString clientCertPassword;
 };
 
 struct HttpReply

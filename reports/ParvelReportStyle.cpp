@@ -91,6 +91,7 @@ void TParvelReportStyle::loadTemplate(const ReportTemplate &t)
     m_paper = t.Paper;
     if (!t.HasOrientation)
         m_paper.Orientation = orientation;
+    m_paperLoaded = true;
     // The template's paper becomes the printer's setting, as the print that follows expects.
     if (m_printer->isInstalled())
         m_printer->setPaper(m_paper);

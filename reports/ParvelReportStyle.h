@@ -150,6 +150,9 @@ public:
     int PageWidth() const { return m_pageWidth; }
     int PageHeight() const { return m_pageHeight; }
     ReportPaper Paper() const { return m_paper; }
+    // True once a template gave the report its paper: a print then puts that paper on the
+    // printer that prints.
+    bool HasPaper() const { return m_paperLoaded; }
     ReportRect MarginPixels() const { return m_marginPx; }
     ReportRect MarginMillimetres() const { return m_marginMm; }
     bool NewTable() const { return m_newTable; }
@@ -209,6 +212,7 @@ private:
     std::vector<std::unique_ptr<ReportPage>> m_pages;
 
     ReportPaper m_paper;
+    bool m_paperLoaded = false;
     int m_pageWidth = 0;
     int m_pageHeight = 0;
     ReportRect m_marginPx;

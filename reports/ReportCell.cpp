@@ -1,6 +1,7 @@
 #include "reports/ReportCell.h"
 
 #include "reports/ParvelReport.h"
+#include "reports/ReportFormat.h"
 #include "reports/ReportLine.h"
 #include "reports/TextMeasurer.h"
 
@@ -326,7 +327,9 @@ QString MoneyDigits(const QString &text)
     // "inf" and "nan" read as numbers to the conversion, but are none.
     if (!ok || !std::isfinite(value))
         return QString();
-    QString digits = QString::number(value, 'f', 2);
+    // The report's own "0.00": halves away from zero on the decimal the text stands for, so
+    // that 1.005 is 1.01 and the rows of a money grid add up to its printed total.
+    QString digits = FormatReportNumber(QStringLiteral("0.00"), value);
     digits.remove(u'.');
     return digits;
 }

@@ -7,6 +7,7 @@
 #include "reports/ReportLayout.h"
 #include "reports/ReportLine.h"
 
+#include "controls/DisplayFormat.h"
 #include "platform/DateTimeText.h"
 #include "platform/MemDataSet.h"
 
@@ -35,6 +36,15 @@ bool isRateField(const QString &name)
     return lower == u"discrate" || lower == u"taxrate" || lower == u"rntrate";
 }
 
+// A number field's value as text: a float with 15 significant digits, as the report reads a
+// float everywhere (0.1 + 0.2 shows 0.3, not its nearest float's 0.30000000000000004).
+QString numberText(const platform::Value &value, FieldType type)
+{
+    if (platform::isFloatType(type) && value.hasValue())
+        return controls::plainNumberText(value.toDouble());
+    return value.toString();
+}
+
 // The text a field shows when no format applies: dates in the user's short format, a
 // date-time with its time unless that is midnight.
 QString displayText(const platform::Value &value, FieldType type)
@@ -54,7 +64,7 @@ QString displayText(const platform::Value &value, FieldType type)
             return platform::ShortDateText(at);
         return platform::ShortDateText(at) + u' ' + platform::LongTimeText(at);
     }
-    return value.toString();
+    return numberText(value, type);
 }
 
 // The first field a formula names ("D.AMT*2" names AMT).
@@ -261,9 +271,9 @@ bool ReportLayout::fieldText(const TReportCell *tc, ReportCellFields &f, QImage 
             f.CellText = capitals(number);
         } else if (tc->ValueOrText()) {
             f.CellText = tc->CellType() != IsMoney && !format.isEmpty() ? FormatReportNumber(format, number)
-                                                                        : value.toString();
+                                                                        : numberText(value, type);
         } else if (tc->CellType() == IsMoney) {
-            f.CellText = value.toString();
+            f.CellText = numberText(value, type);
         } else {
             f.CellText = format.isEmpty() ? displayText(value, type) : FormatReportNumber(format, number);
         }

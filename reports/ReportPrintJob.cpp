@@ -32,6 +32,17 @@ bool QtJobPrinter::isInstalled() const
     return m_printer != nullptr;
 }
 
+void QtJobPrinter::setPaper(const ReportPaper &paper)
+{
+    if (!m_printer)
+        return;
+    QPageLayout layout = PageLayoutFromPaper(paper);
+    // Keep the margins the printer needs; a PDF file has none.
+    if (!m_pdf)
+        layout.setMargins(m_printer->pageLayout().margins());
+    m_printer->setPageLayout(layout);
+}
+
 bool QtJobPrinter::choosePageRange(QWidget *parent, int minPage, int maxPage, int *from, int *to)
 {
     if (!m_printer)

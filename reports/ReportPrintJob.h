@@ -19,6 +19,8 @@ public:
     virtual ~ReportJobPrinter() = default;
 
     virtual bool isInstalled() const = 0;
+    // Puts the paper (size and orientation) on the printer for the jobs that follow.
+    virtual void setPaper(const ReportPaper &paper) = 0;
     // The printer dialog offering pages minPage..maxPage, *from and *to preset; false when
     // the user cancels, else the chosen range in *from and *to.
     virtual bool choosePageRange(QWidget *parent, int minPage, int maxPage, int *from, int *to) = 0;
@@ -45,6 +47,7 @@ public:
     ~QtJobPrinter() override;
 
     bool isInstalled() const override;
+    void setPaper(const ReportPaper &paper) override;
     bool choosePageRange(QWidget *parent, int minPage, int maxPage, int *from, int *to) override;
     bool beginJob(const QString &title, QString *errorText) override;
     QPainter &painter() override;

@@ -28,6 +28,9 @@ ReportPageHeader PageHeaderOf(const TParvelReportStyle &report)
 std::unique_ptr<ReportPageFiles> LayOutToPageFiles(TParvelReportStyle &report, bool isBill, QString *errorText)
 {
     report.FDateTime = QDateTime::currentDateTime();
+    // Every layout starts from the same state: the rows per page the last one found would
+    // otherwise cut the tables of this one, and a reprint would not give the same pages.
+    report.setRowsPerPage(0);
     if (report.MasterSource())
         report.SetDataset(QStringLiteral("M"), report.MasterSource());
     if (report.DataSource())
@@ -160,6 +163,9 @@ bool printLaidOut(TParvelReportStyle &report, bool isBill, bool dialog, const QS
         NoPrinter = true;
         return false;
     }
+    // The sheet is the template's, not the printer's default (which would shrink the page).
+    if (report.HasPaper())
+        printer.setPaper(report.Paper());
     QString error;
     // The preview's pages are printed as they are; any other print lays the report out anew.
     const ReportPageFiles *previewPages = report.PrintForWtReportPreview ? PreviewPages(report) : nullptr;

@@ -221,7 +221,7 @@ ShiftValues TfrmF_CalcSum::values() const
     ShiftValues v;
     for (const ShiftFigure &figure : ShiftFigures()) {
         const QString name = QLatin1String(figure.name);
-        v.insert(name, figureValue(figure, m_edits.value(name)->value()));
+        v.insert(name, figureValue(figure, m_edits.value(name)->shownValue()));
     }
     return v;
 }

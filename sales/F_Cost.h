@@ -105,6 +105,10 @@ public:
     void btnJieZhangeClick();
 
     bool RoomMode() const;
+    // Closes the grid's open cell editor, so that the line typed into is posted and
+    // recomputed and the total follows: every command that reads the lines calls this
+    // first (F10 and F7 leave the focus in the editor).
+    void PostLines();
 
     void FormClose(QObject *sender, bool &freeOnClose) override;
     void FormKeyDown(QObject *sender, int &Key, Qt::KeyboardModifiers Shift) override;

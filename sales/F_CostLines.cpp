@@ -136,6 +136,7 @@ bool TfrmF_Cost::CurrentLine()
 
 void TfrmF_Cost::btnEditQtyClick()
 {
+    PostLines();
     bool ok = false;
     const double qty = edtQty->value().toDouble(&ok);
     // The quantity is checked whole (halves to the even number) but taken as typed.
@@ -155,6 +156,7 @@ void TfrmF_Cost::btnEditQtyClick()
 
 void TfrmF_Cost::btnPriceClick()
 {
+    PostLines();
     if (!CurrentLine())
         return;
     MemDataSet *lines = pDataD->qry;
@@ -187,6 +189,15 @@ void TfrmF_Cost::dsDataChange(int, const QString &field)
     SaleLineValues v = ReadLineValues(lines);
     if (ApplyLineEditExact(v, field, AccOpt->GetInteger(QStringLiteral("AmtToQty")) == 1))
         WriteLineValues(lines, v);
+    CallSum();
+}
+
+void TfrmF_Cost::PostLines()
+{
+    grdData->commitEdit();
+    MemDataSet *lines = pDataD->qry;
+    if (lines->state() == platform::DataSetState::Edit || lines->state() == platform::DataSetState::Insert)
+        lines->post();
     CallSum();
 }
 

@@ -55,6 +55,7 @@ double totalOf(controls::NumberEdit *edit)
 
 void TfrmF_Cost::btnOKClick()
 {
+    PostLines();
     MemDataSet *lines = pDataD->qry;
     if (!member.RequireClient())
         return;
@@ -151,6 +152,7 @@ void TfrmF_Cost::AfterSave(const QString &billId, bool room)
 
 void TfrmF_Cost::btnHangupClick()
 {
+    PostLines();
     MemDataSet *lines = pDataD->qry;
     if (!member.RequireClient())
         return;
@@ -282,6 +284,7 @@ void TfrmF_Cost::LoadRoomData()
 
 void TfrmF_Cost::btnSaveRoomClick()
 {
+    PostLines();
     if (!member.RequireClient())
         return;
     const QString billId = newId();

@@ -157,8 +157,9 @@ void TfrmF_FastCost::applyQuota()
 
 Fen TfrmF_FastCost::amount() const
 {
+    // The amount is the box's text as shown ("0.##"): what the operator sees is charged.
     bool ok = false;
-    const double v = edtCOSTAMT->value().toDouble(&ok);
+    const double v = edtCOSTAMT->shownValue().toDouble(&ok);
     return ok ? YuanToFen(v) : 0;
 }
 

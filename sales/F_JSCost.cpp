@@ -35,6 +35,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 using platform::MemDataSet;
 
 namespace {
@@ -304,8 +306,8 @@ void TfrmF_JSCost::btnOutClick()
         return;
     // The charge and its moment are those of the row as last loaded.
     JSCostCheckOut visit;
-    visit.cost = YuanToFen(pData->qry->value(QStringLiteral("COST")).toDouble());
-    if (visit.cost <= 0) {
+    visit.cost = pData->qry->value(QStringLiteral("COST")).toDouble();
+    if (!std::isfinite(visit.cost) || visit.cost <= 0) {
         ShowWarn(QStringLiteral("待结算金额必须大于0，不能出场，您可以右键取消进场！"), Hint);
         return;
     }
@@ -328,7 +330,7 @@ void TfrmF_JSCost::btnOutClick()
         QStringLiteral("JF"), QVariant::fromValue<qlonglong>(pClient->qry->value(QStringLiteral("JF")).toInt()));
     Params->Insert(QStringLiteral("AMT"), pClient->GetFloat(QStringLiteral("AMT")));
     Params->Insert(QStringLiteral("ClientPassword"), pClient->GetStr(QStringLiteral("Password")));
-    Params->Insert(QStringLiteral("CostAmt"), FenToYuan(visit.cost));
+    Params->Insert(QStringLiteral("CostAmt"), visit.cost);
     Params->Insert(QStringLiteral("CallType"), QStringLiteral("JSXF"));
     Params->Insert(QStringLiteral("Title"),
         QStringLiteral("【业务：") + windowTitle() + QStringLiteral(" | 会员：") + name + QStringLiteral("】"));

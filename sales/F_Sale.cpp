@@ -360,6 +360,18 @@ QString TfrmF_Sale::ClientID()
     return pClient->IsNotNull() ? pClient->GetStr(QStringLiteral("ID")) : QString();
 }
 
+void TfrmF_Sale::PostLines()
+{
+    for (controls::GridView *grid : {grdData, grdList}) {
+        if (grid)
+            grid->commitEdit();
+    }
+    MemDataSet *lines = pDataD->qry;
+    if (lines->state() == platform::DataSetState::Edit || lines->state() == platform::DataSetState::Insert)
+        lines->post();
+    CallSum();
+}
+
 void TfrmF_Sale::CallSum()
 {
     const qint64 total4 = LinesTotal4(pDataD ? pDataD->qry : nullptr);

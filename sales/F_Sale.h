@@ -168,6 +168,10 @@ public:
 
     // The walk-in customer's ID.
     QString ClientID();
+    // Closes the grids' open cell editor, so that the line typed into is posted and
+    // recomputed and the total follows: every command that reads the lines calls this
+    // first (the buttons take no focus, so a click leaves the editor open).
+    void PostLines();
 
     void FormClose(QObject *sender, bool &freeOnClose) override;
     void FormKeyDown(QObject *sender, int &Key, Qt::KeyboardModifiers Shift) override;

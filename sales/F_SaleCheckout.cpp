@@ -26,6 +26,7 @@ using platform::MemDataSet;
 
 void TfrmF_Sale::btnJieZhangClick()
 {
+    PostLines();
     // A room bill is saved by the room mode; the ordinary sale is saved here.
     if (!Params->GetString(QStringLiteral("RoomID")).isEmpty())
         return;

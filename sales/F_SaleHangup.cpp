@@ -43,6 +43,7 @@ void appendStoredLines(MemDataSet *stored, MemDataSet *lines)
 
 void TfrmF_Sale::btnHangupClick()
 {
+    PostLines();
     if (!pClient->qry->isActive() || pClient->IsNull()) {
         ShowWarnMsg(QStringLiteral("请先读卡！"));
         return;

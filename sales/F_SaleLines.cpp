@@ -330,6 +330,7 @@ void TfrmF_Sale::mnuClearYWYClick()
 
 void TfrmF_Sale::btnChargeClick()
 {
+    PostLines();
     if (!HasRight(AppInfo->GetString(BagKey::UserID), QStringLiteral("TfrmF_Charge"))) {
         ShowWarnMsg(QStringLiteral("您没有权限执行此操作！"));
         return;
@@ -354,6 +355,7 @@ void TfrmF_Sale::btnNewClientClick()
 
 void TfrmF_Sale::OpenDeposit(const QString &modalType, const QString &formClass)
 {
+    PostLines();
     Params->Insert(BagKey::ModalType, modalType);
     if (ShowModalByName(QStringLiteral("TfrmF_CardInput")) && Params->GetInteger(BagKey::ModalResult) == mrOk)
         ShowModalByName(formClass);

@@ -1,6 +1,7 @@
 #include "sales/JSCostSql.h"
 
 #include "foundation/SqlText.h"
+#include "sales/SaleCheckout.h"
 
 #include <QStringList>
 
@@ -48,7 +49,7 @@ QString JSCostSaveExec(const JSCostCheckOut &visit, const CheckoutResult &paid, 
 {
     probes.relay = false;
     const QStringList head {QuotedStr(visit.visitId), QuotedStr(visit.visitId), QuotedStr(visit.clientId),
-        QuotedStr(visit.shopId), QuotedStr(visit.userId), QuotedStr(QString()), FenToText(visit.cost),
+        QuotedStr(visit.shopId), QuotedStr(visit.userId), QuotedStr(QString()), SqlNumberText(visit.cost),
         QuotedStr(visit.nowDate.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))};
     return QStringLiteral("exec PRO_SAVECOSTJS ") + head.join(QLatin1Char(',')) + QLatin1Char(',') + PaymentTail(paid)
         + OptionalTails(paid, probes);

@@ -45,7 +45,7 @@ struct JSCostCheckOut
     QString clientId;
     QString shopId;
     QString userId;
-    Fen cost = 0;
+    double cost = 0; // the row's COST as the view computed it, sent as it stands
     QDateTime nowDate;
 };
 

@@ -42,11 +42,11 @@ QString text(const MemDataSet &ds, int row, const char *field)
 
 QString ShopRightsBatch(const QString &employID, const QStringList &shopIDs)
 {
-    QString batch = QStringLiteral("delete from T_L_SHOP_PRI where T_L_EMPLOY_ID=") + QuotedStr(employID);
+    QStringList statements {QStringLiteral("delete from T_L_SHOP_PRI where T_L_EMPLOY_ID=") + QuotedStr(employID)};
     for (const QString &shop : shopIDs)
-        batch += QStringLiteral(" insert into T_L_SHOP_PRI(T_L_SHOP_ID, T_L_EMPLOY_ID) values (") + QuotedStr(shop)
-            + QLatin1Char(',') + QuotedStr(employID) + QLatin1Char(')');
-    return batch;
+        statements.append(QStringLiteral("insert into T_L_SHOP_PRI(T_L_SHOP_ID, T_L_EMPLOY_ID) values (")
+            + QuotedStr(shop) + QLatin1Char(',') + QuotedStr(employID) + QLatin1Char(')'));
+    return TransactionBatch(statements);
 }
 
 TfrmF_SHOPPRI::TfrmF_SHOPPRI(QWidget *parent)
@@ -97,10 +97,10 @@ TfrmF_SHOPPRI::TfrmF_SHOPPRI(QWidget *parent)
 
     InitFormControls(this);
     SetDialogBorder(this);
-    loadShops();
+    m_loaded = loadShops();
 }
 
-void TfrmF_SHOPPRI::loadShops()
+bool TfrmF_SHOPPRI::loadShops()
 {
     const QString employ = QuotedStr(EmployID);
     // The employee's own shop is always visible to them, so it is not offered.
@@ -108,13 +108,13 @@ void TfrmF_SHOPPRI::loadShops()
             QStringLiteral("select * from T_L_SHOP WHERE ID NOT IN(SELECT T_L_SHOP_ID FROM T_L_EMPLOY WHERE ID=")
                 + employ + QLatin1Char(')'),
             LastErrMsg))
-        return;
+        return false;
     const MemDataSet &shops = *QryPkg->qry;
     for (int row = 0; row < shops.recordCount(); ++row)
         mdShops->appendLoaded({Value(0), Value(text(shops, row, "ID")), Value(text(shops, row, "CODE")),
             Value(text(shops, row, "NAME"))});
     if (!QryPkg->DBSQL(QStringLiteral("select * from T_L_SHOP_PRI where T_L_EMPLOY_ID=") + employ, LastErrMsg))
-        return;
+        return false;
     QSet<QString> granted;
     for (int row = 0; row < QryPkg->qry->recordCount(); ++row)
         granted.insert(text(*QryPkg->qry, row, "T_L_SHOP_ID"));
@@ -130,6 +130,7 @@ void TfrmF_SHOPPRI::loadShops()
     }
     mdShops->mergeChangeLog();
     mdShops->first();
+    return true;
 }
 
 void TfrmF_SHOPPRI::SelectAll(int sel)
@@ -146,6 +147,12 @@ void TfrmF_SHOPPRI::SelectAll(int sel)
 
 void TfrmF_SHOPPRI::btnOKClick()
 {
+    // Without the shops or the grants as stored, the ticks say nothing: saving them would
+    // delete every extra shop of the employee.
+    if (!m_loaded) {
+        ShowError(QStringLiteral("数据读取失败，请联系管理员！"), Caption);
+        return;
+    }
     mdShops->post(); // a tick still being edited in the grid counts
     QStringList ticked;
     const int sel = mdShops->findField(QStringLiteral("SEL"));

@@ -34,8 +34,11 @@ public:
     void SelectAll(int sel);
 
 private:
-    void loadShops();
+    bool loadShops();
+    // Both lists were read: only then may OK replace what is stored.
+    bool m_loaded = false;
 };
 
-// The statement text that replaces the employee's extra shops by these.
+// The statement text that replaces the employee's extra shops by these, in one
+// transaction: a failing insert keeps the shops stored before.
 QString ShopRightsBatch(const QString &employID, const QStringList &shopIDs);

@@ -2,9 +2,15 @@
 
 #include "platform/FormRegistry.h"
 #include "shell/F_About.h"
+#include "shell/F_Backup.h"
+#include "shell/F_BackupDBToMail.h"
+#include "shell/F_CallBackupToMail.h"
+#include "shell/F_ClearData.h"
 #include "shell/F_CloseSave.h"
 #include "shell/F_Corp.h"
 #include "shell/F_DBPass.h"
+#include "shell/F_DataBackup.h"
+#include "shell/F_DataRestore.h"
 #include "shell/F_FormHint.h"
 #include "shell/F_Hint.h"
 #include "shell/F_InputPass.h"
@@ -45,4 +51,10 @@ void RegisterShellForms()
     platform::RegisterFormClass<TfrmF_SysSet>(QStringLiteral("TfrmF_SysSet"));
     platform::RegisterFormClass<TfrmF_Corp>(QStringLiteral("TfrmF_Corp"));
     platform::RegisterFormClass<TfrmF_Hint>(QStringLiteral("TfrmF_Hint"));
+    platform::RegisterFormClass<TfrmF_ClearData>(QStringLiteral("TfrmF_ClearData"));
+    platform::RegisterFormClass<TfrmF_Backup>(QStringLiteral("TfrmF_Backup"));
+    platform::RegisterFormClass<TfrmF_DataBackup>(QStringLiteral("TfrmF_DataBackup"));
+    platform::RegisterFormClass<TfrmF_DataRestore>(QStringLiteral("TfrmF_DataRestore"));
+    platform::RegisterFormClass<TfrmF_BackupDBToMail>(QStringLiteral("TfrmF_BackupDBToMail"));
+    platform::RegisterFormClass<TfrmF_CallBackupToMail>(QStringLiteral("TfrmF_CallBackupToMail"));
 }

@@ -25,6 +25,26 @@ namespace {
 const QString Caption = QStringLiteral("提示");
 constexpr int PriRole = Qt::UserRole;
 
+// A group as the tree shows it: unticked when its own code is not granted, ticked when
+// it and everything below it is, partly ticked when it is granted but not all below.
+Qt::CheckState groupState(const QTreeWidgetItem *item, bool granted)
+{
+    if (!granted)
+        return Qt::Unchecked;
+    for (int i = 0; i < item->childCount(); ++i) {
+        if (item->child(i)->checkState(0) != Qt::Checked)
+            return Qt::PartiallyChecked;
+    }
+    return Qt::Checked;
+}
+
+void setSubtree(QTreeWidgetItem *item, Qt::CheckState state)
+{
+    item->setCheckState(0, state);
+    for (int i = 0; i < item->childCount(); ++i)
+        setSubtree(item->child(i), state);
+}
+
 } // namespace
 
 TfrmUserPri::TfrmUserPri(QWidget *parent)
@@ -63,6 +83,7 @@ TfrmUserPri::TfrmUserPri(QWidget *parent)
         [this](const QPoint &at) { pmTree->popup(trvPri->viewport()->mapToGlobal(at)); });
     connect(mnuExpand, &QAction::triggered, trvPri, &QTreeWidget::expandAll);
     connect(mnuCollaspe, &QAction::triggered, trvPri, &QTreeWidget::collapseAll);
+    connect(trvPri, &QTreeWidget::itemChanged, this, &TfrmUserPri::trvPriItemChanged);
     connect(btnOK, &QPushButton::clicked, this, &TfrmUserPri::btnOKClick);
     connect(btnCANCEL, &QPushButton::clicked, this, [this] { setModalResult(mrCancel); });
 
@@ -83,8 +104,10 @@ void TfrmUserPri::loadTree()
     const int name = rows.findField(QStringLiteral("NAME"));
     const int grade = rows.findField(QStringLiteral("GRADE"));
     const int sel = rows.findField(QStringLiteral("SEL"));
+    m_updating = true;
     // The most recent node of each grade: a row of grade g hangs under the last of g - 1.
     QHash<int, QTreeWidgetItem *> lastOfGrade;
+    QList<QTreeWidgetItem *> items;
     for (int row = 0; row < rows.recordCount(); ++row) {
         const int g = int(rows.valueAt(row, grade).toInt());
         QTreeWidgetItem *parent = g > 1 ? lastOfGrade.value(g - 1) : nullptr;
@@ -92,11 +115,37 @@ void TfrmUserPri::loadTree()
         auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(trvPri);
         item->setText(0, rows.valueAt(row, name).toString());
         item->setData(0, PriRole, rows.valueAt(row, pri).toString());
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsAutoTristate);
+        // The tree keeps each node's own grant: a check tree that derives a group's state
+        // from its children would show a granted group without granted children unticked,
+        // and OK would then withdraw it.
+        item->setFlags((item->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsAutoTristate);
         item->setCheckState(0, rows.valueAt(row, sel).toInt() == 1 ? Qt::Checked : Qt::Unchecked);
         lastOfGrade.insert(g, item);
+        items.append(item);
     }
+    // Children before their groups: the reversed tree order.
+    for (auto it = items.crbegin(); it != items.crend(); ++it) {
+        if ((*it)->childCount() > 0)
+            (*it)->setCheckState(0, groupState(*it, (*it)->checkState(0) != Qt::Unchecked));
+    }
+    m_updating = false;
     trvPri->collapseAll();
+}
+
+void TfrmUserPri::trvPriItemChanged(QTreeWidgetItem *item, int column)
+{
+    if (m_updating || column != 0)
+        return;
+    m_updating = true;
+    const Qt::CheckState state = item->checkState(0);
+    // Ticking or unticking a node does the same to everything below it.
+    if (state != Qt::PartiallyChecked)
+        setSubtree(item, state);
+    // A ticked right needs its groups: they are granted too. An unticked one leaves its
+    // groups granted as they are; they only show that not all below them is granted.
+    for (QTreeWidgetItem *group = item->parent(); group; group = group->parent())
+        group->setCheckState(0, groupState(group, state == Qt::Checked || group->checkState(0) != Qt::Unchecked));
+    m_updating = false;
 }
 
 QString TfrmUserPri::ChangeBatch()
@@ -108,7 +157,7 @@ QString TfrmUserPri::ChangeBatch()
     for (int row = 0; row < rows.recordCount(); ++row)
         granted.insert(rows.valueAt(row, pri).toString(), int(rows.valueAt(row, sel).toInt()));
     const QString user = QuotedStr(UserID);
-    QString batch;
+    QStringList statements;
     for (QTreeWidgetItemIterator it(trvPri); *it; ++it) {
         const QString code = (*it)->data(0, PriRole).toString();
         if (code.trimmed().isEmpty() || !granted.contains(code))
@@ -119,14 +168,15 @@ QString TfrmUserPri::ChangeBatch()
         if (ticked && was == 0) {
             QString id;
             NewOrderedID(id);
-            batch += QStringLiteral(" insert into T_L_USERPRI(ID,USERID,PRI) VALUES(") + QuotedStr(id)
-                + QLatin1Char(',') + user + QLatin1Char(',') + QuotedStr(code) + QLatin1Char(')');
+            statements.append(QStringLiteral("insert into T_L_USERPRI(ID,USERID,PRI) VALUES(") + QuotedStr(id)
+                + QLatin1Char(',') + user + QLatin1Char(',') + QuotedStr(code) + QLatin1Char(')'));
         } else if (!ticked && was == 1) {
-            batch += QStringLiteral(" delete from T_L_USERPRI where USERID=") + user + QStringLiteral(" AND PRI=")
-                + QuotedStr(code);
+            statements.append(QStringLiteral("delete from T_L_USERPRI where USERID=") + user
+                + QStringLiteral(" AND PRI=") + QuotedStr(code));
         }
     }
-    return batch;
+    // One transaction: a failing statement leaves the rights as they were, not half changed.
+    return statements.isEmpty() ? QString() : TransactionBatch(statements);
 }
 
 void TfrmUserPri::btnOKClick()

@@ -66,7 +66,7 @@ double LineAmount(double qty, double price)
 {
     if (!std::isfinite(qty) || !std::isfinite(price))
         return 0;
-    return FenToYuan(Fen(std::llround(qty * double(YuanToFen(price)))));
+    return DecimalProduct4(qty, price);
 }
 
 BillCheck CheckBillHeader(const StockBillDesign &design, const QString &billCode, const QDate &billDate,

@@ -49,7 +49,8 @@ const QList<StockBillKind> &StockBillKinds();
 double NewLinePrice(
     const StockBillDesign &design, const QString &typeText, double pprice, double sprice, double cprice);
 
-// A line's amount: QTY x PRICE counted in fen, an empty value counting as 0.
+// A line's amount: QTY x PRICE kept to the four decimals of BILLAMT (the price is not
+// rounded first), an empty value counting as 0.
 double LineAmount(double qty, double price);
 
 // The header checks before a save, in the order the operator is told: number, date, the

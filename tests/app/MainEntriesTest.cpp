@@ -1,3 +1,4 @@
+#include "foundation/AppVar.h"
 #include "foundation/BagKeys.h"
 #include "foundation/FormOpen.h"
 #include "foundation/SqlText.h"
@@ -8,7 +9,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QLoggingCategory>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTimer>
@@ -102,7 +105,15 @@ protected:
         closer.setInterval(10);
         QObject::connect(&closer, &QTimer::timeout, [] {
             if (QWidget *modal = QApplication::activeModalWidget()) {
-                if (auto *dialog = qobject_cast<QDialog *>(modal))
+                // The screen lock refuses every close: it is left the way a user leaves it.
+                if (modal->inherits("TfrmF_InputPass")) {
+                    auto *pass = modal->findChild<QLineEdit *>(QStringLiteral("edtPass"));
+                    auto *ok = modal->findChild<QPushButton *>(QStringLiteral("btnOK"));
+                    if (pass && ok) {
+                        pass->setText(AppInfo->GetString(QStringLiteral("Password")));
+                        ok->click();
+                    }
+                } else if (auto *dialog = qobject_cast<QDialog *>(modal))
                     dialog->reject();
                 else
                     modal->close();

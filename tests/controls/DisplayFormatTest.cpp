@@ -26,6 +26,12 @@ TEST(DisplayFormat, FormatsNumbersLikeTheDesignFormats)
         {"no negative section: leading minus", "0.0", -2.25, "-2.3"},
         {"a value rounding to zero has no minus", "0.##", -0.001, "0"},
         {"quoted text stays as it is", "\"#\"0", 7, "#7"},
+        {"halves round on the decimal, not the float below it", "0.00", 1.005, "1.01"},
+        {"2.675 is 2.68, not its float's 2.67", "0.00", 2.675, "2.68"},
+        {"a money box shows 12.345 as 12.35", "0.##;-0.##", 12.345, "12.35"},
+        {"and its negative as -12.35", "0.##;-0.##", -12.345, "-12.35"},
+        {"a carry reaches the whole part", "0.##", 9.995, "10"},
+        {"no decimals round the whole part", "#,##0", 2499.5, "2,500"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(controls::formatFloat(QString::fromUtf8(c.format), c.value), QString::fromUtf8(c.expected)) << c.why;

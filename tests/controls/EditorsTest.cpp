@@ -179,6 +179,37 @@ TEST(NumberEdit, BlankIsNullAndTheFormatShowsOutOfFocus)
     EXPECT_TRUE(edit.value().isNull());
 }
 
+// A money box sends what it shows: the display format's rounding of the number, read back
+// without its prefix and grouping, whether the box still has the focus or not.
+TEST(NumberEdit, ShownValueIsTheFigureOnScreen)
+{
+    struct Case
+    {
+        const char *format;
+        Value value;
+        const char *shown;
+        Value sent;
+    };
+    const Case cases[] = {
+        {"0.##;-0.##", Value(12.345), "12.35", Value(12.35)},
+        {"0.##;-0.##", Value(-12.345), "-12.35", Value(-12.35)},
+        {"0.##;-0.##", Value(1.005), "1.01", Value(1.01)},
+        {"0.00;-0.00", Value(2.675), "2.68", Value(2.68)},
+        {"￥#,##0.00", Value(1234.567), "￥1,234.57", Value(1234.57)},
+        {",0;(,0)", Value(-5.0), "(5)", Value(-5.0)},
+        {"0.##;-0.##", Value::null(), "", Value::null()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " " + c.value.toString().toStdString());
+        NumberEdit edit;
+        edit.setDisplayFormat(QString::fromUtf8(c.format));
+        edit.setValue(c.value);
+        EXPECT_EQ(edit.text(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(edit.shownText(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(edit.shownValue(), c.sent);
+    }
+}
+
 TEST(ComboBox, ItemListKeepsBlanksAndCodesAreTheStoredValue)
 {
     ComboBox combo;

@@ -1,3 +1,4 @@
+#include "controls/GridCellEditor.h"
 #include "controls/GridModel.h"
 #include "controls/GridParts.h"
 #include "controls/GridView.h"
@@ -466,6 +467,84 @@ TEST_F(GridViewTest, FittedColumnsShareTheWidthAndKeepTheirStyleWidths)
 
     grid->setColumnAutoWidth(false);
     EXPECT_EQ(header->sectionSize(1), 150);
+}
+
+} // namespace
+
+namespace {
+
+// A number cell keeps its value as it stands: opening it and leaving without typing
+// changes nothing, whatever decimals it holds, and a typed value keeps every decimal.
+// Each row is left both ways: by clicking another row and by a command committing it.
+TEST_F(GridViewTest, NumberCellEditorKeepsTheValueAsItStands)
+{
+    struct Case
+    {
+        const char *name;
+        double stored;
+        const char *typed; // null: the cell is opened and left
+        Value expected;
+    };
+    const Case cases[] = {
+        {"a third is not cut to 3.33", 10.0 / 3, nullptr, Value(10.0 / 3)},
+        {"three decimals are not cut to two", 9.995, nullptr, Value(9.995)},
+        {"a typed third decimal is kept", 1, "0.855", Value(0.855)},
+        {"1.125 is not 1.13", 1, "1.125", Value(1.125)},
+        {"a cleared cell is empty", 2.5, "", Value::null()},
+    };
+    for (const bool byCommand : {false, true}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (byCommand ? ", committed" : ", left by a click"));
+            data = makeDataSet({{"ID", FieldType::Integer}, {"QTY", FieldType::Float}}, {{1, c.stored}, {2, 0.0}});
+            source = std::make_unique<platform::DataSource>(data.get());
+            grid = std::make_unique<GridView>();
+            grid->setDataSource(source.get());
+            grid->addColumn(col("ID", EditorKind::Number));
+            grid->addColumn(col("QTY", EditorKind::Number));
+            grid->resize(400, 200);
+            grid->show();
+            table()->setFocus();
+            table()->setCurrentIndex(grid->model()->index(0, 1));
+            QTest::keyClick(table(), Qt::Key_F2);
+            auto *editor = qobject_cast<QLineEdit *>(table()->indexWidget(table()->currentIndex()));
+            ASSERT_TRUE(editor);
+            if (c.typed) {
+                editor->selectAll();
+                QTest::keyClick(editor, Qt::Key_Backspace);
+                QTest::keyClicks(editor, c.typed);
+            }
+            if (byCommand)
+                grid->commitEdit();
+            else
+                QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, cellCenter(1, 0));
+            EXPECT_FALSE(table()->indexWidget(grid->model()->index(0, 1))) << "the editor is closed";
+            EXPECT_EQ(data->state(), platform::DataSetState::Browse);
+            const Value now = data->valueAt(0, 1);
+            EXPECT_EQ(now.hasValue(), c.expected.hasValue());
+            if (c.expected.hasValue())
+                EXPECT_EQ(now.toDouble(), c.expected.toDouble()) << now.toString().toStdString();
+        }
+    }
+}
+
+TEST(NumberCellText, FifteenDigitsWithoutExponent)
+{
+    const struct
+    {
+        QVariant value;
+        const char *text;
+    } cases[] = {
+        {10.0 / 3, "3.33333333333333"},
+        {0.1 + 0.2, "0.3"},
+        {0.855, "0.855"},
+        {-2.5, "-2.5"},
+        {1e-7, "0.0000001"},
+        {1e16, "10000000000000000"},
+        {qlonglong(42), "42"},
+        {QVariant(), ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(controls::NumberCellText(c.value).toStdString(), c.text) << c.value.toString().toStdString();
 }
 
 } // namespace

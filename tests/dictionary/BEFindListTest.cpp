@@ -2,6 +2,7 @@
 
 #include "controls/ButtonEdit.h"
 #include "controls/GridView.h"
+#include "dictionary/GridStyle.h"
 #include "dictionary/LookupSelect.h"
 #include "foundation/FormOpen.h"
 #include "tests/dictionary/LookupTestBase.h"
@@ -281,7 +282,7 @@ TEST_F(BEFindListTest, StyleKeysOfTheGridNeedTheStyleRight)
 
     sql.clearTexts();
     QTest::keyClick(table, Qt::Key_F5);
-    EXPECT_EQ(sql.plainTexts().filter("T_L_STYLE").size(), 1) << "the layout is saved";
+    EXPECT_EQ(sql.plainTexts().filter("BEGIN TRAN; delete from T_L_STYLE").size(), 1) << "the layout is saved";
 
     sql.on("select * from T_L_PRI where PRI='T_L_GOODS_STYLE'")
         .rows({{"PRI", FieldType::WideString, 0}}, {{"T_L_GOODS_STYLE"}});
@@ -289,6 +290,48 @@ TEST_F(BEFindListTest, StyleKeysOfTheGridNeedTheStyleRight)
     QTest::keyClick(table, Qt::Key_F6);
     EXPECT_TRUE(forms.opened().isEmpty());
     EXPECT_EQ(boxes.last().text, "您无权限执行此操作！");
+}
+
+// The lookup shows only the module's find fields. F5 stores what it shows and leaves the
+// list form's other columns (shown or hidden) as they were stored.
+TEST_F(BEFindListTest, F5SavesTheShownColumnsAndKeepsTheModulesOthers)
+{
+    QList<platform::FieldDef> fields;
+    for (const char *name : {"ID", "MOD", "COL", "LBL"})
+        fields.append({name, FieldType::WideString, 0});
+    for (const char *name : {"WIDTH", "HIDE", "SEQ", "FIX", "FINDFIELD"})
+        fields.append({name, FieldType::Integer, 0});
+    sql.on(DictionaryFixture::StyleSQL("T_L_GOODS"))
+        .rows(fields,
+            {{"S1", "T_L_GOODS", "CODE", "编码", 80, 0, 3, 0, 1}, {"S2", "T_L_GOODS", "NAME", "名称", 160, 0, 4, 0, 0},
+                {"S3", "T_L_GOODS", "PRICE", "价格", 70, 0, 7, 0, 1},
+                {"S4", "T_L_GOODS", "OLDCOL", "旧列", 50, 1, 9, 0, 0}});
+    RefreshStylePkg("T_L_GOODS");
+    callFor("T_L_GOODS");
+    TfrmBEFindList form;
+    form.show();
+    controls::GridView *grid = form.grdData;
+    const int code = FindGridColumn(grid, "CODE");
+    const int price = FindGridColumn(grid, "PRICE");
+    ASSERT_TRUE(grid->isColumnVisible(code) && grid->isColumnVisible(price));
+    ASSERT_FALSE(grid->isColumnVisible(FindGridColumn(grid, "NAME"))) << "no find field";
+    grid->setColumnWidth(price, 95);
+    grid->setColumnPosition(price, 0);
+
+    sql.clearTexts();
+    QTest::keyClick(grid->table(), Qt::Key_F5);
+    const QStringList batches = sql.plainTexts().filter("T_L_STYLE");
+    ASSERT_FALSE(batches.isEmpty());
+    static const QRegularExpression id("values\\('[0-9A-F-]{36}',");
+    QString batch = batches.first();
+    batch.replace(id, "values(#,");
+    EXPECT_EQ(batch.toStdString(),
+        "SET XACT_ABORT ON; BEGIN TRAN; delete from T_L_STYLE where mod='T_L_GOODS' and COL in ('PRICE','CODE'); "
+        "insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ) values(#,'T_L_GOODS','PRICE','价格',95,0,3); "
+        "insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ) values(#,'T_L_GOODS','CODE','编码',80,0,7); "
+        "COMMIT");
+    EXPECT_EQ(batches.last(), DictionaryFixture::StyleSQL("T_L_GOODS")) << "the module's cached styles are read again";
+    EXPECT_EQ(boxes.count(), 0);
 }
 
 // A lookup editor of a find panel: F2 opens the list under it, the user picks the

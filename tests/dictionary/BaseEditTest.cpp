@@ -329,6 +329,31 @@ TEST_F(BaseEditTest, FailedSelectDisablesTheEditingArea)
     EXPECT_EQ(boxes.last().text, "保存数据失败，原因是：数据集未打开！");
 }
 
+// Another user deleted the row after the list showed it: the form says so and opens as a
+// failed open, so nothing typed can be saved as a new row without an ID.
+TEST_F(BaseEditTest, RowThatNoLongerExistsIsAFailedOpenNeverAnInsert)
+{
+    sql.on("select * from T_L_AREA where ID='GONE'").rows(areaFields());
+    TfrmBaseEdit *form = open("T_L_AREA", "GONE");
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().kind, MessageKind::Warning);
+    EXPECT_EQ(boxes.last().text, "要编辑的数据已不存在，可能已被其他用户删除！");
+    EXPECT_EQ(boxes.last().caption, "提示");
+    EXPECT_FALSE(form->pnlClient->isEnabled());
+
+    set(form, "NAME", "新名称");
+    auto *code = form->findChild<controls::LineEdit *>("edtCODE");
+    ASSERT_TRUE(code);
+    code->setText("09");
+    for (const auto &save : {&TfrmBaseEdit::btnOKClick, &TfrmBaseEdit::mnuSaveNewClick}) {
+        (form->*save)();
+        EXPECT_EQ(boxes.last().text, "保存数据失败，原因是：数据集未打开！");
+    }
+    EXPECT_TRUE(writes().isEmpty()) << writes().join('\n').toStdString();
+    EXPECT_NE(form->result(), mrOk);
+    delete form;
+}
+
 TEST_F(BaseEditTest, LookupOpensByTheModulesBaseAndTakesTheChoice)
 {
     FormRecorder forms({"TfrmBEFindTree", "TfrmBEFindList"});

@@ -132,6 +132,8 @@ TEST(ReportProcCall, OneQuotedArgumentPerTextOrSystemParameter)
         {"an int in between passes nothing: later values move up",
             {{"@NAME", "nvarchar"}, {"@QTY", "int"}, {"@T_L_SHOP_ID", "NVARCHAR"}}, "EXEC PRO_X 'O''Neil', 'S1'"},
         {"a lookup passes its chosen key", {{"@T_L_SHOP_ID", "nvarchar"}}, "EXEC PRO_X 'S1'"},
+        {"parameter and editor meet in any letter case", {{"@Name", "nvarchar"}, {"@t_l_shop_id", "nvarchar"}},
+            "EXEC PRO_X 'O''Neil', 'S1'"},
         {"no control gives ''", {{"@CODE", "nvarchar"}}, "EXEC PRO_X ''"},
         {"only an upper-case @SYS_ is taken off the key", {{"@sys_UserID", "nvarchar"}}, "EXEC PRO_X ''"},
         {"no parameters: the bare call", {}, "EXEC PRO_X"},
@@ -238,6 +240,22 @@ protected:
     QPointer<TfrmF_BillList> bills;
     QPointer<TfrmF_BaseReportSum> sum;
 };
+
+// The find panel names its editors after the dictionary's COL as it is written there.
+TEST_F(ReportFormsTest, ShopPresetsFindTheirEditorsInAnyLetterCase)
+{
+    QGroupBox panel;
+    auto *shop = new controls::ButtonEdit(&panel);
+    shop->setObjectName(QStringLiteral("edtt_l_shop"));
+    auto *out = new controls::ButtonEdit(&panel);
+    out->setObjectName(QStringLiteral("edtT_L_Shop_OutD"));
+    PresetShopEdits(&panel, {QStringLiteral("edtT_L_SHOP"), QStringLiteral("edtT_L_SHOP_OUTD")});
+    for (controls::ButtonEdit *edit : {shop, out}) {
+        SCOPED_TRACE(edit->objectName().toStdString());
+        EXPECT_EQ(edit->text(), QStringLiteral("总店"));
+        EXPECT_EQ(edit->keyValue().toString(), QStringLiteral("S1"));
+    }
+}
 
 // The find panels of the report, the summary report (both pages) and the bill list take the
 // height of their flow on PgcWidth: the bill rows need more than one line in 500 px, and every

@@ -215,6 +215,59 @@ TEST_F(BaseTreeTest, NewRowIsStampedSavedOrDiscarded)
     EXPECT_FALSE(form.IsDirty);
 }
 
+// A failed save has posted the row into the change log; Cancel must drop it and read the
+// tree again, or the next save of another row writes it along.
+TEST_F(BaseTreeTest, CancelAfterAFailedSaveDiscardsTheChangeAndReadsTheTreeAgain)
+{
+    struct Case
+    {
+        const char *why;
+        bool newRow;
+        const char *refusedWrite;
+    };
+    const Case cases[] = {
+        {"an edited row", false, "(?i)^\\s*update T_L_DEPT"},
+        {"a new row", true, "(?i)^\\s*insert into T_L_DEPT"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        sql.onPattern(c.refusedWrite).error("死锁").times(1);
+        TfrmBaseTree form;
+        form.show();
+        focus(form, "D2");
+        if (c.newRow) {
+            form.btnNew->click();
+            TypeText(form.edtCODE, "03");
+        } else {
+            form.btnEdit->click();
+        }
+        TypeText(form.edtName, "后勤部");
+        form.btnSave->click();
+        ASSERT_EQ(boxes.last().text, "保存数据失败，请联系管理员！");
+
+        sql.clearTexts();
+        form.btnCancel->click();
+        EXPECT_EQ(form.state, "view");
+        EXPECT_TRUE(sql.plainTexts().contains(Select)) << "the tree is read again";
+        EXPECT_EQ(form.pData->qry->changeCount(), 0);
+        EXPECT_EQ(form.pData->qry->recordCount(), 4);
+        EXPECT_EQ(form.lstTree->topLevelItemCount(), 2);
+        EXPECT_EQ(form.pData->qry->value("ID").toString(), "D2") << "the row in focus stays";
+        EXPECT_EQ(form.edtName->text(), "财务部");
+
+        // The next save writes only what it was asked to.
+        focus(form, "D1");
+        form.btnEdit->click();
+        TypeText(form.edtName, "营业一部");
+        sql.clearTexts();
+        form.btnSave->click();
+        EXPECT_EQ(boxes.last().text, "数据保存成功！");
+        const QStringList writes = sql.plainTexts().filter(saved);
+        ASSERT_EQ(writes.size(), 1) << writes.join('\n').toStdString();
+        EXPECT_TRUE(writes[0].contains("营业一部") && !writes[0].contains("后勤部")) << writes[0].toStdString();
+    }
+}
+
 TEST_F(BaseTreeTest, DeleteAsksWithCancelPreselectedAndHonoursTheReferenceCheck)
 {
     TfrmBaseTree form;

@@ -1,6 +1,7 @@
 #include "dictionary/DDPackage.h"
 
 #include "foundation/AppVar.h"
+#include "platform/GbkCodec.h"
 #include "tests/support/DictionaryFixture.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/SqlDouble.h"
@@ -220,4 +221,36 @@ TEST_F(DDCacheTest, ColumnAddedBeforeTheCacheRefreshIsThereAfterIt)
     RefreshDDCache();
     EXPECT_EQ(GetDDColPkg("T_L_AREA"), cols);
     EXPECT_EQ(cols->qry->recordCount(), 5);
+}
+
+// Lookup selects name the module and its ISCMB columns as they stand in the dictionary:
+// a name that is no plain name sends no select and ErrorLog.txt names it.
+TEST_F(DDCacheTest, LookupNamesThatAreNoPlainNamesSendNoSelect)
+{
+    sql.on(DictionaryFixture::LookupDictionarySQL("T_X_BADCOL"))
+        .rows(DictionaryFixture::TextFields({"MOD", "COL", "LBL", "TYPE", "ISCMB"}),
+            {{"T_X_BADCOL", "ID", "编号", "STR", "1"}, {"T_X_BADCOL", "NAME FROM T_L_EMPLOY--", "名称", "STR", "1"}});
+    struct Case
+    {
+        const char *why;
+        QString module;
+        QString refused;
+        QStringList sent;
+    };
+    const Case cases[] = {
+        {"module", "T_L_AREA;DELETE T_L_CLIENT", "T_L_AREA;DELETE T_L_CLIENT", {}},
+        {"ISCMB column", "T_X_BADCOL", "NAME FROM T_L_EMPLOY--",
+            {DictionaryFixture::LookupDictionarySQL("T_X_BADCOL")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        sql.clearTexts();
+        EXPECT_EQ(OpenFKPkg(c.module), nullptr);
+        EXPECT_EQ(sql.plainTexts(), c.sent);
+        EXPECT_TRUE(platform::FromGbk(home.readFile(QStringLiteral("ErrorLog.txt"))).contains(c.refused));
+        EXPECT_EQ(boxes.count(), 0);
+        sql.clearTexts();
+        RefreshFKPkg(c.module);
+        EXPECT_TRUE(sql.texts().isEmpty()) << "a refused select is not run by a refresh either";
+    }
 }

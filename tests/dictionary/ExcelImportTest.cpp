@@ -162,6 +162,8 @@ TEST(ExcelImportValues, CellsBecomeSqlLiteralsByColumnType)
         {"FLOAT text with a point", ImportFloatValue, text(" 3.25 "), "3.25"},
         {"FLOAT decimal comma is no number", ImportFloatValue, text("3,5"), "0"},
         {"FLOAT unreadable", ImportFloatValue, text("贵"), "0"},
+        {"FLOAT Boolean cell TRUE is no number", ImportFloatValue, {Kind::Boolean, 1, {}}, "0"},
+        {"FLOAT Boolean cell FALSE", ImportFloatValue, {Kind::Boolean, 0, {}}, "0"},
         {"DT empty", ImportDateValue, {}, "NULL"},
         {"DT date cell", ImportDateValue, {Kind::Date, 45293, {}}, "'2024-01-02'"},
         {"DT date-time cell keeps the day", ImportDateValue, {Kind::DateTime, 45293.75, {}}, "'2024-01-02'"},

@@ -52,12 +52,13 @@ TEST_F(F_SetStyleTest, OnlyChangedRowsAreWrittenInOneBatch)
     form.btnOKClick();
     ASSERT_EQ(sql.plainTexts().size(), 1);
     EXPECT_EQ(sql.lastText(),
-        " update T_L_STYLE set LBL='名称',Hide=1,WIDTH=120,SEQ=1 where MOD='T_X' and COL='NAME'"
-        " update T_DD_BASEEDIT set LBL='名称' where MOD='T_X' and COL='NAME'"
-        " update T_DD_COL_TABLE set LBL='名称' where MOD='T_X' and COL='NAME'"
-        " update T_L_STYLE set LBL='件数',Hide=0,WIDTH=60,SEQ=0 where MOD='T_XD' and COL='QTY'"
-        " update T_DD_BASEEDIT set LBL='件数' where MOD='T_XD' and COL='QTY'"
-        " update T_DD_COL_TABLE set LBL='件数' where MOD='T_XD' and COL='QTY'");
+        "SET XACT_ABORT ON; BEGIN TRAN; "
+        "update T_L_STYLE set LBL='名称',Hide=1,WIDTH=120,SEQ=1 where MOD='T_X' and COL='NAME'; "
+        "update T_DD_BASEEDIT set LBL='名称' where MOD='T_X' and COL='NAME'; "
+        "update T_DD_COL_TABLE set LBL='名称' where MOD='T_X' and COL='NAME'; "
+        "update T_L_STYLE set LBL='件数',Hide=0,WIDTH=60,SEQ=0 where MOD='T_XD' and COL='QTY'; "
+        "update T_DD_BASEEDIT set LBL='件数' where MOD='T_XD' and COL='QTY'; "
+        "update T_DD_COL_TABLE set LBL='件数' where MOD='T_XD' and COL='QTY'; COMMIT");
     EXPECT_EQ(form.result(), 1);
     EXPECT_EQ(boxes.last().text, "样式保存成功！");
 }
@@ -82,7 +83,7 @@ TEST_F(F_SetStyleTest, FailedSaveKeepsTheDialogOpenAndNoDetailStylesHideTheirPag
         .rows({{"COL", FieldType::WideString, 0}, {"LBL", FieldType::WideString, 0}, {"WIDTH", FieldType::Integer, 0},
                   {"HIDE", FieldType::Integer, 0}, {"SEQ", FieldType::Integer, 0}},
             {{"CODE", "编码", 80, 0, 0}});
-    sql.onPattern("^ update T_L_STYLE").error("拒绝");
+    sql.onPattern("^SET XACT_ABORT ON; BEGIN TRAN; update T_L_STYLE").error("拒绝");
     TfrmF_SetStyle form;
     EXPECT_FALSE(form.pgcStyle->isTabVisible(1));
     edit(form.dxmM, 0, "SEQ", 4);

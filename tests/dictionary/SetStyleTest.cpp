@@ -73,9 +73,10 @@ TEST_F(SetStyleTest, ExistingPlainColumnIsUpdatedInOneBatch)
     EXPECT_EQ(shownWidth, "80");
     EXPECT_EQ(result, 1);
     EXPECT_EQ(sql.plainTexts().at(1),
-        "update T_L_STYLE set LBL='编号',WIDTH=80,SEQ=0,HIDE=0 where mod='T_L_GOODS' and COL='CODE'"
-        " update T_DD_BASEEDIT set LBL='编号' where mod='T_L_GOODS' and col='CODE'"
-        " update T_DD_COL_TABLE set LBL='编号' where mod='T_L_GOODS' and col='CODE'");
+        "SET XACT_ABORT ON; BEGIN TRAN; "
+        "update T_L_STYLE set LBL='编号',WIDTH=80,SEQ=0,HIDE=0 where mod='T_L_GOODS' and COL='CODE'; "
+        "update T_DD_BASEEDIT set LBL='编号' where mod='T_L_GOODS' and col='CODE'; "
+        "update T_DD_COL_TABLE set LBL='编号' where mod='T_L_GOODS' and col='CODE'; COMMIT");
     EXPECT_EQ(boxes.last().text, "样式修改成功！");
 }
 
@@ -84,15 +85,15 @@ TEST_F(SetStyleTest, NewLookupColumnRenamesItsBoundField)
     const QString hint = "T_L_GOODSTYPE_ID_T_L_GOODSTYPE_NAME";
     run(hint, "T_L_GOODSTYPE_ID", "类'别");
     EXPECT_EQ(sql.plainTexts().at(1),
-        "insert into T_L_STYLE(MOD,COL,LBL,WIDTH,SEQ,HIDE) VALUES('T_L_GOODS','" + hint
-            + "','类''别',100,0,1)"
-              " update T_DD_BASEEDIT set LBL='类''别' where mod='T_L_GOODS' and col='T_L_GOODSTYPE_ID'"
-              " update T_DD_COL_TABLE set LBL='类''别' where MOD='T_L_GOODS' and COL='T_L_GOODSTYPE_ID'");
+        "SET XACT_ABORT ON; BEGIN TRAN; insert into T_L_STYLE(MOD,COL,LBL,WIDTH,SEQ,HIDE) VALUES('T_L_GOODS','" + hint
+            + "','类''别',100,0,1); "
+              "update T_DD_BASEEDIT set LBL='类''别' where mod='T_L_GOODS' and col='T_L_GOODSTYPE_ID'; "
+              "update T_DD_COL_TABLE set LBL='类''别' where MOD='T_L_GOODS' and COL='T_L_GOODSTYPE_ID'; COMMIT");
 }
 
 TEST_F(SetStyleTest, FailedBatchKeepsTheDialogOpen)
 {
-    sql.onPattern("^insert into T_L_STYLE").error("拒绝");
+    sql.onPattern("^SET XACT_ABORT ON; BEGIN TRAN; insert into T_L_STYLE").error("拒绝");
     run("NAME", "", "名称");
     EXPECT_NE(result, 1);
     EXPECT_TRUE(boxes.last().text.startsWith("样式修改失败，原因"));

@@ -9,6 +9,7 @@
 #include "foundation/Pkg.h"
 #include "members/F_T_L_CLENTLEVEL.h"
 #include "platform/FormRegistry.h"
+#include "platform/GbkCodec.h"
 #include "platform/MemDataSet.h"
 #include "tests/members/CountCardFixture.h"
 
@@ -106,8 +107,16 @@ protected:
     }
     QStringList saves() const
     {
-        return sentStarting({"SET XACT_ABORT ON; BEGIN TRAN; delete from T_L_CLIENTLEVEL", "update T_L_CLIENTLEVEL",
-            "Insert into T_L_CLIENTLEVEL"});
+        return sentStarting({"SET XACT_ABORT ON; BEGIN TRAN;", "update T_L_CLIENTLEVEL", "Insert into T_L_CLIENTLEVEL",
+            "delete from T_L_CLIENTLEVEL"});
+    }
+    // The statements of one save text, without its transaction frame.
+    static QStringList statements(const QString &text)
+    {
+        const QString head = "SET XACT_ABORT ON; BEGIN TRAN; ";
+        const QString tail = "; COMMIT";
+        EXPECT_TRUE(text.startsWith(head) && text.endsWith(tail)) << text.toStdString();
+        return text.mid(head.size(), text.size() - head.size() - tail.size()).split("; ");
     }
 
     std::unique_ptr<TfrmF_T_L_CLENTLEVEL> m_form;
@@ -115,7 +124,7 @@ protected:
 
 } // namespace
 
-TEST_F(ClientLevelEditTest, SavingRewritesBothExceptionListsBeforeTheLevel)
+TEST_F(ClientLevelEditTest, SavingWritesTheLevelAndBothExceptionListsInOneTransaction)
 {
     auto *form = open("L1");
     EXPECT_EQ(form->pgcMain->currentIndex(), 0);
@@ -134,18 +143,46 @@ TEST_F(ClientLevelEditTest, SavingRewritesBothExceptionListsBeforeTheLevel)
     EXPECT_EQ(boxes.last().text, "恭喜，数据保存成功");
     EXPECT_EQ(form->result(), mrOk);
     const QStringList texts = saves();
-    ASSERT_EQ(texts.size(), 3) << texts.join("\n").toStdString();
-    EXPECT_EQ(texts[0].toStdString(),
-        "SET XACT_ABORT ON; BEGIN TRAN; delete from T_L_CLIENTLEVEL_DETAIL where T_L_CLIENTLEVEL_ID='L1'"
-        " insert into T_L_CLIENTLEVEL_DETAIL(T_L_CLIENTLEVEL_ID, T_L_SHOP_ID, DISCRATE, JFCOST, JFGET)"
-        " values('L1','S1',0.9,10,1)"
-        " insert into T_L_CLIENTLEVEL_DETAIL(T_L_CLIENTLEVEL_ID, T_L_SHOP_ID, DISCRATE, JFCOST, JFGET)"
-        " values('L1','S2',0.85,11,2); COMMIT");
-    EXPECT_EQ(texts[1].toStdString(),
-        "SET XACT_ABORT ON; BEGIN TRAN; delete from T_L_CLIENTLEVEL_GOODSTYPE where T_L_CLIENTLEVEL_ID='L1'"
-        " insert into T_L_CLIENTLEVEL_GOODSTYPE(T_L_CLIENTLEVEL_ID, T_L_GOODSTYPE_ID, DISCRATE ) values('L1','T2',0.7)"
-        "; COMMIT");
-    EXPECT_TRUE(texts[2].startsWith("update T_L_CLIENTLEVEL set")) << texts[2].toStdString();
+    ASSERT_EQ(texts.size(), 1) << texts.join("\n").toStdString();
+    const QStringList parts = statements(texts[0]);
+    ASSERT_EQ(parts.size(), 6) << texts[0].toStdString();
+    EXPECT_TRUE(parts[0].startsWith("update T_L_CLIENTLEVEL set") && parts[0].contains("'金卡会员'"))
+        << parts[0].toStdString();
+    EXPECT_EQ(parts.mid(1),
+        QStringList({"delete from T_L_CLIENTLEVEL_DETAIL where T_L_CLIENTLEVEL_ID='L1'",
+            "insert into T_L_CLIENTLEVEL_DETAIL(T_L_CLIENTLEVEL_ID, T_L_SHOP_ID, DISCRATE, JFCOST, JFGET)"
+            " values('L1','S1',0.9,10,1)",
+            "insert into T_L_CLIENTLEVEL_DETAIL(T_L_CLIENTLEVEL_ID, T_L_SHOP_ID, DISCRATE, JFCOST, JFGET)"
+            " values('L1','S2',0.85,11,2)",
+            "delete from T_L_CLIENTLEVEL_GOODSTYPE where T_L_CLIENTLEVEL_ID='L1'",
+            "insert into T_L_CLIENTLEVEL_GOODSTYPE(T_L_CLIENTLEVEL_ID, T_L_GOODSTYPE_ID, DISCRATE ) "
+            "values('L1','T2',0.7)"}));
+}
+
+// A refused write of any part is a failed save: the form says so and stays open, and
+// nothing of the level or its lists is kept by halves.
+TEST_F(ClientLevelEditTest, RefusedExceptionWriteIsAFailedSave)
+{
+    for (const char *refused : {"insert into T_L_CLIENTLEVEL_DETAIL", "insert into T_L_CLIENTLEVEL_GOODSTYPE"}) {
+        SCOPED_TRACE(refused);
+        session.sql.onPattern(QRegularExpression::escape(QString::fromLatin1(refused)))
+            .error("INSERT 语句与 FOREIGN KEY 约束冲突")
+            .times(1);
+        boxes.clear();
+        auto *form = open("L1");
+        form->pData->qry->edit();
+        form->pData->qry->setValue("NAME", "金卡会员");
+        form->pData->qry->post();
+        form->btnOK->click();
+        ASSERT_GE(boxes.count(), 1);
+        EXPECT_EQ(boxes.last().kind, platform::MessageKind::Error);
+        EXPECT_EQ(boxes.last().text, "数据保存失败，请联系管理员");
+        EXPECT_NE(form->result(), mrOk);
+        EXPECT_TRUE(form->isVisible());
+        for (const auto &box : boxes.messages())
+            EXPECT_NE(box.text, "恭喜，数据保存成功");
+        EXPECT_TRUE(platform::FromGbk(session.dir.readFile("ErrorLog.txt")).contains("FOREIGN KEY"));
+    }
 }
 
 TEST_F(ClientLevelEditTest, NewLevelWritesItsExceptionsUnderItsNewId)
@@ -162,21 +199,21 @@ TEST_F(ClientLevelEditTest, NewLevelWritesItsExceptionsUnderItsNewId)
 
     EXPECT_EQ(form->result(), mrOk);
     const QStringList texts = saves();
-    ASSERT_EQ(texts.size(), 3) << texts.join("\n").toStdString();
-    // New IDs show as '<ID>': the level's own is checked on the inserted row below.
-    EXPECT_EQ(texts[0].toStdString(),
-        "SET XACT_ABORT ON; BEGIN TRAN; delete from T_L_CLIENTLEVEL_DETAIL where T_L_CLIENTLEVEL_ID='<ID>'"
-        " insert into T_L_CLIENTLEVEL_DETAIL(T_L_CLIENTLEVEL_ID, T_L_SHOP_ID, DISCRATE, JFCOST, JFGET)"
-        " values('<ID>','S1',1,0,0); COMMIT");
-    EXPECT_EQ(texts[1].toStdString(),
-        "SET XACT_ABORT ON; BEGIN TRAN; delete from T_L_CLIENTLEVEL_GOODSTYPE where T_L_CLIENTLEVEL_ID='<ID>'"
-        "; COMMIT")
+    ASSERT_EQ(texts.size(), 1) << texts.join("\n").toStdString();
+    const QStringList parts = statements(texts[0]);
+    ASSERT_EQ(parts.size(), 4) << texts[0].toStdString();
+    EXPECT_TRUE(parts[0].startsWith("Insert into T_L_CLIENTLEVEL(")) << parts[0].toStdString();
+    // New IDs show as '<ID>': the level's own is checked on the sent text below.
+    EXPECT_EQ(parts.mid(1),
+        QStringList({"delete from T_L_CLIENTLEVEL_DETAIL where T_L_CLIENTLEVEL_ID='<ID>'",
+            "insert into T_L_CLIENTLEVEL_DETAIL(T_L_CLIENTLEVEL_ID, T_L_SHOP_ID, DISCRATE, JFCOST, JFGET)"
+            " values('<ID>','S1',1,0,0)",
+            "delete from T_L_CLIENTLEVEL_GOODSTYPE where T_L_CLIENTLEVEL_ID='<ID>'"}))
         << "an empty list leaves no rows";
     EXPECT_TRUE(session.sql.plainTexts()
                     .filter("insert into T_L_CLIENTLEVEL_DETAIL")
                     .value(0)
                     .contains(QString("values('%1','S1'").arg(id)));
-    EXPECT_TRUE(texts[2].startsWith("Insert into T_L_CLIENTLEVEL(")) << texts[2].toStdString();
 }
 
 TEST_F(ClientLevelEditTest, AddingAnExceptionIsRefusedWithItsReason)
@@ -253,8 +290,12 @@ TEST_F(ClientLevelEditTest, ListThatCouldNotBeReadIsNotRewritten)
     form->btnOK->click();
     EXPECT_EQ(form->result(), mrOk);
     const QStringList texts = saves();
-    ASSERT_EQ(texts.size(), 2) << texts.join("\n").toStdString();
-    EXPECT_TRUE(texts[0].startsWith("SET XACT_ABORT ON; BEGIN TRAN; delete from T_L_CLIENTLEVEL_GOODSTYPE"));
+    ASSERT_EQ(texts.size(), 1) << texts.join("\n").toStdString();
+    const QStringList parts = statements(texts[0]);
+    ASSERT_EQ(parts.size(), 3) << texts[0].toStdString();
+    EXPECT_TRUE(parts[0].startsWith("update T_L_CLIENTLEVEL set"));
+    EXPECT_EQ(parts[1], "delete from T_L_CLIENTLEVEL_GOODSTYPE where T_L_CLIENTLEVEL_ID='L1'");
+    EXPECT_FALSE(texts[0].contains("T_L_CLIENTLEVEL_DETAIL")) << "the unread list is left as stored";
 }
 
 TEST_F(ClientLevelEditTest, ValidityUnitEnablesItsBox)

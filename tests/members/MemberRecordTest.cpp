@@ -1,11 +1,13 @@
 #include "controls/GridView.h"
 #include "dictionary/MycxDBLookupEdit.h"
+#include "foundation/FormControls.h"
 #include "foundation/ReadOnlyControls.h"
 #include "members/F_T_L_CLIENT.h"
 #include "platform/FormRegistry.h"
 #include "tests/members/MemberRecordFixture.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/ProgramForms.h"
+#include "tests/support/TypeText.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -157,6 +159,82 @@ TEST_F(MemberRecordTest, ToolBarHandsTheMemberToEachOperationAndRereadsTheRecord
         EXPECT_EQ(sentCount(RecordSelect), opened ? 1 : 0);
         EXPECT_EQ(sentCount(BalanceSelect), 0);
     });
+}
+
+// A card change gives the member a new card number: his row of the view is read again
+// with the record, so the next card change starts from the new number.
+TEST_F(MemberRecordTest, AnOperationRereadsTheMembersRowSoTheNextOneStartsFromIt)
+{
+    right(QStringLiteral("TfrmF_ChangeCard"), true);
+    QStringList handed;
+    forms.add(QStringLiteral("TfrmF_ChangeCard"));
+    forms.onCreate(QStringLiteral("TfrmF_ChangeCard"),
+        [&] { handed << Params->GetString(QStringLiteral("ChangeCardClientCode")); });
+    forms.whileOpen(QStringLiteral("TfrmF_ChangeCard"), [this] {
+        QList<platform::Value> changed = MemberDictionary::member(QStringLiteral("C1"));
+        changed[1] = QStringLiteral("9001");
+        for (const char *select :
+            {"select * from VIW_T_L_CLIENT where ID='C1'", "select * from T_L_CLIENT where ID='C1'"})
+            sql.on(QLatin1String(select)).rows(MemberDictionary::memberFields(), {changed});
+    });
+    auto record = open();
+    QToolButton *button = record->toolButton(QStringLiteral("btnChangeCard"));
+    ASSERT_TRUE(button);
+    button->click();
+    button->click();
+    EXPECT_EQ(handed, QStringList({"8001", "9001"}));
+    EXPECT_EQ(s(record->pData->qry->value(QStringLiteral("CODE")).toString()), "9001");
+}
+
+// The re-read after an operation would throw away what the user typed into the record:
+// it is saved first when the user agrees, and otherwise the operation does not start.
+TEST_F(MemberRecordTest, EditsNotYetSavedAreSavedFirstOrTheOperationWaits)
+{
+    right(QStringLiteral("TfrmF_Charge"), true);
+    struct Case
+    {
+        const char *why;
+        MessageButton answer;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"agreed: saved, then the charge opens", MessageButton::Yes, true},
+        {"declined: nothing opens and the edit stays", MessageButton::No, false},
+    };
+    forms.add(QStringLiteral("TfrmF_Charge"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        forms.clear();
+        int savedWhenOpened = -1;
+        forms.whileOpen(QStringLiteral("TfrmF_Charge"),
+            [&] { savedWhenOpened = int(sentLike(QStringLiteral("^\\s*update T_L_CLIENT ")).size()); });
+        auto record = open();
+        record->show();
+        QWidget *name = FindFormControl(record.get(), QStringLiteral("edtNAME"));
+        ASSERT_TRUE(name);
+        name->setFocus();
+        QTest::keyClick(name, Qt::Key_End);
+        TypeText(name, QStringLiteral("丰"));
+        sql.clearTexts();
+        boxes.clear();
+        boxes.script({c.answer});
+        record->toolButton(QStringLiteral("btnCharge"))->click();
+
+        ASSERT_GE(boxes.count(), 1);
+        EXPECT_EQ(s(boxes.messages().first().text), "会员资料已修改，须先保存才能进行此操作。是否保存？");
+        const QStringList updates = sentLike(QStringLiteral("^\\s*update T_L_CLIENT "));
+        if (c.saved) {
+            ASSERT_EQ(updates.size(), 1);
+            EXPECT_TRUE(updates[0].contains(QStringLiteral("张三丰"))) << s(updates[0]);
+            EXPECT_EQ(forms.opened(), QStringList {"TfrmF_Charge"});
+            EXPECT_EQ(savedWhenOpened, 1) << "saved before the charge opened";
+            EXPECT_NE(record->result(), 1) << "the record stays open";
+        } else {
+            EXPECT_TRUE(updates.isEmpty());
+            EXPECT_TRUE(forms.opened().isEmpty());
+            EXPECT_EQ(s(record->pData->qry->value(QStringLiteral("NAME")).toString()), "张三丰");
+        }
+    }
 }
 
 TEST_F(MemberRecordTest, CardReadOnlyRefusesTheSevenSaleChargeAndRedemptionButtons)

@@ -91,6 +91,30 @@ TEST_F(MemberStepTest, FailedMemberSelectLeavesNoMember)
     EXPECT_FALSE(step.RequireClient());
 }
 
+// Signed in directly, a failed select keeps the data set's last rows: the member of the
+// card before must not stay on the panel and take the next operation.
+TEST_F(MemberStepTest, NewCardWhoseSelectFailsLeavesNoMemberOfTheCardBefore)
+{
+    ASSERT_TRUE(session.connected);
+    ASSERT_NE(SQLConn->tag(), 0) << "the direct back end";
+    Params->Insert(QStringLiteral("ChargeClientID"), QStringLiteral("C1"));
+    ASSERT_TRUE(step.Begin());
+    ASSERT_EQ(step.edtNAME->text(), "王小明");
+
+    session.sql.on(MemberRow::selectSql("C2")).error("timeout");
+    forms.add(QStringLiteral("TfrmF_CardInput"));
+    forms.whileOpen(QStringLiteral("TfrmF_CardInput"),
+        [] { Params->Insert(QStringLiteral("T_L_CLIENT_ID"), QStringLiteral("C2")); });
+    EXPECT_FALSE(step.ReadCard());
+    EXPECT_TRUE(sent(MemberRow::selectSql("C2")));
+    EXPECT_FALSE(step.HasClient());
+    EXPECT_TRUE(step.ClientID().isEmpty());
+    EXPECT_TRUE(step.edtNAME->text().isEmpty());
+    EXPECT_TRUE(step.edtCODE->text().isEmpty());
+    EXPECT_FALSE(step.RequireClient());
+    EXPECT_EQ(boxes.last().text, "请先读卡！");
+}
+
 // TICHENG decides both whether the member's own salesman is taken and whether the
 // salesman can be picked at all; the label keeps its caption either way.
 TEST_F(MemberStepTest, TichengTakesTheMembersSalesmanAndShowsTheButton)

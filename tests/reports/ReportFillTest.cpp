@@ -79,6 +79,44 @@ TEST_F(ReportFillTest, FieldsAndFormulasOfAContentLine)
     }
 }
 
+// A float field prints the decimal it stands for, 15 significant digits, in every kind of
+// cell that shows the value as text.
+TEST_F(ReportFillTest, FloatFieldsPrintFifteenSignificantDigits)
+{
+    struct Case
+    {
+        const char *why;
+        RunTimeCell cell;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"a plain cell", {"D:AMT"}, "0.3"},
+        {"a value-or-text cell", {"D:AMT", IsText, "", false, true}, "0.3"},
+        {"a money cell", {"D:AMT", IsMoney}, "0.3"},
+        {"a money cell with a pattern it ignores", {"D:AMT", IsMoney, "#,##0.00", false, true}, "0.3"},
+    };
+    for (const Case &c : cases) {
+        oneRecord(0.1 + 0.2);
+        EXPECT_EQ(filled(c.cell), QString::fromUtf8(c.expected)) << c.why;
+    }
+}
+
+// The rows of a money grid round as the report's "0.00" does (halves away from zero on the
+// decimal), so that the digits of the rows add up to the digits of the printed total.
+TEST_F(ReportFillTest, MoneyGridRowsAddUpToThePrintedTotal)
+{
+    FillKeyAmounts(detail, {{"A", 1.005}, {"A", 2.675}, {"A", 0.125}});
+    RunTimeTemplate tpl;
+    tpl.cells("内容", {{"D:AMT", IsMoney}}).cells("表尾", {{"&:求和(D.AMT)", IsMoney}});
+    const Dump pages = layOut(tpl);
+    ASSERT_EQ(pages.size(), 1);
+    ASSERT_EQ(pages.front().size(), 4);
+    QStringList digits;
+    for (const QStringList &line : pages.front())
+        digits << MoneyDigits(line.value(0));
+    EXPECT_EQ(digits, QStringList({"101", "268", "013", "382"}));
+}
+
 TEST_F(ReportFillTest, FieldOfAFormulaThatCannotBeReadCountsAsZero)
 {
     oneRecord();

@@ -4,15 +4,20 @@
 #include "reports/ReportPageFile.h"
 #include "reports/ReportPrintJob.h"
 #include "reports/ReportPrinting.h"
+#include "reports/WtReportPreview.h"
 #include "tests/support/RunTimeReport.h"
 #include "tests/support/FakeJobPrinter.h"
+#include "tests/support/FakeReportPrinter.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/support/TempProgramDir.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+
+#include <functional>
 
 namespace {
 
@@ -96,6 +101,76 @@ TEST_F(ReportPrintingTest, PageRangeDialogAndCleanUp)
         }
         EXPECT_EQ(filesUnderTemp(home), QStringList {}) << "page files removed";
         EXPECT_EQ(boxes.count(), 0);
+    }
+}
+
+// The printer that prints takes the loaded template's paper and orientation before the job
+// begins, whichever way the report prints: a landscape template gives landscape sheets, not
+// the printer's default sheet with the page shrunk onto it.
+TEST_F(ReportPrintingTest, PrinterTakesTheTemplatesPaperBeforeTheJob)
+{
+    FakeReportPrinter surface;
+    struct Case
+    {
+        const char *why;
+        std::function<bool(FakeJobPrinter &)> print;
+    };
+    const Case cases[] = {
+        {"Print", [this](FakeJobPrinter &job) { return Print(report, true, &job); }},
+        {"PrintBill", [this](FakeJobPrinter &job) { return PrintBill(report, &job); }},
+        {"the preview's 全打",
+            [&](FakeJobPrinter &job) {
+                ModalDriver driver([](QWidget *dialog) {
+                    auto &form = dynamic_cast<TWtReportPreviewForm &>(*dialog);
+                    form.btnPrintClick();
+                    form.close();
+                });
+                PrintWtReportPreview(report, true, nullptr, nullptr, {&job, &surface});
+                return driver.ran();
+            }},
+    };
+    const ReportPaper landscape {9, 2100, 2970, 2};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        FillCounting(detail, 5);
+        RunTimeTemplate tpl;
+        tpl.t.Paper = landscape;
+        tpl.line("内容", {"D:AMT"});
+        ASSERT_TRUE(tpl.loadInto(report));
+        report.setDataSource(&detail);
+        FakeJobPrinter job;
+        ASSERT_TRUE(c.print(job));
+        ASSERT_EQ(job.papers.size(), 1);
+        EXPECT_EQ(job.papers.first(), landscape);
+        ASSERT_EQ(job.sheets.size(), 1);
+        EXPECT_EQ(job.sheets.first().size(), QSize(1123, 794)) << "an A4 sheet lying on its side";
+        detail.close();
+    }
+}
+
+// Every layout starts from the same state: rows per page left by an earlier layout do not
+// cut the tables of the next, so a reprint gives the same pages.
+TEST_F(ReportPrintingTest, EveryLayoutStartsWithoutRowsPerPage)
+{
+    for (const bool preview : {false, true}) {
+        SCOPED_TRACE(preview ? "preview" : "Print");
+        loadThreePages();
+        report.setRowsPerPage(4);
+        int pages = 0;
+        if (preview) {
+            FakeReportPrinter surface;
+            ModalDriver driver([&](QWidget *dialog) {
+                pages = dynamic_cast<TWtReportPreviewForm &>(*dialog).PageCount;
+                dialog->close();
+            });
+            PrintWtReportPreview(report, true, nullptr, nullptr, {&jobPrinter, &surface});
+        } else {
+            FakeJobPrinter job;
+            ASSERT_TRUE(Print(report, false, &job));
+            pages = int(job.sheets.size());
+        }
+        EXPECT_EQ(pages, 3);
+        detail.close();
     }
 }
 

@@ -11,6 +11,7 @@
 #include "tests/sales/SaleFixture.h"
 #include "tests/support/DirectSession.h"
 #include "tests/support/FormRecorder.h"
+#include "tests/support/GridTyping.h"
 #include "tests/support/MessageRecorder.h"
 
 #include <QApplication>
@@ -567,6 +568,44 @@ TEST_F(CostFormTest, RoomCheckoutAlwaysClosesAfterTheReceiptAndNotices)
         << qPrintable(text);
     expectBox(MessageKind::Information, "提示", "恭喜，消费成功！");
     EXPECT_EQ(result, mrOk);
+}
+
+// A quantity typed into the grid and not committed is what F10 collects and saves and what
+// F7 suspends: both keys arrive while the cell editor still has the focus.
+TEST_F(CostFormTest, SaveAndSuspendTakeTheQuantityStillInTheCellEditor)
+{
+    struct Case
+    {
+        const char *name;
+        Qt::Key key;
+        const char *start; // the statement sent
+        const char *line; // the line as it is written there
+    };
+    const Case cases[] = {
+        {"F10 saves", Qt::Key_F10, "exec PRO_SAVECOSTGOODSAMT ", "''G1'',10,0.85,5,8.5,42.5,"},
+        {"F7 suspends", Qt::Key_F7, "SET XACT_ABORT ON; BEGIN TRAN; insert into T_L_HANGUP_NEW",
+            "'G1',10,0.85,5,8.5,42.5,"},
+    };
+    exists("T_L_HANGUP_NEW");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        costAmt = 0;
+        open();
+        found("G1", {"G1"});
+        scan("G1");
+        QWidget *editor = TypeIntoCell(form->grdData, 0, "QTY", "5");
+        ASSERT_TRUE(editor);
+        session.sql.clearTexts();
+        QTest::keyClick(editor, c.key);
+        const QStringList texts = sent(QString::fromLatin1(c.start));
+        ASSERT_EQ(texts.size(), 1);
+        EXPECT_TRUE(texts.first().contains(QString::fromLatin1(c.line))) << qPrintable(texts.first());
+        if (c.key == Qt::Key_F10) {
+            EXPECT_DOUBLE_EQ(costAmt, 42.5);
+            EXPECT_TRUE(texts.first().contains("',42.5,''")) << qPrintable(texts.first());
+        }
+        delete form.data();
+    }
 }
 
 TEST_F(CostFormTest, SuspendedConsumptionIsTakenBackPricedAnew)

@@ -164,6 +164,41 @@ TEST_F(FastCostTest, DiscountAppliesToTheCheckoutOnly)
     }
 }
 
+// The amount booked and collected is the one the box shows ("0.##"), whatever was typed;
+// with FastZK the discounted product of the shown amount stays unrounded.
+TEST_F(FastCostTest, AmountShownIsTheAmountChargedAndBooked)
+{
+    struct Case
+    {
+        const char *typed;
+        int fastZk;
+        const char *shown;
+        double collected;
+        const char *booked; // amount and ACTUALAMT in the exec
+    };
+    const Case cases[] = {
+        {"12.345", 0, "12.35", 12.35, ",12.35,'',12.35,"},
+        {"1.005", 0, "1.01", 1.01, ",1.01,'',1.01,"},
+        {"2.675", 0, "2.68", 2.68, ",2.68,'',2.68,"},
+        {"12.344", 0, "12.34", 12.34, ",12.34,'',12.34,"},
+        {"12.345", 1, "12.35", 12.35 * 0.85, ",12.35,'',10.5,"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.fastZk ? " discounted" : ""));
+        AccOpt->Insert(QStringLiteral("FastZK"), c.fastZk);
+        session.sql.clearTexts();
+        open();
+        typeAmount(QString::fromLatin1(c.typed));
+        form->mmoCOSTREMARK->setFocus();
+        EXPECT_EQ(form->edtCOSTAMT->text(), QString::fromLatin1(c.shown));
+        form->btnOKClick();
+        EXPECT_DOUBLE_EQ(costAmt, c.collected);
+        ASSERT_EQ(execs().size(), 1);
+        EXPECT_TRUE(execs().first().contains(QString::fromLatin1(c.booked))) << qPrintable(execs().first());
+        delete form.data();
+    }
+}
+
 TEST_F(FastCostTest, RateComesFromTheDatabaseFunctionWhenItExists)
 {
     session.sql.on(objectSql("FUN_GETDISCRATE")).rows({{"COLUMN1", FieldType::Integer}}, {{1}});

@@ -39,7 +39,7 @@ TEST(JSCostSql, BoardSelectAddsOneTermPerFilledBox)
 TEST(JSCostSql, SaveExecHasTheVisitTwiceAnEmptySalesmanAndOnlyTheOfferedTails)
 {
     JSCostCheckOut visit {QStringLiteral("V1"), QStringLiteral("C1"), QStringLiteral("S1"), QStringLiteral("0001"),
-        3050, QDateTime(QDate(2026, 3, 1), QTime(10, 15, 30))};
+        30.5, QDateTime(QDate(2026, 3, 1), QTime(10, 15, 30))};
     CheckoutResult paid;
     paid.ACTUALAMT = 3050;
     paid.CASHCOST = 4000;
@@ -62,6 +62,23 @@ TEST(JSCostSql, SaveExecHasTheVisitTwiceAnEmptySalesmanAndOnlyTheOfferedTails)
     };
     for (const Case &c : cases)
         EXPECT_EQ(JSCostSaveExec(visit, paid, c.probes), head + c.tails) << c.why;
+}
+
+// The charge goes to the procedure as the row holds it, not first rounded to the fen.
+TEST(JSCostSql, SaveExecSendsTheChargeAsTheRowHoldsIt)
+{
+    const struct
+    {
+        double cost;
+        const char *text;
+    } cases[] = {{12.345, "12.345"}, {0.005, "0.005"}, {30, "30"}, {10.0 / 3, "3.33333333333333"}};
+    for (const auto &c : cases) {
+        JSCostCheckOut visit {QStringLiteral("V1"), QStringLiteral("C1"), QStringLiteral("S1"), QStringLiteral("0001"),
+            c.cost, QDateTime(QDate(2026, 3, 1), QTime(10, 15, 30))};
+        const QString exec = JSCostSaveExec(visit, CheckoutResult(), {});
+        EXPECT_TRUE(exec.contains(QStringLiteral("'',%1,'2026-03-01").arg(QString::fromLatin1(c.text))))
+            << qPrintable(exec);
+    }
 }
 
 TEST(JSCostSql, CheckInInsertQuotesEveryValue)

@@ -236,6 +236,39 @@ TEST_F(JSCostTest, CheckOutPaysTheChargeAsLoadedSavesOnceAndRunsTheServicesInOrd
     EXPECT_EQ(board->pData->qry->recordCount(), 1) << "the board stays open, reloaded";
 }
 
+// The checkout collects and the procedure receives the row's COST as it stands: a charge
+// the view computed to the tenth of a fen is not first rounded to the fen.
+TEST_F(JSCostTest, CheckOutHandsOnTheRowsOwnCharge)
+{
+    const struct
+    {
+        double cost;
+        const char *text;
+    } cases[] = {{12.345, "12.345"}, {30.5, "30.5"}, {0.125, "0.125"}};
+    forms.add(QStringLiteral("TfrmF_CostCash_Sale"));
+    QString handed;
+    forms.whileOpen(QStringLiteral("TfrmF_CostCash_Sale"), [&] {
+        handed = Params->GetString(QStringLiteral("CostAmt"));
+        CheckoutResult paid;
+        paid.ACTUALAMT = 100;
+        paid.writeTo(*Params);
+    });
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        answerBoard({{"V2", "C2", "010", c.cost, At}});
+        answerMember(QStringLiteral("C2"), QStringLiteral("8002"), QStringLiteral("赵六"));
+        auto board = open();
+        toRow(*board, 0);
+        session.sql.clearTexts();
+        board->btnOut->trigger();
+        EXPECT_EQ(handed, QString::fromLatin1(c.text));
+        const QStringList execs = session.sql.plainTexts().filter(QStringLiteral("exec PRO_SAVECOSTJS "));
+        ASSERT_EQ(execs.size(), 1);
+        EXPECT_TRUE(execs[0].contains(QStringLiteral("'',%1,'2026-03-01 10:15:30'").arg(QString::fromLatin1(c.text))))
+            << qPrintable(execs[0]);
+    }
+}
+
 TEST_F(JSCostTest, FailedSaveKeepsTheVisitOpenAndLogsNothing)
 {
     twoVisits();

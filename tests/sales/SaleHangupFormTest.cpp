@@ -10,6 +10,7 @@
 #include "tests/sales/SaleFixture.h"
 #include "tests/support/DirectSession.h"
 #include "tests/support/FormRecorder.h"
+#include "tests/support/GridTyping.h"
 #include "tests/support/MessageRecorder.h"
 
 #include <QAction>
@@ -19,6 +20,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -144,6 +146,31 @@ TEST_F(SaleHangupFormTest, SuspendNeedsAMemberAndLines)
     EXPECT_EQ(waits.value(1), QStringLiteral("没有待挂单数据！"));
     EXPECT_TRUE(sentLike(QStringLiteral("SET XACT_ABORT ON")).isEmpty());
     EXPECT_EQ(boxes.count(), 0);
+}
+
+// A quantity typed into the grid and not committed is suspended, whichever way 挂单 comes:
+// a mouse click on its tool-bar button (which takes no focus) or the action itself.
+TEST_F(SaleHangupFormTest, SuspendTakesTheQuantityStillInTheCellEditor)
+{
+    for (const bool byMouse : {true, false}) {
+        SCOPED_TRACE(byMouse ? "mouse" : "action");
+        open();
+        member(QStringLiteral("8001"));
+        scan(QStringLiteral("G1"));
+        ASSERT_TRUE(TypeIntoCell(sale->grdData, 0, QStringLiteral("QTY"), QStringLiteral("5")));
+        session.sql.clearTexts();
+        if (byMouse)
+            QTest::mouseClick(sale->barList->widgetForAction(sale->btnHangup), Qt::LeftButton);
+        else
+            sale->btnHangup->trigger();
+        const QStringList batches
+            = sentLike(QStringLiteral("SET XACT_ABORT ON; BEGIN TRAN; insert into T_L_HANGUP_NEW"));
+        ASSERT_EQ(batches.size(), 1);
+        EXPECT_TRUE(batches[0].contains(QStringLiteral("'C1','S1',13.5,"))) << s(batches[0]);
+        EXPECT_TRUE(batches[0].contains(QStringLiteral("'G1',3,0.9,5,2.7,13.5,"))) << s(batches[0]);
+        delete sale;
+        sale = nullptr;
+    }
 }
 
 TEST_F(SaleHangupFormTest, SuspendStoresTheSaleInOneBatchThenStartsANewOne)

@@ -10,6 +10,7 @@
 #include "sales/SalesForms.h"
 #include "tests/support/RunTimeReport.h"
 #include "tests/sales/SaleFixture.h"
+#include "tests/support/GridTyping.h"
 #include "tests/support/HttpPeer.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/SignedInMain.h"
@@ -173,6 +174,50 @@ TEST_F(SaleScenarioTest, CardScanPickerCheckoutLogSmsAndReceipt)
     const QString printed = QString::fromUtf8(text.readAllStandardOutput());
     EXPECT_TRUE(printed.contains(QStringLiteral("泰斯马会员店"))) << s(printed);
     EXPECT_TRUE(printed.contains(QStringLiteral("洗车"))) << s(printed);
+}
+
+// A quantity typed into the grid and not yet committed is what the checkout collects and
+// what the bill saves, whether the checkout comes by Space or by a mouse click on 结账:
+// the button takes no focus, so the cell editor is still open when either arrives.
+TEST_F(SaleScenarioTest, TypedQuantityIsCheckedOutBySpaceOrByClick)
+{
+    startShop();
+    for (const bool bySpace : {true, false}) {
+        SCOPED_TRACE(bySpace ? "Space" : "click");
+        double handed = 0;
+        QString shown;
+        runSale([&](TfrmF_Sale *sale) {
+            sale->btnClient->click();
+            sale->edtBarcode->setText(QStringLiteral("G1"));
+            QTest::keyClick(sale->edtBarcode, Qt::Key_Return);
+            ASSERT_EQ(sale->pDataD->qry->recordCount(), 1);
+            QWidget *editor = TypeIntoCell(sale->grdData, 0, QStringLiteral("QTY"), QStringLiteral("5"));
+            ASSERT_TRUE(editor);
+
+            bool paid = false;
+            RunOnNextModal([&](QWidget *dialog) {
+                auto *checkout = qobject_cast<TfrmF_CostCash_Sale *>(dialog);
+                ASSERT_TRUE(checkout);
+                paid = true;
+                handed = Params->GetFloat(QStringLiteral("CostAmt"));
+                shown = checkout->edtCOSTAMT->text();
+                checkout->row(Tender::Card).amount->setText(QStringLiteral("13.5"));
+                checkout->btnOk->click();
+            });
+            if (bySpace)
+                QTest::keyClick(editor, Qt::Key_Space);
+            else
+                QTest::mouseClick(sale->btnJieZhang, Qt::LeftButton);
+            QTRY_VERIFY(paid);
+        });
+        EXPECT_EQ(handed, 13.5);
+        EXPECT_EQ(s(shown), "13.5");
+        const QStringList execs
+            = sql.plainTexts().filter(QRegularExpression(QStringLiteral("^exec PRO_SAVECOSTGOODSAMT ")));
+        ASSERT_FALSE(execs.isEmpty());
+        EXPECT_TRUE(execs.last().contains(QStringLiteral("''G1'',3,0.9,5,2.7,13.5"))) << s(execs.last());
+        EXPECT_TRUE(execs.last().contains(QStringLiteral(",13.5,'',13.5,13.5,0,0,0,0,'',0,'',0"))) << s(execs.last());
+    }
 }
 
 // With TESMAR_SCREENSHOT set (run under xvfb-run with QT_QPA_PLATFORM=xcb), the sale

@@ -206,6 +206,7 @@ TEST_F(ReLoginScenario, SysInitRowIsForTheAdministratorAfterHisPassword)
     EXPECT_EQ(Params->GetInteger(QStringLiteral("ModalResult")), 2);
     EXPECT_FALSE(errorLog().contains(QStringLiteral("TfrmF_ClearData"))) << "no clearing after Esc";
 
+    QString clearing;
     RunOnNextModal([&](QWidget *dialog) {
         auto *check = qobject_cast<TfrmF_PassCheck *>(dialog);
         ASSERT_TRUE(check);
@@ -217,12 +218,15 @@ TEST_F(ReLoginScenario, SysInitRowIsForTheAdministratorAfterHisPassword)
         check->btnOK->click();
         EXPECT_EQ(boxes.last().text, QStringLiteral("查询密码失败，请联系管理员！"));
         EXPECT_EQ(boxes.last().caption, QStringLiteral("错误"));
+        RunOnNextModal([&](QWidget *next) {
+            clearing = next->windowTitle();
+            QTest::keyClick(next, Qt::Key_Escape);
+        });
         check->edtPass->setText(QStringLiteral("admin"));
         QTest::keyClick(check->edtPass, Qt::Key_Return);
     });
     trigger("btnCLEAR");
-    // The data clearing is a later screen: its class-not-found path answers for now.
-    EXPECT_TRUE(errorLog().contains(QStringLiteral("TfrmF_ClearData")));
+    EXPECT_EQ(clearing, QStringLiteral("数据初始化"));
 }
 
 } // namespace

@@ -23,12 +23,14 @@ namespace {
 const QString ShopSelect
     = QStringLiteral("select * from T_L_SHOP WHERE ID NOT IN(SELECT T_L_SHOP_ID FROM T_L_EMPLOY WHERE ID='E''1')");
 const QString GrantSelect = QStringLiteral("select * from T_L_SHOP_PRI where T_L_EMPLOY_ID='E''1'");
-const QString Delete = QStringLiteral("delete from T_L_SHOP_PRI where T_L_EMPLOY_ID='E''1'");
-
-QString insert(const char *shop)
+// The delete and the inserts of the ticked shops as one text in one transaction.
+QString batch(std::initializer_list<const char *> shops)
 {
-    return QStringLiteral(" insert into T_L_SHOP_PRI(T_L_SHOP_ID, T_L_EMPLOY_ID) values ('%1','E''1')")
-        .arg(QLatin1String(shop));
+    QString text = QStringLiteral("SET XACT_ABORT ON; BEGIN TRAN; delete from T_L_SHOP_PRI where T_L_EMPLOY_ID='E''1'");
+    for (const char *shop : shops)
+        text += QStringLiteral("; insert into T_L_SHOP_PRI(T_L_SHOP_ID, T_L_EMPLOY_ID) values ('%1','E''1')")
+                    .arg(QLatin1String(shop));
+    return text + QStringLiteral("; COMMIT");
 }
 
 class ShopPriTest : public ::testing::Test
@@ -45,11 +47,19 @@ protected:
                 {{"S02", "02", "东门店"}, {"S03", "03", "西门店"}, {"S04", "04", "南门店"}});
         sql.on(GrantSelect)
             .rows({{"T_L_SHOP_ID", FieldType::String}, {"T_L_EMPLOY_ID", FieldType::String}}, {{"S03", "E'1"}});
+        reopen();
+    }
+    void TearDown() override { delete form; }
+
+    // A fresh dialog, as the next opening makes it.
+    void reopen()
+    {
+        delete form;
+        boxes.clear();
         form = new TfrmF_SHOPPRI;
         form->setReleasedByCaller(true);
         form->show();
     }
-    void TearDown() override { delete form; }
 
     QList<int> ticks() const
     {
@@ -90,23 +100,19 @@ TEST_F(ShopPriTest, SaveReplacesTheGrantsByTheTickedShops)
         QString batch;
     };
     const Case cases[] = {
-        {"nothing ticked removes every extra shop", [this] { form->btnUnSel->click(); }, Delete},
-        {"all ticked", [this] { form->btnSelAll->click(); }, Delete + insert("S02") + insert("S03") + insert("S04")},
+        {"nothing ticked removes every extra shop", [this] { form->btnUnSel->click(); }, batch({})},
+        {"all ticked", [this] { form->btnSelAll->click(); }, batch({"S02", "S03", "S04"})},
         {"one more ticked in the grid",
             [this] {
                 form->mdShops->setRecNo(2);
                 form->mdShops->edit();
                 form->mdShops->setValue("SEL", Value(1));
             },
-            Delete + insert("S03") + insert("S04")},
+            batch({"S03", "S04"})},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
-        delete form;
-        boxes.clear();
-        form = new TfrmF_SHOPPRI;
-        form->setReleasedByCaller(true);
-        form->show();
+        reopen();
         c.act();
         form->btnOK->click();
         EXPECT_EQ(lastWrite(), c.batch);
@@ -119,10 +125,29 @@ TEST_F(ShopPriTest, SaveReplacesTheGrantsByTheTickedShops)
 
 TEST_F(ShopPriTest, FailedSaveSaysSoAndStaysOpen)
 {
-    sql.onPattern(QStringLiteral("^delete from T_L_SHOP_PRI")).error(QStringLiteral("死锁"));
+    sql.onPattern(QStringLiteral("^SET XACT_ABORT ON; BEGIN TRAN; delete from T_L_SHOP_PRI"))
+        .error(QStringLiteral("死锁"));
     form->btnOK->click();
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.last().kind, MessageKind::Error);
     EXPECT_EQ(boxes.last().text, QStringLiteral("数据读取失败，请联系管理员！"));
     EXPECT_TRUE(form->isVisible());
+}
+
+// Ticks shown after a failed read are not the employee's grants: OK must not replace them.
+TEST_F(ShopPriTest, OkAfterAFailedReadIsRefusedAndDeletesNothing)
+{
+    for (const QString &failing : {ShopSelect, GrantSelect}) {
+        SCOPED_TRACE(failing.toStdString());
+        sql.on(failing).error(QStringLiteral("连接中断")).times(1);
+        reopen();
+        sql.clearTexts();
+        form->btnOK->click();
+        EXPECT_TRUE(sql.plainTexts().isEmpty()) << sql.plainTexts().join('\n').toStdString();
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.last().kind, MessageKind::Error);
+        EXPECT_EQ(boxes.last().text, QStringLiteral("数据读取失败，请联系管理员！"));
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_NE(form->result(), mrOk);
+    }
 }

@@ -103,11 +103,12 @@ TEST_F(UserPriTest, OnlyTheChangesAreWrittenAndAPartlyTickedGroupIsGranted)
     node("修改密码")->setCheckState(0, Qt::Unchecked);
     node("分隔")->setCheckState(0, Qt::Checked);
     EXPECT_EQ(node("会员管理")->checkState(0), Qt::PartiallyChecked);
+    EXPECT_EQ(node("系统")->checkState(0), Qt::PartiallyChecked) << "still granted: one of its rights went";
     form->btnOK->click();
     EXPECT_EQ(writes(),
-        QStringList {" insert into T_L_USERPRI(ID,USERID,PRI) VALUES('#','E2','M1')"
-                     " insert into T_L_USERPRI(ID,USERID,PRI) VALUES('#','E2','TfrmF_Client')"
-                     " delete from T_L_USERPRI where USERID='E2' AND PRI='TfrmSetPass'"});
+        QStringList {"SET XACT_ABORT ON; BEGIN TRAN; insert into T_L_USERPRI(ID,USERID,PRI) VALUES('#','E2','M1'); "
+                     "insert into T_L_USERPRI(ID,USERID,PRI) VALUES('#','E2','TfrmF_Client'); "
+                     "delete from T_L_USERPRI where USERID='E2' AND PRI='TfrmSetPass'; COMMIT"});
     ASSERT_GE(boxes.count(), 1);
     EXPECT_EQ(boxes.last().text, QStringLiteral("权限保存成功！"));
     EXPECT_TRUE(logged());
@@ -127,7 +128,8 @@ TEST_F(UserPriTest, SavingWithoutChangesWritesNothingAndStillSucceeds)
 
 TEST_F(UserPriTest, FailedBatchIsReportedAndNotLogged)
 {
-    sql.onPattern(QStringLiteral("^ delete from T_L_USERPRI")).error(QStringLiteral("连接中断"));
+    sql.onPattern(QStringLiteral("^SET XACT_ABORT ON; BEGIN TRAN; delete from T_L_USERPRI"))
+        .error(QStringLiteral("连接中断"));
     node("系统")->setCheckState(0, Qt::Unchecked);
     form->btnOK->click();
     ASSERT_EQ(boxes.count(), 1);
@@ -135,4 +137,55 @@ TEST_F(UserPriTest, FailedBatchIsReportedAndNotLogged)
     EXPECT_EQ(boxes.last().text, QStringLiteral("权限保存失败，请联系管理员！"));
     EXPECT_FALSE(logged());
     EXPECT_TRUE(form->isVisible());
+}
+
+// A group's own code is granted apart from its rights below it: the tree shows every
+// grant as stored, so OK without a change sends nothing, while a ticked right still
+// brings its group along.
+TEST_F(UserPriTest, TreeShowsTheStoredGrantsAndOnlyAChangeIsSent)
+{
+    sql.on(CatalogueSelect)
+        .rows({{"USERID", FieldType::String}, {"PRI", FieldType::String}, {"NAME", FieldType::WideString},
+                  {"GRADE", FieldType::Integer}, {"CODE", FieldType::String}, {"SEQ", FieldType::Integer},
+                  {"SEL", FieldType::Integer}},
+            {
+                {"E2", "M1", "会员管理", 1, "01", 1, 1},
+                {Value(), "TfrmF_Client", "会员资料", 2, "0101", 1, 0},
+                {Value(), "TfrmF_Charge", "会员充值", 2, "0102", 2, 0},
+                {Value(), "M2", "系统", 1, "02", 1, 0},
+                {Value(), "TfrmF_Log", "系统日志", 2, "0201", 1, 0},
+                {Value(), "M3", "报表", 1, "03", 1, 0},
+                {"E2", "RPT_SALE", "销售报表", 2, "0301", 1, 1},
+            });
+    struct Case
+    {
+        const char *why;
+        const char *tick; // the node ticked, none when null
+        QStringList writes;
+    };
+    const Case cases[] = {
+        {"opened and confirmed as it stands", nullptr, {}},
+        {"ticking one right of an unticked group grants the group's own code as well", "系统日志",
+            {"SET XACT_ABORT ON; BEGIN TRAN; insert into T_L_USERPRI(ID,USERID,PRI) VALUES('#','E2','M2'); "
+             "insert into T_L_USERPRI(ID,USERID,PRI) VALUES('#','E2','TfrmF_Log'); COMMIT"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        delete form;
+        form = new TfrmUserPri;
+        form->setReleasedByCaller(true);
+        form->show();
+        EXPECT_EQ(node("会员管理")->checkState(0), Qt::PartiallyChecked) << "granted, none of its rights";
+        EXPECT_EQ(node("会员资料")->checkState(0), Qt::Unchecked);
+        EXPECT_EQ(node("报表")->checkState(0), Qt::Unchecked) << "not granted, one of its rights is";
+        EXPECT_EQ(node("销售报表")->checkState(0), Qt::Checked);
+        if (c.tick)
+            node(c.tick)->setCheckState(0, Qt::Checked);
+        sql.clearTexts();
+        boxes.clear();
+        form->btnOK->click();
+        EXPECT_EQ(writes(), c.writes);
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.last().text, QStringLiteral("权限保存成功！"));
+    }
 }

@@ -137,6 +137,36 @@ TEST_F(StockBillTest, PickedGoodsBecomeLinesAtTheirPrice)
     }
 }
 
+// BILLAMT is QTY x PRICE kept to the column's four decimals: the price is not rounded to
+// the fen first, and the product is worked on the decimals the two values stand for.
+TEST_F(StockBillTest, LineAmountIsTheProductToFourDecimals)
+{
+    const struct
+    {
+        double qty;
+        double price;
+        double amount;
+    } cases[] = {
+        {1000, 0.125, 125},
+        {10000, 0.035, 350},
+        {3, 0.333, 0.999},
+        {3, 0.1, 0.3},
+        {1, 1.23456, 1.2346},
+        {-2, 1.00005, -2.0001},
+        {2.5, 4.4, 11},
+    };
+    auto form = make("TfrmT_B_P_BILL");
+    pick(form.get(), "P1");
+    controls::GridView *grid = form->grdDetail;
+    controls::GridModel *model = grid->model();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.qty) + " x " + std::to_string(c.price));
+        ASSERT_TRUE(model->setData(model->index(0, grid->findColumn("PRICE")), c.price, Qt::EditRole));
+        ASSERT_TRUE(model->setData(model->index(0, grid->findColumn("QTY")), c.qty, Qt::EditRole));
+        EXPECT_EQ(form->pDetail->qry->value("BILLAMT").toDouble(), c.amount);
+    }
+}
+
 TEST_F(StockBillTest, OnlyQuantityAndPriceAreEditedAndTheAmountFollows)
 {
     auto form = make("TfrmT_B_P_BILL");
@@ -152,7 +182,8 @@ TEST_F(StockBillTest, OnlyQuantityAndPriceAreEditedAndTheAmountFollows)
     ASSERT_TRUE(model->setData(model->index(0, grid->findColumn("QTY")), 3, Qt::EditRole));
     EXPECT_EQ(form->pDetail->qry->value("BILLAMT").toDouble(), 18);
     ASSERT_TRUE(model->setData(model->index(0, grid->findColumn("PRICE")), 0.1, Qt::EditRole));
-    EXPECT_EQ(form->pDetail->qry->value("BILLAMT").toDouble(), 0.3) << "counted in fen, not 0.30000000000000004";
+    EXPECT_EQ(form->pDetail->qry->value("BILLAMT").toDouble(), 0.3)
+        << "counted on the decimals, not 0.30000000000000004";
     const int name = FindGridColumn(grid, "T_L_GOODS_ID_T_L_GOODS_NAME");
     ASSERT_GE(name, 0);
     EXPECT_TRUE(grid->isColumnVisible(name)) << "the saved style shows the good's name";

@@ -35,23 +35,54 @@ void moduleTable(SqlDouble &sql)
                 {"T_L_EMPLOY", "员工", "", "", "", "order by CODE", 0, 0}});
 }
 
-// A module's column dictionary and, when it has ISCMB rows, its lookup rows.
-struct Col
+void document(SqlDouble &sql, const StockBillDesign &d, const char *head)
 {
-    const char *col;
-    const char *lbl;
-    const char *type;
-    int isSys = 0;
-    int isCmb = 0;
-    const char *fkMod = "";
-};
+    const QString master = d.masterTable();
+    const QString lines = d.lineTable();
+    QList<FieldDef> m = {W("BILLID"), W("BILLCODE"), {QStringLiteral("BILLDATE"), FieldType::Date, 0}};
+    if (d.isMove())
+        m << W("T_L_SHOP_ID_OUT") << W("T_L_SHOP_ID_IN");
+    else
+        m << W("T_L_SHOP_ID");
+    m << W(d.typeField) << W("CREATEUSER") << FieldDef {QStringLiteral("CREATEDATE"), FieldType::DateTime, 0}
+      << W("REMARK");
+    sql.on(QStringLiteral("select * from ") + master + QStringLiteral(" where 1=2")).rows(m);
+    QStringList names;
+    for (const FieldDef &f : m)
+        names << f.name;
+    sql.columns(master, names);
+    const QList<FieldDef> l = {W("ID"), W("BILLID"), W("T_L_GOODS_ID"), {QStringLiteral("QTY"), FieldType::Float, 0},
+        {QStringLiteral("PRICE"), FieldType::Float, 0}, {QStringLiteral("BILLAMT"), FieldType::Float, 0}};
+    sql.on(QStringLiteral("select * from ") + lines + QStringLiteral(" where 1=2")).rows(l);
+    sql.columns(lines, {"ID", "BILLID", "T_L_GOODS_ID", "QTY", "PRICE", "BILLAMT"});
+    StockColumns(sql, lines,
+        {{"ID", "编号", "STR(36)", 1}, {"BILLID", "单据", "STR(36)", 1},
+            {"T_L_GOODS_ID", "商品", "STR(36)", 0, 0, "T_L_GOODS"}, {"QTY", "数量", "FLOAT"},
+            {"PRICE", "单价", "FLOAT"}, {"BILLAMT", "金额", "FLOAT"}});
+    QList<QList<Value>> styles;
+    int seq = 0;
+    for (const auto &[col, lbl] : QList<QPair<const char *, const char *>> {{"T_L_GOODS_ID_T_L_GOODS_CODE", "商品编号"},
+             {"T_L_GOODS_ID_T_L_GOODS_NAME", "商品名称"}, {"QTY", "数量"}, {"PRICE", "单价"}, {"BILLAMT", "金额"}}) {
+        ++seq;
+        styles.append({QString::number(seq), lines, col, lbl, 90, 0, seq, 0, 0});
+    }
+    sql.on(DictionaryFixture::StyleSQL(lines))
+        .rows(
+            {W("ID"), W("MOD"), W("COL"), W("LBL"), I("WIDTH"), I("HIDE"), I("SEQ"), I("FIX"), I("FINDFIELD")}, styles);
+    sql.on(QStringLiteral("select * from T_F_BILLCODE where [MOD]=") + QuotedStr(master))
+        .rows(
+            {W("MOD"), W("HEAD"), I("DAYSEQ"), I("SPACEBAR"), I("SEQNUM"), W("BUTTOM")}, {{master, head, 0, 1, 3, ""}});
+}
 
-void columns(SqlDouble &sql, const QString &mod, const QList<Col> &cols, const QList<QList<Value>> &lookupRows = {})
+} // namespace
+
+void StockColumns(
+    SqlDouble &sql, const QString &mod, const QList<StockCol> &cols, const QList<QList<Value>> &lookupRows)
 {
     QList<QList<Value>> dd, lookupDD;
     QStringList lookupCols;
     int seq = 0;
-    for (const Col &c : cols) {
+    for (const StockCol &c : cols) {
         dd.append({mod, c.col, c.lbl, c.type, c.fkMod, ++seq, c.isSys, 0, c.isCmb, 0});
         if (c.isCmb) {
             lookupDD.append({mod, c.col, c.lbl, c.type, c.isCmb});
@@ -73,47 +104,6 @@ void columns(SqlDouble &sql, const QString &mod, const QList<Col> &cols, const Q
         .rows(fields, lookupRows);
 }
 
-void document(SqlDouble &sql, const StockBillDesign &d, const char *head)
-{
-    const QString master = d.masterTable();
-    const QString lines = d.lineTable();
-    QList<FieldDef> m = {W("BILLID"), W("BILLCODE"), {QStringLiteral("BILLDATE"), FieldType::Date, 0}};
-    if (d.isMove())
-        m << W("T_L_SHOP_ID_OUT") << W("T_L_SHOP_ID_IN");
-    else
-        m << W("T_L_SHOP_ID");
-    m << W(d.typeField) << W("CREATEUSER") << FieldDef {QStringLiteral("CREATEDATE"), FieldType::DateTime, 0}
-      << W("REMARK");
-    sql.on(QStringLiteral("select * from ") + master + QStringLiteral(" where 1=2")).rows(m);
-    QStringList names;
-    for (const FieldDef &f : m)
-        names << f.name;
-    sql.columns(master, names);
-    const QList<FieldDef> l = {W("ID"), W("BILLID"), W("T_L_GOODS_ID"), {QStringLiteral("QTY"), FieldType::Float, 0},
-        {QStringLiteral("PRICE"), FieldType::Float, 0}, {QStringLiteral("BILLAMT"), FieldType::Float, 0}};
-    sql.on(QStringLiteral("select * from ") + lines + QStringLiteral(" where 1=2")).rows(l);
-    sql.columns(lines, {"ID", "BILLID", "T_L_GOODS_ID", "QTY", "PRICE", "BILLAMT"});
-    columns(sql, lines,
-        {{"ID", "编号", "STR(36)", 1}, {"BILLID", "单据", "STR(36)", 1},
-            {"T_L_GOODS_ID", "商品", "STR(36)", 0, 0, "T_L_GOODS"}, {"QTY", "数量", "FLOAT"},
-            {"PRICE", "单价", "FLOAT"}, {"BILLAMT", "金额", "FLOAT"}});
-    QList<QList<Value>> styles;
-    int seq = 0;
-    for (const auto &[col, lbl] : QList<QPair<const char *, const char *>> {{"T_L_GOODS_ID_T_L_GOODS_CODE", "商品编号"},
-             {"T_L_GOODS_ID_T_L_GOODS_NAME", "商品名称"}, {"QTY", "数量"}, {"PRICE", "单价"}, {"BILLAMT", "金额"}}) {
-        ++seq;
-        styles.append({QString::number(seq), lines, col, lbl, 90, 0, seq, 0, 0});
-    }
-    sql.on(DictionaryFixture::StyleSQL(lines))
-        .rows(
-            {W("ID"), W("MOD"), W("COL"), W("LBL"), I("WIDTH"), I("HIDE"), I("SEQ"), I("FIX"), I("FINDFIELD")}, styles);
-    sql.on(QStringLiteral("select * from T_F_BILLCODE where [MOD]=") + QuotedStr(master))
-        .rows(
-            {W("MOD"), W("HEAD"), I("DAYSEQ"), I("SPACEBAR"), I("SEQNUM"), W("BUTTOM")}, {{master, head, 0, 1, 3, ""}});
-}
-
-} // namespace
-
 QList<FieldDef> GoodsSearchFields()
 {
     return {W("ID"), W("CODE"), W("NAME"), W("SPEC"), {QStringLiteral("PPRICE"), FieldType::Float, 0},
@@ -127,10 +117,10 @@ void StockTestBase::SetUp()
     DictionaryFixture::setDictionaryNames(AppInfo);
     DictionaryFixture::load(sql);
     moduleTable(sql);
-    columns(sql, QStringLiteral("T_L_SHOP"),
+    StockColumns(sql, QStringLiteral("T_L_SHOP"),
         {{"ID", "编号", "STR(36)", 1, 1}, {"CODE", "门店编号", "STR(20)", 0, 2}, {"NAME", "门店名称", "STR(50)", 0, 2}},
         {{"S1", "01", "总店"}, {"S2", "02", "分店"}});
-    columns(sql, QStringLiteral("T_L_EMPLOY"),
+    StockColumns(sql, QStringLiteral("T_L_EMPLOY"),
         {{"ID", "编号", "STR(36)", 1, 1}, {"CODE", "工号", "STR(20)", 0, 2}, {"NAME", "姓名", "STR(50)", 0, 2}},
         {{"0001", "0001", "张三"}});
     const char *heads[] = {"RK", "CK", "DB", "TZ"};

@@ -39,5 +39,20 @@ protected:
     FormRecorder forms;
 };
 
+// A column of a module's dictionary for StockColumns.
+struct StockCol
+{
+    const char *col;
+    const char *lbl;
+    const char *type;
+    int isSys = 0;
+    int isCmb = 0;
+    const char *fkMod = "";
+};
+
+// Answers a module's column dictionary and, when it has ISCMB rows, its lookup rows.
+void StockColumns(SqlDouble &sql, const QString &mod, const QList<StockCol> &cols,
+    const QList<QList<platform::Value>> &lookupRows = {});
+
 // The goods rows the goods search answers.
 QList<platform::FieldDef> GoodsSearchFields();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/ReportPaperSize.h"
 #include "reports/ReportPrintJob.h"
 
 #include <QImage>
@@ -9,8 +10,8 @@
 #include <functional>
 #include <memory>
 
-// A job printer double: counts dialogs, jobs and sheets; every sheet is painted into an
-// image the test can look at. The dialog answers with the range the test sets.
+// A job printer double: counts dialogs, jobs and sheets and keeps the papers it was given; every sheet is painted into
+// an image the test can look at. The dialog answers with the range the test sets.
 class FakeJobPrinter final : public ReportJobPrinter
 {
 public:
@@ -19,6 +20,13 @@ public:
     { }
 
     bool isInstalled() const override { return m_installed; }
+    // The sheets take the paper's size at 96 dots per inch, as a real printer's would.
+    void setPaper(const ReportPaper &paper) override
+    {
+        papers << paper;
+        const QSizeF mm = PageLayoutFromPaper(paper).fullRect(QPageLayout::Millimeter).size();
+        m_pixels = QSize(qRound(mm.width() / 25.4 * 96), qRound(mm.height() / 25.4 * 96));
+    }
     bool choosePageRange(QWidget *, int minPage, int maxPage, int *from, int *to) override
     {
         ++dialogsShown;
@@ -65,6 +73,7 @@ public:
     int jobs = 0;
     std::pair<int, int> lastRange;
     QStringList jobTitles;
+    QList<ReportPaper> papers; // the papers put on the printer, in order
     QList<QImage> sheets;
     // Runs after each sheet is painted, before the next starts (a user stopping the job).
     std::function<void()> afterSheet;

@@ -2,8 +2,11 @@
 
 #include "tests/support/PeerSocket.h"
 
+#include <QDir>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <httplib.h>
 
@@ -44,7 +47,38 @@ HttpPeerRequest recordOf(const httplib::Request &request)
     for (const auto &[name, value] : request.headers)
         record.headers.emplaceBack(bytes(name), bytes(value));
     record.body = bytes(request.body);
+    if (request.ssl) {
+        if (X509 *cert = SSL_get1_peer_certificate(request.ssl)) {
+            char line[256] = {};
+            X509_NAME_oneline(X509_get_subject_name(cert), line, sizeof line);
+            record.clientCertSubject = QByteArray(line).mid(1); // "/CN=x" -> "CN=x"
+            X509_free(cert);
+        }
+    }
     return record;
+}
+
+bool runOpenssl(const QStringList &args)
+{
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"), args);
+    return openssl.waitForFinished(30000) && openssl.exitStatus() == QProcess::NormalExit && openssl.exitCode() == 0;
+}
+
+// The peer's own certificate for 127.0.0.1 and, when asked, a client certificate in a
+// PKCS#12 file; each self-signed, so each is its own authority.
+bool makeCertificates(const QDir &dir, bool withClient)
+{
+    const auto path = [&dir](const char *name) { return dir.filePath(QString::fromLatin1(name)); };
+    if (!runOpenssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1", "-addext",
+            "subjectAltName=IP:127.0.0.1", "-keyout", path("key.pem"), "-out", path("cert.pem")}))
+        return false;
+    if (!withClient)
+        return true;
+    return runOpenssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=merchant",
+               "-keyout", path("client-key.pem"), "-out", path("client-cert.pem")})
+        && runOpenssl({"pkcs12", "-export", "-in", path("client-cert.pem"), "-inkey", path("client-key.pem"), "-out",
+            path("client.p12"), "-passout", "pass:" + HttpPeer::clientCertPassword()});
 }
 
 } // namespace
@@ -130,7 +164,10 @@ HttpPeerAnswer HttpPeerAnswer::delayed(int ms) const
 
 struct HttpPeer::Private
 {
-    httplib::Server server;
+    QTemporaryDir certDir;
+    bool tls = false;
+    bool ready = true;
+    std::unique_ptr<httplib::Server> server;
     std::thread thread;
     int port = -1;
 
@@ -179,25 +216,62 @@ struct HttpPeer::Private
 HttpPeer::HttpPeer()
     : d(std::make_unique<Private>())
 {
+    d->server = std::make_unique<httplib::Server>();
+    start();
+}
+
+HttpPeer::HttpPeer(HttpPeerTls tls)
+    : d(std::make_unique<Private>())
+{
+    d->tls = true;
+    const QDir dir(d->certDir.path());
+    d->ready = makeCertificates(dir, tls.askClientCert);
+    if (!d->ready) {
+        d->server = std::make_unique<httplib::Server>();
+        return;
+    }
+    const QByteArray cert = dir.filePath(QStringLiteral("cert.pem")).toLocal8Bit();
+    const QByteArray key = dir.filePath(QStringLiteral("key.pem")).toLocal8Bit();
+    const QByteArray clientCa = dir.filePath(QStringLiteral("client-cert.pem")).toLocal8Bit();
+    const bool askClient = tls.askClientCert;
+    d->server = std::make_unique<httplib::SSLServer>([=](SSL_CTX &ctx) {
+        if (SSL_CTX_use_certificate_chain_file(&ctx, cert.constData()) != 1
+            || SSL_CTX_use_PrivateKey_file(&ctx, key.constData(), SSL_FILETYPE_PEM) != 1)
+            return false;
+        if (askClient) {
+            // Asked, not demanded: the same host serves calls with and without it.
+            if (SSL_CTX_load_verify_locations(&ctx, clientCa.constData(), nullptr) != 1)
+                return false;
+            SSL_CTX_set_verify(&ctx, SSL_VERIFY_PEER, nullptr);
+        }
+        return true;
+    });
+    d->ready = d->server->is_valid();
+    start();
+}
+
+void HttpPeer::start()
+{
     const auto serve
         = [this](const httplib::Request &request, httplib::Response &response) { d->serve(request, response); };
     const std::string any = ".*";
-    d->server.Get(any, serve);
-    d->server.Post(any, serve);
-    d->server.Put(any, serve);
-    d->server.Patch(any, serve);
-    d->server.Delete(any, serve);
-    d->server.Options(any, serve);
-    d->server.set_keep_alive_timeout(1);
-    d->port = d->server.bind_to_any_port("127.0.0.1");
-    d->thread = std::thread([this] { d->server.listen_after_bind(); });
-    while (d->port > 0 && !d->server.is_running())
+    httplib::Server &server = *d->server;
+    server.Get(any, serve);
+    server.Post(any, serve);
+    server.Put(any, serve);
+    server.Patch(any, serve);
+    server.Delete(any, serve);
+    server.Options(any, serve);
+    server.set_keep_alive_timeout(1);
+    d->port = server.bind_to_any_port("127.0.0.1");
+    d->thread = std::thread([this] { d->server->listen_after_bind(); });
+    while (d->port > 0 && !server.is_running())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 HttpPeer::~HttpPeer()
 {
-    d->server.stop();
+    d->server->stop();
     if (d->thread.joinable())
         d->thread.join();
 }
@@ -207,9 +281,27 @@ int HttpPeer::port() const
     return d->port;
 }
 
+bool HttpPeer::isReady() const
+{
+    return d->ready && d->port > 0;
+}
+
+QString HttpPeer::certFile() const
+{
+    return d->tls ? QDir(d->certDir.path()).filePath(QStringLiteral("cert.pem")) : QString();
+}
+
+QString HttpPeer::clientCertFile() const
+{
+    return d->tls ? QDir(d->certDir.path()).filePath(QStringLiteral("client.p12")) : QString();
+}
+
 QString HttpPeer::url(const QString &pathAndQuery) const
 {
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(d->port).arg(pathAndQuery);
+    return QStringLiteral("%1://127.0.0.1:%2%3")
+        .arg(d->tls ? QLatin1String("https") : QLatin1String("http"))
+        .arg(d->port)
+        .arg(pathAndQuery);
 }
 
 void HttpPeer::enqueue(const HttpPeerAnswer &answer)

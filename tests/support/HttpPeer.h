@@ -32,6 +32,8 @@ struct HttpPeerRequest
     QList<QPair<QByteArray, QByteArray>> params; // the query decoded into bytes, in order
     HttpPeerHeaders headers;
     QByteArray body;
+    // The subject of the TLS client certificate presented ("CN=merchant"); empty when none.
+    QByteArray clientCertSubject;
 
     // The first header of that name, letter case ignored; empty when absent.
     QByteArray header(const QByteArray &name) const;
@@ -58,18 +60,38 @@ struct HttpPeerAnswer
     HttpPeerAnswer delayed(int ms) const;
 };
 
+// How an HTTPS peer is set up (HttpPeer(HttpPeerTls)).
+struct HttpPeerTls
+{
+    // The peer asks for a client certificate and accepts clientCertFile() (a client
+    // without one still gets through; one with another certificate does not).
+    bool askClientCert = false;
+};
+
 class HttpPeer
 {
 public:
     using Handler = std::function<HttpPeerAnswer(const HttpPeerRequest &)>;
 
+    // Plain HTTP.
     HttpPeer();
+    // HTTPS with a certificate for 127.0.0.1 alone, signed by itself and made by the
+    // openssl command line: a client trusts it only by naming certFile() as its
+    // authority. isReady() is false when no certificate could be made.
+    explicit HttpPeer(HttpPeerTls tls);
     ~HttpPeer();
     HttpPeer(const HttpPeer &) = delete;
     HttpPeer &operator=(const HttpPeer &) = delete;
 
     int port() const;
-    // "http://127.0.0.1:<port>" + pathAndQuery (which should start with "/").
+    bool isReady() const;
+    // The peer's certificate (HTTPS only, else empty).
+    QString certFile() const;
+    // A client certificate the peer accepts (askClientCert): PKCS#12 opened by
+    // clientCertPassword().
+    QString clientCertFile() const;
+    static QString clientCertPassword() { return QStringLiteral("peer-pass"); }
+    // "http://127.0.0.1:<port>" (https for a TLS peer) + pathAndQuery (which should start with "/").
     QString url(const QString &pathAndQuery = QStringLiteral("/")) const;
 
     void enqueue(const HttpPeerAnswer &answer);
@@ -83,6 +105,8 @@ public:
     void clearRequests();
 
 private:
+    void start();
+
     struct Private;
     std::unique_ptr<Private> d;
 };

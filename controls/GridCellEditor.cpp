@@ -1,0 +1,104 @@
+#include "controls/GridCellEditor.h"
+
+#include "controls/DisplayFormat.h"
+#include "controls/GridModel.h"
+
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+
+namespace controls {
+
+namespace {
+
+const char *const NumberEditorName = "numberCellEditor";
+
+bool isWholeType(const QVariant &value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QString NumberCellText(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return QString();
+    if (isWholeType(value))
+        return QString::number(value.toLongLong());
+    bool ok = false;
+    const double v = value.toDouble(&ok);
+    return ok ? plainNumberText(v) : QString();
+}
+
+GridCellDelegate::GridCellDelegate(GridModel *model, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , m_model(model)
+{ }
+
+bool GridCellDelegate::isNumberCell(const QModelIndex &index) const
+{
+    return m_model && index.isValid() && index.column() < m_model->columnCount()
+        && m_model->column(index.column()).editor == EditorKind::Number;
+}
+
+QWidget *GridCellDelegate::createEditor(
+    QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    if (!isNumberCell(index))
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(NumberEditorName));
+    edit->setFrame(false);
+    edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    const bool whole = isWholeType(index.data(Qt::EditRole));
+    const QString pattern = whole ? QStringLiteral("^-?[0-9]*$") : QStringLiteral("^-?[0-9]*\\.?[0-9]*$");
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
+    return edit;
+}
+
+void GridCellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    auto *edit = qobject_cast<QLineEdit *>(editor);
+    if (!edit || editor->objectName() != QLatin1String(NumberEditorName)) {
+        QStyledItemDelegate::setEditorData(editor, index);
+        return;
+    }
+    // Only the opening sets the text: a repaint of the row must not undo what is being typed.
+    if (edit->isModified())
+        return;
+    edit->setText(NumberCellText(index.data(Qt::EditRole)));
+}
+
+void GridCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    auto *edit = qobject_cast<QLineEdit *>(editor);
+    if (!edit || editor->objectName() != QLatin1String(NumberEditorName)) {
+        QStyledItemDelegate::setModelData(editor, model, index);
+        return;
+    }
+    // Nothing typed: the cell keeps its value to the last digit.
+    if (!edit->isModified())
+        return;
+    const QString text = edit->text().trimmed();
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    if (text.isEmpty() || text == u"-" || text == u"." || !ok)
+        model->setData(index, QVariant(), Qt::EditRole);
+    else if (isWholeType(index.data(Qt::EditRole)))
+        model->setData(index, text.toLongLong(), Qt::EditRole);
+    else
+        model->setData(index, v, Qt::EditRole);
+    edit->setModified(false);
+}
+
+} // namespace controls

@@ -1,0 +1,92 @@
+#include "members/AdjustmentRow.h"
+
+#include "controls/NumberEdit.h"
+#include "foundation/MoneyRound.h"
+
+void AdjustmentFigures::setCurrent(qint64 current)
+{
+    m_current = current;
+    m_result = m_current + m_change;
+}
+
+bool AdjustmentFigures::setChange(qint64 change)
+{
+    if (change == m_change)
+        return false;
+    m_change = change;
+    m_result = m_current + m_change;
+    return true;
+}
+
+bool AdjustmentFigures::setResult(qint64 result)
+{
+    if (result == m_result)
+        return false;
+    m_result = result;
+    m_change = m_result - m_current;
+    return true;
+}
+
+QString AdjustmentFigures::text(qint64 figure) const
+{
+    return m_unit == Money ? FenToText(figure) : QString::number(figure);
+}
+
+qint64 AdjustmentFigures::parse(const QString &text) const
+{
+    Fen fen = 0;
+    if (!TextToFen(text, &fen))
+        return 0;
+    // A whole-number box refuses the decimal point, so only whole figures reach here.
+    return m_unit == Money ? fen : fen / 100;
+}
+
+double AdjustmentFigures::boxValue(qint64 figure) const
+{
+    return m_unit == Money ? FenToYuan(figure) : double(figure);
+}
+
+AdjustmentRow::AdjustmentRow(AdjustmentFigures::Unit unit, controls::NumberEdit *now, controls::NumberEdit *change,
+    controls::NumberEdit *last, QObject *parent)
+    : QObject(parent)
+    , m_figures(unit)
+    , m_now(now)
+    , m_change(change)
+    , m_last(last)
+{
+    for (controls::NumberEdit *box : {m_now, m_change, m_last}) {
+        box->setIntegerOnly(unit == AdjustmentFigures::Whole);
+        box->setValue(0.0);
+    }
+    m_now->setReadOnly(true);
+    connect(m_change, &QLineEdit::textChanged, this, [this] { edited(m_change); });
+    connect(m_last, &QLineEdit::textChanged, this, [this] { edited(m_last); });
+}
+
+void AdjustmentRow::setCurrent(qint64 current)
+{
+    m_figures.setCurrent(current);
+    show();
+}
+
+void AdjustmentRow::edited(controls::NumberEdit *box)
+{
+    if (m_syncing)
+        return;
+    const qint64 figure = m_figures.parse(box->text());
+    const bool changed = box == m_change ? m_figures.setChange(figure) : m_figures.setResult(figure);
+    if (changed)
+        show();
+}
+
+void AdjustmentRow::show()
+{
+    // The box being typed in keeps the operator's text; the others show the new figures.
+    m_syncing = true;
+    const std::pair<controls::NumberEdit *, qint64> values[]
+        = {{m_now, m_figures.current()}, {m_change, m_figures.change()}, {m_last, m_figures.result()}};
+    for (const auto &[box, figure] : values)
+        if (m_figures.parse(box->text()) != figure)
+            box->setValue(m_figures.boxValue(figure));
+    m_syncing = false;
+}

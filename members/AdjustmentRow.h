@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QtGlobal>
+
+namespace controls {
+class NumberEdit;
+}
+
+// The figures of a balance adjustment: the current figure, the change and the result,
+// result = current + change. Money is counted in fen, points and uses as whole numbers,
+// so the three figures shown are the three figures sent.
+class AdjustmentFigures
+{
+public:
+    enum Unit { Money, Whole };
+    explicit AdjustmentFigures(Unit unit)
+        : m_unit(unit)
+    { }
+
+    Unit unit() const { return m_unit; }
+    qint64 current() const { return m_current; }
+    qint64 change() const { return m_change; }
+    qint64 result() const { return m_result; }
+
+    // A new current figure keeps the change typed and moves the result with it.
+    void setCurrent(qint64 current);
+    // The change typed: result := current + change. False when it already was the change.
+    bool setChange(qint64 change);
+    // The result typed: change := result - current. False when it already was the result.
+    bool setResult(qint64 result);
+
+    // A figure as the procedures take it: the shortest plain decimal ("." as point).
+    QString text(qint64 figure) const;
+    // A box's text as a figure of this unit; blank or unreadable text is 0.
+    qint64 parse(const QString &text) const;
+    // A figure as the number a box shows.
+    double boxValue(qint64 figure) const;
+
+private:
+    Unit m_unit;
+    qint64 m_current = 0;
+    qint64 m_change = 0;
+    qint64 m_result = 0;
+};
+
+// The three boxes of an adjustment row, kept on the figures: typing the change shows the
+// result and typing the result shows the change; a box set to the value it already holds
+// raises nothing further.
+class AdjustmentRow : public QObject
+{
+public:
+    AdjustmentRow(AdjustmentFigures::Unit unit, controls::NumberEdit *now, controls::NumberEdit *change,
+        controls::NumberEdit *last, QObject *parent);
+
+    const AdjustmentFigures &figures() const { return m_figures; }
+    void setCurrent(qint64 current);
+
+private:
+    void edited(controls::NumberEdit *box);
+    void show();
+
+    AdjustmentFigures m_figures;
+    controls::NumberEdit *m_now;
+    controls::NumberEdit *m_change;
+    controls::NumberEdit *m_last;
+    bool m_syncing = false;
+};

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "foundation/BaseFormStyle.h"
+#include "members/AdjustmentRow.h"
+#include "members/BalanceChangeText.h"
+#include "members/MemberStep.h"
+
+class QGridLayout;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+
+namespace controls {
+class NumberEdit;
+}
+
+// What sets one balance adjustment form apart from the others: its names, the member
+// column it adjusts and its texts.
+struct BalanceAdjustSetup
+{
+    const char *caption;
+    const char *formName; // picks the receipt's print view
+    const char *operationCode;
+    const char *presetKey;
+    AdjustmentFigures::Unit unit;
+    const char *column; // the member's column holding the current figure; empty: the form reads it
+    const char *rowCaption; // "余额调整："
+    const char *boxNames[3]; // current, change, result
+    const char *boxCaptions[3];
+    const char *question;
+    const char *success;
+    const char *failure;
+};
+
+// The form of the balance adjustments (stored value, points, count uses): the member step,
+// the row of the current figure, the change and the result, a remark and one exec of the
+// form's procedure. The procedure applies the change; no money is collected.
+class TfrmBalanceAdjust : public TfrmBaseFormStyle
+{
+    Q_OBJECT
+
+public:
+    ~TfrmBalanceAdjust() override;
+
+    MemberStep member;
+
+    QGroupBox *grpChange = nullptr;
+    controls::NumberEdit *edtNow = nullptr;
+    controls::NumberEdit *edtChange = nullptr;
+    controls::NumberEdit *edtLast = nullptr;
+    QLineEdit *edtREMARK = nullptr;
+    QPushButton *btnReadCard = nullptr;
+    QPushButton *btnOK = nullptr;
+    QPushButton *btnCancel = nullptr;
+
+    const AdjustmentFigures &figures() const { return m_row->figures(); }
+
+    void btnReadCardClick();
+    void btnOKClick();
+
+    void FormClose(QObject *sender, bool &freeOnClose) override;
+
+protected:
+    TfrmBalanceAdjust(const BalanceAdjustSetup &setup, QWidget *parent);
+
+    // Reads the member (preset or card) and shows his current figure; the form calls it
+    // last in its constructor, once its own controls exist.
+    void begin();
+    // Shows the current figure anew (after a card read or another count good).
+    void refreshCurrent();
+    // Row 0 of the adjustment group is left for a form's own control.
+    QGridLayout *changeGrid() const { return m_grid; }
+
+    // The checks before and after the card-state check; each refusal is shown.
+    virtual bool checkBeforeState() { return true; }
+    virtual bool checkAfterState() = 0;
+    virtual qint64 currentFigure() const;
+    virtual QString execText(const BalanceBill &bill) const = 0;
+    // After the save is reported and logged, with the form closing.
+    virtual void afterSaved(const QString &billId) { Q_UNUSED(billId) }
+
+    // "EXEC PRO_CHECKCARD" for the member's card under this form's operation code: a query
+    // that fails is reported and passes; a non-empty MSG refuses.
+    bool passesCardCheck() const;
+
+private:
+    void buildControls();
+
+    BalanceAdjustSetup m_setup;
+    QGridLayout *m_grid = nullptr;
+    AdjustmentRow *m_row = nullptr;
+};

@@ -1,0 +1,180 @@
+#include "members/BalanceTransferForm.h"
+
+#include "controls/LineEdit.h"
+#include "controls/NumberEdit.h"
+#include "foundation/AppVar.h"
+#include "foundation/BagKeys.h"
+#include "foundation/DBPackage.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/OpLog.h"
+#include "foundation/OrderedID.h"
+#include "members/CardOpButtons.h"
+#include "members/CardOpsText.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+const QString kTip = QStringLiteral("提示");
+
+} // namespace
+
+TfrmBalanceTransfer::TfrmBalanceTransfer(const BalanceTransferSetup &setup, QWidget *parent)
+    : TfrmBaseFormStyle(parent)
+    , member(this, {QStringLiteral("MOVEAMT"), QString::fromLatin1(setup.presetKey), false})
+    , m_setup(setup)
+{
+    setWindowTitle(QString::fromUtf8(setup.caption));
+    setObjectName(QString::fromLatin1(setup.formName));
+    buildControls();
+}
+
+TfrmBalanceTransfer::~TfrmBalanceTransfer() = default;
+
+void TfrmBalanceTransfer::buildControls()
+{
+    auto *grpMove = new QGroupBox(this);
+    grpMove->setObjectName(QStringLiteral("grpMove"));
+    auto *grid = new QGridLayout(grpMove);
+    edtIN = new QLineEdit(grpMove);
+    edtIN->setObjectName(QStringLiteral("edtIN"));
+    edtIN->installEventFilter(this);
+    edtINNAME = new QLineEdit(grpMove);
+    edtINNAME->setObjectName(QStringLiteral("edtINNAME"));
+    edtINNAME->setReadOnly(true);
+    edtINNAME->setFocusPolicy(Qt::NoFocus);
+    edtAmount = new controls::NumberEdit(grpMove);
+    edtAmount->setObjectName(QString::fromLatin1(m_setup.amountName));
+    edtAmount->setDisplayFormat(QStringLiteral("0.##;-0.##"));
+    edtAmount->setIntegerOnly(m_setup.unit == AdjustmentFigures::Whole);
+    edtREMARK = new QLineEdit(grpMove);
+    edtREMARK->setObjectName(QStringLiteral("edtREMARK"));
+    lblInfo = new QLabel(grpMove);
+    lblInfo->setObjectName(QStringLiteral("lblInfo"));
+    lblInfo->setStyleSheet(QStringLiteral("color: red;"));
+    const std::pair<const char *, QWidget *> rows[] = {
+        {"转入卡号：", edtIN}, {"转入姓名：", edtINNAME}, {m_setup.amountCaption, edtAmount}, {"备  注：", edtREMARK}};
+    int row = 0;
+    for (const auto &[caption, box] : rows) {
+        auto *label = new QLabel(QString::fromUtf8(caption), grpMove);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(box, row++, 1);
+    }
+    grid->addWidget(lblInfo, 0, 2, 3, 1);
+    grid->setColumnStretch(2, 1);
+
+    const CardOpButtons buttons = MakeCardOpButtons(this);
+    btnReadCard = buttons.btnReadCard;
+    btnOK = buttons.btnOK;
+    btnCancel = buttons.btnCancel;
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(member.pnlClient);
+    layout->addWidget(grpMove);
+    layout->addLayout(buttons.row);
+    connect(btnReadCard, &QPushButton::clicked, this, &TfrmBalanceTransfer::btnReadCardClick);
+    connect(btnOK, &QPushButton::clicked, this, &TfrmBalanceTransfer::btnOKClick);
+}
+
+void TfrmBalanceTransfer::begin()
+{
+    // The dialog border fixes the size the window has by then.
+    adjustSize();
+    member.Begin();
+    showInfo();
+}
+
+void TfrmBalanceTransfer::showInfo()
+{
+    if (!member.HasClient())
+        return;
+    const AdjustmentFigures figures(m_setup.unit);
+    const double value = member.pClient->GetFloat(QString::fromLatin1(m_setup.column));
+    const qint64 figure = m_setup.unit == AdjustmentFigures::Money ? YuanToFen(value) : qint64(std::llround(value));
+    lblInfo->setText(
+        QString::fromUtf8(m_setup.infoCaption) + figures.text(figure) + QString::fromUtf8(m_setup.infoUnit));
+}
+
+qint64 TfrmBalanceTransfer::amount() const
+{
+    return AdjustmentFigures(m_setup.unit).parse(edtAmount->text());
+}
+
+bool TfrmBalanceTransfer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == edtIN && event->type() == QEvent::FocusOut)
+        LookUpTarget();
+    return TfrmBaseFormStyle::eventFilter(watched, event);
+}
+
+void TfrmBalanceTransfer::LookUpTarget()
+{
+    m_targetId.clear();
+    edtINNAME->clear();
+    m_lookedUp = true;
+    m_lookedUpCode = edtIN->text();
+    if (!QryPkg->DBSQL(TransferTargetSql(edtIN->text()), LastErrMsg) || QryPkg->IsNull())
+        return;
+    edtINNAME->setText(QryPkg->GetStr(QStringLiteral("NAME")));
+    m_targetId = QryPkg->GetStr(QStringLiteral("ID"));
+}
+
+void TfrmBalanceTransfer::btnReadCardClick()
+{
+    member.ReadCard();
+    showInfo();
+}
+
+bool TfrmBalanceTransfer::passesChecks()
+{
+    if (!member.RequireClient())
+        return false;
+    // A confirm reached while the code box still has the focus (a keyboard accelerator)
+    // looks the code up first: the money goes to the member whose code the box shows.
+    if (!m_lookedUp || m_lookedUpCode != edtIN->text())
+        LookUpTarget();
+    if (member.ClientCode().toUpper() == edtIN->text().toUpper()) {
+        ShowWarn(QStringLiteral("转入转出卡号不能相同！"), kTip);
+        edtIN->setFocus();
+        return false;
+    }
+    if (m_targetId.isEmpty()) {
+        ShowWarn(QStringLiteral("转入卡号不存在！"), kTip);
+        edtIN->setFocus();
+        return false;
+    }
+    if (amount() <= 0) {
+        ShowWarn(QString::fromUtf8(m_setup.badAmount), kTip);
+        edtAmount->setFocus();
+        return false;
+    }
+    return member.CheckState() && AskOkCancel(QString::fromUtf8(m_setup.question), kTip);
+}
+
+void TfrmBalanceTransfer::btnOKClick()
+{
+    if (!passesChecks())
+        return;
+    const BalanceBill bill = NewBalanceBill(member.ClientID(), edtREMARK->text());
+    if (!QryPkg->doSQL(execText(bill), LastErrMsg)) {
+        ShowError(QString::fromUtf8(m_setup.failure), QStringLiteral("错误"));
+        return;
+    }
+    ShowInfo(QString::fromUtf8(m_setup.success), kTip);
+    AddOpLog(OpLogBusiness, CardOpLogText(windowTitle(), member.ClientCode()));
+    setModalResult(mrOk);
+}
+
+void TfrmBalanceTransfer::FormClose(QObject *sender, bool &freeOnClose)
+{
+    TfrmBaseFormStyle::FormClose(sender, freeOnClose);
+    member.FormClose();
+}

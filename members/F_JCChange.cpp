@@ -1,0 +1,70 @@
+#include "members/F_JCChange.h"
+
+#include "controls/NumberEdit.h"
+#include "foundation/AppVar.h"
+#include "foundation/ComboUtils.h"
+#include "foundation/DBPackage.h"
+#include "foundation/MessageBoxes.h"
+#include "members/CodeNameCombo.h"
+#include "platform/MemDataSet.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QGridLayout>
+#include <QLabel>
+
+#include <cmath>
+
+namespace {
+
+const BalanceAdjustSetup kSetup {"会员计次余额调整", "frmF_JCChange", "JCCHANGE", "ChangeAmtClientID",
+    AdjustmentFigures::Whole, "", "次数调整：", {"edtNOWTIMES", "edtCHANGETIMES", "edtLASTTIMES"},
+    {"当前次数", "调整次数（可正可负）", "调后次数"}, "确定执行余额调整操作？", "恭喜，会员计次商品余额调整成功！",
+    "会员计次商品余额调整失败，请联系管理员！"};
+
+} // namespace
+
+TfrmF_JCChange::TfrmF_JCChange(QWidget *parent)
+    : TfrmBalanceAdjust(kSetup, parent)
+{
+    edtNOWTIMES = edtNow;
+    edtCHANGETIMES = edtChange;
+    edtLASTTIMES = edtLast;
+    for (controls::NumberEdit *box : {edtNow, edtChange, edtLast})
+        box->setDisplayFormat(QStringLiteral("0"));
+    cbxGoods = new QComboBox(grpChange);
+    cbxGoods->setObjectName(QStringLiteral("cbxGoods"));
+    changeGrid()->addWidget(new QLabel(QStringLiteral("计次商品："), grpChange), 0, 0);
+    changeGrid()->addWidget(cbxGoods, 0, 1, 1, 5);
+    connect(cbxGoods, &QComboBox::currentIndexChanged, this, [this] { refreshCurrent(); });
+    FillCodeNameCombo(cbxGoods, QStringLiteral("select * from T_L_GOODS_JC where isnull(ISSTOP,0)=0"));
+    begin();
+}
+
+QString TfrmF_JCChange::goodsId() const
+{
+    return cbxGoods->currentIndex() < 0 ? QString() : ComboItemCode(cbxGoods, cbxGoods->currentIndex());
+}
+
+qint64 TfrmF_JCChange::currentFigure() const
+{
+    if (!member.HasClient() || goodsId().isEmpty())
+        return 0;
+    if (!QryPkg->DBSQL(JCLastSql(member.ClientID(), goodsId()), LastErrMsg) || QryPkg->IsNull())
+        return 0;
+    const double times = QryPkg->qry->valueAt(0, 0).toDouble();
+    return std::isfinite(times) ? std::llround(times) : 0;
+}
+
+bool TfrmF_JCChange::checkBeforeState()
+{
+    if (!goodsId().isEmpty())
+        return true;
+    ShowWarn(QStringLiteral("请选择计次商品！"), QStringLiteral("提示"));
+    return false;
+}
+
+QString TfrmF_JCChange::execText(const BalanceBill &bill) const
+{
+    return JCChangeExecText(bill, goodsId(), figures().current(), figures().result(), figures().change());
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+
+// Statements of the points redemption, apart from its form so they can be checked without
+// widgets. Points are whole numbers; text values go through QuotedStr.
+
+// One redemption line: the good, its points per unit and the quantity.
+struct JFDHLine
+{
+    QString goodsId;
+    qint64 dhjf = 0;
+    qint64 qty = 0;
+    qint64 points() const { return dhjf * qty; }
+};
+
+// The goods that may be redeemed whose code, name, bar code or name initials contain text.
+QString JFDHGoodsSearchSql(const QString &text);
+// The good with its points price.
+QString JFDHGoodsRowSql(const QString &goodsId);
+// The stock of the good at the shop.
+QString JFDHStockSql(const QString &shopId, const QString &goodsId);
+
+// The inserts of the lines under the bill, each with a fresh line ID from newId.
+QString JFDHLineBatch(const QString &billId, const QList<JFDHLine> &lines, const std::function<QString()> &newId);
+
+// "exec PRO_SAVEJFDH " bill, member, shop, user, the line batch as one quoted text, the
+// total points and the remark.
+struct JFDHBill
+{
+    QString id;
+    QString clientId;
+    QString shopId;
+    QString userId;
+    QString remark;
+};
+QString JFDHExecText(const JFDHBill &bill, const QString &lineBatch, qint64 totalPoints);

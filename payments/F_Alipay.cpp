@@ -1,0 +1,144 @@
+#include "payments/F_Alipay.h"
+
+#include "foundation/AppVar.h"
+#include "foundation/BagKeys.h"
+#include "payments/PayClock.h"
+#include "payments/PaySettings.h"
+#include "payments/RequestSign.h"
+#include "platform/HttpClient.h"
+
+#include <QJsonDocument>
+
+TfrmF_Alipay::TfrmF_Alipay(QWidget *parent)
+    : TfrmPayWindow(
+        QStringLiteral("支付宝收银台"), QStringLiteral("支付宝收银台正在为您进行收款操作，请稍后……"), parent)
+{
+    AppID = AccOpt->GetString(QStringLiteral("APAppID"));
+}
+
+AlipayOutcome::Kind TfrmF_Alipay::send(AlipayMethod method, const AlipayOrder &order)
+{
+    const QStringList params = AlipayParams(method, AppID, AlipayBizContent(method, order), CurrentPayClock().now());
+    QString sign;
+    SignWithAppKey(MakeString(params), sign);
+    platform::HttpRequest request;
+    request.method = "POST";
+    request.url = AlipayGatewayUrl().toUtf8();
+    request.caFile = PayCaFile();
+    request.timeoutMs = PayTimeoutMs();
+    request.headers.emplaceBack("Content-Type", "application/x-www-form-urlencoded;charset=utf-8");
+    request.body = AlipayFormBody(params, sign);
+    const platform::HttpReply reply = platform::HttpSend(request);
+    const AlipayOutcome outcome = ReadAlipayReply(method, reply.ok, reply.body);
+    if (!outcome.error.isEmpty())
+        LastErrMsg = outcome.error;
+    if (outcome.kind == AlipayOutcome::Done) {
+        m_response = outcome.response;
+        ResponseString = QString::fromUtf8(QJsonDocument(m_response).toJson(QJsonDocument::Compact));
+    }
+    return outcome.kind;
+}
+
+AlipayOutcome::Kind TfrmF_Alipay::CallAlipay()
+{
+    AlipayOrder order;
+    order.authCode = UserKey;
+    order.outTradeNo = TradeNo;
+    order.subject = Title;
+    order.amount = Amt;
+    return send(AlipayMethod::Pay, order);
+}
+
+AlipayOutcome::Kind TfrmF_Alipay::CallQuery()
+{
+    AlipayOrder order;
+    order.outTradeNo = TradeNo;
+    return send(AlipayMethod::Query, order);
+}
+
+AlipayOutcome::Kind TfrmF_Alipay::CallReturn()
+{
+    AlipayOrder order;
+    order.tradeNo = Params->GetString(QStringLiteral("TradeNo"));
+    order.refundAmount = Params->GetString(QStringLiteral("refund_amount"));
+    return send(AlipayMethod::Refund, order);
+}
+
+void TfrmF_Alipay::CallAllFunc()
+{
+    enum class State { SendPay, QueryAfterPay, QueryAgain, Paid, Failed };
+    const auto afterQuery = [](AlipayOutcome::Kind kind) {
+        return kind == AlipayOutcome::Done ? State::Paid
+            : kind == AlipayOutcome::Again ? State::QueryAgain
+                                           : State::Failed;
+    };
+    setStatus(QStringLiteral("正在进行支付操作，请稍后……"));
+    const QDateTime start = CurrentPayClock().now();
+    State state = State::SendPay;
+    // No pause between requests: the gateway answers each one within its own time.
+    while (stillRunning(start)) {
+        CurrentPayClock().pump();
+        if (state == State::SendPay) {
+            const AlipayOutcome::Kind kind = CallAlipay();
+            setStatus(QStringLiteral("正在进行支付请求……"));
+            state = kind == AlipayOutcome::Done ? State::Paid
+                : kind == AlipayOutcome::Again  ? State::SendPay
+                : kind == AlipayOutcome::Query  ? State::QueryAfterPay
+                                                : State::Failed;
+        } else if (state == State::QueryAfterPay) {
+            setStatus(QStringLiteral("支付异常，正在查询支付状态……"));
+            state = afterQuery(CallQuery());
+        } else if (state == State::QueryAgain) {
+            setStatus(QStringLiteral("查询异常，正在重新查询支付状态……"));
+            state = afterQuery(CallQuery());
+        } else {
+            break;
+        }
+    }
+    CurrentPayClock().pump();
+    if (state != State::Paid) {
+        finishFailed();
+        return;
+    }
+    showDoneMark();
+    SaveDataToDB();
+    finishDone(QStringLiteral("恭喜，支付成功！"));
+}
+
+void TfrmF_Alipay::CallAllFunc_Return()
+{
+    enum class State { SendRefund, Refunded, Failed };
+    setStatus(QStringLiteral("正在进行退款申请操作，请稍后……"));
+    const QDateTime start = CurrentPayClock().now();
+    State state = State::SendRefund;
+    while (stillRunning(start) && state == State::SendRefund) {
+        CurrentPayClock().pump();
+        const AlipayOutcome::Kind kind = CallReturn();
+        setStatus(QStringLiteral("正在进行支付宝退款请求……"));
+        state = kind == AlipayOutcome::Done ? State::Refunded
+            : kind == AlipayOutcome::Again  ? State::SendRefund
+                                            : State::Failed;
+    }
+    if (state != State::Refunded) {
+        finishFailed();
+        return;
+    }
+    showDoneMark();
+    UpDataToDB();
+    finishDone(QStringLiteral("恭喜，支付宝申请退款成功！"));
+}
+
+void TfrmF_Alipay::SaveDataToDB()
+{
+    const QString tradeNo = m_response.value(QStringLiteral("trade_no")).toString();
+    record(AlipayInsertSql(m_response, AppInfo->GetString(BagKey::UserID), AppInfo->GetString(BagKey::T_L_SHOP_ID),
+               AccOpt->GetString(QStringLiteral("APAppID"))),
+        QStringLiteral("支付宝已收款"), TradeNo + (tradeNo.isEmpty() ? QString() : QLatin1String("/") + tradeNo),
+        ResponseString);
+}
+
+void TfrmF_Alipay::UpDataToDB()
+{
+    record(AlipayRefundSql(AppInfo->GetString(BagKey::UserID), Params->GetString(QStringLiteral("AlipayID"))),
+        QStringLiteral("支付宝退款已成功"), Params->GetString(QStringLiteral("TradeNo")), ResponseString);
+}

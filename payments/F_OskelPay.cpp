@@ -1,0 +1,92 @@
+#include "payments/F_OskelPay.h"
+
+#include "foundation/AppVar.h"
+#include "foundation/BagKeys.h"
+#include "foundation/HttpUtils.h"
+#include "payments/OskelPayRequest.h"
+#include "payments/PayClock.h"
+#include "payments/PaySettings.h"
+
+namespace {
+
+QString noRelay()
+{
+    return QStringLiteral("未设置移动支付服务地址（Config.ini [Pay] OskelPayURL），请联系管理员！");
+}
+
+} // namespace
+
+TfrmF_OskelPay::TfrmF_OskelPay(QWidget *parent)
+    : TfrmPayWindow(
+        QStringLiteral("移动支付收银窗口"), QStringLiteral("移动支付收银台正在为您进行收款操作，请稍后……"), parent)
+{ }
+
+bool TfrmF_OskelPay::send(const QString &url)
+{
+    QString reply;
+    HttpGetForm(url, reply);
+    const OskelOutcome outcome = ReadOskelReply(reply);
+    LastErrMsg = outcome.error;
+    if (outcome.ok)
+        ResponseString = outcome.responseData;
+    return outcome.ok;
+}
+
+bool TfrmF_OskelPay::CallOskelPay()
+{
+    LastErrMsg = QString::fromUtf16(OskelPresetError);
+    const QString relay = OskelPayUrl();
+    if (relay.isEmpty()) {
+        LastErrMsg = noRelay();
+        return false;
+    }
+    return send(OskelPayUrlFor(relay, OskelAccountFromOptions(), Amt, UserKey));
+}
+
+bool TfrmF_OskelPay::CallReturn()
+{
+    LastErrMsg = QString::fromUtf16(OskelPresetError);
+    const QString relay = OskelPayUrl();
+    if (relay.isEmpty()) {
+        LastErrMsg = noRelay();
+        return false;
+    }
+    return send(OskelRefundUrlFor(relay, OskelAccountFromOptions(), Amt, TradeNo));
+}
+
+void TfrmF_OskelPay::CallAllFunc()
+{
+    setStatus(QStringLiteral("正在进行支付操作，请稍后……"));
+    if (!CallOskelPay()) {
+        finishFailed();
+        return;
+    }
+    showDoneMark();
+    SaveDataToDB();
+    finishDone(QStringLiteral("恭喜，支付成功！"));
+}
+
+void TfrmF_OskelPay::CallAllFunc_Return()
+{
+    setStatus(QStringLiteral("正在进行退款申请操作，请稍后……"));
+    if (!CallReturn()) {
+        finishFailed();
+        return;
+    }
+    showDoneMark();
+    UpDataToDB();
+    finishDone(QStringLiteral("恭喜，移动支付申请退款成功！"));
+}
+
+void TfrmF_OskelPay::SaveDataToDB()
+{
+    record(OskelInsertSql(TradeNo, ResponseString, Amt, AppInfo->GetString(BagKey::UserID),
+               AppInfo->GetString(BagKey::T_L_SHOP_ID)),
+        QStringLiteral("移动支付已收款"), TradeNo + QLatin1String("/") + ResponseString, ResponseString);
+}
+
+void TfrmF_OskelPay::UpDataToDB()
+{
+    record(OskelRefundSql(AppInfo->GetString(BagKey::UserID), Params->GetString(QStringLiteral("OskelPayID"))),
+        QStringLiteral("移动支付退款已成功"), TradeNo, ResponseString);
+}

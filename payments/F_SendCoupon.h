@@ -1,0 +1,57 @@
+#pragma once
+
+#include "foundation/BaseFormStyle.h"
+#include "payments/SmsMemberPage.h"
+
+class DBPkg;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QShowEvent;
+class QTabWidget;
+
+// "发送电子券": issues coupons of the chosen type to the ticked members of the member
+// page (the SMS form's filters, then the operator's shops): per member the database's
+// rule (FUN_GETCOUPON), a new code (FUN_GETCOUPONCODE), the T_L_COUPON row and, with
+// option COUPONSMS 1, the SMS of the type's text. Params CouponID preselects the type;
+// it is emptied when the window closes.
+class TfrmF_SendCoupon : public TfrmBaseFormStyle
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmF_SendCoupon(QWidget *parent = nullptr);
+    ~TfrmF_SendCoupon() override;
+
+    DBPkg *pData = nullptr; // the members
+    DBPkg *pCoupon = nullptr; // every coupon type, from the list view
+    QString ModName = QStringLiteral("VIW_T_L_CLIENT_SMS");
+    QString SmsContent;
+
+    QComboBox *cbxCoupon = nullptr;
+    QLabel *lblInfo1 = nullptr;
+    QLabel *lblInfo2 = nullptr;
+    QTabWidget *pgcMain = nullptr;
+    SmsMemberPage members;
+    QPushButton *btnOK = nullptr;
+    QPushButton *btnCancel = nullptr;
+    QProgressBar *pro1 = nullptr;
+
+    void cbxCouponChange();
+    void btnFindClick();
+    void btnOKClick();
+
+    void FormClose(QObject *sender, bool &freeOnClose) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void FormShow();
+    // Issues one coupon to the member of a row: false when it could not be made (a select
+    // failed or no code came back), true otherwise (refused by the rule included).
+    bool issue(int row, int &issued, int &smsSent, int &smsFailed);
+    QString couponText(const char *field) const;
+    bool m_shown = false;
+};

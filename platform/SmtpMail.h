@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+// Where a mail goes out: an SMTP server that takes the sender's login. STARTTLS is used
+// whenever the server offers it, so the login then travels encrypted.
+struct SmtpAccount
+{
+    QString host;
+    int port = 25;
+    QString user;
+    QString password; // never written to any log
+    int timeoutMs = 120000;
+    QString caFile; // empty: the system's certificate store
+};
+
+struct MailMessage
+{
+    QString from;
+    QStringList to;
+    QString subject;
+    QString body;
+    QString attachment; // a file path; empty for none
+    QByteArray charset = "gb2312";
+};
+
+// The recipients of a box that holds one address or several separated by ";" or ",".
+QStringList MailAddresses(const QString &text);
+
+// The message as it goes on the wire (CRLF lines, the texts in the message's character
+// set, the attachment base64). False with *error when the attachment cannot be read.
+bool BuildMimeMessage(const MailMessage &message, const QDateTime &date, QByteArray *mime, QString *error);
+
+// Sends the message; false with the reason for the user in *error and the mail library's
+// own words in *detail (for the error log). Neither holds the password.
+bool SendMail(const SmtpAccount &account, const MailMessage &message, QString *error, QString *detail = nullptr);
+
+} // namespace platform

@@ -1,0 +1,301 @@
+#include "controls/GridView.h"
+#include "controls/NumberEdit.h"
+#include "foundation/AppVar.h"
+#include "members/F_JFDH.h"
+#include "members/JFDHText.h"
+#include "platform/MemDataSet.h"
+#include "tests/members/MemberRows.h"
+#include "tests/members/MembersFixture.h"
+#include "tests/support/DictionaryFixture.h"
+#include "tests/support/FormRecorder.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/TypeText.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QTest>
+
+using platform::FieldType;
+using platform::MessageButton;
+
+namespace {
+
+std::string s(const QString &text)
+{
+    return text.toStdString();
+}
+
+QString withoutIds(QString text)
+{
+    return text.replace(QRegularExpression("'[0-9A-Fa-f-]{36}'"), "<ID>");
+}
+
+TEST(JFDHTextTest, SearchKeepsTheQuoteAndTheLinesGoAsOneText)
+{
+    EXPECT_EQ(s(JFDHGoodsSearchSql("O'K")),
+        "select ID from T_L_GOODS where ISNULL(CANJF,0)=1 and ([CODE] like '%O''K%' or [NAME] like '%O''K%' or "
+        "[BARCODE] like '%O''K%' or (dbo.FUN_F_GETHZPY(NAME) like '%O''K%'))");
+    int n = 0;
+    const QString batch = JFDHLineBatch("B1", {{"G1", 60, 2}, {"G'2", 5, 3}}, [&n] { return QString("L%1").arg(++n); });
+    EXPECT_EQ(s(batch),
+        " insert into T_L_COSTJFD(ID, MID, T_L_GOODS_ID, DHJF, QTY, JF) values('L1','B1','G1',60,2,120)"
+        " insert into T_L_COSTJFD(ID, MID, T_L_GOODS_ID, DHJF, QTY, JF) values('L2','B1','G''2',5,3,15)");
+    EXPECT_EQ(s(JFDHExecText({"B1", "C1", "S1", "U1", "生日'礼"}, " insert values('L1')", 135)),
+        "exec PRO_SAVEJFDH 'B1','C1','S1','U1',' insert values(''L1'')',135,'生日''礼'");
+}
+
+// Member C1 holds 120 points; the goods that may be redeemed: a cup (40 points, bar code
+// 690001, stock good), a towel (30 points) and a car wash (50 points, a service).
+class JFDHTest : public MembersTest
+{
+protected:
+    JFDHTest()
+    {
+        AppInfo->Insert(QStringLiteral("T_L_SHOP_ID"), QStringLiteral("S1"));
+        DictionaryFixture::setDictionaryNames(AppInfo);
+        member.script(session.sql);
+        cardStateAnswers("C1", "JFDH", QString());
+        const QString mod = QStringLiteral("T_L_COSTJFD");
+        session.sql.on(DictionaryFixture::ColumnsSQL(mod))
+            .rows({{"MOD", FieldType::WideString}, {"COL", FieldType::WideString}, {"LBL", FieldType::WideString},
+                      {"TYPE", FieldType::WideString}},
+                {{mod, "T_L_GOODS_ID", QStringLiteral("商品"), "STR(36)"},
+                    {mod, "DHJF", QStringLiteral("兑换积分"), "INT"}, {mod, "QTY", QStringLiteral("数量"), "INT"},
+                    {mod, "JF", QStringLiteral("积分小计"), "INT"}});
+        session.sql.on("select * from T_L_COSTJFD where 1=2")
+            .rows({{"ID", FieldType::String}, {"MID", FieldType::String}, {"T_L_GOODS_ID", FieldType::String},
+                {"DHJF", FieldType::Integer}, {"QTY", FieldType::Integer}, {"JF", FieldType::Integer}});
+        goods("690001", {{"G1"}});
+        goods("杯", {{"G1"}, {"G2"}});
+        goods("毛巾", {{"G2"}});
+        goods("洗车", {{"G3"}});
+        goodsRow("G1", 40);
+        goodsRow("G2", 30);
+        goodsRow("G3", 50);
+        forms.add(QStringLiteral("TfrmF_QueryGoods"));
+    }
+    ~JFDHTest() override { delete form.data(); }
+
+    void goods(const QString &text, const QList<QList<platform::Value>> &ids)
+    {
+        session.sql.on(JFDHGoodsSearchSql(text)).rows({{"ID", FieldType::String}}, ids);
+    }
+    void goodsRow(const QString &id, int dhjf)
+    {
+        session.sql.on(JFDHGoodsRowSql(id))
+            .rows({{"ID", FieldType::String}, {"DHJF", FieldType::Integer}}, {{id, dhjf}});
+    }
+    TfrmF_JFDH *open()
+    {
+        Params->Insert(QStringLiteral("JFDHClientID"), QStringLiteral("C1"));
+        form = new TfrmF_JFDH;
+        form->setReleasedByCaller(true);
+        form->show();
+        QApplication::setActiveWindow(form);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form));
+        return form;
+    }
+    void scan(const QString &text)
+    {
+        form->edtGoods->setFocus();
+        form->edtGoods->setText(text);
+        QTest::keyClick(form->edtGoods, Qt::Key_Return);
+    }
+    void focusRow(int row)
+    {
+        form->grdData->table()->setFocus();
+        form->pDataD->qry->setRecNo(row);
+        form->grdData->selectDataRow(row, false);
+    }
+    QStringList execs() const
+    {
+        QStringList texts;
+        for (const QString &t : session.sql.plainTexts().filter(QRegularExpression("^exec PRO_SAVEJFDH")))
+            texts << withoutIds(t);
+        return texts;
+    }
+
+    MemberRow member;
+    FormRecorder forms;
+    QPointer<TfrmF_JFDH> form;
+};
+
+TEST_F(JFDHTest, ScanningTwiceRaisesTheQuantityAndTheTotalFollows)
+{
+    open();
+    scan("690001");
+    scan("690001");
+    EXPECT_TRUE(form->edtGoods->text().isEmpty());
+    ASSERT_EQ(form->lines().size(), 1);
+    EXPECT_EQ(form->lines()[0].qty, 2);
+    EXPECT_EQ(form->pDataD->qry->valueAt(0, form->pDataD->qry->findField("JF")).toInt(), 80);
+    EXPECT_EQ(s(form->edtDHJF->text()), "80");
+    scan("毛巾");
+    EXPECT_EQ(s(form->edtDHJF->text()), "110");
+    // F4 sets the focused line's quantity; a quantity below 1 is refused.
+    focusRow(1);
+    form->edtQty->setValue(0);
+    QTest::keyClick(form, Qt::Key_F4);
+    EXPECT_EQ(s(boxes.last().text), "请输入正确的数量！");
+    form->edtQty->setValue(2);
+    focusRow(1);
+    QTest::keyClick(form->grdData->table(), Qt::Key_F4);
+    EXPECT_EQ(s(form->edtDHJF->text()), "140");
+    // A quantity typed in the grid: the line's points follow it.
+    platform::MemDataSet *rows = form->pDataD->qry;
+    rows->setRecNo(0);
+    rows->edit();
+    rows->setValue("QTY", 1);
+    rows->post();
+    EXPECT_EQ(rows->valueAt(0, rows->findField("JF")).toInt(), 40);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(s(form->edtDHJF->text()), "100");
+    focusRow(1);
+    form->btnDelSel->click();
+
+    EXPECT_EQ(s(form->edtDHJF->text()), "40");
+}
+
+TEST_F(JFDHTest, SeveralMatchesOpenThePickerForRedeemableGoods)
+{
+    int filter = -1;
+    forms.whileOpen("TfrmF_QueryGoods", [&filter] {
+        filter = Params->GetInteger("JFFILTER");
+        EXPECT_EQ(s(Params->GetString("Input")), "杯");
+    });
+    open();
+    scan("杯");
+    EXPECT_EQ(filter, 1);
+    EXPECT_TRUE(form->lines().isEmpty());
+    EXPECT_EQ(Params->GetInteger("JFFILTER"), 0);
+    EXPECT_EQ(s(form->edtGoods->text()), "杯");
+    forms.whileOpen("TfrmF_QueryGoods", [] {
+        Params->Insert("GoodsID", QStringLiteral("G2"));
+        Params->Insert("ModalResult", 1);
+    });
+    scan("杯");
+    ASSERT_EQ(form->lines().size(), 1);
+    EXPECT_EQ(s(form->lines()[0].goodsId), "G2");
+    EXPECT_EQ(Params->GetInteger("JFFILTER"), 0);
+}
+
+TEST_F(JFDHTest, SavesTheLinesAsOneTextThenLogsAndNotifies)
+{
+    AppInfo->Insert("bYun", 1);
+    AppInfo->Insert("AccountID", "A1");
+    session.sql.on("select * from [VI_DAZUDID].dbo.[FUN_T_L_WEIXIN_MSG]('A1') where TYPE='JFDH'")
+        .rows({{"ADDRESS", FieldType::String}}, {{"http://127.0.0.1:9/wx"}});
+    open();
+    scan("690001");
+    scan("毛巾");
+    scan("洗车");
+    form->edtREMARK->setText("生日'礼");
+    // 40 + 30 + 50 = 120: all the member's points.
+    form->btnOK->click();
+    const QStringList sent = execs();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(s(sent[0]),
+        "exec PRO_SAVEJFDH <ID>,'C1','S1','0001',"
+        "' insert into T_L_COSTJFD(ID, MID, T_L_GOODS_ID, DHJF, QTY, JF) values('<ID>','<ID>',''G1'',40,1,40)"
+        " insert into T_L_COSTJFD(ID, MID, T_L_GOODS_ID, DHJF, QTY, JF) values('<ID>','<ID>',''G2'',30,1,30)"
+        " insert into T_L_COSTJFD(ID, MID, T_L_GOODS_ID, DHJF, QTY, JF) values('<ID>','<ID>',''G3'',50,1,50)'"
+        ",120,'生日''礼'");
+    EXPECT_EQ(s(boxes.last().text), "恭喜，积分兑换成功！");
+    const QStringList after = session.sql.plainTexts();
+    const auto first = [&after](const char *pattern) {
+        return int(after.indexOf(QRegularExpression(QString::fromUtf8(pattern) + ".*")));
+    };
+    const int exec = first("exec PRO_SAVEJFDH");
+    const int log = first(".*T_L_LOG");
+    const int notice = first("select \\* from \\[VIW_PRINT_JFDH\\]");
+    ASSERT_GE(exec, 0);
+    EXPECT_LT(exec, log);
+    EXPECT_LT(log, notice);
+    ASSERT_GE(log, 0);
+    EXPECT_TRUE(after[log].contains("用户进行了[积分兑换商品]操作，会员卡号为：[8001]"));
+    EXPECT_FALSE(form->btnOK->isEnabled());
+    EXPECT_EQ(form->result(), mrOk);
+}
+
+TEST_F(JFDHTest, RefusalsComeBeforeAnythingIsSent)
+{
+    struct Case
+    {
+        const char *why;
+        QStringList scans;
+        std::function<void()> setUp;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"no line", {}, nullptr, "请输入需兑换商品！"},
+        {"one point beyond the member's 120", {"690001", "690001", "毛巾", "690001"}, nullptr,
+            "会员积分不足，不能兑换！"},
+        {"stock 2 for three cups", {"690001", "690001", "690001"},
+            [this] {
+                AccOpt->Insert("ZEROOUT", 1);
+                session.sql.on("select SERVICE from T_L_GOODS where ID='G1'")
+                    .rows({{"SERVICE", FieldType::Integer}}, {{0}});
+                session.sql.on(JFDHStockSql("S1", "G1")).rows({{"QTY", FieldType::Float}}, {{2.0}});
+            },
+            "系统设置不允许负库存出库，当前行商品库存不足！"},
+        {"a stock good without a stock row", {"毛巾"},
+            [this] {
+                AccOpt->Insert("ZEROOUT", 1);
+                session.sql.on("select SERVICE from T_L_GOODS where ID='G2'")
+                    .rows({{"SERVICE", FieldType::Integer}}, {{0}});
+                session.sql.on(JFDHStockSql("S1", "G2")).rows({{"QTY", FieldType::Float}});
+            },
+            "系统设置不允许负库存出库，当前行商品库存不足！"},
+        {"the password dialog cancelled", {"毛巾"},
+            [] {
+                AccOpt->Insert("JFDHPass", 1);
+                RunOnNextModal([](QWidget *dialog) { dialog->close(); });
+            },
+            nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        AccOpt->Clear();
+        boxes.clear();
+        if (c.setUp)
+            c.setUp();
+        open();
+        for (const QString &text : c.scans)
+            scan(text);
+        form->btnOK->click();
+        if (c.message)
+            EXPECT_EQ(s(boxes.last().text), c.message);
+        EXPECT_TRUE(execs().isEmpty());
+        EXPECT_TRUE(form->isVisible());
+        delete form.data();
+    }
+}
+
+TEST_F(JFDHTest, ServiceGoodsPassTheStockCheckAndThePasswordIsAsked)
+{
+    AccOpt->Insert("ZEROOUT", 1);
+    AccOpt->Insert("JFDHPass", 1);
+    session.sql.on("select SERVICE from T_L_GOODS where ID='G3'").rows({{"SERVICE", FieldType::Integer}}, {{1}});
+    // The member types his password into the real dialog.
+    bool asked = false;
+    RunOnNextModal([&asked](QWidget *dialog) {
+        asked = dialog->windowTitle() == QStringLiteral("请输入会员卡密码");
+        auto *pass = dialog->findChild<QLineEdit *>("edtPass");
+        ASSERT_TRUE(pass);
+        TypeText(pass, "pw1");
+        dialog->findChild<QPushButton *>("btnOK")->click();
+    });
+    open();
+    scan("洗车");
+    form->btnOK->click();
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(Params->GetString("ClientPassword").isEmpty());
+    EXPECT_TRUE(session.sql.plainTexts().filter("VIW_JXC_SUM").isEmpty());
+    EXPECT_EQ(execs().size(), 1);
+}
+
+} // namespace

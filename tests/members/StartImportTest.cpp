@@ -1,0 +1,223 @@
+#include "foundation/AppVar.h"
+#include "foundation/DBPackage.h"
+#include "members/F_StartImport.h"
+#include "members/F_StartImport_JC.h"
+#include "members/F_StartImport_JF.h"
+#include "members/OpeningImport.h"
+#include "platform/Workbook.h"
+#include "tests/members/MembersFixture.h"
+#include "tests/support/PythonReader.h"
+#include "tests/support/TempProgramDir.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <memory>
+
+using platform::FieldType;
+using platform::MessageKind;
+
+namespace {
+
+std::string s(const QString &text)
+{
+    return text.toStdString();
+}
+
+// Workbooks written by an independent writer: openpyxl for .xlsx, xlwt for .xls. Each has
+// a first sheet of notes and the data on the second sheet, which the workbook shows when
+// opened. rows: a JSON array of rows.
+const char *kWriteXlsx = R"(
+import json, sys, openpyxl
+wb = openpyxl.Workbook()
+notes = wb.active
+notes.title = "说明"
+notes["A1"] = "请看第二页"
+data = wb.create_sheet("期初")
+for row in json.loads(sys.argv[2]):
+    data.append(row)
+wb.active = 1
+notes.sheet_view.tabSelected = False
+wb.save(sys.argv[1])
+print("{}")
+)";
+
+const char *kWriteXls = R"(
+import json, sys, xlwt
+wb = xlwt.Workbook(encoding="utf-8")
+notes = wb.add_sheet("说明")
+notes.write(0, 0, "请看第二页")
+data = wb.add_sheet("期初")
+for r, row in enumerate(json.loads(sys.argv[2])):
+    for c, value in enumerate(row):
+        data.write(r, c, value)
+notes.set_selected(False)
+data.set_selected(True)
+wb.set_active_sheet(1)
+wb.save(sys.argv[1])
+print("{}")
+)";
+
+bool writeWorkbook(const QString &path, const QJsonArray &rows)
+{
+    QString error;
+    const QJsonDocument out = RunPythonJson(QString::fromUtf8(path.endsWith(".xls") ? kWriteXls : kWriteXlsx),
+        {path, QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact))}, &error);
+    EXPECT_FALSE(out.isNull()) << s(error);
+    return !out.isNull();
+}
+
+class StartImportTest : public MembersTest
+{
+protected:
+    StartImportTest()
+    {
+        member("8001", "C1");
+        member("8003", "C3");
+        session.sql.on(ImportMemberSql("9999")).rows({{"ID", FieldType::String}});
+        // C1 has his opening rows already; C3 has none.
+        for (const char *table : {"T_L_STARTAMT", "T_L_STARTJF"}) {
+            session.sql.on(QString("select * from %1 where T_L_CLIENT_ID='C1'").arg(table))
+                .rows({{"ID", FieldType::String}}, {{"R1"}});
+            session.sql.on(QString("select * from %1 where T_L_CLIENT_ID='C3'").arg(table))
+                .rows({{"ID", FieldType::String}});
+        }
+    }
+    void member(const QString &card, const QString &id)
+    {
+        session.sql.on(ImportMemberSql(card)).rows({{"ID", FieldType::String}}, {{id}});
+    }
+    template <class Form> std::unique_ptr<Form> open(const QString &file)
+    {
+        auto form = std::make_unique<Form>();
+        form->setReleasedByCaller(true);
+        form->show();
+        form->edtFileName->setText(file);
+        return form;
+    }
+    QString path(const QString &name) const { return dir.path() + "/" + name; }
+    QStringList batches() const { return session.sql.plainTexts().filter("BEGIN TRAN"); }
+
+    TempProgramDir dir;
+};
+
+TEST_F(StartImportTest, StoredValueFromTheActiveSheetOfAnXlsx)
+{
+    const QString file = path("期初余额.xlsx");
+    ASSERT_TRUE(writeWorkbook(file,
+        QJsonArray {QJsonArray {"卡号", "期初余额"}, QJsonArray {"8001", 100.5}, QJsonArray {"8002", "abc"},
+            QJsonArray {"9999", 20}, QJsonArray {"8003", "12.5"}}));
+    member("8002", "C2");
+    auto form = open<TfrmF_StartImport>(file);
+    form->btnOK->click();
+    ASSERT_EQ(batches().size(), 1);
+    EXPECT_EQ(s(batches()[0]),
+        "SET XACT_ABORT ON; BEGIN TRAN;  update T_L_STARTAMT set AMT=100.5 where ID='R1' exec PRO_RESETAMT 'C1';  "
+        "insert into T_L_STARTAMT(ID, T_L_CLIENT_ID, AMT) values(newid(),'C3',12.5) exec PRO_RESETAMT 'C3'; COMMIT");
+    // The member whose cell is no number keeps his balance; both left-out rows are named.
+    EXPECT_FALSE(session.sql.plainTexts().contains(ImportExistingRowSql(OpeningKind::Amount, "C2")));
+    EXPECT_EQ(s(boxes.last().text), "导入操作完成！\r\n未导入的行数：2，EXCEL行：3，4");
+    EXPECT_EQ(form->result(), mrOk);
+}
+
+TEST_F(StartImportTest, PointsFromAnXlsMustBeWholeNumbers)
+{
+    const QString file = path("期初积分.xls");
+    ASSERT_TRUE(writeWorkbook(file,
+        QJsonArray {QJsonArray {"卡号", "期初积分"}, QJsonArray {"8001", 200}, QJsonArray {"8003", 12.5},
+            QJsonArray {"8003", 30}}));
+    auto form = open<TfrmF_StartImport_JF>(file);
+    form->btnOK->click();
+    ASSERT_EQ(batches().size(), 1);
+    EXPECT_EQ(s(batches()[0]),
+        "SET XACT_ABORT ON; BEGIN TRAN;  update T_L_STARTJF set JF=200 where ID='R1' exec PRO_RESETJF 'C1';  insert "
+        "into T_L_STARTJF(ID, T_L_CLIENT_ID, JF) values(newid(),'C3',30) exec PRO_RESETJF 'C3'; COMMIT");
+    EXPECT_EQ(s(boxes.last().text), "导入操作完成！\r\n未导入的行数：1，EXCEL行：3");
+}
+
+TEST_F(StartImportTest, WorkbooksThatCannotBeImported)
+{
+    struct Case
+    {
+        const char *why;
+        QString file;
+        QJsonArray rows;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"a wrong title", "金额.xlsx", QJsonArray {QJsonArray {"卡号", "期初金额"}, QJsonArray {"8001", 1}},
+            "标题栏信息不正确，请参考程序目录下“导入样例”文件夹中的样例！"},
+        {"one column", "一列.xls", QJsonArray {QJsonArray {"卡号"}, QJsonArray {"8001"}}, "EXCEL信息不正确，请检查！"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        ASSERT_TRUE(writeWorkbook(path(c.file), c.rows));
+        auto form = open<TfrmF_StartImport>(path(c.file));
+        form->btnOK->click();
+        EXPECT_EQ(s(boxes.last().text), c.message);
+        EXPECT_TRUE(form->isVisible());
+    }
+    auto form = open<TfrmF_StartImport>(path("没有.xlsx"));
+    form->btnOK->click();
+    EXPECT_EQ(s(boxes.last().text), "EXCEL文件不存在，请选择！");
+    EXPECT_TRUE(batches().isEmpty());
+}
+
+TEST_F(StartImportTest, FailedBatchKeepsTheDialogOpen)
+{
+    const QString file = path("期初余额.xlsx");
+    ASSERT_TRUE(writeWorkbook(file, QJsonArray {QJsonArray {"卡号", "期初余额"}, QJsonArray {"8001", 100}}));
+    session.sql.onPattern("BEGIN TRAN").error("死锁");
+    auto form = open<TfrmF_StartImport>(file);
+    form->btnOK->click();
+    EXPECT_EQ(s(boxes.last().text), "数据读取失败，请联系管理员！");
+    EXPECT_EQ(boxes.last().kind, MessageKind::Error);
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(StartImportTest, CountBalancesRowByRowWithTheProceduresAnswers)
+{
+    const QString file = path("计次.xlsx");
+    ASSERT_TRUE(writeWorkbook(file,
+        QJsonArray {QJsonArray {"卡号", "计次商品", "期初次数"}, QJsonArray {"8001", "洗车", 10},
+            QJsonArray {"9999", "洗车", 3}, QJsonArray {"8003", "打'蜡", 2}}));
+    const QList<platform::FieldDef> answer {{"ErrCode", FieldType::Integer}, {"ErrMsg", FieldType::WideString}};
+    session.sql.on(MakeStartJCSql("8001", "洗车", 10, "")).rows(answer, {{0, ""}});
+    session.sql.on(MakeStartJCSql("9999", "洗车", 3, "")).rows(answer, {{1, "卡号不存在"}});
+    session.sql.on(MakeStartJCSql("8003", "打'蜡", 2, "")).rows(answer);
+    auto form = open<TfrmF_StartImport_JC>(file);
+    form->btnOK->click();
+    EXPECT_EQ(session.sql.plainTexts().filter("PRO_MAKE_STARTJC").size(), 3);
+    EXPECT_TRUE(session.sql.plainTexts().contains("exec PRO_MAKE_STARTJC '8003','打''蜡',2,''"));
+    EXPECT_EQ(s(boxes.last().text),
+        "部分数据导入失败，如下：\r\n\r\nEXCEL行[3]导入错误，信息:卡号不存在\r\nEXCEL行[4]导入错误");
+    EXPECT_EQ(form->result(), mrOk);
+}
+
+TEST_F(StartImportTest, SamplesAreWrittenBesideTheProgramAndReadBack)
+{
+    auto form = open<TfrmF_StartImport>(QString());
+    QUrl shown;
+    form->openFolder = [&shown](const QUrl &url) {
+        shown = url;
+        return true;
+    };
+    form->btnSeeSample->click();
+    const QString folder = dir.path() + "/导入样例";
+    EXPECT_EQ(s(shown.toLocalFile()), s(folder + "/"));
+    for (const auto &[file, kind] : {std::pair {"期初余额导入样例.xlsx", OpeningKind::Amount},
+             std::pair {"期初计次余额导入样例.xlsx", OpeningKind::Count},
+             std::pair {"期初积分导入样例.xlsx", OpeningKind::Points}}) {
+        platform::WorkbookSheet sheet;
+        QString error;
+        ASSERT_TRUE(platform::ReadWorkbook(folder + "/" + QString::fromUtf8(file), &sheet, &error)) << s(error);
+        EXPECT_EQ(CheckImportSheet(kind, sheet), SheetCheck::Ok) << file;
+        EXPECT_EQ(sheet.rowCount(), 2);
+    }
+}
+
+} // namespace

@@ -1,0 +1,420 @@
+#include "controls/DateEdit.h"
+#include "controls/GridView.h"
+#include "controls/NumberEdit.h"
+#include "foundation/AppVar.h"
+#include "foundation/DBPackage.h"
+#include "foundation/FormOpen.h"
+#include "payments/CouponRules.h"
+#include "payments/F_CouponList.h"
+#include "payments/F_SendCoupon.h"
+#include "payments/F_T_L_COUPON_TYPE.h"
+#include "payments/PaymentsForms.h"
+#include "platform/FormRegistry.h"
+#include "platform/GbkCodec.h"
+#include "tests/support/DictionaryFixture.h"
+#include "tests/support/DirectSession.h"
+#include "tests/support/HttpPeer.h"
+#include "tests/support/MessageRecorder.h"
+#include "tests/support/ModalDriver.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using platform::FieldType;
+using platform::MessageButton;
+using platform::Value;
+
+namespace {
+
+std::string s(const QString &text)
+{
+    return text.toStdString();
+}
+
+CouponTypeValues GoodType()
+{
+    CouponTypeValues v;
+    v.name = QStringLiteral("五元券");
+    v.amt = 5;
+    v.qty = 10000000;
+    v.amtLimit = 50;
+    v.validity = CouponValidity::Forever;
+    v.msg = QStringLiteral("券号{券号}，{有效期}");
+    return v;
+}
+
+// ---- texts and checks without a window -------------------------------------------
+
+TEST(CouponRulesTest, TypeChecksInTheirOrderWithTheirControls)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(CouponTypeValues &)> change;
+        const char *message;
+        const char *control;
+    } cases[] = {
+        {"blank name", [](CouponTypeValues &v) { v.name = " "; }, "请输入电子券名称！", "edtNAME"},
+        {"no amount", [](CouponTypeValues &v) { v.amt = 0; }, "请输入电子券金额！", "edtAMT"},
+        {"no quantity", [](CouponTypeValues &v) { v.qty = 0; }, "请输入预发数量！", "edtQTY"},
+        {"no validity", [](CouponTypeValues &v) { v.validity = CouponValidity::None; }, "请选择到期日期！", "rdb1"},
+        {"range without start",
+            [](CouponTypeValues &v) {
+                v.validity = CouponValidity::DateRange;
+                v.endDate = QDate(2026, 12, 31);
+            },
+            "请输入开始日期！", "edtBEGINDATE"},
+        {"range without end",
+            [](CouponTypeValues &v) {
+                v.validity = CouponValidity::DateRange;
+                v.beginDate = QDate(2026, 1, 1);
+            },
+            "请输入结束日期！", "edtENDDATE"},
+        {"no days", [](CouponTypeValues &v) { v.validity = CouponValidity::DaysFromIssue; },
+            "下发日期天数控制必须大于0！", "edtINCDAY"},
+        {"minimum below the amount", [](CouponTypeValues &v) { v.amtLimit = 4; }, "最低消费额必须大于券金额！",
+            "edtAMTLIMIT"},
+        {"minimum equal to the amount passes", [](CouponTypeValues &v) { v.amtLimit = 5; }, "", ""},
+        {"blank text", [](CouponTypeValues &v) { v.msg = "\n"; }, "请输入发送内容！", "mmoMSG"},
+    };
+    for (const auto &c : cases) {
+        CouponTypeValues v = GoodType();
+        c.change(v);
+        const CouponTypeCheck check = CheckCouponType(v);
+        EXPECT_EQ(s(check.message), c.message) << c.name;
+        EXPECT_EQ(s(check.control), c.control) << c.name;
+    }
+}
+
+TEST(CouponRulesTest, StatementsTakeWholeNumbersUpAndDatesOnlyInTheirMode)
+{
+    CouponTypeValues v = GoodType();
+    v.name = QStringLiteral("O'券");
+    v.amt = 5;
+    v.dayGetLimit = 1.2;
+    v.validity = CouponValidity::DateRange;
+    v.beginDate = QDate(2026, 3, 1);
+    v.endDate = QDate(2026, 3, 31);
+    v.incDay = 9;
+    EXPECT_EQ(s(CouponTypeUpdateSQL(v, "C'1")),
+        "update T_L_COUPON_TYPE set NAME='O''券',QTY=10000000,DAYGETLIMIT=2,DAYUSELIMIT=0,AMTLIMIT=50,TIMELIMIT=2,"
+        "BEGINDATE='2026-03-01',ENDDATE='2026-03-31',INCDAY=0,GETLIMIT=0,MSG='券号{券号}，{有效期}',AMT=5 where "
+        "ID='C''1'");
+    v.validity = CouponValidity::DaysFromIssue;
+    EXPECT_EQ(s(CouponTypeInsertSQL(v, "0001")),
+        "insert into T_L_COUPON_TYPE(NAME, QTY, DAYGETLIMIT, DAYUSELIMIT, AMTLIMIT, TIMELIMIT, BEGINDATE, ENDDATE, "
+        "INCDAY, GETLIMIT, CREATEUSER, MSG, AMT) values('O''券',10000000,2,0,50,3,NULL,NULL,9,0,'0001','券号{券号}，{"
+        "有效期}',5)");
+    EXPECT_EQ(s(CouponTypeDeleteSQL("C1")),
+        "delete from T_L_COUPON_TYPE where ID='C1' delete from T_L_COUPON where T_L_COUPON_TYPE_ID not in (select ID "
+        "from T_L_COUPON_TYPE)");
+}
+
+TEST(CouponRulesTest, SmsTextReplacesEveryPlaceholderExactlyAsWritten)
+{
+    EXPECT_EQ(s(CouponSmsText("券{券号}，{有效期}，再次：{有效期}，{ 券号}", "A1", "永久有效")),
+        "券A1，永久有效，再次：永久有效，{ 券号}");
+    EXPECT_EQ(s(CouponSendResultText(3, 2, 1, {})), "成功发送电子券3张！\r\n短信发送2条成功，失败1条！");
+    EXPECT_EQ(s(CouponSendResultText(0, 0, 0, {"K1", "K2"})),
+        "成功发送电子券0张！\r\n短信发送0条成功，失败0条！\r\n2位会员的电子券未能生成（读取失败或未取得券号），卡号：K1"
+        "、K2");
+}
+
+// ---- the forms on the SQL double ----------------------------------------------------
+
+class CouponTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RegisterPaymentsForms();
+        DictionaryFixture::setDictionaryNames(AppInfo);
+        DictionaryFixture::load(session.sql);
+        const auto fields = DictionaryFixture::TextFields(
+            {"ID", "NAME", "MSG", "TIMELIMIT", "SENDCOUNT", "USECOUNT", "AMT", "AMTLIMIT", "CREATEDATE"});
+        sql()
+            .on("select * from VIW_T_L_COUPON_TYPE order by CREATEDATE desc")
+            .rows(fields,
+                {{"C2", "十元券", "券{券号}", "2026-01-01至2026-12-31", "3", "1", "10", "100", "2026-02-01"},
+                    {"C1", "五元券", "您的券号{券号}，{有效期}", "永久有效", "7", "2", "5", "50", "2026-01-01"}});
+        sql()
+            .on("select * from VIW_T_L_COUPON_TYPE")
+            .rows(fields,
+                {{"C1", "五元券", "您的券号{券号}，{有效期}", "永久有效", "7", "2", "5", "50", "2026-01-01"},
+                    {"C2", "十元券", "券{券号}", "2026-01-01至2026-12-31", "3", "1", "10", "100", "2026-02-01"}});
+        sql()
+            .on("select ID,NAME from T_L_COUPON_TYPE")
+            .rows(DictionaryFixture::TextFields({"ID", "NAME"}), {{"C1", "五元券"}, {"C2", "十元券"}});
+        sql().clearTexts();
+    }
+    void TearDown() override
+    {
+        CancelModalWatchers();
+        AccOpt->Clear();
+    }
+    SqlDouble &sql() { return session.sql; }
+    QStringList writes() const
+    {
+        return session.sql.plainTexts().filter(QRegularExpression("^\\s*(insert|update|delete|INSERT)"));
+    }
+
+    DirectSession session;
+    MessageRecorder boxes;
+};
+
+TEST_F(CouponTest, NewTypeIsCheckedForItsNameAndInserted)
+{
+    auto form = std::make_unique<TfrmF_T_L_COUPON_TYPE>();
+    EXPECT_EQ(s(form->windowTitle()), "制作电子券");
+    EXPECT_TRUE(form->rdb1->isChecked());
+    EXPECT_TRUE(form->edtQTY->isHidden());
+    EXPECT_EQ(form->edtQTY->value().toDouble(), 10000000.0);
+    EXPECT_EQ(
+        s(form->mmoMSG->toPlainText()), "尊敬的会员:恭喜您获得电子抵用券1张，券号{券号}，{有效期}。详情咨询电话：");
+    // Validity modes enable their own boxes and clear the others.
+    form->rdb3->setChecked(true);
+    EXPECT_TRUE(form->edtINCDAY->isEnabled());
+    EXPECT_FALSE(form->edtBEGINDATE->isEnabled());
+    form->edtINCDAY->setValue(Value(30));
+    form->rdb2->setChecked(true);
+    EXPECT_FALSE(form->edtINCDAY->value().hasValue());
+    EXPECT_TRUE(form->edtENDDATE->isEnabled());
+    form->rdb1->setChecked(true);
+
+    form->edtNAME->setText("五元券");
+    form->edtAMT->setValue(Value(5));
+    form->edtAMTLIMIT->setValue(Value(5));
+    sql().on("select 1 from T_L_COUPON_TYPE where NAME='五元券'").rows({{"X", FieldType::Integer}}, {{1}});
+    form->btnOK->click();
+    EXPECT_EQ(s(boxes.last().text), "该电子券名称已存在！");
+    EXPECT_TRUE(writes().isEmpty());
+
+    sql().on("select 1 from T_L_COUPON_TYPE where NAME='五元券'").rows({{"X", FieldType::Integer}});
+    form->btnOK->click();
+    EXPECT_EQ(writes(),
+        QStringList {"insert into T_L_COUPON_TYPE(NAME, QTY, DAYGETLIMIT, DAYUSELIMIT, AMTLIMIT, TIMELIMIT, BEGINDATE, "
+                     "ENDDATE, INCDAY, GETLIMIT, CREATEUSER, MSG, AMT) values('五元券',10000000,0,0,5,1,NULL,NULL,0,0,"
+                     "'0001','尊敬的会员:恭喜您获得电子抵用券1张，券号{券号}，{有效期}。详情咨询电话：',5)"});
+    EXPECT_EQ(s(boxes.last().text), "电子券创建成功！");
+    EXPECT_EQ(form->result(), int(mrOk));
+}
+
+TEST_F(CouponTest, EditedTypeKeepsItsNameAndNoFewerThanIssued)
+{
+    sql()
+        .on("select * from T_L_COUPON_TYPE where ID='C2'")
+        .rows({{"ID", FieldType::WideString}, {"NAME", FieldType::WideString}, {"AMT", FieldType::Float},
+                  {"QTY", FieldType::Float}, {"DAYGETLIMIT", FieldType::Float}, {"DAYUSELIMIT", FieldType::Float},
+                  {"GETLIMIT", FieldType::Float}, {"AMTLIMIT", FieldType::Float}, {"TIMELIMIT", FieldType::Integer},
+                  {"BEGINDATE", FieldType::DateTime}, {"ENDDATE", FieldType::DateTime}, {"INCDAY", FieldType::Float},
+                  {"MSG", FieldType::WideString}},
+            {{"C2", "十元券", 10.0, 100.0, 1.0, 1.0, 3.0, 100.0, 2, QDateTime(QDate(2026, 1, 1), QTime()),
+                QDateTime(QDate(2026, 12, 31), QTime()), Value::null(), "券{券号}"}});
+    sql()
+        .on("select SENDCOUNT from VIW_T_L_COUPON_TYPE where ID='C2'")
+        .rows({{"SENDCOUNT", FieldType::Integer}}, {{120}});
+    Params->Insert("SelID", "C2");
+    // Shown, as the list opens it: a confirmed window frees itself.
+    QPointer<TfrmF_T_L_COUPON_TYPE> form = new TfrmF_T_L_COUPON_TYPE;
+    form->show();
+    EXPECT_EQ(s(form->edtNAME->text()), "十元券");
+    EXPECT_TRUE(form->rdb2->isChecked());
+    EXPECT_EQ(form->edtENDDATE->value().toDate(), QDate(2026, 12, 31));
+    form->btnOK->click();
+    EXPECT_TRUE(sql().plainTexts().contains("select 1 from T_L_COUPON_TYPE where NAME='十元券' AND ID<>'C2'"));
+    EXPECT_EQ(s(boxes.last().text), "当前数量不能小于已发数量，已发数量：120！");
+    EXPECT_TRUE(writes().isEmpty());
+
+    form->edtQTY->setValue(Value(120));
+    form->btnOK->click();
+    ASSERT_EQ(writes().size(), 1);
+    EXPECT_EQ(s(writes()[0]),
+        "update T_L_COUPON_TYPE set NAME='十元券',QTY=120,DAYGETLIMIT=1,DAYUSELIMIT=1,AMTLIMIT=100,TIMELIMIT=2,"
+        "BEGINDATE='2026-01-01',ENDDATE='2026-12-31',INCDAY=0,GETLIMIT=3,MSG='券{券号}',AMT=10 where ID='C2'");
+    EXPECT_EQ(s(boxes.last().text), "电子券修改成功！");
+    EXPECT_EQ(s(Params->GetString("SelID")), "") << "closing forgets the type";
+}
+
+TEST_F(CouponTest, ListCountsEnablesStopsDeletesAndSendsTheFocusedType)
+{
+    TfrmF_CouponList list;
+    list.show();
+    EXPECT_EQ(s(list.windowTitle()), "电子券管理");
+    ASSERT_EQ(list.pData->qry->recordCount(), 2);
+    list.pData->qry->setRecNo(1);
+
+    sql().clearTexts();
+    boxes.script({MessageButton::Cancel});
+    list.btnStop->click();
+    EXPECT_EQ(s(boxes.last().text), "确定要停用电子券[五元券]");
+    EXPECT_TRUE(writes().isEmpty());
+    boxes.script({MessageButton::Ok});
+    list.btnStop->click();
+    boxes.script({MessageButton::Ok});
+    list.pData->qry->setRecNo(1);
+    list.btnStart->click();
+    EXPECT_EQ(writes(),
+        QStringList({"update T_L_COUPON_TYPE SET ISSTOP=1 where ID='C1'",
+            "update T_L_COUPON_TYPE SET ISSTOP=0 where ID='C1'"}));
+    EXPECT_EQ(s(boxes.last().text), "操作成功！");
+    EXPECT_EQ(sql().plainTexts().count("select * from VIW_T_L_COUPON_TYPE order by CREATEDATE desc"), 2);
+
+    // Deleting takes the coupons issued of the type with it.
+    sql().clearTexts();
+    list.pData->qry->setRecNo(0);
+    boxes.script({MessageButton::Ok});
+    list.btnDelete->click();
+    EXPECT_EQ(boxes.messages()[boxes.count() - 2].caption, "警告");
+    EXPECT_EQ(writes(), QStringList {CouponTypeDeleteSQL("C2")});
+    EXPECT_EQ(s(boxes.last().text), "电子券删除成功！");
+    sql().onPattern("^delete from T_L_COUPON_TYPE").error("被引用");
+    boxes.script({MessageButton::Ok});
+    list.btnDelete->click();
+    EXPECT_EQ(s(boxes.last().text), "数据读取失败，请联系管理员！");
+
+    // New and edit open the type form; the list is not reloaded after them.
+    QStringList seen;
+    for (QToolButton *b : {list.btnNew, list.btnEdit}) {
+        RunOnNextModal([&seen](QWidget *d) {
+            seen << static_cast<TfrmF_T_L_COUPON_TYPE *>(d)->SelID;
+            d->close();
+        });
+        list.pData->qry->setRecNo(1);
+        sql().clearTexts();
+        b->click();
+        EXPECT_TRUE(sql().plainTexts().filter("VIW_T_L_COUPON_TYPE order by").isEmpty());
+    }
+    EXPECT_EQ(seen, QStringList({"", "C1"}));
+
+    // Send: the sender opens with the type chosen.
+    QString chosen;
+    RunOnNextModal([&chosen](QWidget *d) {
+        auto *send = qobject_cast<TfrmF_SendCoupon *>(d);
+        ASSERT_TRUE(send);
+        chosen = send->cbxCoupon->currentText();
+        EXPECT_EQ(s(send->lblInfo2->text()), "已发：7，已用：2");
+        EXPECT_EQ(s(send->lblInfo1->text()), "券金额：5，最低消费额：50，时间：永久有效");
+        d->close();
+    });
+    list.pData->qry->setRecNo(1);
+    list.btnSend->click();
+    EXPECT_EQ(s(chosen), "五元券");
+    EXPECT_EQ(s(Params->GetString("CouponID")), "");
+
+    // Export and style need their rights.
+    sql()
+        .on("select * from T_L_PRI where PRI='VIW_T_L_COUPON_TYPE_EXPORT'")
+        .rows({{"PRI", FieldType::String}}, {{"x"}});
+    list.btnExport->click();
+    EXPECT_EQ(s(boxes.last().text), "您无权限执行此操作！");
+}
+
+class CouponSendTest : public CouponTest
+{
+protected:
+    void SetUp() override
+    {
+        CouponTest::SetUp();
+        session.dir.writeFile(QStringLiteral("Config.ini"),
+            ("[MsgConfig]\r\nSendMsgURL=" + peer.url(QStringLiteral("/tx/")) + "\r\n").toLatin1());
+        AccOpt->Insert(QStringLiteral("SmsUserName"), QStringLiteral("shop1"));
+        AccOpt->Insert(QStringLiteral("SmsPassword"), QStringLiteral("pw"));
+        AccOpt->Insert(QStringLiteral("COUPONSMS"), 1);
+        peer.setDefaultAnswer(HttpPeerAnswer::text("100"));
+        // Six members, five ticked: M2 is refused by the type's rule, M4's code select fails.
+        QList<QList<Value>> rows;
+        for (int i = 1; i <= 6; ++i)
+            rows.append({i == 6 ? 0 : 1, QStringLiteral("M%1").arg(i), QStringLiteral("K%1").arg(i),
+                QStringLiteral("会员%1").arg(i), QStringLiteral("1380000000%1").arg(i), "S1"});
+        sql()
+            .onPattern("^select \\* from VIW_T_L_CLIENT_SMS ")
+            .rows({{"SEL", FieldType::Integer}, {"ID", FieldType::WideString}, {"CODE", FieldType::WideString},
+                      {"NAME", FieldType::WideString}, {"MOBILE", FieldType::WideString},
+                      {"T_L_SHOP_ID", FieldType::WideString}},
+                rows);
+        sql().onPattern("^select dbo.FUN_GETCOUPON\\(").rows({{"R", FieldType::Integer}}, {{0}});
+        sql().on("select dbo.FUN_GETCOUPON('C1','M2')").rows({{"R", FieldType::Integer}}, {{1}});
+    }
+    QStringList smsTexts() const
+    {
+        QStringList out;
+        for (const HttpPeerRequest &r : peer.requests())
+            for (const auto &p : r.params)
+                if (p.first == "content")
+                    out << platform::FromGbk(p.second);
+        return out;
+    }
+    HttpPeer peer;
+};
+
+TEST_F(CouponSendTest, FiveTickedOneRefusedOneWithoutCodeGivesThreeCouponsAndTheFailureLine)
+{
+    Params->Insert("CouponID", "C1");
+    TfrmF_SendCoupon form;
+    form.show();
+    EXPECT_EQ(s(form.cbxCoupon->currentText()), "五元券");
+    EXPECT_EQ(s(form.SmsContent), "您的券号{券号}，{有效期}");
+    form.members.btnFind->click();
+    ASSERT_EQ(form.pData->qry->recordCount(), 6);
+
+    // The codes in the order asked (the rule added last answers first): M1 Q1, M3 Q3, M4 none, M5 Q5.
+    sql().clearTexts();
+    sql().on("SELECT DBO.FUN_GETCOUPONCODE()").rows({{"C", FieldType::WideString}}, {{"Q5"}}).times(1);
+    sql().on("SELECT DBO.FUN_GETCOUPONCODE()").error("连接中断").times(1);
+    sql().on("SELECT DBO.FUN_GETCOUPONCODE()").rows({{"C", FieldType::WideString}}, {{"Q3"}}).times(1);
+    sql().on("SELECT DBO.FUN_GETCOUPONCODE()").rows({{"C", FieldType::WideString}}, {{"Q1"}}).times(1);
+    boxes.script({MessageButton::Ok});
+    form.btnOK->click();
+    EXPECT_EQ(s(boxes.messages()[0].text), "即将发送券名称为[五元券]，发送条数为：5，确认发送？");
+    EXPECT_EQ(writes().filter("T_L_COUPON(").size(), 3);
+    EXPECT_EQ(writes().filter("T_L_COUPON(")[0],
+        " INSERT INTO T_L_COUPON(T_L_COUPON_TYPE_ID,CODE,ISSEND,T_L_CLIENT_ID) values('C1','Q1',1,'M1') ");
+    EXPECT_EQ(smsTexts(), QStringList({"您的券号Q1，永久有效", "您的券号Q3，永久有效", "您的券号Q5，永久有效"}));
+    EXPECT_EQ(writes().filter("T_L_SMSLOG").size(), 3);
+    EXPECT_EQ(s(boxes.last().text),
+        "成功发送电子券3张！\r\n短信发送3条成功，失败0条！\r\n1位会员的电子券未能生成（读取失败或未取得券号），卡号：K"
+        "4");
+    EXPECT_EQ(sql().plainTexts().filter("FUN_GETCOUPON(").size(), 5);
+    EXPECT_TRUE(form.isEnabled());
+    EXPECT_EQ(form.pro1->value(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CouponSendTest, WithoutTheSmsOptionNoSmsGoesAndAFailedInsertIsShownAndSkipped)
+{
+    AccOpt->Insert(QStringLiteral("COUPONSMS"), 0);
+    sql().onPattern("^SELECT DBO.FUN_GETCOUPONCODE\\(\\)").rows({{"C", FieldType::WideString}}, {{"QX"}});
+    sql().onPattern("INSERT INTO T_L_COUPON\\(.*'M3'\\)").error("重复的券号");
+    TfrmF_SendCoupon form;
+    form.show();
+    form.btnOK->click();
+    EXPECT_EQ(s(boxes.last().text), "请选择优惠券类别！");
+    form.cbxCoupon->setCurrentIndex(0);
+    form.btnOK->click();
+    EXPECT_EQ(s(boxes.last().text), "没有待发送会员信息！");
+    form.members.btnFind->click();
+    boxes.script({MessageButton::Ok});
+    form.btnOK->click();
+    EXPECT_EQ(peer.requestCount(), 0);
+    const QList<platform::MessageRequest> shown = boxes.messages();
+    ASSERT_GE(shown.size(), 2);
+    EXPECT_EQ(s(shown[shown.size() - 2].text), "保存券号失败，原因是：重复的券号");
+    EXPECT_EQ(s(shown.last().text), "成功发送电子券3张！\r\n短信发送0条成功，失败0条！");
+}
+
+} // namespace

@@ -1,0 +1,137 @@
+#include "foundation/AppVar.h"
+#include "payments/F_WeiXin.h"
+#include "payments/WeiXinLink.h"
+#include "tests/support/DirectSession.h"
+#include "tests/support/MessageRecorder.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using platform::FieldType;
+using platform::Value;
+
+namespace {
+
+std::string s(const QString &text)
+{
+    return text.toStdString();
+}
+
+const QString AccountSql = QStringLiteral("select * from VI_DAZUDID.dbo.T_L_DBINFO where CODE='A8001'");
+
+class WeiXinTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        sql()
+            .on("select ID,CODE,NAME from T_L_CLIENTLEVEL WHERE ISNULL(ISSTOP,0)=0")
+            .rows({{"ID", FieldType::WideString}, {"CODE", FieldType::WideString}, {"NAME", FieldType::WideString}},
+                {{"L1", "01", "普通卡"}, {"L2", "02", "金卡"}});
+        sql()
+            .on("select ID,CODE,NAME from T_L_SHOP")
+            .rows({{"ID", FieldType::WideString}, {"CODE", FieldType::WideString}, {"NAME", FieldType::WideString}},
+                {{"S1", "01", "总店"}, {"S2", "02", "东城店"}});
+        sql()
+            .on("select * from T_L_CLIENTLEVEL where ID='L2'")
+            .rows({{"ID", FieldType::WideString}, {"NAME", FieldType::WideString}}, {{"L2", "金卡"}});
+        sql()
+            .on("select PHONE,ADDRESS from T_L_SHOP where ID='S2'")
+            .rows({{"PHONE", FieldType::WideString}, {"ADDRESS", FieldType::WideString}}, {{"0571-1234", "东城路1号"}});
+    }
+    SqlDouble &sql() { return session.sql; }
+    void answerAccount(const QList<Value> &row)
+    {
+        QList<platform::FieldDef> fields;
+        for (const char *c : {"CODE", "AppID", "APPSERCET", "APPURL", "APPTOKEN", "WinXinShop", "AppClientLevel",
+                 "WeiXinPhone", "WeiXinAddress", "WeiXinPri", "WeiXinContactUs", "WeiXinAboutUs"})
+            fields.append({QLatin1String(c), FieldType::WideString, 0});
+        fields.append({QStringLiteral("APPAllowRegister"), FieldType::Integer, 0});
+        fields.append({QStringLiteral("AppCodeBind"), FieldType::Integer, 0});
+        sql().on(AccountSql).rows(fields, {row});
+    }
+    QStringList updates() const { return session.sql.plainTexts().filter("update VI_DAZUDID"); }
+
+    DirectSession session;
+    MessageRecorder boxes;
+};
+
+TEST_F(WeiXinTest, AFirstLinkShowsTheDefaultAddressAndTokenAndSavesThem)
+{
+    AppInfo->Insert("AccountID", "A8001");
+    answerAccount({"A8001", "", "", "", "", "", "", "", "", "", "", "", 0, 0});
+    auto form = std::make_unique<TfrmF_WeiXin>();
+    EXPECT_EQ(s(form->windowTitle()), "微信对接设置");
+    EXPECT_TRUE(form->accountFound());
+    EXPECT_EQ(s(form->edtURL->text()), "http://127.0.0.1/weixin/index.php?account=a8001");
+    EXPECT_EQ(s(form->edtToken->text()), "weixin");
+    EXPECT_EQ(form->edtAppSecret->echoMode(), QLineEdit::Password);
+
+    form->btnOK->click();
+    EXPECT_EQ(s(boxes.last().text), "请选择新增会员默认级别！");
+    form->cbxCLIENTLEVEL->setCurrentIndex(1);
+    form->btnOK->click();
+    EXPECT_EQ(s(boxes.last().text), "请选择新增会员默认门店！");
+    EXPECT_TRUE(updates().isEmpty());
+
+    form->cbxT_L_SHOP->setCurrentIndex(2);
+    EXPECT_EQ(s(form->edtWeiXinAddress->text()), "东城路1号");
+    form->edtAppID->setText("wx01");
+    form->edtAppSecret->setText("se'cret");
+    form->chkAllowRegister->setChecked(true);
+    form->mmoWeiXinPri->setPlainText(QString(250, QLatin1Char('x')));
+    EXPECT_EQ(form->mmoWeiXinPri->toPlainText().size(), 200);
+    form->mmoWeiXinPri->setPlainText("会员九折");
+    form->btnOK->click();
+    EXPECT_EQ(updates(),
+        QStringList {"update VI_DAZUDID.dbo.T_L_DBINFO set AppClientLevel='L1',LASTTOKENUPDATE=getdate(),TOKEN='',"
+                     "APPID='wx01',APPSERCET='se''cret',APPTOKEN='weixin',APPURL='http://127.0.0.1/weixin/"
+                     "index.php?account=a8001',APPAllowRegister=1,AppCodeBind=0,WinXinShop='东城店',WeiXinPhone='0571-"
+                     "1234',WeiXinAddress='东城路1号',WeiXinPri='会员九折',WeiXinContactUs='',WeiXinAboutUs='' where "
+                     "CODE='A8001'"});
+    EXPECT_EQ(s(boxes.last().text), "配置保存成功！");
+    EXPECT_EQ(form->result(), 1);
+}
+
+TEST_F(WeiXinTest, AnExistingLinkIsShownAsStoredAndTheServiceAddressSettingCounts)
+{
+    session.dir.writeFile("Config.ini", "[WeiXin]\r\nServiceURL=https://WX.example.net/\r\nToken=abcdef\r\n");
+    AppInfo->Insert("AccountID", "A8001");
+    answerAccount({"A8001", "wx9", "s9", "HTTP://Link/Index.php?account=A8001", "tok123", "东城店", "L2", "", "",
+        "特权", "电话", "关于", 1, 1});
+    TfrmF_WeiXin form;
+    EXPECT_EQ(s(form.edtURL->text()), "http://link/index.php?account=a8001");
+    EXPECT_EQ(s(form.edtToken->text()), "tok123");
+    EXPECT_EQ(s(form.cbxT_L_SHOP->currentText()), "东城店");
+    EXPECT_EQ(s(form.cbxCLIENTLEVEL->currentText()), "金卡");
+    EXPECT_TRUE(form.chkAllowRegister->isChecked() && form.chkCardBind->isChecked());
+    EXPECT_EQ(s(form.mmoWeiXinAboutUs->toPlainText()), "关于");
+    EXPECT_EQ(s(WeiXinDefaultUrl("A8001")), "https://wx.example.net/index.php?account=a8001");
+    EXPECT_EQ(s(WeiXinDefaultToken()), "abcdef");
+}
+
+TEST_F(WeiXinTest, WithoutACloudAccountOrItsRowNothingIsSavedNorReportedSaved)
+{
+    for (const char *account : {"", "A8001"}) {
+        SCOPED_TRACE(account);
+        AppInfo->Insert("AccountID", account);
+        sql().on(AccountSql).rows({{"CODE", FieldType::WideString}});
+        TfrmF_WeiXin form;
+        EXPECT_FALSE(form.accountFound());
+        form.cbxCLIENTLEVEL->setCurrentIndex(1);
+        form.cbxT_L_SHOP->setCurrentIndex(1);
+        form.btnOK->click();
+        EXPECT_TRUE(updates().isEmpty());
+        EXPECT_EQ(s(boxes.last().text), "未找到当前云端账号，微信对接设置只能在云端账号下保存！");
+        EXPECT_NE(form.result(), 1);
+    }
+}
+
+} // namespace
