@@ -19,6 +19,7 @@
 #include <zlib.h>
 
 #include <malloc.h>
+#include <time.h>
 
 #include <map>
 
@@ -394,26 +395,37 @@ BENCHMARK(BM_FirstEdit)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(10)->
 BENCHMARK(BM_FirstInsert)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FirstCancel)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(10)->Unit(benchmark::kMicrosecond);
 
+// The CPU time of this thread, as the benchmark's own CPU column counts it.
+double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 // 10,000 edits of successive rows after a load.
 void BM_TenThousandEdits(benchmark::State &state)
 {
     const QByteArray &packet = packetOfRows(int(state.range(0)));
+    double editSeconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         {
             MemDataSet ds;
             ds.loadPacket(packet);
             state.ResumeTiming();
+            const double start = threadCpuSeconds();
             for (int i = 0; i < 10000; ++i) {
                 change(ds, Change::Edit, i);
                 ds.next();
             }
+            editSeconds += threadCpuSeconds() - start;
             state.PauseTiming();
         }
         state.ResumeTiming();
     }
-    state.counters["per_edit_us"]
-        = benchmark::Counter(10000, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    // Microseconds of CPU per edit, as a plain number (an inverted rate would be seconds).
+    state.counters["per_edit_us"] = editSeconds * 1e6 / (10000.0 * double(state.iterations()));
 }
 BENCHMARK(BM_TenThousandEdits)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
 

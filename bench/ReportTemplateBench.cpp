@@ -1,7 +1,7 @@
 // Loading and saving a report template of 2,000 cells (200 rows of 10, texts, a merge every
 // ten rows), beside a plain read of the file's bytes and the format's reader and writer alone:
 // the surface's load adds the layout (every cell measured), the reader should stay within a
-// small multiple of reading the bytes.
+// small multiple of reading the bytes (the ratio benchmark measures all three in one run).
 #include "reports/ParvelReport.h"
 #include "reports/ReportCell.h"
 #include "reports/ReportLine.h"
@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 namespace {
 
@@ -102,6 +104,47 @@ void BM_WriteTemplateFormat(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * templateFile().size);
 }
 BENCHMARK(BM_WriteTemplateFormat);
+
+double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The format's reader and writer against the byte read, taken turn about in one run so that a
+// busy machine slows all three alike: read_ratio and write_ratio are their CPU times over the
+// byte read's.
+void BM_TemplateAgainstByteRead(benchmark::State &state)
+{
+    ReportTemplate loaded;
+    ReadReportTemplate(fileBytes(), &loaded);
+    double bytesSeconds = 0;
+    double readSeconds = 0;
+    double writeSeconds = 0;
+    for (auto _ : state) {
+        double start = threadCpuSeconds();
+        benchmark::DoNotOptimize(fileBytes());
+        bytesSeconds += threadCpuSeconds() - start;
+
+        start = threadCpuSeconds();
+        {
+            ReportTemplate t;
+            benchmark::DoNotOptimize(ReadReportTemplate(fileBytes(), &t));
+        }
+        readSeconds += threadCpuSeconds() - start;
+
+        start = threadCpuSeconds();
+        {
+            QByteArray out;
+            benchmark::DoNotOptimize(WriteReportTemplate(loaded, &out));
+        }
+        writeSeconds += threadCpuSeconds() - start;
+    }
+    state.counters["read_ratio"] = readSeconds / bytesSeconds;
+    state.counters["write_ratio"] = writeSeconds / bytesSeconds;
+}
+BENCHMARK(BM_TemplateAgainstByteRead)->Unit(benchmark::kMillisecond);
 
 void BM_SurfaceLoadFromFile(benchmark::State &state)
 {

@@ -14,5 +14,6 @@ QByteArray ToGbk(const QString &text);
 
 // Byte sequences that are not GBK become U+FFFD; nothing else is lost.
 QString FromGbk(const QByteArray &bytes);
+QString FromGbk(const char *bytes, qsizetype size);
 
 } // namespace platform

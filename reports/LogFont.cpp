@@ -6,8 +6,9 @@
 
 #include <QtEndian>
 
+#include <cstddef>
 #include <cstring>
-#include <cstring>
+#include <type_traits>
 
 QString LogFontW::faceName() const
 {
@@ -25,8 +26,16 @@ void LogFontW::setFaceName(const QString &name)
         lfFaceName[i] = name.at(i).unicode();
 }
 
+// On a little-endian machine the structure is the stored record byte for byte, and a template
+// of thousands of cells reads its fonts as one copy each.
+constexpr bool FontIsItsRecord = Q_BYTE_ORDER == Q_LITTLE_ENDIAN && sizeof(LogFontW) == LogFontW::ByteSize
+    && offsetof(LogFontW, lfItalic) == 20 && offsetof(LogFontW, lfFaceName) == 28
+    && std::is_trivially_copyable_v<LogFontW>;
+
 QByteArray LogFontW::toBytes() const
 {
+    if constexpr (FontIsItsRecord)
+        return QByteArray(reinterpret_cast<const char *>(this), ByteSize);
     QByteArray out(ByteSize, '\0');
     uchar *p = reinterpret_cast<uchar *>(out.data());
     const qint32 ints[5] = {lfHeight, lfWidth, lfEscapement, lfOrientation, lfWeight};
@@ -44,6 +53,10 @@ bool LogFontW::fromBytes(const QByteArray &bytes, LogFontW *font)
 {
     if (!font || bytes.size() < ByteSize)
         return false;
+    if constexpr (FontIsItsRecord) {
+        std::memcpy(static_cast<void *>(font), bytes.constData(), ByteSize);
+        return true;
+    }
     const uchar *p = reinterpret_cast<const uchar *>(bytes.constData());
     LogFontW f;
     f.lfHeight = qFromLittleEndian<qint32>(p);

@@ -101,6 +101,16 @@ void WriteReportCellFrame(ReportByteWriter &w, const ReportCellFields &f)
     w.i32(f.VertAlign);
 }
 
+bool ReportByteReader::refuseShort(qint64 n, const char *what)
+{
+    return fail(QStringLiteral("%1: %2 bytes needed, %3 left").arg(QLatin1String(what)).arg(n).arg(remaining()));
+}
+
+void ReportByteReader::refuseOutOfRange(qint64 start, qint32 v, const char *what)
+{
+    failAt(start, QStringLiteral("%1: %2 is out of range").arg(QLatin1String(what)).arg(v));
+}
+
 void ReadReportCellFrame(ReportByteReader &r, ReportCellFields &f)
 {
     f.LeftMargin = r.coordinate("LeftMargin");

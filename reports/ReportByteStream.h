@@ -9,6 +9,8 @@
 #include <QString>
 #include <QtEndian>
 
+#include <cstring>
+
 // Little-endian readers and writers of the binary report files (templates and page files):
 // fixed-size numbers, rectangles, texts as an int32 byte count and GBK bytes (at most 5000),
 // and pictures as complete BMP file images. The reader checks every length against the bytes
@@ -46,12 +48,9 @@ public:
 
     bool need(qint64 n, const char *what)
     {
-        if (!m_ok)
-            return false;
-        if (n < 0 || n > remaining())
-            return fail(
-                QStringLiteral("%1: %2 bytes needed, %3 left").arg(QLatin1String(what)).arg(n).arg(remaining()));
-        return true;
+        if (Q_LIKELY(m_ok && n >= 0 && n <= remaining()))
+            return true;
+        return m_ok && refuseShort(n, what);
     }
 
     quint8 u8(const char *what)
@@ -69,8 +68,8 @@ public:
     {
         const qint64 start = m_pos;
         const qint32 v = i32(what);
-        if (m_ok && (v < -ReportMaxCoordinate || v > ReportMaxCoordinate))
-            failAt(start, QStringLiteral("%1: %2 is out of range").arg(QLatin1String(what)).arg(v));
+        if (Q_UNLIKELY(m_ok && (v < -ReportMaxCoordinate || v > ReportMaxCoordinate)))
+            refuseOutOfRange(start, v, what);
         return m_ok ? v : 0;
     }
 
@@ -93,13 +92,27 @@ public:
         return bytes;
     }
 
+    // The next n bytes without a copy: valid while the bytes the reader reads are.
+    QByteArray view(qint64 n, const char *what)
+    {
+        if (!need(n, what))
+            return {};
+        QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(m_data + m_pos), n);
+        m_pos += n;
+        return bytes;
+    }
+
     QString text(const char *what)
     {
         const qint64 start = m_pos;
         const qint32 n = i32(what);
         if (m_ok && (n < 0 || n > ReportMaxTextBytes))
             failAt(start, QStringLiteral("%1: text length %2").arg(QLatin1String(what)).arg(n));
-        return m_ok ? platform::FromGbk(take(n, what)) : QString();
+        if (!need(n, what))
+            return {};
+        QString s = platform::FromGbk(reinterpret_cast<const char *>(m_data + m_pos), n);
+        m_pos += n;
+        return s;
     }
 
     // A count of records each at least minRecord bytes long: refused unless they can fit.
@@ -117,6 +130,10 @@ public:
     }
 
 private:
+    // The failures, kept out of line so that the checks above stay small enough to inline.
+    Q_DECL_COLD_FUNCTION bool refuseShort(qint64 n, const char *what);
+    Q_DECL_COLD_FUNCTION void refuseOutOfRange(qint64 start, qint32 v, const char *what);
+
     template <typename T> T fixed(const char *what)
     {
         if (!need(sizeof(T), what))
@@ -137,14 +154,19 @@ private:
 class ReportByteWriter
 {
 public:
-    explicit ReportByteWriter(QByteArray *out)
-        : m_out(out)
-    { }
-
     bool ok() const { return m_error.isEmpty(); }
     const QString &error() const { return m_error; }
 
-    void u8(quint8 v) { m_out->append(char(v)); }
+    // The bytes written; the writer starts empty again.
+    QByteArray finish()
+    {
+        m_bytes.truncate(m_size);
+        m_size = 0;
+        m_data = nullptr;
+        return std::move(m_bytes);
+    }
+
+    void u8(quint8 v) { *room(1) = char(v); }
     void boolean(bool v) { u8(v ? 1 : 0); }
     void u16(quint16 v) { fixed(v); }
     void i32(qint32 v) { fixed(v); }
@@ -156,26 +178,45 @@ public:
         i32(r.Right);
         i32(r.Bottom);
     }
-    void raw(const QByteArray &bytes) { m_out->append(bytes); }
+    void raw(const QByteArray &bytes)
+    {
+        if (!bytes.isEmpty())
+            std::memcpy(room(bytes.size()), bytes.constData(), size_t(bytes.size()));
+    }
 
     void text(const QString &s, const QString &where)
     {
+        text(s, [&where] { return where; });
+    }
+    // where() names the text's place, asked only when the text is too long.
+    template <typename Where> void text(const QString &s, const Where &where)
+    {
         const QByteArray bytes = platform::ToGbk(s);
         if (bytes.size() > ReportMaxTextBytes && m_error.isEmpty())
-            m_error = QStringLiteral("%1的文字超过%2字节，无法保存").arg(where).arg(ReportMaxTextBytes);
+            m_error = QStringLiteral("%1的文字超过%2字节，无法保存").arg(where()).arg(ReportMaxTextBytes);
         i32(qint32(bytes.size()));
         raw(bytes);
     }
 
 private:
-    template <typename T> void fixed(T v)
+    template <typename T> void fixed(T v) { qToLittleEndian<T>(v, room(sizeof(T))); }
+
+    // Where the next n bytes go. The buffer grows by doubling and is cut to the bytes written
+    // when the writer finishes, so that a small field costs a store, not a resize.
+    char *room(qsizetype n)
     {
-        char b[sizeof(T)];
-        qToLittleEndian<T>(v, b);
-        m_out->append(b, sizeof(T));
+        if (m_bytes.size() - m_size < n) {
+            m_bytes.resize(qMax(2 * m_bytes.size(), m_size + n + 4096));
+            m_data = m_bytes.data();
+        }
+        char *at = m_data + m_size;
+        m_size += n;
+        return at;
     }
 
-    QByteArray *m_out;
+    QByteArray m_bytes;
+    char *m_data = nullptr;
+    qsizetype m_size = 0;
     QString m_error;
 };
 

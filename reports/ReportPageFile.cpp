@@ -75,7 +75,7 @@ void readCell(ReportByteReader &r, const QList<qint32> &cellCounts, TemplateCell
     ReadReportCellFrame(r, f);
     f.CellText = r.text("CellText");
     if (r.need(LogFontW::ByteSize, "LogFont"))
-        LogFontW::fromBytes(r.take(LogFontW::ByteSize, "LogFont"), &f.LogFont);
+        LogFontW::fromBytes(r.view(LogFontW::ByteSize, "LogFont"), &f.LogFont);
     const quint8 type = r.u8("CellType");
     if (r.ok() && type > IsMoneyTitle)
         r.fail(QStringLiteral("cell type %1").arg(type));
@@ -95,8 +95,7 @@ void readCell(ReportByteReader &r, const QList<qint32> &cellCounts, TemplateCell
 bool WriteReportPageFile(
     const ReportPageHeader &header, const QList<TReportLine *> &lines, QByteArray *out, QString *errorText)
 {
-    QByteArray bytes;
-    ReportByteWriter w(&bytes);
+    ReportByteWriter w;
     w.u16(PageFileVersion);
     w.i32(100);
     w.i32(header.Width);
@@ -125,7 +124,7 @@ bool WriteReportPageFile(
             *errorText = w.error();
         return false;
     }
-    *out = std::move(bytes);
+    *out = w.finish();
     return true;
 }
 

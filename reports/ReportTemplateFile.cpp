@@ -31,7 +31,7 @@ void readCell(ReportByteReader &r, quint16 version, const QList<qint32> &cellCou
     f.CellPrintContain = r.text("CellPrintContain");
     f.CellText = r.text("CellText");
     if (r.need(LogFontW::ByteSize, "LogFont"))
-        LogFontW::fromBytes(r.take(LogFontW::ByteSize, "LogFont"), &f.LogFont);
+        LogFontW::fromBytes(r.view(LogFontW::ByteSize, "LogFont"), &f.LogFont);
     f.CellType = IsText;
     if (version >= TemplateSince::CellType) {
         const quint8 type = r.u8("CellType");
@@ -232,7 +232,7 @@ QByteArray TemplatePictureBytes(const QImage &picture)
 
 namespace {
 
-void writeCell(ReportByteWriter &w, const TemplateCell &cell, const QString &where)
+template <typename Where> void writeCell(ReportByteWriter &w, const TemplateCell &cell, const Where &where)
 {
     const ReportCellFields &f = cell.Fields;
     WriteReportCellFrame(w, f);
@@ -261,8 +261,7 @@ void writeCell(ReportByteWriter &w, const TemplateCell &cell, const QString &whe
 
 bool WriteReportTemplate(const ReportTemplate &t, QByteArray *out, QString *errorText)
 {
-    QByteArray bytes;
-    ReportByteWriter w(&bytes);
+    ReportByteWriter w;
     w.u16(TemplateVersion);
     w.i32(100);
     w.i32(t.Paper.PaperSize);
@@ -283,7 +282,7 @@ bool WriteReportTemplate(const ReportTemplate &t, QByteArray *out, QString *erro
         w.i32(qint32(line.Cells.size()));
     for (qsizetype i = 0; i < t.Lines.size(); ++i) {
         const TemplateLine &line = t.Lines.at(i);
-        const QString where = QStringLiteral("第%1行").arg(i + 1);
+        const auto where = [i] { return QStringLiteral("第%1行").arg(i + 1); };
         w.text(line.Fields.BandProPerty, where);
         w.text(line.Fields.BandPrintProPerty, where);
         w.i32(line.Fields.Index);
@@ -293,7 +292,7 @@ bool WriteReportTemplate(const ReportTemplate &t, QByteArray *out, QString *erro
         w.i32(line.Fields.LineTop);
         w.rect(line.Fields.PrevLineRect);
         for (qsizetype j = 0; j < line.Cells.size(); ++j)
-            writeCell(w, line.Cells.at(j), QStringLiteral("第%1行第%2格").arg(i + 1).arg(j + 1));
+            writeCell(w, line.Cells.at(j), [i, j] { return QStringLiteral("第%1行第%2格").arg(i + 1).arg(j + 1); });
     }
     w.i32(qint32(t.FieldList.size()));
     for (const TFieldVarItem &item : t.FieldList) {
@@ -311,6 +310,6 @@ bool WriteReportTemplate(const ReportTemplate &t, QByteArray *out, QString *erro
             *errorText = w.error();
         return false;
     }
-    *out = std::move(bytes);
+    *out = w.finish();
     return true;
 }
