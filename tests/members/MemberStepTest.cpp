@@ -2,6 +2,7 @@
 #include "foundation/AppVar.h"
 #include "foundation/BaseFormStyle.h"
 #include "members/MemberStep.h"
+#include "platform/FormRegistry.h"
 #include "tests/members/MemberRows.h"
 #include "tests/members/MembersFixture.h"
 #include "tests/support/FormRecorder.h"
@@ -163,7 +164,9 @@ TEST_F(MemberStepTest, SalesmanPickerTakesSeveralOrClears)
 
 TEST_F(MemberStepTest, PickerNotConfirmedKeepsTheSalesman)
 {
-    // No lookup form is registered here: the opening fails and ModalResult stays 2.
+    // No lookup form is registered here (a case run before may have registered the program's
+    // forms): the opening fails and ModalResult stays 2.
+    platform::UnregisterFormClass(QStringLiteral("TfrmBEFindList_Muti"));
     step.T_L_YEWUYUAN_ID = QStringLiteral("Y9");
     lbl->setText(QStringLiteral("业务员：老王"));
     step.PickSalesman(QStringLiteral("Y9"));
