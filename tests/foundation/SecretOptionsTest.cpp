@@ -30,7 +30,9 @@ TEST(SecretOptions, ASealedValueOpensOnAnotherClientOfTheAccount)
 {
     const QString stored = sealOn({});
     EXPECT_TRUE(stored.startsWith(QStringLiteral("OPT1:")));
-    EXPECT_FALSE(stored.contains(QStringLiteral("Wx"))) << "no part of the secret stays readable";
+    // The sealed text is base64 of random bytes: a two-letter part of the secret may turn up by chance.
+    EXPECT_FALSE(stored.contains(QStringLiteral("密钥")) || stored.contains(QStringLiteral("0123456789abcdef")))
+        << "no part of the secret stays readable";
     EXPECT_NE(stored, sealOn({})) << "each seal has its own nonce";
 
     TempProgramDir other;
