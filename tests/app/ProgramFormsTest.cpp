@@ -1,0 +1,85 @@
+#include "app/ProgramForms.h"
+#include "platform/FormRegistry.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Classes of the program's form list that are still being built; the entries that open them
+// show nothing and write one ErrorLog.txt line, as the README's "Screens still missing" says.
+// A class leaves this list (and the README's) the day it is registered.
+const QStringList StillBeingBuilt {
+    // payment reports with their refunds
+    QStringLiteral("TfrmF_RPT_Alipay"),
+    QStringLiteral("TfrmF_RPT_WXpay"),
+    QStringLiteral("TfrmF_RPT_OskelPay"),
+    // tabbed consumption and charge checkout dialogs
+    QStringLiteral("TfrmF_CostCash"),
+    QStringLiteral("TfrmF_CostCash1"),
+    // cloud sign-in, sign-up and password reset
+    QStringLiteral("TfrmF_Login"),
+    QStringLiteral("TfrmF_Reg"),
+    QStringLiteral("TfrmF_ForgetPass"),
+    QStringLiteral("TfrmF_NewAccunt"),
+    // call windows, call records and quick dial
+    QStringLiteral("TfrmF_CallHint"),
+    QStringLiteral("TfrmF_ComingCall"),
+    QStringLiteral("TfrmF_CallRecord"),
+    QStringLiteral("TfrmF_FastDail"),
+};
+
+QStringList programFormList()
+{
+    QFile file(QStringLiteral(":/app/data/program-forms.txt"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QStringList names;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        const QString name = line.trimmed();
+        if (!name.isEmpty() && !name.startsWith(QLatin1Char('#')))
+            names << name;
+    }
+    return names;
+}
+
+// After the program's own registration every class of the form list opens by its name, spelt
+// as the callers spell it (the page names carry the registered spelling), and nothing else is
+// registered: a misspelt registration would leave its callers with the class-not-found path.
+TEST(ProgramForms, EveryFormOfTheProgramIsRegisteredUnderItsOwnName)
+{
+    RegisterProgramForms();
+    const QStringList forms = programFormList();
+    ASSERT_GT(forms.size(), 100);
+    QStringList missing;
+    QStringList misspelt;
+    QStringList builtMeanwhile;
+    for (const QString &name : forms) {
+        const QString registered = platform::RegisteredFormClass(name);
+        if (StillBeingBuilt.contains(name)) {
+            if (!registered.isEmpty())
+                builtMeanwhile << name;
+        } else if (registered.isEmpty()) {
+            missing << name;
+        } else if (registered != name) {
+            misspelt << registered;
+        }
+    }
+    EXPECT_TRUE(missing.isEmpty()) << "not registered: " << missing.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(misspelt.isEmpty()) << "registered with another spelling: "
+                                    << misspelt.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(builtMeanwhile.isEmpty())
+        << "registered now, no longer still being built: " << builtMeanwhile.join(QLatin1Char(' ')).toStdString();
+
+    QStringList unknown;
+    for (const QString &name : platform::RegisteredFormClasses()) {
+        if (!forms.contains(name, Qt::CaseInsensitive))
+            unknown << name;
+    }
+    EXPECT_TRUE(unknown.isEmpty()) << "registered but not a form of the program: "
+                                   << unknown.join(QLatin1Char(' ')).toStdString();
+}
+
+} // namespace
