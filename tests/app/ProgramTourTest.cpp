@@ -1,4 +1,6 @@
 #include "app/ProgramForms.h"
+#include "controls/GridView.h"
+#include "dictionary/BaseList.h"
 #include "foundation/AppVar.h"
 #include "foundation/BagKeys.h"
 #include "foundation/SqlText.h"
@@ -57,7 +59,22 @@ struct Stop
     const char *mod; // the menu row's Mod
     const char *shows;
     int rows = 0;
+    // A form that needs Params is opened by its real caller on the page: follow presses it,
+    // then opens must show.
+    void (*follow)(QWidget *page) = nullptr;
+    const char *then = "";
 };
+
+// The operation button of a list, on its second row.
+void pressOperation(QWidget *page)
+{
+    auto *list = page->findChild<TfrmBaseList *>();
+    if (!list)
+        return;
+    list->grdData->selectDataRow(1, false);
+    list->pData->qry->setRecNo(1);
+    list->btnOpe->click();
+}
 
 // clang-format off
 const Stop Tour[] = {
@@ -75,6 +92,8 @@ const Stop Tour[] = {
     {"Pages", Way::Page, "JCLAST", "计次余额报表", "TfrmBaseReport_JCLAST", "RPT_GOODSSALE", "TfrmBaseReport_JCLAST"},
     {"Pages", Way::Page, "TCSUM", "套餐销售汇总", "TfrmF_BaseReportSum_TC", "RPT_GOODSSALE", "TfrmF_BaseReportSum_TC"},
     {"Pages", Way::Page, "FLOW", "收支流水", "TfrmF_T_L_FLOW", "", "TfrmF_T_L_FLOW"},
+    {"Pages", Way::Page, "TICHENG", "提成模版", "TfrmBaseList", "T_L_TICHENG", "TfrmBaseList", 2, pressOperation,
+        "TfrmF_SetTiCheng"},
     {"Pages", Way::Page, "CANCELRECORD", "单据撤销统计表", "TfrmF_CancelRecord", "", "TfrmF_CancelRecord"},
     // Modal windows of the menu (MDI rows open modally too).
     {"Dialogs", Way::Mdi, "SUM", "综合统计报表", "TfrmF_Sum", "", "TfrmF_Sum"},
@@ -319,6 +338,10 @@ void answerModules(SqlDouble &sql)
         {"T_B_S_BILLD", "出库单明细", "", "", "", "", "", "", "", "", "", "", "", "", "", 0, 0, 0, 0, 0},
         {"T_L_CLIENT", "会员档案", "VIW_T_L_CLIENT", "TfrmF_T_L_CLIENT", "order by CODE", "", "", "", "", "", "", "",
             "", "", "", 0, 0, 0, 0, 0},
+        {"T_L_TICHENG", "提成模版", "T_L_TICHENG", "", "order by CODE", "", "", "", "",
+            "Caption=提成设置 Form=TfrmF_SetTiCheng NeedRefresh=0", "", "", "", "", "", 0, 0, 0, 0, 0},
+        {"T_L_GOODS_JC", "计次商品", "", "", "order by CODE", "", "", "", "", "", "", "", "", "", "", 0, 0, 0, 0, 0},
+        {"T_L_GOODS_JS", "计时项目", "", "", "order by CODE", "", "", "", "", "", "", "", "", "", "", 0, 0, 0, 0, 0},
         {"T_L_RESERVE", "预约管理", "", "", "", "", "", "", "", "", "", "", "", "", "", 0, 0, 0, 0, 0},
     };
     sql.on(QStringLiteral("select * from ") + DictionaryFixture::ModTable)
@@ -338,6 +361,12 @@ void answerListRows(SqlDouble &sql)
     sql.onPattern(QStringLiteral("^select \\* from VIW_T_L_CLIENT where "))
         .rows(texts({"ID", "CODE", "NAME", "MOBILE", "T_L_SHOP_ID"}),
             {{"C1", "8001", "王芳", "13800000001", "S1"}, {"C2", "8002", "李强", "13800000002", "S1"}});
+    DictionaryFixture::answerModule(
+        sql, QStringLiteral("T_L_TICHENG"), {{"ID", "编号"}, {"CODE", "编号"}, {"NAME", "名称"}});
+    sql.onPattern(QStringLiteral("^select \\* from T_L_TICHENG where 1=1"))
+        .rows(texts({"ID", "CODE", "NAME"}), {{"T1", "01", "店员提成"}, {"T2", "02", "收银提成"}});
+    sql.on(QStringLiteral("select * from T_L_TICHENG where ID='T2'"))
+        .rows(texts({"ID", "CODE", "NAME"}), {{"T2", "02", "收银提成"}});
     // The labels of the member panel of the counter dialogs.
     QList<QList<Value>> panel;
     int seq = 0;
@@ -492,6 +521,20 @@ protected:
                 if (shots) {
                     *titles << shows + QStringLiteral(" ") + pages->tabText(pages->currentIndex());
                     *shots << main->grab();
+                }
+                if (stop.follow) {
+                    g_modalForms.clear();
+                    {
+                        ModalCloser closer(titles, shots);
+                        stop.follow(page);
+                        EXPECT_TRUE(closer.hung.isEmpty()) << closer.hung.join(QLatin1Char(' ')).toStdString();
+                    }
+                    EXPECT_TRUE(g_modalForms.contains(QString::fromLatin1(stop.then), Qt::CaseInsensitive))
+                        << "opened: " << g_modalForms.join(QLatin1Char(' ')).toStdString();
+                    for (const auto &box : boxes.messages())
+                        EXPECT_NE(box.kind, platform::MessageKind::Error)
+                            << box.text.toStdString() << "\n"
+                            << sql.plainTexts().mid(textsBefore).join(QLatin1Char('\n')).toStdString();
                 }
                 main->ClosePage();
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
