@@ -12,10 +12,6 @@ namespace {
 // show nothing and write one ErrorLog.txt line, as the README's "Screens still missing" says.
 // A class leaves this list (and the README's) the day it is registered.
 const QStringList StillBeingBuilt {
-    // payment reports with their refunds
-    QStringLiteral("TfrmF_RPT_Alipay"),
-    QStringLiteral("TfrmF_RPT_WXpay"),
-    QStringLiteral("TfrmF_RPT_OskelPay"),
     // tabbed consumption and charge checkout dialogs
     QStringLiteral("TfrmF_CostCash"),
     QStringLiteral("TfrmF_CostCash1"),

@@ -94,6 +94,9 @@ const Stop Tour[] = {
     {"Pages", Way::Page, "FLOW", "收支流水", "TfrmF_T_L_FLOW", "", "TfrmF_T_L_FLOW"},
     {"Pages", Way::Page, "TICHENG", "提成模版", "TfrmBaseList", "T_L_TICHENG", "TfrmBaseList", 2, pressOperation,
         "TfrmF_SetTiCheng"},
+    {"Pages", Way::Page, "RPTALIPAY", "支付宝交易", "TfrmF_RPT_Alipay", "RPT_GOODSSALE", "TfrmF_RPT_Alipay"},
+    {"Pages", Way::Page, "RPTWXPAY", "微信支付交易", "TfrmF_RPT_WXpay", "RPT_GOODSSALE", "TfrmF_RPT_WXpay"},
+    {"Pages", Way::Page, "RPTOSKELPAY", "聚合支付交易", "TfrmF_RPT_OskelPay", "RPT_GOODSSALE", "TfrmF_RPT_OskelPay"},
     {"Pages", Way::Page, "CANCELRECORD", "单据撤销统计表", "TfrmF_CancelRecord", "", "TfrmF_CancelRecord"},
     // Modal windows of the menu (MDI rows open modally too).
     {"Dialogs", Way::Mdi, "SUM", "综合统计报表", "TfrmF_Sum", "", "TfrmF_Sum"},
