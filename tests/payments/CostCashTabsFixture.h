@@ -75,6 +75,7 @@ protected:
         dialog->setReleasedByCaller(true);
         dialog->show();
         QApplication::setActiveWindow(dialog.get());
+        dialog->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
         return dialog;
     }
