@@ -20,7 +20,10 @@ namespace platform {
 
 namespace {
 
-// A whole program file may take a while on a slow line; the start-up is long past by then.
+// The information file must come quickly: the check holds up the start-up. A whole
+// program file may take a while on a slow line; the start-up is long past by then.
+constexpr int CheckConnectTimeoutMs = 5000;
+constexpr int CheckTimeoutMs = 10000;
 constexpr int FileTimeoutMs = 10 * 60 * 1000;
 
 QString quoted(const QString &name)
@@ -132,8 +135,8 @@ UpdateComponent::Found UpdateComponent::check()
     HttpRequest request;
     request.url = url.toEncoded();
     request.caFile = m_caFile;
-    request.connectTimeoutMs = qMin(request.connectTimeoutMs, m_checkTimeoutMs);
-    request.timeoutMs = m_checkTimeoutMs;
+    request.connectTimeoutMs = CheckConnectTimeoutMs;
+    request.timeoutMs = CheckTimeoutMs;
     const HttpReply reply = HttpSend(request);
     if (!reply.ok) {
         fail(transferError(reply, QString()), reply.errorText);

@@ -44,8 +44,6 @@ public:
     int version() const { return m_version; }
     // The certificate authority for HTTPS; empty: the system's certificate store.
     void setCaFile(const QString &file) { m_caFile = file; }
-    // The information file must come quickly: the check runs during the start-up.
-    void setCheckTimeoutMs(int ms) { m_checkTimeoutMs = ms; }
 
     // Reads the information file at infoFileUrl() (redirects are not followed, so an
     // HTTPS address cannot hand the digests over to plain http).
@@ -71,7 +69,6 @@ private:
     QStringList m_files;
     int m_version = 0;
     QString m_caFile;
-    int m_checkTimeoutMs = 15000;
     UpdateInfo m_info;
     Found m_found = Found::Failed;
     QString m_error;

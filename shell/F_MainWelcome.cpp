@@ -34,19 +34,19 @@ const QString DateColumn = QStringLiteral("日期");
 
 // One chart: the series bound by column name, then the procedure's rows. A failed call
 // leaves the chart empty and says nothing (the data layer has logged it).
-void fillChart(controls::ChartView *chart, DBPkg *data, const WelcomeChart &spec)
+void fillChart(controls::ChartView *chart, DBPkg *data, const WelcomeChart &definition)
 {
     if (!chart || !data)
         return;
     chart->setDataSet(data->GetDS());
     chart->beginUpdate();
     chart->clear();
-    for (const char *column : spec.series)
+    for (const char *column : definition.series)
         chart->addSeries(QString::fromUtf8(column), QString::fromUtf8(column));
     chart->addDataGroup(DateColumn, DateColumn);
     chart->endUpdate();
     QString error;
-    if (!data->DBSQL(QString::fromUtf8(spec.call), error))
+    if (!data->DBSQL(QString::fromUtf8(definition.call), error))
         data->GetDS()->clear();
 }
 
