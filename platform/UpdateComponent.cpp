@@ -194,15 +194,17 @@ bool UpdateComponent::replace(const QStringList &names, const QString &newFolder
 {
     QStringList done; // replaced so far, in order
     QStringList kept; // of those, the ones whose earlier file now lies in oldFolder
+    // Back to the files as they were, newest change first; false when one stays changed.
     const auto undo = [&] {
-        // Back to the files as they were, newest change first.
+        bool restored = true;
         QString ignored;
         for (qsizetype i = done.size() - 1; i >= 0; --i) {
             if (kept.contains(done[i]))
-                renameFile(oldFolder + QLatin1Char('/') + done[i], ProgramFile(done[i]), &ignored);
+                restored &= renameFile(oldFolder + QLatin1Char('/') + done[i], ProgramFile(done[i]), &ignored);
             else
-                QFile::remove(ProgramFile(done[i]));
+                restored &= QFile::remove(ProgramFile(done[i]));
         }
+        return restored;
     };
     QString detail;
     for (const QString &name : names) {
@@ -217,14 +219,15 @@ bool UpdateComponent::replace(const QStringList &names, const QString &newFolder
             QFile::setPermissions(fresh, QFile::permissions(target));
             ok = renameFile(target, old, &detail);
         }
+        bool restored = true;
         if (ok && !renameFile(fresh, target, &detail)) {
             ok = false;
             QString ignored;
             if (hadOld)
-                renameFile(old, target, &ignored);
+                restored = renameFile(old, target, &ignored);
         }
         if (!ok) {
-            undo();
+            m_changedFiles = !(undo() && restored);
             return fail(QStringLiteral("更新文件%1无法放入程序文件夹").arg(quoted(name)), detail);
         }
         done.append(name);
@@ -238,6 +241,7 @@ bool UpdateComponent::install()
 {
     m_error.clear();
     m_detail.clear();
+    m_changedFiles = false;
     if (m_found == Found::NewerUnverified)
         return fail(QStringLiteral("更新地址不是 HTTPS，下载的文件无法核实"));
     if (m_found != Found::Newer)
@@ -263,6 +267,7 @@ bool UpdateComponent::install()
         if (!download(name, newFolder))
             return false;
     }
+    m_changedFiles = true;
     return replace(names, newFolder, oldFolder);
 }
 

@@ -58,6 +58,9 @@ public:
     // checked before the first one is renamed into place; a failure at any point
     // leaves every file of the program folder as it was. False with error() set.
     bool install();
+    // Whether the last install() changed the program folder: after success, and after a
+    // failure only when a file already moved could not be put back.
+    bool changedFiles() const { return m_changedFiles; }
 
 private:
     bool fail(const QString &error, const QString &detail = QString());
@@ -73,6 +76,7 @@ private:
     Found m_found = Found::Failed;
     QString m_error;
     QString m_detail;
+    bool m_changedFiles = false;
 };
 
 } // namespace platform

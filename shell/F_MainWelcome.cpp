@@ -91,7 +91,9 @@ void offerUpdate(platform::UpdateComponent &updater, platform::UpdateComponent::
         return;
     }
     logUpdateFailure(QStringLiteral("更新失败："), updater);
-    ShowError(QStringLiteral("更新失败：") + updater.error() + QStringLiteral("。程序文件没有改动。"),
+    ShowError(QStringLiteral("更新失败：") + updater.error()
+            + (updater.changedFiles() ? QStringLiteral("。部分程序文件已被替换，请重新安装程序。")
+                                      : QStringLiteral("。程序文件没有改动。")),
         QStringLiteral("错误"));
 }
 

@@ -152,6 +152,7 @@ TEST_F(UpdateComponentTest, GoodUpdateReplacesEveryFileByRenameInListOrder)
     EXPECT_EQ(updater.newestVersion(), 14);
     ASSERT_TRUE(updater.install()) << updater.error().toStdString() << updater.detail().toStdString();
 
+    EXPECT_TRUE(updater.changedFiles());
     EXPECT_EQ(paths(https), (QList<QByteArray> {"/up/update.json", "/up/tesmar", "/up/Tesmar.dat"}));
     EXPECT_EQ(dir.readFile(QStringLiteral("tesmar")), NewProgram);
     EXPECT_EQ(dir.readFile(QStringLiteral("Tesmar.dat")), NewData);
@@ -204,6 +205,7 @@ TEST_F(UpdateComponentTest, AnyFailureReplacesNothingAndSaysWhy)
         EXPECT_FALSE(updater.install());
         EXPECT_EQ(updater.error(), QString::fromUtf8(c.error));
         EXPECT_EQ(paths(https), c.requested);
+        EXPECT_FALSE(updater.changedFiles());
         EXPECT_TRUE(programFolderUnchanged());
         EXPECT_TRUE(tempFolderEmpty());
     }
@@ -219,6 +221,7 @@ TEST_F(UpdateComponentTest, ARenameThatFailsPutsBackTheFilesAlreadyMoved)
     ASSERT_EQ(updater.check(), Found::Newer);
     EXPECT_FALSE(updater.install());
     EXPECT_EQ(updater.error(), QStringLiteral("更新文件“Tesmar.dat”无法放入程序文件夹"));
+    EXPECT_FALSE(updater.changedFiles()) << "the first file went back";
     EXPECT_EQ(dir.readFile(QStringLiteral("tesmar")), OldProgram);
     EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("Tesmar.dat"))).isDir());
     EXPECT_TRUE(tempFolderEmpty());
