@@ -21,6 +21,7 @@
 #include "platform/Localizer.h"
 #include "platform/MemDataSet.h"
 #include "platform/ProgramDir.h"
+#include "platform/UpdateComponent.h"
 #include "platform/WindowMessages.h"
 #include "shell/MainTimers.h"
 
@@ -145,6 +146,7 @@ TfrmF_Main::TfrmF_Main(QWidget *parent)
 TfrmF_Main::~TfrmF_Main()
 {
     SetAppErrorHandler({});
+    delete m_ugdApp;
 }
 
 void TfrmF_Main::buildWindow()
@@ -167,6 +169,7 @@ void TfrmF_Main::buildWindow()
     m_pgcMain->setObjectName(QStringLiteral("pgcMain"));
     auto *tabMain = new QWidget;
     tabMain->setObjectName(QStringLiteral("tabMain"));
+    buildWelcomePage(tabMain);
     m_pgcMain->addTab(tabMain, QStringLiteral("欢迎页"));
     m_pgcMain->setTabsClosable(true);
     m_pgcMain->tabBar()->setTabButton(0, QTabBar::RightSide, nullptr);
@@ -276,7 +279,9 @@ void TfrmF_Main::runStartUp()
     MakeMenu();
     LoadDDMod();
     LoadAccopt();
+    MakeChartView();
     SetBackupMenu();
+    CheckUpdate();
     if (AppInfo->GetInteger(BagKey::bSingle) == 1)
         m_timers->start(MainTimer::CallBackupToMail);
     bShow = true;
