@@ -118,7 +118,6 @@ TfrmF_Login::TfrmF_Login(QWidget *parent)
     int y = 80;
     for (QLineEdit *box : {edtAccountID, edtCODE, edtPassword}) {
         box->setGeometry(470, y, 260, 34);
-        box->installEventFilter(this);
         y += 50;
     }
 
@@ -153,6 +152,8 @@ TfrmF_Login::TfrmF_Login(QWidget *parent)
     lblClose->setGeometry(FormWidth - 30, 4, 24, 24);
     for (QLabel *mark : {lblReg, lblForgetPass, lblMin, lblClose})
         mark->installEventFilter(this);
+    for (QLabel *link : {lblReg, lblForgetPass})
+        link->setStyleSheet(QStringLiteral("color: #1f5fa8;"));
     for (QLabel *mark : {lblMin, lblClose}) {
         mark->setAlignment(Qt::AlignCenter);
         mark->setStyleSheet(QStringLiteral("color: white; font-size: 16pt;"));
@@ -181,7 +182,6 @@ TfrmF_Login::TfrmF_Login(QWidget *parent)
     const QString picture = platform::ProgramFile(QStringLiteral("Login.jpg"));
     const QPixmap loaded = QFileInfo::exists(picture) ? QPixmap(picture) : QPixmap();
     imgLogin->setPixmap(loaded.isNull() ? defaultBackdrop(FormWidth, FormHeight - KeyboardHeight) : loaded);
-    m_lastBox = edtAccountID;
 }
 
 QWidget *TfrmF_Login::buildKeyboard()
@@ -198,7 +198,7 @@ QWidget *TfrmF_Login::buildKeyboard()
             const QString key = rows[r].mid(c, 1);
             auto *button = new QPushButton(key, panel);
             button->setObjectName(QStringLiteral("btnKey_") + key);
-            button->setFocusPolicy(Qt::NoFocus); // the box being typed into keeps the focus
+            button->setFocusPolicy(Qt::NoFocus);
             connect(button, &QPushButton::clicked, this, [this, button] { typeKey(button->text()); });
             // Each row starts half a key further right, as on a keyboard.
             grid->addWidget(button, r, c * 2 + r, 1, 2);
@@ -229,7 +229,10 @@ QWidget *TfrmF_Login::buildKeyboard()
 
 void TfrmF_Login::typeKey(const QString &key)
 {
-    QLineEdit *box = m_lastBox ? m_lastBox : edtAccountID;
+    // The keys take no focus: the box being typed into keeps it.
+    auto *box = qobject_cast<QLineEdit *>(focusWidget());
+    if (!box)
+        box = edtCODE;
     auto *shift = grp1->findChild<QPushButton *>(QStringLiteral("btnKeyShift"));
     if (key == QLatin1String("btnKeyShift")) {
         for (QPushButton *button : grp1->findChildren<QPushButton *>()) {
@@ -262,10 +265,7 @@ void TfrmF_Login::showEvent(QShowEvent *event)
 
 bool TfrmF_Login::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusIn) {
-        if (auto *box = qobject_cast<QLineEdit *>(watched))
-            m_lastBox = box;
-    } else if (watched == imgLogin && event->type() == QEvent::MouseMove) {
+    if (watched == imgLogin && event->type() == QEvent::MouseMove) {
         // Dragging the picture moves the borderless window.
         if ((static_cast<QMouseEvent *>(event)->buttons() & Qt::LeftButton) && windowHandle())
             windowHandle()->startSystemMove();

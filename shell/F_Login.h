@@ -63,6 +63,4 @@ private:
     // Steps of the sign-in after the registry connection: false after a box was shown.
     bool readRegistryRow();
     void writeRegistryLog();
-
-    QLineEdit *m_lastBox = nullptr; // where the on-screen keyboard types
 };

@@ -94,6 +94,7 @@ protected:
         delete form;
         form = new TfrmF_Login;
         form->setReleasedByCaller(true);
+        form->show(); // showing fills the account box from Config.ini
         form->edtAccountID->setText(account);
         form->edtCODE->setText(QStringLiteral("001"));
         form->edtPassword->setText(password);
@@ -224,7 +225,6 @@ TEST_F(CloudLoginTest, EachRefusalInOrder)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         open();
-        form->show();
         peer.setRefusing(false);
         peer.clearCalls();
         c.arrange();
@@ -319,7 +319,6 @@ TEST_F(CloudLoginTest, ShowingFillsTheAccountAndOffersTheLinksOnlyWhenAsked)
 TEST_F(CloudLoginTest, OnScreenKeyboardAndSmallHandlers)
 {
     open(QString(), QString());
-    form->show();
     const int shortHeight = form->height();
     EXPECT_FALSE(form->grp1->isVisible());
     EXPECT_EQ(form->width(), 788);
@@ -361,7 +360,6 @@ TEST_F(CloudLoginTest, TheLinksOpenSignUpAndResetAndTheCloseMarkCancels)
     FormRecorder forms({"TfrmF_Reg", "TfrmF_ForgetPass"});
     dir.writeFile(QStringLiteral("Config.ini"), "[Login]\r\nUserReg=1\r\n");
     open();
-    form->show();
     QTest::mouseClick(form->lblReg, Qt::LeftButton);
     QTest::mouseClick(form->lblForgetPass, Qt::LeftButton);
     EXPECT_EQ(forms.opened(), QStringList({"TfrmF_Reg", "TfrmF_ForgetPass"}));

@@ -1,5 +1,6 @@
 #include "foundation/AppVar.h"
 #include "foundation/ClientGetServerMethord.h"
+#include "foundation/Config.h"
 #include "foundation/FormOpen.h"
 #include "platform/FormRegistry.h"
 #include "shell/F_Login.h"
