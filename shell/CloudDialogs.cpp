@@ -1,11 +1,16 @@
 #include "shell/CloudDialogs.h"
 
+#include "foundation/BaseFormStyle.h"
+#include "foundation/FormControls.h"
+#include "foundation/FormOpen.h"
 #include "foundation/MessageBoxes.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 QLineEdit *AddCloudBox(
     QWidget *form, QGridLayout *grid, int row, const char *name, const char *label, const char *hint, bool masked)
@@ -36,4 +41,27 @@ void RefuseBox(const char *text, QLineEdit *box)
 {
     ShowWarn(QString::fromUtf8(text), QStringLiteral("提示"));
     box->setFocus();
+}
+
+CloudDialogButtons LayOutCloudDialog(TfrmBaseFormStyle *form, QGridLayout *grid, const char *okText)
+{
+    CloudDialogButtons b;
+    b.btnOK = MakeCloudButton(form, "btnOK", okText);
+    b.btnCancel = MakeCloudButton(form, "btnCancel", "取消(&C)");
+    b.row = new QHBoxLayout;
+    b.row->addStretch(1);
+    b.row->addWidget(b.btnOK);
+    b.row->addWidget(b.btnCancel);
+    auto *layout = new QVBoxLayout(form);
+    layout->addLayout(grid);
+    layout->addLayout(b.row);
+    QObject::connect(b.btnCancel, &QPushButton::clicked, form, [form] { form->setModalResult(mrCancel); });
+    return b;
+}
+
+void FinishCloudDialog(TfrmBaseFormStyle *form, QWidget *first)
+{
+    InitFormControls(form);
+    SetDialogBorder(form);
+    form->setFocusProxy(first);
 }

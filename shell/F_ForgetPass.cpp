@@ -1,7 +1,5 @@
 #include "shell/F_ForgetPass.h"
 
-#include "foundation/FormControls.h"
-#include "foundation/FormOpen.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/TextUtils.h"
 #include "foundation/WebUtils.h"
@@ -10,10 +8,8 @@
 
 #include <QFocusEvent>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 TfrmF_ForgetPass::TfrmF_ForgetPass(QWidget *parent)
     : TfrmBaseFormStyle(parent)
@@ -29,25 +25,16 @@ TfrmF_ForgetPass::TfrmF_ForgetPass(QWidget *parent)
     edtPass = AddCloudBox(this, grid, 3, "edtPass", "新密码：", "", true);
     edtRePass = AddCloudBox(this, grid, 4, "edtRePass", "重复密码：", "", true);
 
-    btnOK = MakeCloudButton(this, "btnOK", "修改密码");
-    btnCancel = MakeCloudButton(this, "btnCancel", "取消(&C)");
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
-    layout->addLayout(buttons);
+    const CloudDialogButtons buttons = LayOutCloudDialog(this, grid, "修改密码");
+    btnOK = buttons.btnOK;
+    btnCancel = buttons.btnCancel;
     resize(400, 230);
 
     edtMOBILE->installEventFilter(this);
     connect(btnSend, &QPushButton::clicked, this, [this] { btnSendClick(); });
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { setModalResult(mrCancel); });
 
-    InitFormControls(this);
-    SetDialogBorder(this);
-    setFocusProxy(edtMOBILE);
+    FinishCloudDialog(this, edtMOBILE);
 }
 
 bool TfrmF_ForgetPass::eventFilter(QObject *watched, QEvent *event)

@@ -1,14 +1,10 @@
 #include "shell/F_NewAccunt.h"
 
-#include "foundation/FormControls.h"
-#include "foundation/FormOpen.h"
 #include "shell/CloudDialogs.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 bool IsValidMobile(const QString &text)
 {
@@ -29,23 +25,14 @@ TfrmF_NewAccunt::TfrmF_NewAccunt(QWidget *parent)
     btnSend = MakeCloudButton(this, "btnSend", "发送验证码");
     grid->addWidget(btnSend, 0, 2);
     edtPassWord = AddCloudBox(this, grid, 1, "edtPassWord", "短信验证码：", "", true);
-    btnOK = MakeCloudButton(this, "btnOK", "注册(&R)");
-    btnCancel = MakeCloudButton(this, "btnCancel", "取消(&C)");
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
-    layout->addLayout(buttons);
+    const CloudDialogButtons buttons = LayOutCloudDialog(this, grid, "注册(&R)");
+    btnOK = buttons.btnOK;
+    btnCancel = buttons.btnCancel;
     resize(360, 130);
 
     connect(btnSend, &QPushButton::clicked, this, [this] { btnSendClick(); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { setModalResult(mrCancel); });
 
-    InitFormControls(this);
-    SetDialogBorder(this);
-    setFocusProxy(edtCODE);
+    FinishCloudDialog(this, edtCODE);
 }
 
 void TfrmF_NewAccunt::btnSendClick()

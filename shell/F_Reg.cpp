@@ -1,8 +1,6 @@
 #include "shell/F_Reg.h"
 
 #include "foundation/AppVar.h"
-#include "foundation/FormControls.h"
-#include "foundation/FormOpen.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/TextUtils.h"
 #include "foundation/WebUtils.h"
@@ -11,12 +9,11 @@
 
 #include <QDesktopServices>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QUrl>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -57,17 +54,11 @@ TfrmF_Reg::TfrmF_Reg(QWidget *parent)
 
     lblHome = makeLink(this, "lblHome", "进入官网", QString());
     lblNotice = makeLink(this, "lblNotice", "注册须知", QStringLiteral("reg.html"));
-    btnOK = MakeCloudButton(this, "btnOK", "注册(&O)");
-    btnCancel = MakeCloudButton(this, "btnCancel", "取消(&C)");
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(lblHome);
-    buttons->addWidget(lblNotice);
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
-    layout->addLayout(buttons);
+    const CloudDialogButtons buttons = LayOutCloudDialog(this, grid, "注册(&O)");
+    btnOK = buttons.btnOK;
+    btnCancel = buttons.btnCancel;
+    buttons.row->insertWidget(0, lblNotice);
+    buttons.row->insertWidget(0, lblHome);
     resize(420, 200);
 
     // Enter in a box moves on to the next control.
@@ -75,11 +66,8 @@ TfrmF_Reg::TfrmF_Reg(QWidget *parent)
         connect(box, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
     connect(btnSend, &QPushButton::clicked, this, [this] { btnSendClick(); });
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { setModalResult(mrCancel); });
 
-    InitFormControls(this);
-    SetDialogBorder(this);
-    setFocusProxy(edtMOBILE);
+    FinishCloudDialog(this, edtMOBILE);
 }
 
 void TfrmF_Reg::btnSendClick()
