@@ -111,6 +111,36 @@ TfrmF_Login::TfrmF_Login(QWidget *parent)
     imgLogin->setScaledContents(true);
     imgLogin->installEventFilter(this);
 
+    buildBoxes();
+    buildMarks();
+
+    grp1 = buildKeyboard();
+    grp1->setGeometry(0, FormHeight - KeyboardHeight, FormWidth, KeyboardHeight);
+
+    connect(edtAccountID, &QLineEdit::returnPressed, this, [this] { edtCODE->setFocus(); });
+    connect(edtCODE, &QLineEdit::returnPressed, this, [this] { edtPassword->setFocus(); });
+    connect(edtPassword, &QLineEdit::returnPressed, btnOK, &QPushButton::click);
+    connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+    connect(imgKeyBoard, &QToolButton::clicked, this, [this] { imgKeyBoardClick(); });
+    connect(img1, &QToolButton::clicked, this, [this] {
+        ShowInfo(QStringLiteral("云端试用账号：001，系统初始工号：001，初始密码：602517！"), Tip);
+        edtCODE->setFocus();
+    });
+
+    InitFormControls(this);
+    DBType = QLatin1String(AccountDBType);
+    Ini = platform::ProgramFile(ConfigFileName);
+    // The keyboard starts hidden: the window is as high as the picture.
+    setFixedSize(FormWidth, FormHeight);
+    grp1->hide();
+    setFixedSize(FormWidth, FormHeight - KeyboardHeight);
+    const QString picture = platform::ProgramFile(QStringLiteral("Login.jpg"));
+    const QPixmap loaded = QFileInfo::exists(picture) ? QPixmap(picture) : QPixmap();
+    imgLogin->setPixmap(loaded.isNull() ? defaultBackdrop(FormWidth, FormHeight - KeyboardHeight) : loaded);
+}
+
+void TfrmF_Login::buildBoxes()
+{
     edtAccountID = makeBox(QStringLiteral("edtAccountID"), QStringLiteral("账号"), this);
     edtCODE = makeBox(QStringLiteral("edtCODE"), QStringLiteral("工号"), this);
     edtPassword = makeBox(QStringLiteral("edtPassword"), QStringLiteral("密码"), this);
@@ -138,7 +168,10 @@ TfrmF_Login::TfrmF_Login(QWidget *parent)
     btnOK->setAutoDefault(false); // Enter belongs to the boxes
     btnOK->setFont(QFont(QStringLiteral("微软雅黑"), 12));
     btnOK->setGeometry(470, 232, 260, 40);
+}
 
+void TfrmF_Login::buildMarks()
+{
     lblReg = makeMark(QStringLiteral("lblReg"), QStringLiteral("新用户注册"), this);
     lblReg->setGeometry(470, 290, 120, 24);
     lblForgetPass = makeMark(QStringLiteral("lblForgetPass"), QStringLiteral("忘记密码？"), this);
@@ -158,30 +191,6 @@ TfrmF_Login::TfrmF_Login(QWidget *parent)
         mark->setAlignment(Qt::AlignCenter);
         mark->setStyleSheet(QStringLiteral("color: white; font-size: 16pt;"));
     }
-
-    grp1 = buildKeyboard();
-    grp1->setGeometry(0, FormHeight - KeyboardHeight, FormWidth, KeyboardHeight);
-
-    connect(edtAccountID, &QLineEdit::returnPressed, this, [this] { edtCODE->setFocus(); });
-    connect(edtCODE, &QLineEdit::returnPressed, this, [this] { edtPassword->setFocus(); });
-    connect(edtPassword, &QLineEdit::returnPressed, btnOK, &QPushButton::click);
-    connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
-    connect(imgKeyBoard, &QToolButton::clicked, this, [this] { imgKeyBoardClick(); });
-    connect(img1, &QToolButton::clicked, this, [this] {
-        ShowInfo(QStringLiteral("云端试用账号：001，系统初始工号：001，初始密码：602517！"), Tip);
-        edtCODE->setFocus();
-    });
-
-    InitFormControls(this);
-    DBType = QLatin1String(AccountDBType);
-    Ini = platform::ProgramFile(ConfigFileName);
-    // The keyboard starts hidden: the window is as high as the picture.
-    setFixedSize(FormWidth, FormHeight);
-    grp1->hide();
-    setFixedSize(FormWidth, FormHeight - KeyboardHeight);
-    const QString picture = platform::ProgramFile(QStringLiteral("Login.jpg"));
-    const QPixmap loaded = QFileInfo::exists(picture) ? QPixmap(picture) : QPixmap();
-    imgLogin->setPixmap(loaded.isNull() ? defaultBackdrop(FormWidth, FormHeight - KeyboardHeight) : loaded);
 }
 
 QWidget *TfrmF_Login::buildKeyboard()

@@ -57,6 +57,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void buildBoxes();
+    void buildMarks(); // the links and the close and minimise marks on the picture
     QWidget *buildKeyboard();
     void typeKey(const QString &key);
     bool checkInput();

@@ -224,3 +224,16 @@ TEST_F(CloudStartUp, AnAccountThatDoesNotAskHidesNothing)
     for (const char *entry : {"btnLClientList1", "btnSECRET", "btnNEWMEM", "btnJCGOODS"})
         EXPECT_TRUE(shown(entry)) << entry;
 }
+
+// With TESMAR_SCREENSHOT set (run under xvfb-run with QT_QPA_PLATFORM=xcb): the main window
+// of a cloud account that hides entries, signed in as an employee with few rights.
+TEST_F(CloudStartUp, ScreenshotWhenAsked)
+{
+    const QString target = qEnvironmentVariable("TESMAR_SCREENSHOT");
+    if (target.isEmpty())
+        GTEST_SKIP() << "TESMAR_SCREENSHOT not set";
+    start();
+    main->resize(1000, 560);
+    QTest::qWait(200);
+    EXPECT_TRUE(main->grab().save(target));
+}
