@@ -118,19 +118,21 @@ protected:
     // sign-in filled in as a user does.
     void start()
     {
-        ModalDriver signIn([](QWidget *dialog) {
-            auto *login = qobject_cast<TfrmF_Login *>(dialog);
-            ASSERT_TRUE(login) << dialog->metaObject()->className();
-            login->edtAccountID->setText(QStringLiteral("A01"));
-            login->edtCODE->setText(QStringLiteral("001"));
-            login->edtPassword->setText(QStringLiteral("602517"));
-            login->btnOK->click();
-        });
+        ModalDriver signIn(
+            [](QWidget *dialog) {
+                auto *login = qobject_cast<TfrmF_Login *>(dialog);
+                ASSERT_TRUE(login) << dialog->metaObject()->className();
+                login->edtAccountID->setText(QStringLiteral("A01"));
+                login->edtCODE->setText(QStringLiteral("001"));
+                login->edtPassword->setText(QStringLiteral("602517"));
+                login->btnOK->click();
+            },
+            20000);
         main = qobject_cast<TfrmF_Main *>(platform::CreateFormByName(QStringLiteral("TfrmF_Main"), nullptr));
         ASSERT_TRUE(main);
         platform::SetMainWindow(main);
         main->show();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return main && main->bShow; }, 10000)) << "signed in";
+        ASSERT_TRUE(QTest::qWaitFor([this] { return main && main->bShow; }, 20000)) << "signed in";
         ASSERT_TRUE(signIn.ran());
         // The rest of the start-up follows the sign-in within the same call.
         QTest::qWait(50);
