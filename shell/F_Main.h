@@ -27,6 +27,10 @@ class UpdateComponent;
 class WindowMessageEvent;
 } // namespace platform
 
+// The dynamic property of each fixed button and navigation item naming the right its
+// click checks (empty: none).
+inline constexpr char EntryRightProperty[] = "entryRight";
+
 // The program's main window: the only window made at start-up and the frame of all
 // work between sign-in and exit. Its first show runs the sign-in of the configured
 // mode and then prepares the signed-in work; menus, buttons and navigation items open
@@ -74,8 +78,10 @@ public:
     // Asks the update component whether a newer version is published at the address
     // the sign-in found; the component offers, downloads and replaces by itself.
     void CheckUpdate();
-    // After the start-up and after every user switch: the entries a cloud account hides
-    // by right (with the cloud sign-in), then the backup items of SetBackupMenu.
+    // After the start-up and after every user switch: a cloud account whose registry row
+    // asks for it shows only the entries the signed-in user has the right to (set both
+    // ways, so a user with more rights sees them again); then the backup items of
+    // SetBackupMenu.
     void HideMenu();
     // A SYSINIT menu row: the data clearing, for the built-in administrator only and after
     // his password.
