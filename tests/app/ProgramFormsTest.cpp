@@ -12,14 +12,6 @@ namespace {
 // show nothing and write one ErrorLog.txt line, as the README's "Screens still missing" says.
 // A class leaves this list (and the README's) the day it is registered.
 const QStringList StillBeingBuilt {
-    // tabbed consumption and charge checkout dialogs
-    QStringLiteral("TfrmF_CostCash"),
-    QStringLiteral("TfrmF_CostCash1"),
-    // cloud sign-in, sign-up and password reset
-    QStringLiteral("TfrmF_Login"),
-    QStringLiteral("TfrmF_Reg"),
-    QStringLiteral("TfrmF_ForgetPass"),
-    QStringLiteral("TfrmF_NewAccunt"),
     // call windows, call records and quick dial
     QStringLiteral("TfrmF_CallHint"),
     QStringLiteral("TfrmF_ComingCall"),
