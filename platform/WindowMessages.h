@@ -30,6 +30,12 @@ inline constexpr int UM_SENDSMS = WM_USER + 300;
 inline constexpr int UM_USBCOMMAND = 0x70B;
 inline constexpr int UM_SAVEPRINTTEMPLATE = WM_USER + 1000;
 
+// Messages the main window sends to the call windows (the same numbers as above, to
+// other receivers).
+inline constexpr int UM_TALKSTATE = WM_USER; // LParam non-zero: answered; 0: ended
+inline constexpr int UM_CALLRECORDID = WM_USER + 1; // Params NewCallID holds the call's row
+inline constexpr int UM_TALKBEGIN = WM_USER;
+
 class WindowMessageEvent : public QEvent
 {
 public:
