@@ -32,7 +32,7 @@ bool dayCount(const QString &text, int *days)
 QString CallRecordSearchSql(const CallRecordFilter &filter)
 {
     QString sql = QStringLiteral("select * from VIW_T_L_CALLRECORD where 1=1 ");
-    if (!filter.callType.isEmpty() && filter.callType != QLatin1String("所有通话"))
+    if (!filter.callType.isEmpty() && filter.callType != QStringLiteral("所有通话"))
         sql += QStringLiteral(" and CALLTYPE=") + QuotedStr(filter.callType);
     if (filter.from.isValid())
         sql += QStringLiteral(" and BEGINDATE>='") + filter.from.toString(IsoDate) + QLatin1Char('\'');

@@ -46,12 +46,11 @@ TfrmF_CallHint::TfrmF_CallHint(QWidget *parent)
 
     const bool callIn = Params->GetBool(QStringLiteral("bCallIn"));
     const QString number = Params->GetString(CallNumberKey);
-    setWindowTitle(QLatin1String(callIn ? "来电" : "去电") + QStringLiteral("【号码：") + number
+    setWindowTitle((callIn ? QStringLiteral("来电") : QStringLiteral("去电")) + QStringLiteral("【号码：") + number
         + QStringLiteral("，时间：") + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
         + QStringLiteral("】"));
     btnHangUp->setVisible(!callIn && Params->GetBool(QStringLiteral("bCallOut")));
     btnAccept->setVisible(false);
-    placeOnScreen();
 }
 
 TfrmF_CallHint::~TfrmF_CallHint()
@@ -122,15 +121,16 @@ void TfrmF_CallHint::placeOnScreen()
     const QRect available = screen->availableGeometry();
     rcApp = QRect(whole.left(), available.bottom() + 1, whole.width(), whole.bottom() - available.bottom());
     SWidth = qMax(0, rcApp.height());
-    move(whole.width() - width(), whole.height() - height() - SWidth - 24);
+    const QSize frame = frameGeometry().size();
+    move(whole.width() - frame.width(), whole.height() - frame.height() - SWidth - 24);
 }
 
 void TfrmF_CallHint::showEvent(QShowEvent *event)
 {
-    const QPoint place = pos();
     TfrmBaseFormStyle::showEvent(event);
-    // The base centres a window on its first show: the pop-up keeps its corner.
-    move(place);
+    // The base centres a window on its first show; the pop-up goes to its corner, now
+    // that its frame is known.
+    placeOnScreen();
     if (!m_shown) {
         m_shown = true;
         FormShow();

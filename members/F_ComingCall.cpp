@@ -13,6 +13,7 @@
 #include "foundation/FormControls.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/OrderedID.h"
+#include "foundation/SqlText.h"
 #include "members/CallListQuery.h"
 #include "members/F_T_L_CLIENTTools.h"
 #include "members/MemberRecordEdit.h"
@@ -73,7 +74,7 @@ TfrmF_ComingCall::TfrmF_ComingCall(QWidget *parent)
         btnHangup->setEnabled(!Params->GetBool(QStringLiteral("bHangup")));
     }
     const QString number = Params->GetString(CallNumberKey);
-    setWindowTitle(QLatin1String(callIn ? "来电" : "去电") + QStringLiteral("【号码：") + number
+    setWindowTitle((callIn ? QStringLiteral("来电") : QStringLiteral("去电")) + QStringLiteral("【号码：") + number
         + QStringLiteral("，时间：") + timeText(QLatin1String(callIn ? "CallInTime" : "CallOutTime"))
         + QStringLiteral("】"));
 
