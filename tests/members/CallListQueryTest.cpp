@@ -78,10 +78,9 @@ TEST(FastDailSearchSql, DayCountsAndTicksAsFilters)
         FastDailFilter f;
         f.birthdayDays = QString::fromUtf8(c.days);
         f.endDateDays = QString::fromUtf8(c.days);
-        const QString expected = c.filtered
-            ? head + " and " + birthday + "<=" + c.days + " and " + birthday + ">=0"
+        const QString expected = c.filtered ? head + " and " + birthday + "<=" + c.days + " and " + birthday + ">=0"
                 + " and datediff(day,getdate(),EndDate)<=" + c.days + " and EndDate>=getdate()"
-            : head;
+                                            : head;
         EXPECT_EQ(s(FastDailSearchSql(f)), s(expected)) << c.why;
     }
 

@@ -106,8 +106,8 @@ protected:
                 {"CALLRECORD", "通话记录", 2, "PHONE", 2, "MDILIST", "TfrmF_CallRecord", "", 0},
                 {"FASTDAIL", "快速拨号", 2, "PHONE", 3, "MDILIST", "TfrmF_FastDail", "", 0}});
         forms.add(QStringLiteral("TfrmF_SmsSend"));
-        forms.onCreate(QStringLiteral("TfrmF_SmsSend"),
-            [this] { smsHanded << Params->GetString(QStringLiteral("SmsMobile")); });
+        forms.onCreate(
+            QStringLiteral("TfrmF_SmsSend"), [this] { smsHanded << Params->GetString(QStringLiteral("SmsMobile")); });
         SetPhoneCommandSender([this](int command) { commands << command; });
     }
     void TearDown() override
@@ -149,13 +149,17 @@ protected:
         // The pop-up's captions.
         const QString pop = QStringLiteral("VIW_T_L_CLIENT_CALL");
         sql.on(DictionaryFixture::BaseEditSQL(pop))
-            .rows(DictionaryFixture::TextFields({"MOD", "COL", "LBL", "HINT"}) + DictionaryFixture::IntegerFields({"SEQ"})
-                    + DictionaryFixture::TextFields({"CONTROL"})
+            .rows(DictionaryFixture::TextFields({"MOD", "COL", "LBL", "HINT"})
+                    + DictionaryFixture::IntegerFields({"SEQ"}) + DictionaryFixture::TextFields({"CONTROL"})
                     + DictionaryFixture::IntegerFields({"DISABLE", "X", "Y", "W", "H"})
                     + DictionaryFixture::TextFields({"VALUE", "PROPERTY"}),
                 {{pop, "NAME", "姓名", "", 1, "DBEDIT", 0, 1, 1, 1, 1, "", ""},
                     {pop, "CODE", "卡号", "", 2, "DBEDIT", 0, 2, 1, 1, 1, "", ""},
-                    {pop, "REMARK", "备注", "", 3, "DBMEMO", 0, 1, 4, 2, 1, "", ""}});
+                    {pop, "SEX", "性别", "", 3, "DBEDIT", 0, 1, 2, 1, 1, "", ""},
+                    {pop, "T_L_CLIENTLEVEL_NAME", "等级", "", 4, "DBEDIT", 0, 2, 2, 1, 1, "", ""},
+                    {pop, "T_L_CLIENTTYPE_NAME", "类别", "", 5, "DBEDIT", 0, 1, 3, 1, 1, "", ""},
+                    {pop, "T_L_SHOP_NAME", "门店", "", 6, "DBEDIT", 0, 2, 3, 1, 1, "", ""},
+                    {pop, "REMARK", "备注", "", 7, "DBMEMO", 0, 1, 4, 2, 1, "", ""}});
         sql.on(QStringLiteral("select * from T_L_CLIENTTYPE order by CODE"))
             .rows(DictionaryFixture::TextFields({"ID", "CODE", "NAME", "PID"}),
                 {{"T1", "01", "普通会员", ""}, {"T11", "0101", "学生", "T1"}, {"T2", "02", "贵宾", ""}});
@@ -217,10 +221,7 @@ protected:
         QWidget *page = main->pages()->currentWidget();
         return page ? page->findChild<T *>() : nullptr;
     }
-    QStringList sentLike(const QString &pattern) const
-    {
-        return sql.plainTexts().filter(QRegularExpression(pattern));
-    }
+    QStringList sentLike(const QString &pattern) const { return sql.plainTexts().filter(QRegularExpression(pattern)); }
     // A click on the grid's cell of the field at a data row, as the operator makes it.
     static void clickCell(controls::GridView *grid, int dataRow, const QString &field)
     {
@@ -247,7 +248,8 @@ TEST_F(CallScenarioTest, IncomingCallFromAKnownMemberPopUpThenCallWindow)
     EXPECT_FALSE(hint->btnAccept->isVisible());
     const QRect screen = hint->screen()->geometry();
     EXPECT_EQ(hint->frameGeometry().right() + 1, screen.width());
-    EXPECT_EQ(hint->frameGeometry().bottom() + 1, screen.height() - hint->SWidth - 24) << "24 pixels above the task bar";
+    EXPECT_EQ(hint->frameGeometry().bottom() + 1, screen.height() - hint->SWidth - 24)
+        << "24 pixels above the task bar";
     platform::SendMessage(platform::HandleOf(hint), platform::UM_TALKBEGIN);
     EXPECT_FALSE(hint->btnAccept->isEnabled());
 
@@ -298,7 +300,8 @@ TEST_F(CallScenarioTest, AnsweringFromTheCallWindowAndTheTalkAlreadyBegun)
     call->close();
 
     Params->Insert(QStringLiteral("bTalkBegin"), true);
-    auto *again = qobject_cast<TfrmF_ComingCall *>(platform::CreateFormByName(QStringLiteral("TfrmF_ComingCall"), main));
+    auto *again
+        = qobject_cast<TfrmF_ComingCall *>(platform::CreateFormByName(QStringLiteral("TfrmF_ComingCall"), main));
     ASSERT_TRUE(again);
     EXPECT_FALSE(again->btnAccept->isEnabled());
     EXPECT_TRUE(again->btnHangup->isEnabled());
@@ -383,8 +386,8 @@ TEST_F(CallScenarioTest, RemarkSavedIntoTheCallRowWhenTheWindowCloses)
         call->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_FALSE(topLevel<TfrmF_ComingCall>()) << c.why;
-        EXPECT_EQ(sentLike("^update T_L_CALLRECORD"),
-            *c.update ? QStringList {QString::fromUtf8(c.update)} : QStringList {})
+        EXPECT_EQ(
+            sentLike("^update T_L_CALLRECORD"), *c.update ? QStringList {QString::fromUtf8(c.update)} : QStringList {})
             << c.why;
         EXPECT_TRUE(Params->GetString(QStringLiteral("CallNumber")).isEmpty()) << c.why;
         if (c.fails) {
@@ -508,8 +511,7 @@ TEST_F(CallScenarioTest, QuickDialFromTheMenuTreeDialAndSmsCells)
     dail->lstTree->focusId(QStringLiteral("T1"));
     dail->lstTree->topLevelItem(0)->setCheckState(0, Qt::Checked);
     QTRY_COMPARE(sentLike("VIW_T_L_CLIENT_CALL where").size(), 1);
-    EXPECT_EQ(s(sentLike("VIW_T_L_CLIENT_CALL where").last()),
-        s(head + " and T_L_CLIENTTYPE_ID in ('T1','T11')"));
+    EXPECT_EQ(s(sentLike("VIW_T_L_CLIENT_CALL where").last()), s(head + " and T_L_CLIENTTYPE_ID in ('T1','T11')"));
     EXPECT_EQ(dail->lstTree->topLevelItem(0)->child(0)->checkState(0), Qt::Checked);
     dail->lstTree->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
     QTRY_COMPARE(sentLike("VIW_T_L_CLIENT_CALL where").size(), 2);
