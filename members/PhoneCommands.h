@@ -10,10 +10,11 @@ inline constexpr int PhoneCmdAnswer = 0;
 inline constexpr int PhoneCmdHangup = 1;
 inline constexpr int PhoneCmdHangupEnd = 12;
 
-// Sends the commands in order, each without data.
+// Sends the commands in order, each without data, to the installed sender, else to the
+// phone box the main window opened (nowhere when the program has no phone box).
 void SendPhoneCommands(std::initializer_list<int> commands);
 
-// Where the commands go; without a sender (no phone box) they go nowhere. Answers the
-// sender installed before.
+// Puts a sender in place of the phone box, or goes back to it for an empty one. Answers
+// the sender installed before.
 using PhoneCommandSender = std::function<void(int command)>;
 PhoneCommandSender SetPhoneCommandSender(PhoneCommandSender sender);
