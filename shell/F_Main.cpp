@@ -190,6 +190,12 @@ void TfrmF_Main::buildWindow()
         m_panels[i]->setMinimumWidth(widths[i]);
         m_stbMain->addWidget(m_panels[i]);
     }
+    // The phone box's glyph: empty until the box is opened (Config.ini [Version] Phone).
+    m_gls1 = new QLabel(m_stbMain);
+    m_gls1->setObjectName(QStringLiteral("gls1"));
+    m_gls1->setFixedWidth(28);
+    m_gls1->setAlignment(Qt::AlignCenter);
+    m_stbMain->addWidget(m_gls1);
     layout->addWidget(m_stbMain);
 }
 
@@ -274,6 +280,7 @@ void TfrmF_Main::runStartUp()
     if (AppInfo->GetInteger(BagKey::bSingle) == 1)
         m_timers->start(MainTimer::CallBackupToMail);
     bShow = true;
+    openPhoneBox();
     LoadReader();
     m_timers->start(MainTimer::Hint);
     QString shopPri;

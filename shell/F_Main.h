@@ -2,6 +2,7 @@
 
 #include "foundation/BaseFormStyle.h"
 
+#include <QDateTime>
 #include <QString>
 
 class DBPkg;
@@ -40,6 +41,9 @@ public:
     DBPkg *pData1 = nullptr;
     DBPkg *pCall = nullptr;
     qint64 hCallForm = 0; // the open incoming-call window (UM_CALLFORM)
+    qint64 playhand = 0; // the audio library's handle of the running recording
+    int playerrorcode = 0; // what the audio library answered when the recording started
+    QString OutKey; // digits keyed on the phone since the last reset
 
     // The two system-wide keys: the hide/restore key of Config.ini [Login] Key1
     // (only with option FormTop 1) and F11, the goods consumption.
@@ -88,6 +92,30 @@ public:
     GlobalHotKeys *hotKeys() const { return m_hotKeys; }
     QSystemTrayIcon *tray() const { return m_tryMain; }
 
+    // The phone box (F_MainPhone.cpp). Its state lives in Params, where the call windows
+    // read it; the moments come from the timers' clock.
+    void DeviceOpen();
+    void DeviceClose();
+    void InitTXJUsb();
+    QString GetDailNumber(const QString &Number);
+    void DeviceDailNumber(const QString &Number);
+    void DailNumber_TXJ(const QString &Number);
+    void WMusbCommand(platform::WindowMessageEvent *message);
+    void Ph_OnCallIn(const QString &szCid);
+    void Ph_OnCallInStop();
+    void Ph_OnHangup();
+    void Tk_OnTalkBegin();
+    void StartRecord();
+    void StopRecord();
+    void MakePhoneData();
+    void ResetPhoneState();
+    void Dev_OnAvailableChanged(int bIsAvailable);
+    void MenuHangup(); // a menu row of kind HANGUP
+    void tmrTXJTimer();
+    void tmrRingTimeOutTimer();
+    void tmrDialTimeOutTimer();
+    QLabel *deviceGlyph() const { return m_gls1; }
+
     QTabWidget *pages() const { return m_pgcMain; }
     QMenuBar *mainMenu() const { return m_barMain; }
 
@@ -111,6 +139,9 @@ private:
     void buildHiddenShortcuts();
     void handleMessage(platform::WindowMessageEvent *message);
     void terminateProgram();
+    void openPhoneBox();
+    void openCallHint();
+    QDateTime phoneNow() const;
 
     QMenuBar *m_barMain = nullptr;
     QToolBar *m_barMainBar1 = nullptr;
@@ -119,6 +150,7 @@ private:
     QTabWidget *m_pgcMain = nullptr;
     QStatusBar *m_stbMain = nullptr;
     QLabel *m_panels[5] = {};
+    QLabel *m_gls1 = nullptr;
     bool m_started = false;
     bool m_closing = false;
     MainTimers *m_timers = nullptr;
