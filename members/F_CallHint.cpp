@@ -9,7 +9,7 @@
 #include "foundation/FormControls.h"
 #include "foundation/FormOpen.h"
 #include "members/CallListQuery.h"
-#include "members/PhoneCommands.h"
+#include "platform/PhoneBoxDevice.h"
 #include "platform/WindowMessages.h"
 
 #include <QDateTime>
@@ -177,6 +177,7 @@ void TfrmF_CallHint::btnHangUpClick()
 {
     btnSeeDetail->setEnabled(false);
     btnHangUp->setEnabled(false);
-    SendPhoneCommands({PhoneCmdHangup, PhoneCmdHangupEnd});
+    platform::PhoneBox().SendCmd(platform::PhoneBoxDevice::CmdHangUp1);
+    platform::PhoneBox().SendCmd(platform::PhoneBoxDevice::CmdHangUp2);
     close();
 }

@@ -17,8 +17,8 @@
 #include "members/CallListQuery.h"
 #include "members/F_T_L_CLIENTTools.h"
 #include "members/MemberRecordEdit.h"
-#include "members/PhoneCommands.h"
 #include "platform/FormRegistry.h"
+#include "platform/PhoneBoxDevice.h"
 #include "platform/WindowMessages.h"
 
 #include <QDateTime>
@@ -343,13 +343,14 @@ void TfrmF_ComingCall::btnSaveClick()
 void TfrmF_ComingCall::btnAcceptClick()
 {
     btnAccept->setEnabled(false);
-    SendPhoneCommands({PhoneCmdAnswer});
+    platform::PhoneBox().SendCmd(platform::PhoneBoxDevice::CmdTakeLine);
 }
 
 void TfrmF_ComingCall::btnHangupClick()
 {
     btnHangup->setEnabled(false);
-    SendPhoneCommands({PhoneCmdHangup, PhoneCmdHangupEnd});
+    platform::PhoneBox().SendCmd(platform::PhoneBoxDevice::CmdHangUp1);
+    platform::PhoneBox().SendCmd(platform::PhoneBoxDevice::CmdHangUp2);
 }
 
 bool TfrmF_ComingCall::event(QEvent *event)

@@ -13,12 +13,12 @@
 #include "members/F_FastDail.h"
 #include "members/MemberRecordEdit.h"
 #include "members/MembersForms.h"
-#include "members/PhoneCommands.h"
 #include "platform/WindowMessages.h"
 #include "tests/members/MemberDictionary.h"
 #include "tests/support/DictionaryFixture.h"
 #include "tests/support/ScreenSheet.h"
 #include "tests/support/SignedInMain.h"
+#include "tests/support/SimulatedPhoneBox.h"
 #include "tests/support/TypeText.h"
 
 #include <QAction>
@@ -108,11 +108,9 @@ protected:
         forms.add(QStringLiteral("TfrmF_SmsSend"));
         forms.onCreate(
             QStringLiteral("TfrmF_SmsSend"), [this] { smsHanded << Params->GetString(QStringLiteral("SmsMobile")); });
-        SetPhoneCommandSender([this](int command) { commands << command; });
     }
     void TearDown() override
     {
-        SetPhoneCommandSender({});
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QList<QPointer<QWidget>> left;
         for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -230,7 +228,10 @@ protected:
         emit grid->table()->clicked(grid->model()->index(dataRow, column));
     }
 
-    QList<int> commands;
+    // The line commands the windows send the phone box, "SendCmd 1" ...
+    QStringList commands() const { return box.commands(); }
+
+    SimulatedPhoneBox box;
     QStringList smsHanded;
 };
 
@@ -275,7 +276,7 @@ TEST_F(CallScenarioTest, IncomingCallFromAKnownMemberPopUpThenCallWindow)
     EXPECT_FALSE(call->btnAccept->isEnabled());
     EXPECT_TRUE(call->btnHangup->isEnabled());
     call->btnHangup->click();
-    EXPECT_EQ(commands, QList<int>({1, 12}));
+    EXPECT_EQ(commands(), QStringList({"SendCmd 1", "SendCmd 12"}));
     platform::SendMessage(main->hCallForm, platform::UM_TALKSTATE, 0, 0);
     EXPECT_FALSE(call->btnAccept->isEnabled());
     EXPECT_FALSE(call->btnHangup->isEnabled());
@@ -295,7 +296,7 @@ TEST_F(CallScenarioTest, AnsweringFromTheCallWindowAndTheTalkAlreadyBegun)
     TfrmF_ComingCall *call = openCallWindow(Known, true);
     ASSERT_TRUE(call);
     call->btnAccept->click();
-    EXPECT_EQ(commands, QList<int> {0});
+    EXPECT_EQ(commands(), QStringList {"SendCmd 0"});
     EXPECT_FALSE(call->btnAccept->isEnabled());
     call->close();
 
@@ -400,6 +401,53 @@ TEST_F(CallScenarioTest, RemarkSavedIntoTheCallRowWhenTheWindowCloses)
     }
 }
 
+// The whole call through the simulated phone box: the main window announces the call,
+// the call window follows it, its hang-up reaches the box and its remark lands in the row
+// the main window wrote for the call.
+TEST_F(CallScenarioTest, CallFromTheBoxFollowedByTheCallWindow)
+{
+    sql.on(QStringLiteral("select * from T_L_CALLRECORD where 1=2"))
+        .rows(DictionaryFixture::TextFields({"ID", "NUMBER"})
+            + QList<platform::FieldDef> {{"BEGINDATE", FieldType::DateTime, 0}, {"ENDDATE", FieldType::DateTime, 0}}
+            + DictionaryFixture::TextFields({"T_L_CLIENT_ID", "T_L_SHOP_ID"})
+            + DictionaryFixture::IntegerFields({"CALLTIMELEN"})
+            + DictionaryFixture::TextFields({"CREATEUSER", "CALLTYPE", "REMARK"}));
+    sql.columns(QStringLiteral("T_L_CALLRECORD"),
+        {"ID", "NUMBER", "BEGINDATE", "ENDDATE", "T_L_CLIENT_ID", "T_L_SHOP_ID", "CALLTIMELEN", "CREATEUSER",
+            "CALLTYPE", "REMARK"});
+    start("[Version]\r\nbSingle=1\r\nPhone=1\r\n");
+    QCoreApplication::sendPostedEvents(main);
+    box.ring(Known.toLatin1());
+    TfrmF_CallHint *hint = topLevel<TfrmF_CallHint>();
+    ASSERT_TRUE(hint) << "the main window announces the call";
+    EXPECT_EQ(s(hint->edtNAME->text()), "张三");
+    hint->btnSeeDetail->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    TfrmF_ComingCall *call = topLevel<TfrmF_ComingCall>();
+    ASSERT_TRUE(call);
+
+    clock.advance(1000);
+    box.raise(platform::PhoneBoxDevice::EvtHandsetLifted);
+    EXPECT_FALSE(call->btnAccept->isEnabled()) << "answered on the telephone";
+    EXPECT_TRUE(call->btnHangup->isEnabled());
+    box.clearCalls();
+    call->btnHangup->click();
+    EXPECT_EQ(commands(), QStringList({"SendCmd 1", "SendCmd 12"}));
+
+    clock.advance(30000);
+    box.raise(platform::PhoneBoxDevice::EvtLineHungUp);
+    EXPECT_FALSE(call->btnHangup->isEnabled());
+    ASSERT_FALSE(call->CallRecordID.isEmpty()) << "the main window told the row of the call";
+    EXPECT_TRUE(sentLike("(?i)^\\s*insert into T_L_CALLRECORD\\(").value(0).contains(call->CallRecordID));
+    call->mmoCallRemark->setFocus();
+    TypeText(call->mmoCallRemark, QStringLiteral("约周六到店"));
+    const QString id = call->CallRecordID;
+    sql.clearTexts();
+    call->close();
+    EXPECT_EQ(sentLike("^update T_L_CALLRECORD"),
+        QStringList {"update T_L_CALLRECORD set REMARK='约周六到店' where ID='" + id + "'"});
+}
+
 TEST_F(CallScenarioTest, OutgoingCallPopUpHangsUp)
 {
     start();
@@ -408,7 +456,7 @@ TEST_F(CallScenarioTest, OutgoingCallPopUpHangsUp)
     EXPECT_TRUE(s(hint->windowTitle()).rfind(s("去电【号码：" + Known), 0) == 0) << s(hint->windowTitle());
     EXPECT_TRUE(hint->btnHangUp->isVisible());
     hint->btnHangUp->click();
-    EXPECT_EQ(commands, QList<int>({1, 12}));
+    EXPECT_EQ(commands(), QStringList({"SendCmd 1", "SendCmd 12"}));
     EXPECT_FALSE(hint->btnSeeDetail->isEnabled());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(topLevel<TfrmF_CallHint>());
@@ -535,7 +583,7 @@ TEST_F(CallScenarioTest, QuickDialFromTheMenuTreeDialAndSmsCells)
     clickCell(dail->grdData, 0, QStringLiteral("DAIL"));
     main->removeEventFilter(&watch);
     EXPECT_EQ(watch.seen, QStringList {"UM_DIAL " + Known + "/C1"}) << "the main window dials, not the window";
-    EXPECT_TRUE(commands.isEmpty());
+    EXPECT_TRUE(commands().isEmpty()) << "the window itself commands no device";
 
     clickCell(dail->grdData, 1, QStringLiteral("SMS"));
     EXPECT_TRUE(smsHanded.isEmpty()) << "a ten-character mobile gets no SMS";
