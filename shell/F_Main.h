@@ -18,9 +18,18 @@ class QToolButton;
 class QLabel;
 class QSystemTrayIcon;
 
-namespace platform {
-class WindowMessageEvent;
+namespace controls {
+class ChartView;
 }
+
+namespace platform {
+class UpdateComponent;
+class WindowMessageEvent;
+} // namespace platform
+
+// The dynamic property of each fixed button and navigation item naming the right its
+// click checks (empty: none).
+inline constexpr char EntryRightProperty[] = "entryRight";
 
 // The program's main window: the only window made at start-up and the frame of all
 // work between sign-in and exit. Its first show runs the sign-in of the configured
@@ -63,9 +72,16 @@ public:
     void MakeMenu();
     void mnuClick(QAction *item);
     void LoadAccopt();
+    // The welcome page's two charts of recent business (F_MainWelcome.cpp).
+    void MakeChartView();
     void SetBackupMenu();
-    // After the start-up and after every user switch: the entries a cloud account hides
-    // by right (with the cloud sign-in), then the backup items of SetBackupMenu.
+    // Asks the update component whether a newer version is published at the address
+    // the sign-in found; the component offers, downloads and replaces by itself.
+    void CheckUpdate();
+    // After the start-up and after every user switch: a cloud account whose registry row
+    // asks for it shows only the entries the signed-in user has the right to (set both
+    // ways, so a user with more rights sees them again); then the backup items of
+    // SetBackupMenu.
     void HideMenu();
     // A SYSINIT menu row: the data clearing, for the built-in administrator only and after
     // his password.
@@ -116,6 +132,10 @@ public:
     void tmrDialTimeOutTimer();
     QLabel *deviceGlyph() const { return m_gls1; }
 
+    controls::ChartView *grdChart = nullptr;
+    controls::ChartView *grdChart1 = nullptr;
+    platform::UpdateComponent *updater() const { return m_ugdApp; }
+
     QTabWidget *pages() const { return m_pgcMain; }
     QMenuBar *mainMenu() const { return m_barMain; }
 
@@ -131,6 +151,7 @@ protected:
 private:
     void buildWindow();
     void buildButtonBars();
+    void buildWelcomePage(QWidget *tabMain);
     void runStartUp();
     bool signIn();
     void runEntry(int index, bool navigation);
@@ -156,4 +177,5 @@ private:
     MainTimers *m_timers = nullptr;
     GlobalHotKeys *m_hotKeys = nullptr;
     QSystemTrayIcon *m_tryMain = nullptr;
+    platform::UpdateComponent *m_ugdApp = nullptr;
 };

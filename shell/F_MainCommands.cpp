@@ -152,11 +152,6 @@ void TfrmF_Main::SetBackupMenu()
     }
 }
 
-void TfrmF_Main::HideMenu()
-{
-    SetBackupMenu();
-}
-
 void TfrmF_Main::CallSysInit()
 {
     if (AppInfo->GetString(BagKey::UserID) != QLatin1String("-1")) {
