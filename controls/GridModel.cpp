@@ -21,6 +21,17 @@ using platform::Value;
 
 namespace {
 
+// std::llround of x (halves away from zero) without the library call: x less its
+// truncation is exact below 2^53, and larger values are whole already.
+inline qint64 roundScaled(double x)
+{
+    if (!(std::fabs(x) < 4.0e18))
+        return std::llround(x);
+    const qint64 whole = qint64(x);
+    const double rest = x - double(whole);
+    return whole + (rest >= 0.5 ? 1 : 0) - (rest <= -0.5 ? 1 : 0);
+}
+
 bool sameText(const QVariant &stored, const Value &v)
 {
     return v.hasValue() && v.toString() == stored.toString();
@@ -654,15 +665,17 @@ GridModel::Tally GridModel::tally(int column, int begin, int end) const
     }
     // The common footers (counts, money and quantities) in one pass over the column.
     const auto present = std::uint8_t(platform::ValueState::Present);
+    const std::uint8_t *state = c.state.data();
+    const char *fixed = c.fixed.data();
     for (int p = begin; p < end; ++p) {
         const int rec = m_ds->recordAt(m_identity ? p : m_shown[p]);
-        if (rec < 0 || c.state[rec] != present)
+        if (rec < 0 || state[rec] != present)
             continue;
         ++t.count;
         if (!count) {
             double v;
-            std::memcpy(&v, c.fixed.data() + std::size_t(rec) * sizeof(double), sizeof(double));
-            t.sum += std::llround(v * SummaryScale);
+            std::memcpy(&v, fixed + std::size_t(rec) * sizeof(double), sizeof(double));
+            t.sum += roundScaled(v * SummaryScale);
         }
     }
     return t;
