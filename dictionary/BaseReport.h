@@ -123,7 +123,9 @@ public:
 
     void btnFindClick();
     void btnRefreshClick();
-    void btnDeleteClick();
+    // The delete button's command: the cancel of the bill under the cursor here; a
+    // report whose rows are no bills puts its own command in its place.
+    virtual void btnDeleteClick();
     void btnPrintTicketClick();
     void btnExportClick();
     void btnSaveStyleClick();

@@ -55,13 +55,13 @@ bool AskYesNo(const QString &Text, const QString &Caption, bool DefaultNo)
     return platform::PresentMessage(request) == MessageButton::Yes;
 }
 
-bool AskOkCancel(const QString &Text, const QString &Caption)
+bool AskOkCancel(const QString &Text, const QString &Caption, bool DefaultCancel)
 {
     platform::MessageRequest request;
     request.kind = MessageKind::Warning;
     request.caption = Caption;
     request.text = Text;
     request.buttons = platform::OkCancel;
-    request.defaultButton = MessageButton::Ok;
+    request.defaultButton = DefaultCancel ? MessageButton::Cancel : MessageButton::Ok;
     return platform::PresentMessage(request) == MessageButton::Ok;
 }

@@ -15,7 +15,7 @@ void ShowWarn(const QString &Text, const QString &Caption);
 // The text ShowError shows.
 QString StripUserErrorPrefix(const QString &Text);
 
-// Questions: a warning box with Yes/No (deletions pass DefaultNo) or OK/Cancel;
-// true for Yes or OK.
+// Questions: a warning box with Yes/No (deletions pass DefaultNo) or OK/Cancel
+// (questions before what cannot be undone pass DefaultCancel); true for Yes or OK.
 bool AskYesNo(const QString &Text, const QString &Caption = QStringLiteral("提示"), bool DefaultNo = false);
-bool AskOkCancel(const QString &Text, const QString &Caption = QStringLiteral("提示"));
+bool AskOkCancel(const QString &Text, const QString &Caption = QStringLiteral("提示"), bool DefaultCancel = false);

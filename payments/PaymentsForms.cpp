@@ -5,6 +5,9 @@
 #include "payments/F_CouponClient.h"
 #include "payments/F_CouponList.h"
 #include "payments/F_OskelPay.h"
+#include "payments/F_RPT_Alipay.h"
+#include "payments/F_RPT_OskelPay.h"
+#include "payments/F_RPT_WXpay.h"
 #include "payments/F_SendCoupon.h"
 #include "payments/F_SmsLog.h"
 #include "payments/F_SmsLogin.h"
@@ -23,6 +26,9 @@ void RegisterPaymentsForms()
     platform::RegisterFormClass<TfrmF_CouponClient>(QStringLiteral("TfrmF_CouponClient"));
     platform::RegisterFormClass<TfrmF_CouponList>(QStringLiteral("TfrmF_CouponList"));
     platform::RegisterFormClass<TfrmF_OskelPay>(QStringLiteral("TfrmF_OskelPay"));
+    platform::RegisterFormClass<TfrmF_RPT_Alipay>(QStringLiteral("TfrmF_RPT_Alipay"));
+    platform::RegisterFormClass<TfrmF_RPT_OskelPay>(QStringLiteral("TfrmF_RPT_OskelPay"));
+    platform::RegisterFormClass<TfrmF_RPT_WXpay>(QStringLiteral("TfrmF_RPT_WXpay"));
     platform::RegisterFormClass<TfrmF_SendCoupon>(QStringLiteral("TfrmF_SendCoupon"));
     platform::RegisterFormClass<TfrmF_SmsLog>(QStringLiteral("TfrmF_SmsLog"));
     platform::RegisterFormClass<TfrmF_SmsLogin>(QStringLiteral("TfrmF_SmsLogin"));
