@@ -19,6 +19,35 @@ bool optionOn(const Pkg &options, const char *name)
 
 } // namespace
 
+Fen CheckoutDue(const QString &callType, const QString &costDecimal, Fen costAmt, bool *rounded)
+{
+    bool applied = false;
+    Fen due = costAmt;
+    if (callType == kKSXF || callType == kSPXF) {
+        if (costDecimal == QStringLiteral("抹零到元")) {
+            due = FloorToYuan(due);
+            applied = true;
+        } else if (costDecimal == QStringLiteral("四舍五入到元")) {
+            due = RoundHalfEvenToYuan(due);
+            applied = true;
+        }
+    }
+    if (rounded)
+        *rounded = applied;
+    return due;
+}
+
+QString ChangeLineText(Fen due, Fen total)
+{
+    const QString sum = QStringLiteral("元（合计支付金额") + FenToText(total) + QStringLiteral("元）");
+    return (due >= total ? QStringLiteral("0.00") : FenToText(total - due)) + sum;
+}
+
+QString ChangeLineHint(Fen due, Fen total)
+{
+    return FenToText(due >= total ? 0 : total - due);
+}
+
 CheckoutSetup CheckoutSetup::fromBags(const Pkg &params, const Pkg &options)
 {
     CheckoutSetup s;
@@ -48,14 +77,7 @@ CheckoutModel::CheckoutModel(const CheckoutSetup &setup)
     : m_setup(setup)
     , m_due(setup.costAmt)
 {
-    if (setup.callType == kKSXF || setup.callType == kSPXF) {
-        if (setup.costDecimal == QStringLiteral("抹零到元"))
-            m_due = FloorToYuan(m_due);
-        else if (setup.costDecimal == QStringLiteral("四舍五入到元"))
-            m_due = RoundHalfEvenToYuan(m_due);
-        m_dueRounded
-            = setup.costDecimal == QStringLiteral("抹零到元") || setup.costDecimal == QStringLiteral("四舍五入到元");
-    }
+    m_due = CheckoutDue(setup.callType, setup.costDecimal, setup.costAmt, &m_dueRounded);
     const bool czcz = setup.callType == kCZCZ;
     if (!setup.member || czcz) {
         at(Tender::Card).enabled = false;
@@ -367,13 +389,12 @@ CheckoutResult CheckoutModel::result() const
 
 QString CheckoutModel::changeText() const
 {
-    const QString sum = QStringLiteral("元（合计支付金额") + FenToText(total()) + QStringLiteral("元）");
-    return (m_due >= total() ? QStringLiteral("0.00") : FenToText(change())) + sum;
+    return ChangeLineText(m_due, total());
 }
 
 QString CheckoutModel::changeHint() const
 {
-    return FenToText(change());
+    return ChangeLineHint(m_due, total());
 }
 
 QString CheckoutModel::pointsLabel() const

@@ -14,6 +14,17 @@ class Pkg;
 enum class Tender { Card, Cash, Bank, JF, Coupon, Other, Alipay, WeiXin, Oskel };
 inline constexpr int TenderCount = 9;
 
+// The amount due as the checkout takes it: for a quick consumption or a goods sale
+// (KSXF, SPXF) option COSTDECIMAL drops the decimals ("抹零到元") or rounds to the
+// nearest yuan with halves to even ("四舍五入到元"). *rounded tells whether such a
+// rule applied (the caller then hands the whole yuan back in Params CostAmt).
+Fen CheckoutDue(const QString &callType, const QString &costDecimal, Fen costAmt, bool *rounded = nullptr);
+
+// The change line: the change (0.00 when nothing is over) + "元（合计支付金额" + the
+// total + "元）"; its hint is the change as a number text.
+QString ChangeLineText(Fen due, Fen total);
+QString ChangeLineHint(Fen due, Fen total);
+
 // What the checkout is opened with: the caller's keys of Params and the options that
 // rule the tenders.
 struct CheckoutSetup

@@ -42,14 +42,25 @@ QString joined(const QStringList &values)
 
 void CheckoutResult::writeTo(Pkg &bag) const
 {
+    QStringList all {QStringLiteral("COSTJF")};
+    for (const Field &f : kFields)
+        all << QString::fromLatin1(f.name);
+    writeTo(bag, all);
+}
+
+void CheckoutResult::writeTo(Pkg &bag, const QStringList &keys) const
+{
     for (const Field &f : kFields) {
         const QString name = QString::fromLatin1(f.name);
+        if (!keys.contains(name))
+            continue;
         if (f.amount)
             bag.Insert(name, FenToYuan(this->*f.amount));
         else
             bag.Insert(name, this->*f.text);
     }
-    bag.Insert(QStringLiteral("COSTJF"), COSTJF);
+    if (keys.contains(QStringLiteral("COSTJF")))
+        bag.Insert(QStringLiteral("COSTJF"), COSTJF);
 }
 
 CheckoutResult CheckoutResult::readFrom(const Pkg &bag)

@@ -3,6 +3,7 @@
 #include "foundation/MoneyRound.h"
 
 #include <QString>
+#include <QStringList>
 
 class Pkg;
 
@@ -30,6 +31,8 @@ struct CheckoutResult
 
     // Every key into the bag (amounts as floats in yuan, COSTJF as a whole number).
     void writeTo(Pkg &bag) const;
+    // Only the keys named (the older dialogs each write a part of the result).
+    void writeTo(Pkg &bag, const QStringList &keys) const;
     // The keys as a dialog left them; absent keys read as 0 or empty.
     static CheckoutResult readFrom(const Pkg &bag);
 };

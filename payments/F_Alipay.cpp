@@ -2,12 +2,9 @@
 
 #include "foundation/AppVar.h"
 #include "foundation/BagKeys.h"
+#include "payments/MobileRequests.h"
 #include "payments/PayClock.h"
-#include "payments/PaySettings.h"
-#include "payments/RequestSign.h"
-#include "platform/HttpClient.h"
-
-#include <QJsonDocument>
+#include "payments/PayRecord.h"
 
 TfrmF_Alipay::TfrmF_Alipay(QWidget *parent)
     : TfrmPayWindow(
@@ -18,25 +15,14 @@ TfrmF_Alipay::TfrmF_Alipay(QWidget *parent)
 
 AlipayOutcome::Kind TfrmF_Alipay::send(AlipayMethod method, const AlipayOrder &order)
 {
-    const QStringList params = AlipayParams(method, AppID, AlipayBizContent(method, order), CurrentPayClock().now());
-    QString sign;
-    SignWithAppKey(MakeString(params), sign);
-    platform::HttpRequest request;
-    request.method = "POST";
-    request.url = AlipayGatewayUrl().toUtf8();
-    request.caFile = PayCaFile();
-    request.timeoutMs = PayTimeoutMs();
-    request.headers.emplaceBack("Content-Type", "application/x-www-form-urlencoded;charset=utf-8");
-    request.body = AlipayFormBody(params, sign);
-    const platform::HttpReply reply = platform::HttpSend(request);
-    const AlipayOutcome outcome = ReadAlipayReply(method, reply.ok, reply.body);
-    if (!outcome.error.isEmpty())
-        LastErrMsg = outcome.error;
-    if (outcome.kind == AlipayOutcome::Done) {
-        m_response = outcome.response;
-        ResponseString = QString::fromUtf8(QJsonDocument(m_response).toJson(QJsonDocument::Compact));
+    const AlipayExchange exchange = SendAlipayRequest(method, AppID, order);
+    if (!exchange.outcome.error.isEmpty())
+        LastErrMsg = exchange.outcome.error;
+    if (exchange.outcome.kind == AlipayOutcome::Done) {
+        m_response = exchange.outcome.response;
+        ResponseString = exchange.responseString;
     }
-    return outcome.kind;
+    return exchange.outcome.kind;
 }
 
 AlipayOutcome::Kind TfrmF_Alipay::CallAlipay()
@@ -130,11 +116,7 @@ void TfrmF_Alipay::CallAllFunc_Return()
 
 void TfrmF_Alipay::SaveDataToDB()
 {
-    const QString tradeNo = m_response.value(QStringLiteral("trade_no")).toString();
-    record(AlipayInsertSql(m_response, AppInfo->GetString(BagKey::UserID), AppInfo->GetString(BagKey::T_L_SHOP_ID),
-               AccOpt->GetString(QStringLiteral("APAppID"))),
-        QStringLiteral("支付宝已收款"), TradeNo + (tradeNo.isEmpty() ? QString() : QLatin1String("/") + tradeNo),
-        ResponseString);
+    RecordAlipayPayment(m_response, TradeNo, ResponseString);
 }
 
 void TfrmF_Alipay::UpDataToDB()

@@ -9,6 +9,7 @@
 #include "foundation/SqlText.h"
 #include "foundation/WebUtils.h"
 #include "payments/AppKeyFile.h"
+#include "payments/CheckoutCoupon.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -343,26 +344,9 @@ void TfrmF_CostCash_Sale::LookUpCoupon()
     refresh();
 }
 
-// The coupon check of the database: an empty answer lets the typed coupon pay.
 bool TfrmF_CostCash_Sale::couponAccepted()
 {
-    const QString code = m_model->state(Tender::Coupon).second;
-    if (code.trimmed().isEmpty())
-        return true;
-    const QString sql = QStringLiteral("select dbo.FUN_CHECKCOUPON(") + QuotedStr(code) + QLatin1Char(',')
-        + QuotedStr(m_clientId) + QLatin1Char(',') + FenToText(m_model->due()) + QLatin1Char(')');
-    QString error;
-    if (!QryPkg->DBSQL(sql, error) || QryPkg->IsNull()) {
-        ShowError(ReadFailMsg, QStringLiteral("错误"));
-        return false;
-    }
-    const platform::MemDataSet *rows = QryPkg->qry;
-    const QString refusal = rows->fieldCount() > 0 ? rows->valueAt(0, 0).toString() : QString();
-    if (!refusal.isEmpty()) {
-        ShowWarn(refusal, kTip);
-        return false;
-    }
-    return true;
+    return CheckoutCouponAccepted(m_model->state(Tender::Coupon).second, m_clientId, m_model->due());
 }
 
 bool TfrmF_CostCash_Sale::passwordAccepted()

@@ -3,32 +3,16 @@
 #include "foundation/AppVar.h"
 #include "foundation/BagKeys.h"
 #include "foundation/TextUtils.h"
+#include "payments/MobileRequests.h"
 #include "payments/PayClock.h"
+#include "payments/PayRecord.h"
 #include "payments/PaySettings.h"
-#include "platform/HttpClient.h"
-#include "platform/ProgramDir.h"
 
 #include <QFile>
 
 namespace {
 
 constexpr int PauseMs = 4000;
-
-// The request as its file holds it, read back: the file's bytes are the body sent.
-bool writeRequestFile(const QString &fileName, const QString &xml, QByteArray *body)
-{
-    QFile file(platform::ProgramFile(fileName));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    const QByteArray bytes = xml.toUtf8() + "\r\n";
-    const bool written = file.write(bytes) == bytes.size();
-    file.close();
-    if (!written || !file.open(QIODevice::ReadOnly))
-        return false;
-    *body = file.readAll();
-    return !body->isEmpty();
-}
 
 } // namespace
 
@@ -57,32 +41,14 @@ WXOutcome::Kind TfrmF_WXPay::send(WXPayCall call)
         order.createIp = GetLocalIP();
     if (call == WXPayCall::Refund)
         order.opUserId = AppInfo->GetString(QStringLiteral("CODE"));
-    const WXFields fields = WXPayFields(call, {appid, mch_id, key, sub_mch_id}, order,
-        CurrentPayClock().now().toString(QStringLiteral("yyyyMMddHHmmss")));
-    platform::HttpRequest request;
-    request.method = "POST";
-    request.url = (WXPayHostUrl() + WXPayPath(call)).toUtf8();
-    request.caFile = PayCaFile();
-    request.timeoutMs = PayTimeoutMs();
-    request.headers.emplaceBack("Content-Type", "text/xml; charset=utf-8");
-    if (call == WXPayCall::Refund) {
-        request.clientCertFile = WXCertFile();
-        request.clientCertPassword = WXCertPassword();
+    const WXExchange exchange = SendWXPayRequest(call, {appid, mch_id, key, sub_mch_id}, order);
+    if (exchange.outcome.kind == WXOutcome::Done) {
+        m_reply = exchange.outcome.reply;
+        ResponseString = exchange.responseString;
     }
-    WXOutcome outcome;
-    if (writeRequestFile(WXPayFileName(call), WXPayXml(fields, WXPaySign(fields, key)), &request.body)) {
-        const platform::HttpReply reply = platform::HttpSend(request);
-        outcome = ReadWXReply(call, reply.ok, reply.body);
-        if (outcome.kind == WXOutcome::Done) {
-            m_reply = outcome.reply;
-            ResponseString = QString::fromUtf8(reply.body);
-        }
-    } else {
-        outcome.error = QString::fromUtf16(WXNetworkError);
-    }
-    if (!outcome.error.isEmpty())
-        LastErrMsg = outcome.error;
-    return outcome.kind;
+    if (!exchange.outcome.error.isEmpty())
+        LastErrMsg = exchange.outcome.error;
+    return exchange.outcome.kind;
 }
 
 WXOutcome::Kind TfrmF_WXPay::CallWXPay()
@@ -178,10 +144,7 @@ void TfrmF_WXPay::CallAllFunc_Return()
 
 void TfrmF_WXPay::SaveDataToDB()
 {
-    const QString transactionId = m_reply.value(QStringLiteral("transaction_id"));
-    record(WXInsertSql(m_reply, AppInfo->GetString(BagKey::UserID), AppInfo->GetString(BagKey::T_L_SHOP_ID)),
-        QStringLiteral("微信已收款"),
-        TradeNo + (transactionId.isEmpty() ? QString() : QLatin1String("/") + transactionId), ResponseString);
+    RecordWXPayment(m_reply, TradeNo, ResponseString);
 }
 
 void TfrmF_WXPay::UpDataToDB()

@@ -2,10 +2,9 @@
 
 #include "foundation/AppVar.h"
 #include "foundation/FormControls.h"
-#include "foundation/LogFile.h"
-#include "foundation/MessageBoxes.h"
 #include "foundation/MoneyRound.h"
 #include "payments/PayClock.h"
+#include "payments/PayRecord.h"
 #include "platform/ProgramDir.h"
 
 #include <QFile>
@@ -210,16 +209,5 @@ void TfrmPayWindow::finishFailed()
 
 void TfrmPayWindow::record(const QString &sql, const QString &what, const QString &tradeNo, const QString &reply)
 {
-    QString error;
-    if (QryPkg->doSQL(sql, error))
-        return;
-    // The money has moved: the reply is all that is left to put the record right by hand.
-    QString line = reply;
-    line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    WriteLogFile(ErrorLogFile,
-        what + QStringLiteral("，交易号：") + tradeNo + QStringLiteral("，记录保存失败：") + error
-            + QStringLiteral("，应答：") + line);
-    ShowWarn(what + QStringLiteral("，但记录保存失败，交易号：") + tradeNo
-            + QStringLiteral("。请记下交易号并联系管理员补录！"),
-        QStringLiteral("警告"));
+    RecordPayment(sql, what, tradeNo, reply);
 }

@@ -1,6 +1,8 @@
 #include "payments/PaymentsForms.h"
 
 #include "payments/F_Alipay.h"
+#include "payments/F_CostCash.h"
+#include "payments/F_CostCash1.h"
 #include "payments/F_CostCash_Sale.h"
 #include "payments/F_CouponClient.h"
 #include "payments/F_CouponList.h"
@@ -22,6 +24,8 @@
 void RegisterPaymentsForms()
 {
     platform::RegisterFormClass<TfrmF_Alipay>(QStringLiteral("TfrmF_Alipay"));
+    platform::RegisterFormClass<TfrmF_CostCash>(QStringLiteral("TfrmF_CostCash"));
+    platform::RegisterFormClass<TfrmF_CostCash1>(QStringLiteral("TfrmF_CostCash1"));
     platform::RegisterFormClass<TfrmF_CostCash_Sale>(QStringLiteral("TfrmF_CostCash_Sale"));
     platform::RegisterFormClass<TfrmF_CouponClient>(QStringLiteral("TfrmF_CouponClient"));
     platform::RegisterFormClass<TfrmF_CouponList>(QStringLiteral("TfrmF_CouponList"));

@@ -1,5 +1,6 @@
 #include "platform/TimerClock.h"
 
+#include <QThread>
 #include <QTimer>
 
 namespace platform {
@@ -35,6 +36,12 @@ bool TimerClock::isActive(int id) const
 {
     const QTimer *timer = m_timers.value(id);
     return timer && timer->isActive();
+}
+
+void TimerClock::pause(int ms)
+{
+    if (ms > 0)
+        QThread::msleep(ulong(ms));
 }
 
 } // namespace platform

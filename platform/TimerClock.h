@@ -25,6 +25,9 @@ public:
     virtual void start(int id, int intervalMs);
     virtual void stop(int id);
     virtual bool isActive(int id) const;
+    // Blocks the thread for ms without handling any event, timers included (the phone
+    // box's pauses while dialling).
+    virtual void pause(int ms);
 
 Q_SIGNALS:
     void tick(int id);

@@ -30,6 +30,11 @@ inline constexpr int UM_SENDSMS = WM_USER + 300;
 inline constexpr int UM_USBCOMMAND = 0x70B;
 inline constexpr int UM_SAVEPRINTTEMPLATE = WM_USER + 1000;
 
+// Messages the call windows handle (sent by the main window's phone box).
+inline constexpr int UM_TALKSTATE = WM_USER;
+inline constexpr int UM_CALLRECORDID = WM_USER + 1;
+inline constexpr int UM_TALKBEGIN = WM_USER;
+
 class WindowMessageEvent : public QEvent
 {
 public:

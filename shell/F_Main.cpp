@@ -21,6 +21,7 @@
 #include "platform/Localizer.h"
 #include "platform/MemDataSet.h"
 #include "platform/ProgramDir.h"
+#include "platform/UpdateComponent.h"
 #include "platform/WindowMessages.h"
 #include "shell/MainTimers.h"
 
@@ -145,6 +146,7 @@ TfrmF_Main::TfrmF_Main(QWidget *parent)
 TfrmF_Main::~TfrmF_Main()
 {
     SetAppErrorHandler({});
+    delete m_ugdApp;
 }
 
 void TfrmF_Main::buildWindow()
@@ -167,6 +169,7 @@ void TfrmF_Main::buildWindow()
     m_pgcMain->setObjectName(QStringLiteral("pgcMain"));
     auto *tabMain = new QWidget;
     tabMain->setObjectName(QStringLiteral("tabMain"));
+    buildWelcomePage(tabMain);
     m_pgcMain->addTab(tabMain, QStringLiteral("欢迎页"));
     m_pgcMain->setTabsClosable(true);
     m_pgcMain->tabBar()->setTabButton(0, QTabBar::RightSide, nullptr);
@@ -190,6 +193,12 @@ void TfrmF_Main::buildWindow()
         m_panels[i]->setMinimumWidth(widths[i]);
         m_stbMain->addWidget(m_panels[i]);
     }
+    // The phone box's glyph: empty until the box is opened (Config.ini [Version] Phone).
+    m_gls1 = new QLabel(m_stbMain);
+    m_gls1->setObjectName(QStringLiteral("gls1"));
+    m_gls1->setFixedWidth(28);
+    m_gls1->setAlignment(Qt::AlignCenter);
+    m_stbMain->addWidget(m_gls1);
     layout->addWidget(m_stbMain);
 }
 
@@ -203,6 +212,7 @@ void TfrmF_Main::buildButtonBars()
             m_barMainBar1->addSeparator();
         QAction *action = m_barMainBar1->addAction(text(FixedButtons[i].caption));
         action->setObjectName(text(FixedButtons[i].name));
+        action->setProperty(EntryRightProperty, text(FixedButtons[i].right));
         connect(action, &QAction::triggered, this, [this, i] { runEntry(i, false); });
     }
     m_barMainBar1->setVisible(false); // shown when option ShowBar is 1
@@ -217,6 +227,7 @@ void TfrmF_Main::buildButtonBars()
     for (int i = 0; i < int(std::size(NavigationItems)); ++i) {
         auto *button = new QToolButton(m_barLeft);
         button->setObjectName(text(NavigationItems[i].name));
+        button->setProperty(EntryRightProperty, text(NavigationItems[i].right));
         button->setText(text(NavigationItems[i].caption));
         button->setFont(QFont(QStringLiteral("微软雅黑"), 9));
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -242,14 +253,9 @@ void TfrmF_Main::showEvent(QShowEvent *event)
 bool TfrmF_Main::signIn()
 {
     QString formClass = QStringLiteral("TfrmF_LoginM");
-    if (AppInfo->GetInteger(BagKey::bYun) == 1) {
+    if (AppInfo->GetInteger(BagKey::bYun) == 1)
         formClass = QStringLiteral("TfrmF_Login");
-        // Not a silent end: the user learns why the program does not start.
-        if (!platform::IsFormClassRegistered(formClass)) {
-            ShowError(QStringLiteral("云端登录功能暂不可用，程序将退出。"), QStringLiteral("错误"));
-            return false;
-        }
-    } else if (AppInfo->GetInteger(BagKey::bSingle) == 1)
+    else if (AppInfo->GetInteger(BagKey::bSingle) == 1)
         formClass = QStringLiteral("TfrmF_LoginS");
     ShowModalByName(formClass);
     return Params->GetInteger(BagKey::ModalResult) == mrOk;
@@ -270,10 +276,13 @@ void TfrmF_Main::runStartUp()
     MakeMenu();
     LoadDDMod();
     LoadAccopt();
+    MakeChartView();
     SetBackupMenu();
+    CheckUpdate();
     if (AppInfo->GetInteger(BagKey::bSingle) == 1)
         m_timers->start(MainTimer::CallBackupToMail);
     bShow = true;
+    openPhoneBox();
     LoadReader();
     m_timers->start(MainTimer::Hint);
     QString shopPri;

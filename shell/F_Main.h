@@ -2,6 +2,7 @@
 
 #include "foundation/BaseFormStyle.h"
 
+#include <QDateTime>
 #include <QString>
 
 class DBPkg;
@@ -17,9 +18,18 @@ class QToolButton;
 class QLabel;
 class QSystemTrayIcon;
 
-namespace platform {
-class WindowMessageEvent;
+namespace controls {
+class ChartView;
 }
+
+namespace platform {
+class UpdateComponent;
+class WindowMessageEvent;
+} // namespace platform
+
+// The dynamic property of each fixed button and navigation item naming the right its
+// click checks (empty: none).
+inline constexpr char EntryRightProperty[] = "entryRight";
 
 // The program's main window: the only window made at start-up and the frame of all
 // work between sign-in and exit. Its first show runs the sign-in of the configured
@@ -40,6 +50,9 @@ public:
     DBPkg *pData1 = nullptr;
     DBPkg *pCall = nullptr;
     qint64 hCallForm = 0; // the open incoming-call window (UM_CALLFORM)
+    qint64 playhand = 0; // the audio library's handle of the running recording
+    int playerrorcode = 0; // what the audio library answered when the recording started
+    QString OutKey; // digits keyed on the phone since the last reset
 
     // The two system-wide keys: the hide/restore key of Config.ini [Login] Key1
     // (only with option FormTop 1) and F11, the goods consumption.
@@ -59,9 +72,16 @@ public:
     void MakeMenu();
     void mnuClick(QAction *item);
     void LoadAccopt();
+    // The welcome page's two charts of recent business (F_MainWelcome.cpp).
+    void MakeChartView();
     void SetBackupMenu();
-    // After the start-up and after every user switch: the entries a cloud account hides
-    // by right (with the cloud sign-in), then the backup items of SetBackupMenu.
+    // Asks the update component whether a newer version is published at the address
+    // the sign-in found; the component offers, downloads and replaces by itself.
+    void CheckUpdate();
+    // After the start-up and after every user switch: a cloud account whose registry row
+    // asks for it shows only the entries the signed-in user has the right to (set both
+    // ways, so a user with more rights sees them again); then the backup items of
+    // SetBackupMenu.
     void HideMenu();
     // A SYSINIT menu row: the data clearing, for the built-in administrator only and after
     // his password.
@@ -88,6 +108,34 @@ public:
     GlobalHotKeys *hotKeys() const { return m_hotKeys; }
     QSystemTrayIcon *tray() const { return m_tryMain; }
 
+    // The phone box (F_MainPhone.cpp). Its state lives in Params, where the call windows
+    // read it; the moments come from the timers' clock.
+    void DeviceOpen();
+    void DeviceClose();
+    void InitTXJUsb();
+    QString GetDailNumber(const QString &Number);
+    void DeviceDailNumber(const QString &Number);
+    void DailNumber_TXJ(const QString &Number);
+    void WMusbCommand(platform::WindowMessageEvent *message);
+    void Ph_OnCallIn(const QString &szCid);
+    void Ph_OnCallInStop();
+    void Ph_OnHangup();
+    void Tk_OnTalkBegin();
+    void StartRecord();
+    void StopRecord();
+    void MakePhoneData();
+    void ResetPhoneState();
+    void Dev_OnAvailableChanged(int bIsAvailable);
+    void MenuHangup(); // a menu row of kind HANGUP
+    void tmrTXJTimer();
+    void tmrRingTimeOutTimer();
+    void tmrDialTimeOutTimer();
+    QLabel *deviceGlyph() const { return m_gls1; }
+
+    controls::ChartView *grdChart = nullptr;
+    controls::ChartView *grdChart1 = nullptr;
+    platform::UpdateComponent *updater() const { return m_ugdApp; }
+
     QTabWidget *pages() const { return m_pgcMain; }
     QMenuBar *mainMenu() const { return m_barMain; }
 
@@ -103,6 +151,7 @@ protected:
 private:
     void buildWindow();
     void buildButtonBars();
+    void buildWelcomePage(QWidget *tabMain);
     void runStartUp();
     bool signIn();
     void runEntry(int index, bool navigation);
@@ -111,6 +160,9 @@ private:
     void buildHiddenShortcuts();
     void handleMessage(platform::WindowMessageEvent *message);
     void terminateProgram();
+    void openPhoneBox();
+    void openCallHint();
+    QDateTime phoneNow() const;
 
     QMenuBar *m_barMain = nullptr;
     QToolBar *m_barMainBar1 = nullptr;
@@ -119,9 +171,11 @@ private:
     QTabWidget *m_pgcMain = nullptr;
     QStatusBar *m_stbMain = nullptr;
     QLabel *m_panels[5] = {};
+    QLabel *m_gls1 = nullptr;
     bool m_started = false;
     bool m_closing = false;
     MainTimers *m_timers = nullptr;
     GlobalHotKeys *m_hotKeys = nullptr;
     QSystemTrayIcon *m_tryMain = nullptr;
+    platform::UpdateComponent *m_ugdApp = nullptr;
 };

@@ -110,6 +110,8 @@ void TfrmF_Main::mnuClick(QAction *item)
         QDesktopServices::openUrl(QUrl::fromLocalFile(platform::ProgramFile(QStringLiteral("帮助.chm"))));
     } else if (type == QLatin1String("SYSINIT")) {
         CallSysInit();
+    } else if (type == QLatin1String("HANGUP")) {
+        MenuHangup();
     } else if (type == QLatin1String("NEWCLIENT")) {
         if (!checkRight(QStringLiteral("T_L_CLIENT_NEW"), QStringLiteral("您无权限执行此操作！")))
             return;
@@ -148,11 +150,6 @@ void TfrmF_Main::SetBackupMenu()
         for (QAction *action : findChildren<QAction *>(QString::fromLatin1(name)))
             action->setVisible(false);
     }
-}
-
-void TfrmF_Main::HideMenu()
-{
-    SetBackupMenu();
 }
 
 void TfrmF_Main::CallSysInit()
@@ -231,6 +228,8 @@ void TfrmF_Main::closeEvent(QCloseEvent *event)
 void TfrmF_Main::FormClose(QObject *sender, bool &freeOnClose)
 {
     TfrmBaseFormStyle::FormClose(sender, freeOnClose);
+    if (Params->GetBool(QStringLiteral("bDeviceOpen")))
+        DeviceClose();
     if (bShow)
         AddOpLog(2, QStringLiteral("退出系统"));
     if (SQLConn && SQLConn->connected())

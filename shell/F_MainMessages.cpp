@@ -72,7 +72,7 @@ void TfrmF_Main::handleMessage(platform::WindowMessageEvent *message)
         SendSingleSMS();
         break;
     case platform::UM_USBCOMMAND:
-        // The phone box's device events; nothing here handles them without a phone box.
+        WMusbCommand(message);
         break;
     case platform::UM_SAVEPRINTTEMPLATE:
         // The designer keeps its unsaved mark unless the template reached its row.
@@ -112,11 +112,6 @@ void TfrmF_Main::PlayRecord()
     const QString path = platform::ProgramFile(QStringLiteral("Record/") + name);
     if (QFileInfo(path).isFile())
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-}
-
-void TfrmF_Main::OutCall()
-{
-    // Dialling is the phone box's; without an open phone box there is nothing to dial.
 }
 
 void TfrmF_Main::SendSingleSMS()

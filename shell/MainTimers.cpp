@@ -49,6 +49,11 @@ int MainTimerInterval(MainTimer timer)
         return 10000;
     case MainTimer::CallBackupToMail:
         return 60000;
+    case MainTimer::TXJ:
+        return 4000;
+    case MainTimer::RingTimeOut:
+    case MainTimer::DialTimeOut:
+        return 6000;
     }
     return 60000;
 }
@@ -126,8 +131,8 @@ void MainTimers::stop(MainTimer timer)
 
 void MainTimers::stopAll()
 {
-    for (MainTimer timer :
-        {MainTimer::Hint, MainTimer::Link, MainTimer::Reserve, MainTimer::Sms, MainTimer::CallBackupToMail})
+    for (MainTimer timer : {MainTimer::Hint, MainTimer::Link, MainTimer::Reserve, MainTimer::Sms,
+             MainTimer::CallBackupToMail, MainTimer::TXJ, MainTimer::RingTimeOut, MainTimer::DialTimeOut})
         stop(timer);
 }
 
@@ -153,6 +158,15 @@ void MainTimers::onTick(int id)
         break;
     case MainTimer::CallBackupToMail:
         tmrCallBackupToMailTimer();
+        break;
+    case MainTimer::TXJ:
+        m_main->tmrTXJTimer();
+        break;
+    case MainTimer::RingTimeOut:
+        m_main->tmrRingTimeOutTimer();
+        break;
+    case MainTimer::DialTimeOut:
+        m_main->tmrDialTimeOutTimer();
         break;
     }
 }

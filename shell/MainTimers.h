@@ -22,6 +22,9 @@ enum class MainTimer {
     Reserve, // tmrReserve: new-reservation pop-ups every 10 s
     Sms, // tmrSMS: the SMS balance warning, once, 5 s after start-up
     CallBackupToMail, // tmrCallBackupToMail: scheduled-backup test every 60 s
+    TXJ, // tmrTXJ: the phone box's status poll every 4 s while it is present
+    RingTimeOut, // tmrRingTimeOut: an incoming call rang out 6 s after its last ring
+    DialTimeOut, // tmrDialTimeOut: the talk is taken as begun 6 s after dialling
 };
 
 int MainTimerInterval(MainTimer timer);

@@ -11,14 +11,18 @@
 #include "shell/F_DBPass.h"
 #include "shell/F_DataBackup.h"
 #include "shell/F_DataRestore.h"
+#include "shell/F_ForgetPass.h"
 #include "shell/F_FormHint.h"
 #include "shell/F_Hint.h"
 #include "shell/F_InputPass.h"
 #include "shell/F_Log.h"
+#include "shell/F_Login.h"
 #include "shell/F_LoginM.h"
 #include "shell/F_LoginS.h"
 #include "shell/F_Main.h"
+#include "shell/F_NewAccunt.h"
 #include "shell/F_PassCheck.h"
+#include "shell/F_Reg.h"
 #include "shell/F_ReLogin.h"
 #include "shell/F_SHOPPRI.h"
 #include "shell/F_SelSkin.h"
@@ -35,6 +39,10 @@ void RegisterShellForms()
     platform::RegisterFormClass<TfrmF_LoginS>(QStringLiteral("TfrmF_LoginS"));
     platform::RegisterFormClass<TfrmF_DBPass>(QStringLiteral("TfrmF_DBPass"));
     platform::RegisterFormClass<TfrmF_LoginM>(QStringLiteral("TfrmF_LoginM"));
+    platform::RegisterFormClass<TfrmF_Login>(QStringLiteral("TfrmF_Login"));
+    platform::RegisterFormClass<TfrmF_Reg>(QStringLiteral("TfrmF_Reg"));
+    platform::RegisterFormClass<TfrmF_ForgetPass>(QStringLiteral("TfrmF_ForgetPass"));
+    platform::RegisterFormClass<TfrmF_NewAccunt>(QStringLiteral("TfrmF_NewAccunt"));
     platform::RegisterFormClass<TfrmF_Log>(QStringLiteral("TfrmF_Log"));
     platform::RegisterFormClass<TfrmSetPass>(QStringLiteral("TfrmSetPass"));
     platform::RegisterFormClass<TfrmF_SetBillCode>(QStringLiteral("TfrmF_SetBillCode"));

@@ -86,6 +86,16 @@ TEST_F(InstalledProgram, ReadsTheConfigBesideItAndWaitsInTheSignInOfItsMode)
     EXPECT_TRUE(log.readAll().contains("DevLocal.ini not Found!"));
 }
 
+// The cloud setting opens the cloud sign-in, which waits for the account.
+TEST_F(InstalledProgram, CloudModeWaitsInTheCloudSignIn)
+{
+    writeConfig("[Version]\r\nbYun=1\r\n");
+    start();
+    ASSERT_TRUE(waitForOutput("modal form TfrmF_Login")) << m_output.constData();
+    EXPECT_FALSE(m_program.waitForFinished(500)) << "the sign-in waits for the user";
+    EXPECT_FALSE(m_output.contains("TfrmF_LoginM") || m_output.contains("TfrmF_LoginS")) << m_output.constData();
+}
+
 // Without a mode setting the multi-user sign-in opens.
 TEST_F(InstalledProgram, WithoutSettingsOpensTheMultiUserSignIn)
 {

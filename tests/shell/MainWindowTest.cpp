@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -260,19 +261,22 @@ TEST_F(MainWindowTest, PrintTemplateIsSavedIntoItsRow)
     EXPECT_TRUE(stored);
 }
 
-// Cloud mode without its sign-in: an error box says so, then the program ends.
-TEST_F(MainWindowTest, CloudModeWithoutItsSignInSaysSoAndEnds)
+// Cloud mode opens the cloud sign-in; closing it ends the program with nothing after it.
+TEST_F(MainWindowTest, CloudModeOpensItsSignInAndClosingItEnds)
 {
     dir.writeFile(QStringLiteral("Config.ini"), "[Version]\r\nbYun=1\r\n");
+    QString opened;
+    RunOnNextModal([&opened](QWidget *dialog) {
+        opened = QString::fromLatin1(dialog->metaObject()->className());
+        QTest::mouseClick(dialog->findChild<QLabel *>("lblClose"), Qt::LeftButton);
+    });
     main = qobject_cast<TfrmF_Main *>(platform::CreateFormByName(QStringLiteral("TfrmF_Main"), nullptr));
     ASSERT_TRUE(main);
     platform::SetMainWindow(main);
     main->show();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return boxes.count() > 0; }, 5000));
-    EXPECT_EQ(boxes.count(), 1);
-    EXPECT_EQ(boxes.last().kind, platform::MessageKind::Error);
-    EXPECT_EQ(boxes.last().text, QStringLiteral("云端登录功能暂不可用，程序将退出。"));
     EXPECT_TRUE(QTest::qWaitFor([this] { return !main || !main->isVisible(); }, 5000));
+    EXPECT_EQ(opened, "TfrmF_Login");
+    EXPECT_EQ(boxes.count(), 0);
     EXPECT_FALSE(main && main->bShow) << "nothing after the sign-in ran";
 }
 

@@ -27,6 +27,8 @@ public:
     void advance(qint64 ms);
     // Sets the time without ticking (a clock put forward or back by the user).
     void setNow(const QDateTime &now) { m_now = now; }
+    // A pause moves the time and ticks nothing: timers due meanwhile tick at the next advance.
+    void pause(int ms) override { m_now = m_now.addMSecs(qMax(0, ms)); }
     // Ticks timer id once now, as a late or doubled tick of the system would.
     void tickNow(int id);
 

@@ -1,0 +1,467 @@
+#include "payments/CostCashTabs.h"
+
+#include "foundation/AppVar.h"
+#include "foundation/BagKeys.h"
+#include "foundation/DBPackage.h"
+#include "foundation/DBProbe.h"
+#include "foundation/FormControls.h"
+#include "foundation/FormOpen.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/SqlText.h"
+#include "foundation/WebUtils.h"
+#include "payments/AppKeyFile.h"
+#include "payments/CheckoutCoupon.h"
+#include "payments/MobileRequests.h"
+#include "payments/PayRecord.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace {
+
+const QString kTip = QStringLiteral("提示");
+
+// The tab of a wallet in pgcCost; the first tab is 0.
+int tabOf(Wallet w)
+{
+    return w == Wallet::Alipay ? 1 : 2;
+}
+
+// An amount box's text as fen: an empty box is 0; false for a text on its way to a
+// number.
+bool amountOfText(const QString &text, Fen *fen)
+{
+    if (text.trimmed().isEmpty()) {
+        *fen = 0;
+        return true;
+    }
+    return TextToFen(text, fen);
+}
+
+} // namespace
+
+TfrmCostCashTabs::TfrmCostCashTabs(CostCashKind kind, QWidget *parent)
+    : TfrmBaseFormStyle(parent)
+{
+    m_model = std::make_unique<CostCashModel>(CostCashSetup::fromBags(kind, *Params, *AccOpt));
+    buildControls();
+    SetDialogBorder(this);
+    InitFormControls(this);
+
+    pgcCost->setTabVisible(tabOf(Wallet::Alipay), TableExists(QStringLiteral("T_L_ALIPAY")));
+    pgcCost->setTabVisible(tabOf(Wallet::WeiXin), TableExists(QStringLiteral("T_L_WXPAY")));
+    edtCOSTAMT->setReadOnly(AccOpt->GetString(QStringLiteral("CHANGEAMT")).trimmed() != QLatin1String("1"));
+    if (m_model->dueRounded())
+        Params->Insert(QStringLiteral("CostAmt"), qint64(m_model->due() / 100));
+    CostAMT = FenToYuan(m_model->due());
+    edtCOSTAMT->setText(FenToText(m_model->due()));
+    JF = m_model->setup().points;
+    AMT = FenToYuan(m_model->setup().balance);
+    if (lblAMT)
+        lblAMT->setText(m_model->balanceLabel());
+    if (lblJF)
+        lblJF->setText(m_model->pointsLabel());
+    m_clientId = Params->GetString(BagKey::ClientID);
+
+    CheckoutResult().writeTo(*Params, m_model->openingKeys());
+    layout()->activate();
+    FormHeight = sizeHint().height();
+    ShowPassPanel();
+    NewTradeNo(TradeNo);
+    Params->Insert(QStringLiteral("TradeNo"), TradeNo);
+    for (const WalletRow &r : m_wallets) {
+        r.tradeNo->setText(QStringLiteral("订单号:") + TradeNo);
+        r.info->clear();
+    }
+    pgcCost->setCurrentIndex(0);
+    const WXMerchant merchant = WXMerchantFromOptions();
+    appid = merchant.appid;
+    mch_id = merchant.mch_id;
+    key = merchant.key;
+    sub_mch_id = merchant.sub_mch_id;
+
+    connectControls();
+    refresh();
+}
+
+TfrmCostCashTabs::~TfrmCostCashTabs() = default;
+
+void TfrmCostCashTabs::connectControls()
+{
+    for (int i = 0; i < CashBoxCount; ++i) {
+        const CashBox b = CashBox(i);
+        const CashRow &r = m_rows[i];
+        if (!r.chk)
+            continue;
+        connect(r.chk, &QCheckBox::clicked, this, [this, b](bool on) { cashClicked(b, on); });
+        connect(r.amount, &QLineEdit::textChanged, this, [this, b](const QString &text) { amountEdited(b, text); });
+        r.amount->installEventFilter(this);
+        if (r.second)
+            connect(r.second, &QLineEdit::textChanged, this, [this, b](const QString &text) {
+                if (m_syncing)
+                    return;
+                m_model->setText(b, text);
+                refresh();
+            });
+    }
+    for (Wallet w : {Wallet::Alipay, Wallet::WeiXin}) {
+        const WalletRow &r = walletRow(w);
+        connect(r.chk, &QCheckBox::clicked, this, [this, w](bool on) { walletClicked(w, false, on); });
+        connect(r.personal, &QCheckBox::clicked, this, [this, w](bool on) { walletClicked(w, true, on); });
+        connect(r.query, &QPushButton::clicked, this, [this, w] { btnQueryResultClick(w); });
+    }
+    connect(edtCOSTAMT, &QLineEdit::textChanged, this, &TfrmCostCashTabs::dueEdited);
+    connect(pgcCost, &QTabWidget::currentChanged, this, [this](int index) {
+        if (!m_syncing)
+            tabShown(index);
+    });
+    connect(btnOK, &QPushButton::clicked, this, &TfrmCostCashTabs::btnOKClick);
+    connect(btnCancel, &QPushButton::clicked, this, [this] { setModalResult(mrCancel); });
+}
+
+std::optional<CashBox> TfrmCostCashTabs::boxOfAmount(const QObject *box) const
+{
+    for (int i = 0; i < CashBoxCount; ++i)
+        if (m_rows[i].amount && m_rows[i].amount == box)
+            return CashBox(i);
+    return std::nullopt;
+}
+
+std::optional<Wallet> TfrmCostCashTabs::walletOfScan(const QObject *box) const
+{
+    for (Wallet w : {Wallet::Alipay, Wallet::WeiXin})
+        if (walletRow(w).scan == box)
+            return w;
+    return std::nullopt;
+}
+
+bool TfrmCostCashTabs::eventFilter(QObject *watched, QEvent *event)
+{
+    // Entering an amount box ticks its tender, as a click on the box would; the focus
+    // coming back with the window (after a message box) is no entering.
+    if (event->type() == QEvent::FocusIn) {
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        const auto b = boxOfAmount(watched);
+        if (b && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !m_model->box(*b).checked
+            && m_model->box(*b).enabled)
+            cashClicked(*b, true);
+    }
+    return TfrmBaseFormStyle::eventFilter(watched, event);
+}
+
+void TfrmCostCashTabs::showEvent(QShowEvent *event)
+{
+    TfrmBaseFormStyle::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TfrmCostCashTabs::FormShow()
+{
+    m_model->applyPayWay();
+    refresh();
+    ShowPassPanel();
+    QLineEdit *focus = edtCOSTAMT;
+    for (const CashRow &r : m_rows)
+        if (r.chk && r.chk->isChecked()) {
+            focus = r.amount;
+            break;
+        }
+    focus->setFocus();
+    focus->selectAll();
+    // The signing key must be in place before any payment of this checkout.
+    WriteAppKeyFile();
+}
+
+void TfrmCostCashTabs::cashClicked(CashBox b, bool on)
+{
+    m_model->setChecked(b, on);
+    refresh();
+    ShowPassPanel();
+    if (b == CashBox::Coupon && on)
+        row(b).second->setFocus();
+}
+
+void TfrmCostCashTabs::amountEdited(CashBox b, const QString &text)
+{
+    if (m_syncing)
+        return;
+    Fen fen = 0;
+    // A text on its way to a number (".") keeps the last amount it read as.
+    if (amountOfText(text, &fen))
+        m_model->setAmount(b, fen);
+    refresh(b);
+}
+
+void TfrmCostCashTabs::dueEdited(const QString &text)
+{
+    if (m_syncing)
+        return;
+    Fen fen = 0;
+    m_model->setDue(amountOfText(text, &fen) ? fen : 0);
+    CostAMT = FenToYuan(m_model->due());
+    refresh();
+}
+
+void TfrmCostCashTabs::walletClicked(Wallet w, bool personalBox, bool on)
+{
+    if (personalBox)
+        m_model->setPersonal(w, on);
+    else
+        m_model->setWalletChecked(w, on);
+    // A code scanned for a wallet that no longer holds the amount must not be paid with later.
+    for (Wallet each : {Wallet::Alipay, Wallet::WeiXin})
+        if (!m_model->scanEnabled(each))
+            walletRow(each).scan->clear();
+    refresh();
+    ShowPassPanel();
+    if (m_model->scanEnabled(w))
+        walletRow(w).scan->setFocus();
+}
+
+void TfrmCostCashTabs::tabShown(int index)
+{
+    if (index != tabOf(Wallet::Alipay) && index != tabOf(Wallet::WeiXin))
+        return;
+    const Wallet w = index == tabOf(Wallet::Alipay) ? Wallet::Alipay : Wallet::WeiXin;
+    if (!m_model->wallet(w).checked)
+        walletClicked(w, false, true);
+    else if (m_model->scanEnabled(w))
+        walletRow(w).scan->setFocus();
+}
+
+void TfrmCostCashTabs::showTab(int index)
+{
+    if (!pgcCost->isTabVisible(index) || !pgcCost->isTabEnabled(index))
+        return;
+    if (pgcCost->currentIndex() == index)
+        tabShown(index);
+    else
+        pgcCost->setCurrentIndex(index);
+}
+
+// Shows the model: every box and label, leaving a box whose text already reads as its
+// amount alone so that typing in it is not disturbed.
+void TfrmCostCashTabs::refresh(std::optional<CashBox> editing)
+{
+    m_syncing = true;
+    for (int i = 0; i < CashBoxCount; ++i) {
+        const CashRow &r = m_rows[i];
+        if (!r.chk)
+            continue;
+        const CostCashModel::BoxState &s = m_model->box(CashBox(i));
+        r.chk->setEnabled(s.enabled);
+        r.chk->setChecked(s.checked);
+        if (CashBox(i) != CashBox::Coupon)
+            r.amount->setEnabled(s.enabled);
+        Fen shown = 0;
+        if (editing != CashBox(i) && !(amountOfText(r.amount->text(), &shown) && shown == s.amount))
+            r.amount->setText(s.amount == 0 && !s.checked ? QString() : FenToText(s.amount));
+        if (r.second) {
+            if (r.second->text() != s.text)
+                r.second->setText(s.text);
+            if (CashBox(i) == CashBox::Coupon)
+                r.second->setEnabled(s.checked);
+        }
+    }
+    pgcCost->setTabEnabled(0, m_model->firstTabEnabled());
+    for (Wallet w : {Wallet::Alipay, Wallet::WeiXin}) {
+        const WalletRow &r = walletRow(w);
+        const CostCashModel::WalletState &s = m_model->wallet(w);
+        pgcCost->setTabEnabled(tabOf(w), m_model->walletTabEnabled(w));
+        r.chk->setChecked(s.checked);
+        r.personal->setChecked(s.personal);
+        r.amount->setText(s.taken ? FenToText(s.amount) : QString());
+        r.scan->setEnabled(m_model->scanEnabled(w));
+    }
+    btnOK->setDefault(m_model->okDefault());
+    m_syncing = false;
+    SetZHaoLing();
+}
+
+void TfrmCostCashTabs::SetZHaoLing()
+{
+    lblZhaoLing->setText(m_model->changeText());
+    lblZhaoLing->setToolTip(m_model->changeHint());
+}
+
+void TfrmCostCashTabs::ShowPassPanel()
+{
+    pnlPassword->setVisible(m_model->passwordShown());
+}
+
+void TfrmCostCashTabs::LookUpCoupon()
+{
+    if (!TableExists(QStringLiteral("T_L_COUPON")))
+        return;
+    const QString sql
+        = QStringLiteral("select AMT from VIW_T_L_COUPON where CODE=") + QuotedStr(m_model->box(CashBox::Coupon).text);
+    QString error;
+    if (!QryPkg->DBSQL(sql, error)) {
+        ShowWarn(error, kTip);
+        return;
+    }
+    if (QryPkg->IsNull()) {
+        ShowWarn(QStringLiteral("电子券信息不存在或已过期！"), kTip);
+        return;
+    }
+    m_model->setCouponAmount(Fen(QryPkg->GetInt(QStringLiteral("AMT"))) * 100);
+    refresh();
+}
+
+bool TfrmCostCashTabs::couponAccepted()
+{
+    const QString code = m_model->box(CashBox::Coupon).text;
+    if (code.trimmed().isEmpty() || !TableExists(QStringLiteral("FUN_CHECKCOUPON")))
+        return true;
+    return CheckoutCouponAccepted(code, m_clientId, m_model->due());
+}
+
+void TfrmCostCashTabs::finish(const QString &tradeNo)
+{
+    m_model->result(tradeNo).writeTo(*Params, m_model->resultKeys());
+    setModalResult(mrOk);
+}
+
+void TfrmCostCashTabs::btnOKClick()
+{
+    for (Wallet w : {Wallet::Alipay, Wallet::WeiXin})
+        if (pgcCost->currentIndex() == tabOf(w) && !m_model->wallet(w).personal) {
+            StartScan(w);
+            return;
+        }
+    if (const auto refusal = m_model->checkOk()) {
+        ShowWarn(refusal->text, kTip);
+        if (refusal->focus)
+            row(*refusal->focus).amount->setFocus();
+        return;
+    }
+    if (!couponAccepted())
+        return;
+    // The typed password is compared here and goes nowhere else.
+    if (pnlPassword->isVisible()
+        && edtPassword->text().toUpper() != Params->GetString(QStringLiteral("ClientPassword")).toUpper()) {
+        ShowWarn(QStringLiteral("会员密码不正确，请重新输入！"), kTip);
+        edtPassword->setFocus();
+        return;
+    }
+    if (!AskOkCancel(QStringLiteral("确定支付信息无误并且结账？"), kTip))
+        return;
+    finish(QString());
+}
+
+void TfrmCostCashTabs::StartScan(Wallet w)
+{
+    const WalletRow &r = walletRow(w);
+    const QString code = r.scan->text().trimmed();
+    if (code.isEmpty()) {
+        ShowWarn(QStringLiteral("请扫描客户付款码！"), kTip);
+        return;
+    }
+    if (const auto refusal = m_model->checkScan(w)) {
+        ShowWarn(*refusal, kTip);
+        return;
+    }
+    // The coupon that pays the rest goes into the result with the scan: it is checked first.
+    if (!couponAccepted())
+        return;
+    Params->Insert(QStringLiteral("TradeNo"), TradeNo);
+    Params->Insert(QStringLiteral("Amt"), FenToYuan(m_model->wallet(w).amount));
+    Params->Insert(QStringLiteral("UserKey"), code);
+    Params->Insert(QStringLiteral("bAlipayReturn"), false);
+    ShowModalByName(w == Wallet::Alipay ? QStringLiteral("TfrmF_Alipay") : QStringLiteral("TfrmF_WXPay"));
+    if (Params->GetInteger(BagKey::ModalResult) == mrOk) {
+        finish(TradeNo);
+        return;
+    }
+    r.info->setText(QStringLiteral("支付失败，原因：") + LastErrMsg);
+    r.query->show();
+}
+
+bool TfrmCostCashTabs::CallQuery()
+{
+    AlipayOrder order;
+    order.outTradeNo = TradeNo;
+    const AlipayExchange exchange
+        = SendAlipayRequest(AlipayMethod::Query, AccOpt->GetString(QStringLiteral("APAppID")), order);
+    if (!exchange.outcome.error.isEmpty())
+        LastErrMsg = exchange.outcome.error;
+    if (exchange.outcome.kind != AlipayOutcome::Done)
+        return false;
+    m_alipayResponse = exchange.outcome.response;
+    ResponseString = exchange.responseString;
+    return true;
+}
+
+bool TfrmCostCashTabs::CallWXQuery()
+{
+    WXOrder order;
+    order.tradeNo = TradeNo;
+    const WXExchange exchange = SendWXPayRequest(WXPayCall::Query, {appid, mch_id, key, sub_mch_id}, order);
+    if (!exchange.outcome.error.isEmpty())
+        LastErrMsg = exchange.outcome.error;
+    if (exchange.outcome.kind != WXOutcome::Done)
+        return false;
+    m_wxReply = exchange.outcome.reply;
+    ResponseString = exchange.responseString;
+    return true;
+}
+
+void TfrmCostCashTabs::btnQueryResultClick(Wallet w)
+{
+    const WalletRow &r = walletRow(w);
+    if (w == Wallet::Alipay) {
+        if (!CallQuery()) {
+            r.info->setText(QStringLiteral("查询失败，原因：") + LastErrMsg);
+            return;
+        }
+        RecordAlipayPayment(m_alipayResponse, TradeNo, ResponseString);
+    } else {
+        // The WeChat Pay texts already say what happened ("请求失败，原因：" ...).
+        if (!CallWXQuery()) {
+            r.info->setText(LastErrMsg);
+            return;
+        }
+        RecordWXPayment(m_wxReply, TradeNo, ResponseString);
+    }
+    finish(TradeNo);
+}
+
+void TfrmCostCashTabs::FormKeyDown(QObject *sender, int &Key, Qt::KeyboardModifiers Shift)
+{
+    TfrmBaseFormStyle::FormKeyDown(sender, Key, Shift);
+    const bool enter = Key == Qt::Key_Return || Key == Qt::Key_Enter;
+    // In the coupon code box Enter looks the coupon up and the form's keys are off.
+    if (row(CashBox::Coupon).second && sender == row(CashBox::Coupon).second) {
+        if (enter) {
+            Key = 0;
+            LookUpCoupon();
+        }
+        return;
+    }
+    if (Key == Qt::Key_F1 || Key == Qt::Key_F2 || Key == Qt::Key_F3) {
+        const int index = Key - Qt::Key_F1;
+        Key = 0;
+        showTab(index);
+        return;
+    }
+    if (!enter)
+        return;
+    Key = 0;
+    if (const auto w = walletOfScan(sender)) {
+        StartScan(*w);
+    } else if (auto *button = qobject_cast<QPushButton *>(sender)) {
+        button->click();
+    } else if (m_model->okDefault()) {
+        btnOKClick();
+    }
+}

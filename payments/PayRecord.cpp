@@ -1,0 +1,42 @@
+#include "payments/PayRecord.h"
+
+#include "foundation/AppVar.h"
+#include "foundation/BagKeys.h"
+#include "foundation/DBPackage.h"
+#include "foundation/LogFile.h"
+#include "foundation/MessageBoxes.h"
+#include "payments/AlipayRequest.h"
+#include "payments/WXPayRequest.h"
+
+void RecordPayment(const QString &sql, const QString &what, const QString &tradeNo, const QString &reply)
+{
+    QString error;
+    if (QryPkg->doSQL(sql, error))
+        return;
+    // The money has moved: the reply is all that is left to put the record right by hand.
+    QString line = reply;
+    line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    WriteLogFile(ErrorLogFile,
+        what + QStringLiteral("，交易号：") + tradeNo + QStringLiteral("，记录保存失败：") + error
+            + QStringLiteral("，应答：") + line);
+    ShowWarn(what + QStringLiteral("，但记录保存失败，交易号：") + tradeNo
+            + QStringLiteral("。请记下交易号并联系管理员补录！"),
+        QStringLiteral("警告"));
+}
+
+void RecordAlipayPayment(const QJsonObject &response, const QString &tradeNo, const QString &reply)
+{
+    const QString alipayNo = response.value(QStringLiteral("trade_no")).toString();
+    RecordPayment(AlipayInsertSql(response, AppInfo->GetString(BagKey::UserID), AppInfo->GetString(BagKey::T_L_SHOP_ID),
+                      AccOpt->GetString(QStringLiteral("APAppID"))),
+        QStringLiteral("支付宝已收款"), tradeNo + (alipayNo.isEmpty() ? QString() : QLatin1String("/") + alipayNo),
+        reply);
+}
+
+void RecordWXPayment(const QMap<QString, QString> &elements, const QString &tradeNo, const QString &reply)
+{
+    const QString transactionId = elements.value(QStringLiteral("transaction_id"));
+    RecordPayment(WXInsertSql(elements, AppInfo->GetString(BagKey::UserID), AppInfo->GetString(BagKey::T_L_SHOP_ID)),
+        QStringLiteral("微信已收款"),
+        tradeNo + (transactionId.isEmpty() ? QString() : QLatin1String("/") + transactionId), reply);
+}
