@@ -4,6 +4,9 @@
 // every row, grouping by one column, and the memory the view adds to the data set.
 // Targets: first paint within 2x of the minimal model and <= 50 ms; a page <= 16 ms;
 // sorting within 3x; sums <= 10 ms; grouping <= 200 ms; the view <= 10 % of the set.
+// At 1,000,000 rows (the sized benchmarks, the minimal model measured in the same run):
+// first paint within 1.2x the minimal model, grouping under 500 ms of CPU, and an edited
+// value reaching the footer without a walk over every row.
 #include "controls/GridModel.h"
 #include "controls/GridView.h"
 #include "platform/MemDataSet.h"
@@ -17,8 +20,10 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <time.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <random>
 
@@ -33,6 +38,9 @@ using platform::Value;
 namespace {
 
 constexpr int kRows = 100000;
+// The minimal model keeps the values of at most this many rows and repeats them below:
+// a first paint reads only the rows on the screen.
+constexpr int kValueRows = 100000;
 constexpr int kColumns = 20;
 const QSize kViewSize(1200, 700);
 
@@ -65,7 +73,15 @@ struct Fixture
     std::unique_ptr<MemDataSet> set = std::make_unique<MemDataSet>();
     std::vector<QVariant> values;
     std::size_t setBytes = 0;
+    int rows = 0;
 };
+
+double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 std::size_t heapInUse()
 {
@@ -73,42 +89,47 @@ std::size_t heapInUse()
     return info.uordblks + info.hblkhd; // small blocks and mapped (large) ones
 }
 
-Fixture &fixture()
+Fixture &fixture(int rows = kRows)
 {
-    static Fixture f = [] {
-        Fixture out;
+    static std::map<int, std::unique_ptr<Fixture>> fixtures;
+    std::unique_ptr<Fixture> &f = fixtures[rows];
+    if (!f) {
+        f = std::make_unique<Fixture>();
+        Fixture &out = *f;
+        out.rows = rows;
         const std::size_t before = heapInUse();
         QList<platform::FieldDef> fields;
         for (int c = 0; c < kColumns; ++c)
             fields.append({QStringLiteral("F%1").arg(c), typeOf(c)});
         out.set->setFields(fields);
-        out.set->reserve(kRows);
+        out.set->reserve(rows);
         std::vector<Value> row(kColumns);
         std::mt19937 random(7);
-        for (int r = 0; r < kRows; ++r) {
+        for (int r = 0; r < rows; ++r) {
             for (int c = 0; c < kColumns; ++c)
                 row[c] = (r + c) % 17 == 0 ? Value::null() : valueOf(r, c, quint32(random()));
             out.set->appendLoaded(row);
         }
         out.set->open();
         out.setBytes = heapInUse() - before;
-        out.values.reserve(std::size_t(kRows) * kColumns);
-        for (int r = 0; r < kRows; ++r) {
+        const int valueRows = std::min(rows, kValueRows);
+        out.values.reserve(std::size_t(valueRows) * kColumns);
+        for (int r = 0; r < valueRows; ++r) {
             for (int c = 0; c < kColumns; ++c)
                 out.values.push_back(out.set->valueAt(r, c).toVariant());
         }
-        return out;
-    }();
-    return f;
+    }
+    return *f;
 }
 
 class VectorModel : public QAbstractTableModel
 {
 public:
-    explicit VectorModel(const std::vector<QVariant> &values)
+    explicit VectorModel(const std::vector<QVariant> &values, int rows = kRows)
         : m_values(values)
+        , m_rows(rows)
     { }
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override { return parent.isValid() ? 0 : kRows; }
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override { return parent.isValid() ? 0 : m_rows; }
     int columnCount(const QModelIndex &parent = QModelIndex()) const override
     {
         return parent.isValid() ? 0 : kColumns;
@@ -117,11 +138,13 @@ public:
     {
         if (role != Qt::DisplayRole)
             return QVariant();
-        return m_values[std::size_t(index.row()) * kColumns + index.column()].toString();
+        const std::size_t row = std::size_t(index.row() % kValueRows);
+        return m_values[row * kColumns + index.column()].toString();
     }
 
 private:
     const std::vector<QVariant> &m_values;
+    int m_rows;
 };
 
 std::unique_ptr<GridView> makeGrid(MemDataSet *set)
@@ -242,6 +265,91 @@ void BM_GroupByOneColumn(benchmark::State &state)
     }
 }
 BENCHMARK(BM_GroupByOneColumn)->Unit(benchmark::kMillisecond);
+
+// The minimal model and the grid in turn, each built and painted once per iteration.
+void BM_FirstPaintBesideMinimalModel(benchmark::State &state)
+{
+    Fixture &f = fixture(int(state.range(0)));
+    double minimal = 0;
+    double grid = 0;
+    for (auto _ : state) {
+        double start = threadCpuSeconds();
+        {
+            VectorModel model(f.values, f.rows);
+            QTableView view;
+            view.setModel(&model);
+            view.resize(kViewSize);
+            benchmark::DoNotOptimize(view.grab());
+        }
+        minimal += threadCpuSeconds() - start;
+        start = threadCpuSeconds();
+        {
+            auto g = makeGrid(f.set.get());
+            benchmark::DoNotOptimize(g->grab());
+        }
+        grid += threadCpuSeconds() - start;
+    }
+    const double n = double(state.iterations());
+    state.counters["minimal_ms"] = minimal * 1e3 / n;
+    state.counters["grid_ms"] = grid * 1e3 / n;
+    state.counters["ratio"] = grid / minimal;
+}
+BENCHMARK(BM_FirstPaintBesideMinimalModel)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// One value of the summed column edited through the grid, then the footer painted:
+// CPU time per edit, beside the same edits with the footer off.
+void BM_EditThenPaintFooter(benchmark::State &state)
+{
+    constexpr int kEdits = 200;
+    Fixture &f = fixture(int(state.range(0)));
+    double withFooter = 0;
+    double without = 0;
+    for (auto _ : state) {
+        for (const bool footer : {true, false}) {
+            auto grid = makeGrid(f.set.get());
+            grid->grab();
+            controls::GridModel *model = grid->model();
+            std::mt19937 random(3);
+            const double start = threadCpuSeconds();
+            for (int i = 0; i < kEdits; ++i) {
+                const int row = int(random() % std::uint32_t(f.rows));
+                model->setData(model->index(row, 2), QVariant(double(random() % 100000) / 100.0), Qt::EditRole);
+                if (footer)
+                    benchmark::DoNotOptimize(model->footerText(2));
+            }
+            (footer ? withFooter : without) += threadCpuSeconds() - start;
+        }
+    }
+    f.set->cancelUpdates(); // the other benchmarks read the rows as loaded
+    const double edits = double(kEdits) * double(state.iterations());
+    state.counters["per_edit_us"] = withFooter * 1e6 / edits;
+    state.counters["no_footer_us"] = without * 1e6 / edits;
+}
+BENCHMARK(BM_EditThenPaintFooter)->Arg(100000)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_GroupByOneColumnSized(benchmark::State &state)
+{
+    Fixture &f = fixture(int(state.range(0)));
+    controls::GridModel model;
+    model.setDataSet(f.set.get());
+    for (int c = 0; c < 4; ++c) {
+        GridColumn column;
+        column.fieldName = QStringLiteral("F%1").arg(c == 0 ? 3 : c);
+        column.summary = c == 2 ? SummaryKind::Sum : SummaryKind::None;
+        model.addColumn(column);
+    }
+    double cpu = 0;
+    for (auto _ : state) {
+        const double start = threadCpuSeconds();
+        model.setGroupColumns({0}); // 5,000 member names
+        cpu += threadCpuSeconds() - start;
+        state.PauseTiming();
+        model.setGroupColumns({});
+        state.ResumeTiming();
+    }
+    state.counters["cpu_ms"] = cpu * 1e3 / double(state.iterations());
+}
+BENCHMARK(BM_GroupByOneColumnSized)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_ViewMemoryOverDataSet(benchmark::State &state)
 {

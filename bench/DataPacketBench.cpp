@@ -1,7 +1,8 @@
 // A select of 100,000 rows x 20 mixed columns as the application server sends it (a
 // zlib-compressed data packet): inflating it and loading it into the data set, then
 // reading every value, beside the floor of inflating the same bytes and one pass over
-// them. Target: within 3x of the floor; peak memory under 3x the unpacked packet.
+// them. Target: within 3x of the floor; peak memory at most 1.3x the unpacked packet at
+// 100,000 and 1,000,000 rows (docs/data-packet.md says where the 0.3 goes).
 // Also a grid over the data set scrolled from top to bottom, counting the cells it reads,
 // and the cost of the first edit, insert and cancel and of 10,000 edits at 10k, 100k and
 // 1M rows. Target: the same cost at every size.
@@ -93,11 +94,15 @@ struct Packets
     QByteArray packed;
 };
 
-const Packets &packets()
+const Packets &packets(int rows = kRows)
 {
-    static const Packets p = [] {
+    static std::map<int, Packets> made;
+    auto found = made.find(rows);
+    if (found != made.end())
+        return found->second;
+    const Packets p = [rows] {
         MemDataSet ds;
-        fill(ds, kRows);
+        fill(ds, rows);
         Packets out;
         out.plain = ds.dataPacket();
         uLongf size = compressBound(out.plain.size());
@@ -107,7 +112,7 @@ const Packets &packets()
         out.packed.resize(qsizetype(size));
         return out;
     }();
-    return p;
+    return made.emplace(rows, p).first->second;
 }
 
 QByteArray inflate(const Packets &p)
@@ -266,7 +271,7 @@ BENCHMARK(BM_LoadPacketOnly)->Unit(benchmark::kMillisecond);
 // Peak resident memory of inflating, loading and reading, over the unpacked packet size.
 void BM_PeakMemory(benchmark::State &state)
 {
-    const Packets &p = packets();
+    const Packets &p = packets(int(state.range(0)));
     for (auto _ : state) {
         // Memory freed by the benchmarks before stays in the process and would be reused
         // unseen: give it back first, so the peak counts every page this load touches.
@@ -286,12 +291,12 @@ void BM_PeakMemory(benchmark::State &state)
         state.counters["peak_over_packet"] = ratio;
         if (peak <= 0 || ratio <= 0)
             state.SkipWithError("the peak could not be measured");
-        else if (ratio > 3)
-            state.SkipWithError("peak memory above 3x the unpacked packet");
+        else if (ratio > 1.3)
+            state.SkipWithError("peak memory above 1.3x the unpacked packet");
     }
     setSizes(state, p);
 }
-BENCHMARK(BM_PeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeakMemory)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A grid over 100,000 rows scrolled page by page from top to bottom.
 void BM_GridScrollTopToBottom(benchmark::State &state)

@@ -2,7 +2,9 @@
 // count, column heads, five fields per row, table sum, summary, page foot; 40 rows a table,
 // 26 pages) and painting its pages into a PDF, beside plain QPainter drawing the same texts
 // at the same places into a PDF in the same run. The report should make at least 100 pages
-// a second and stay within 2.5 times the plain drawing.
+// a second and stay within 2.5 times the plain drawing. The sized ratio (1,000, 10,000 and
+// 100,000 detail rows, both measured in CPU time in the same run) should stay within 2x
+// at every size, and the report's time per row should not grow with the rows.
 #include "reports/ParvelReportStyle.h"
 #include "reports/ReportCell.h"
 #include "reports/ReportLine.h"
@@ -21,7 +23,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <cstdio>
+#include <map>
+#include <memory>
 
 namespace {
 
@@ -82,14 +88,14 @@ struct ReportData
 {
     platform::MemDataSet master;
     platform::MemDataSet detail;
-    ReportData()
+    explicit ReportData(int rows = DetailRows)
     {
         master.setFields({{"SHOP", FieldType::String, 20}, {"BILLNO", FieldType::String, 20}});
         master.appendLoaded({QStringLiteral("东门店"), QStringLiteral("XS202405010001")});
         master.open();
         detail.setFields({{"NO", FieldType::Integer, 0}, {"GOODS", FieldType::String, 40}, {"QTY", FieldType::Float, 0},
             {"PRICE", FieldType::Currency, 0}, {"AMT", FieldType::Currency, 0}});
-        for (int i = 1; i <= DetailRows; ++i) {
+        for (int i = 1; i <= rows; ++i) {
             const double price = 3.5 + i % 17;
             detail.appendLoaded(
                 {i, QStringLiteral("商品%1 规格%2").arg(i).arg(i % 7), double(i % 5 + 1), price, price * (i % 5 + 1)});
@@ -98,22 +104,32 @@ struct ReportData
     }
 };
 
-ReportData &data()
+ReportData &data(int rows = DetailRows)
 {
-    static ReportData d;
-    return d;
+    static std::map<int, std::unique_ptr<ReportData>> made;
+    std::unique_ptr<ReportData> &d = made[rows];
+    if (!d)
+        d = std::make_unique<ReportData>(rows);
+    return *d;
 }
 
-void loadReport(TParvelReportStyle &report)
+double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+void loadReport(TParvelReportStyle &report, int rows = DetailRows)
 {
     QByteArray bytes = templateBytes();
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     report.LoadFromStream(buffer);
-    report.setMasterSource(&data().master);
-    report.setDataSource(&data().detail);
-    report.SetDataset(QStringLiteral("M"), &data().master);
-    report.SetDataset(QStringLiteral("D"), &data().detail);
+    report.setMasterSource(&data(rows).master);
+    report.setDataSource(&data(rows).detail);
+    report.SetDataset(QStringLiteral("M"), &data(rows).master);
+    report.SetDataset(QStringLiteral("D"), &data(rows).detail);
 }
 
 std::unique_ptr<QPdfWriter> pdfWriter(QBuffer &out)
@@ -184,11 +200,11 @@ struct PlainText
 };
 using PlainPages = QList<QList<PlainText>>;
 
-PlainPages plainPages()
+PlainPages plainPages(int rows = DetailRows)
 {
     FakeReportPrinter printer(false);
     TParvelReportStyle report(&printer);
-    loadReport(report);
+    loadReport(report, rows);
     report.PreparePrint(false);
     PlainPages pages;
     for (const auto &page : report.Pages()) {
@@ -250,6 +266,33 @@ void BM_ReportOverPlainRatio(benchmark::State &state)
     state.counters["ratio"] = plainNs > 0 ? double(reportNs) / double(plainNs) : 0;
 }
 BENCHMARK(BM_ReportOverPlainRatio)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// The same pair at a growing number of detail rows, in CPU time.
+void BM_ReportOverPlainBySize(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    FakeReportPrinter printer(false);
+    TParvelReportStyle report(&printer);
+    loadReport(report, rows);
+    const PlainPages pages = plainPages(rows);
+    double reportCpu = 0;
+    double plainCpu = 0;
+    for (auto _ : state) {
+        double start = threadCpuSeconds();
+        reportToPdf(report);
+        reportCpu += threadCpuSeconds() - start;
+        start = threadCpuSeconds();
+        plainToPdf(pages);
+        plainCpu += threadCpuSeconds() - start;
+    }
+    const double n = double(state.iterations());
+    state.counters["pages"] = double(pages.size());
+    state.counters["report_ms"] = reportCpu * 1e3 / n;
+    state.counters["plain_ms"] = plainCpu * 1e3 / n;
+    state.counters["report_us_per_row"] = reportCpu * 1e6 / n / rows;
+    state.counters["ratio"] = plainCpu > 0 ? reportCpu / plainCpu : 0;
+}
+BENCHMARK(BM_ReportOverPlainBySize)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

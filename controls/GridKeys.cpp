@@ -1,7 +1,10 @@
 #include "controls/GridKeys.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numeric>
+#include <unordered_map>
 
 namespace controls {
 
@@ -47,7 +50,7 @@ bool integerOf(const ColumnStore::Column &c, int rec, qint64 *out)
 
 } // namespace
 
-GridKeys::GridKeys(const platform::MemDataSet &dataSet, int field, const std::vector<int> &dataRows)
+GridKeys::GridKeys(const platform::MemDataSet &dataSet, int field, const std::vector<int> &dataRows, bool ranked)
 {
     const ColumnStore &store = dataSet.store();
     const ColumnStore::Column &c = store.column(field);
@@ -59,6 +62,9 @@ GridKeys::GridKeys(const platform::MemDataSet &dataSet, int field, const std::ve
     } else if (c.width > 0) {
         m_kind = Kind::Integer;
         m_ints.resize(n);
+    } else if (ranked) {
+        rankTexts(c, dataSet, dataRows);
+        return;
     } else {
         m_kind = Kind::Bytes;
         m_bytes.resize(n);
@@ -66,7 +72,7 @@ GridKeys::GridKeys(const platform::MemDataSet &dataSet, int field, const std::ve
     for (std::size_t i = 0; i < n; ++i) {
         const int rec = dataSet.recordAt(dataRows[i]);
         if (rec < 0 || ValueState(c.state[rec]) != ValueState::Present) {
-            m_null[i] = 1;
+            m_null[i] = rec < 0 ? quint8(ValueState::Null) : c.state[rec];
             continue;
         }
         switch (m_kind) {
@@ -83,16 +89,48 @@ GridKeys::GridKeys(const platform::MemDataSet &dataSet, int field, const std::ve
     }
 }
 
+void GridKeys::rankTexts(
+    const ColumnStore::Column &c, const platform::MemDataSet &dataSet, const std::vector<int> &rows)
+{
+    m_kind = Kind::Integer;
+    const std::size_t n = rows.size();
+    m_ints.resize(n);
+    // Each row first gets the number of its text in order of appearance, then that text's rank.
+    std::unordered_map<std::string_view, qint64> ids;
+    std::vector<std::string_view> distinct;
+    for (std::size_t i = 0; i < n; ++i) {
+        const int rec = dataSet.recordAt(rows[i]);
+        if (rec < 0 || ValueState(c.state[rec]) != ValueState::Present) {
+            m_null[i] = rec < 0 ? quint8(ValueState::Null) : c.state[rec];
+            continue;
+        }
+        const std::string_view text(c.heap.data() + c.start[rec], c.length[rec]);
+        const auto [it, added] = ids.try_emplace(text, qint64(distinct.size()));
+        if (added)
+            distinct.push_back(text);
+        m_ints[i] = it->second;
+    }
+    std::vector<int> order(distinct.size());
+    std::iota(order.begin(), order.end(), 0);
+    // UTF-8 bytes compare in code point order, as compare() takes them.
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return distinct[a] < distinct[b]; });
+    std::vector<qint64> rankOf(distinct.size());
+    for (std::size_t r = 0; r < order.size(); ++r)
+        rankOf[order[r]] = qint64(r);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!m_null[i])
+            m_ints[i] = rankOf[std::size_t(m_ints[i])];
+    }
+}
+
 GridKeys::GridKeys(std::vector<QString> texts)
     : m_kind(Kind::Text)
     , m_null(texts.size(), 0)
     , m_texts(std::move(texts))
 { }
 
-int GridKeys::compare(int a, int b) const
+int GridKeys::compareOther(int a, int b) const
 {
-    if (m_null[a] || m_null[b])
-        return int(m_null[b]) - int(m_null[a]);
     switch (m_kind) {
     case Kind::Integer:
         return m_ints[a] < m_ints[b] ? -1 : (m_ints[b] < m_ints[a] ? 1 : 0);
@@ -130,6 +168,23 @@ bool scaledNumber(const ColumnStore &store, int record, int field, qint64 *scale
         if (ok)
             *scaled = std::llround(v * SummaryScale);
         return ok;
+    }
+    return false;
+}
+
+bool GridKeys::same(int a, int b) const
+{
+    if (m_null[a] || m_null[b])
+        return m_null[a] == m_null[b];
+    switch (m_kind) {
+    case Kind::Integer:
+        return m_ints[a] == m_ints[b];
+    case Kind::Float:
+        return m_floats[a] == m_floats[b];
+    case Kind::Bytes:
+        return m_bytes[a] == m_bytes[b];
+    case Kind::Text:
+        return m_texts[a] == m_texts[b];
     }
     return false;
 }

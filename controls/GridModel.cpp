@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <numeric>
@@ -19,6 +20,17 @@ using platform::MemDataSet;
 using platform::Value;
 
 namespace {
+
+// std::llround of x (halves away from zero) without the library call: x less its
+// truncation is exact below 2^53, and larger values are whole already.
+inline qint64 roundScaled(double x)
+{
+    if (!(std::fabs(x) < 4.0e18))
+        return std::llround(x);
+    const qint64 whole = qint64(x);
+    const double rest = x - double(whole);
+    return whole + (rest >= 0.5 ? 1 : 0) - (rest <= -0.5 ? 1 : 0);
+}
 
 bool sameText(const QVariant &stored, const Value &v)
 {
@@ -37,6 +49,7 @@ void GridModel::setDataSet(MemDataSet *dataSet)
         disconnect(c);
     m_connections.clear();
     m_ds = dataSet;
+    m_editRow = -1;
     if (dataSet) {
         m_connections << connect(dataSet, &MemDataSet::contentReset, this, &GridModel::dataSetChanged)
                       << connect(dataSet, &MemDataSet::rowInserted, this, &GridModel::dataSetChanged)
@@ -58,7 +71,8 @@ int GridModel::addColumn(const GridColumn &column)
     if (field >= 0 && !m_ds->isFieldVisible(field))
         m_cols.last().visible = false;
     m_fields.push_back(field);
-    m_footer.push_back(std::numeric_limits<double>::quiet_NaN());
+    m_footer.push_back(Tally());
+    m_editRow = -1;
     endInsertColumns();
     lookupChanged();
     return int(m_cols.size()) - 1;
@@ -70,7 +84,8 @@ void GridModel::setColumn(int column, const GridColumn &value)
         return;
     m_cols[column] = value;
     m_fields[column] = m_ds ? m_ds->findAnyField(value.fieldName) : -1;
-    m_footer[column] = std::numeric_limits<double>::quiet_NaN();
+    m_footer[column] = Tally();
+    m_editRow = -1;
     Q_EMIT headerDataChanged(Qt::Horizontal, column, column);
     lookupChanged();
     Q_EMIT summariesChanged();
@@ -93,6 +108,7 @@ void GridModel::removeColumnAt(int column)
     m_cols.removeAt(column);
     m_fields.erase(m_fields.begin() + column);
     m_footer.erase(m_footer.begin() + column);
+    m_editRow = -1;
     endRemoveColumns();
     m_groupCols.removeAll(column);
     for (int &g : m_groupCols)
@@ -108,6 +124,7 @@ void GridModel::clearColumns()
     m_cols.clear();
     m_fields.clear();
     m_footer.clear();
+    m_editRow = -1;
     m_groupCols.clear();
     m_filters.clear();
     m_sortCol = -1;
@@ -187,7 +204,7 @@ void GridModel::rebuild()
     buildOrder();
     buildGroups();
     buildDisplay();
-    std::fill(m_footer.begin(), m_footer.end(), std::numeric_limits<double>::quiet_NaN());
+    dropFooters();
     endResetModel();
     Q_EMIT rowsRebuilt();
     Q_EMIT summariesChanged();
@@ -196,6 +213,8 @@ void GridModel::rebuild()
 void GridModel::buildOrder()
 {
     m_shown.clear();
+    m_groupKeys.clear();
+    m_groupKeyOrder.clear();
     m_identity = false;
     if (!m_ds || !m_ds->isActive())
         return;
@@ -232,7 +251,7 @@ void GridModel::buildOrder()
                 texts.push_back(displayText(row, c));
             keys.emplace_back(std::move(texts));
         } else {
-            keys.emplace_back(*m_ds, fieldOf(c), m_shown);
+            keys.emplace_back(*m_ds, fieldOf(c), m_shown, m_groupCols.contains(c));
         }
     }
     std::vector<int> perm(m_shown.size());
@@ -252,6 +271,15 @@ void GridModel::buildOrder()
     for (std::size_t i = 0; i < perm.size(); ++i)
         sorted[i] = m_shown[perm[i]];
     m_shown.swap(sorted);
+    // The group columns' keys, read once, split the sorted rows into groups.
+    for (int level = 0; level < m_groupCols.size(); ++level) {
+        const int c = m_groupCols[level];
+        if (m_cols[c].editor == EditorKind::Lookup || !storedField(c))
+            break; // grouped by the stored key, sorted by the shown name: read the values
+        m_groupKeys.push_back(std::move(keys[level]));
+    }
+    if (!m_groupKeys.empty())
+        m_groupKeyOrder = std::move(perm);
 }
 
 void GridModel::buildGroups()
@@ -259,6 +287,11 @@ void GridModel::buildGroups()
     m_groups.clear();
     m_topGroups.clear();
     m_childGroups.clear();
+    // Keys left by buildOrder serve this one split only (a later refresh reads the values).
+    const std::vector<GridKeys> groupKeys = std::move(m_groupKeys);
+    const std::vector<int> keyOrder = std::move(m_groupKeyOrder);
+    m_groupKeys.clear();
+    m_groupKeyOrder.clear();
     if (m_groupCols.isEmpty())
         return;
     // Splits [begin, end) into runs of one value of the level's column, then each run
@@ -267,12 +300,18 @@ void GridModel::buildGroups()
         = [&](int level, int begin, int end, std::vector<int> &out) {
               const int col = m_groupCols[level];
               const int field = fieldOf(col);
+              const GridKeys *keys = level < int(groupKeys.size()) ? &groupKeys[level] : nullptr;
               int start = begin;
               while (start < end) {
-                  const Value first = m_ds->valueAt(shownRowAt(start), field);
                   int stop = start + 1;
-                  while (stop < end && m_ds->valueAt(shownRowAt(stop), field) == first)
-                      ++stop;
+                  if (keys) {
+                      while (stop < end && keys->same(keyOrder[stop], keyOrder[start]))
+                          ++stop;
+                  } else {
+                      const Value first = m_ds->valueAt(shownRowAt(start), field);
+                      while (stop < end && m_ds->valueAt(shownRowAt(stop), field) == first)
+                          ++stop;
+                  }
                   Group g;
                   g.level = level;
                   g.begin = start;
@@ -594,65 +633,119 @@ QString GridModel::lookupText(int column, const Value &key) const
     return it->value(key.toString());
 }
 
-double GridModel::summarize(int column, int begin, int end, bool *empty) const
+void GridModel::addRecord(int column, int record, int sign, Tally &t) const
 {
     const int field = fieldOf(column);
+    const platform::ColumnStore &store = m_ds->store();
+    if (m_cols[column].summary == SummaryKind::Count) {
+        const auto &state = store.column(field).state;
+        if (record >= 0 && platform::ValueState(state[record]) == platform::ValueState::Present)
+            t.count += sign;
+        return;
+    }
+    qint64 v = 0;
+    if (scaledNumber(store, record, field, &v)) {
+        t.sum += sign * v;
+        t.count += sign;
+    }
+}
+
+GridModel::Tally GridModel::tally(int column, int begin, int end) const
+{
+    Tally t;
+    t.valid = true;
+    if (!m_ds || !storedField(column))
+        return t;
+    const platform::ColumnStore::Column &c = m_ds->store().column(fieldOf(column));
+    const bool count = m_cols[column].summary == SummaryKind::Count;
+    if (!count && !platform::isFloatType(c.type)) {
+        for (int p = begin; p < end; ++p)
+            addRecord(column, m_ds->recordAt(shownRowAt(p)), 1, t);
+        return t;
+    }
+    // The common footers (counts, money and quantities) in one pass over the column.
+    const auto present = std::uint8_t(platform::ValueState::Present);
+    const std::uint8_t *state = c.state.data();
+    const char *fixed = c.fixed.data();
+    for (int p = begin; p < end; ++p) {
+        const int rec = m_ds->recordAt(m_identity ? p : m_shown[p]);
+        if (rec < 0 || state[rec] != present)
+            continue;
+        ++t.count;
+        if (!count) {
+            double v;
+            std::memcpy(&v, fixed + std::size_t(rec) * sizeof(double), sizeof(double));
+            t.sum += roundScaled(v * SummaryScale);
+        }
+    }
+    return t;
+}
+
+double GridModel::summaryOf(int column, const Tally &t, bool *empty) const
+{
     *empty = true;
     if (!m_ds || !storedField(column))
         return 0;
-    const platform::ColumnStore &store = m_ds->store();
     const SummaryKind kind = m_cols[column].summary;
-    qint64 count = 0;
-    qint64 sum = 0;
     if (kind == SummaryKind::Count) {
-        const auto &state = store.column(field).state;
-        for (int p = begin; p < end; ++p) {
-            const int rec = m_ds->recordAt(shownRowAt(p));
-            count += rec >= 0 && platform::ValueState(state[rec]) == platform::ValueState::Present;
-        }
         *empty = false;
-        return double(count);
-    }
-    for (int p = begin; p < end; ++p) {
-        qint64 v = 0;
-        if (scaledNumber(store, m_ds->recordAt(shownRowAt(p)), field, &v)) {
-            sum += v;
-            ++count;
-        }
+        return double(t.count);
     }
     if (kind == SummaryKind::Average) {
-        *empty = count == 0;
-        return count ? double(sum) / SummaryScale / double(count) : 0.0;
+        *empty = t.count == 0;
+        return t.count ? double(t.sum) / SummaryScale / double(t.count) : 0.0;
     }
     *empty = false;
-    return double(sum) / SummaryScale;
+    return double(t.sum) / SummaryScale;
+}
+
+double GridModel::summarize(int column, int begin, int end, bool *empty) const
+{
+    return summaryOf(column, tally(column, begin, end), empty);
+}
+
+QString GridModel::summaryText(int column, const Tally &t, const QString &format) const
+{
+    if (m_cols[column].summary == SummaryKind::None)
+        return QString();
+    bool empty = false;
+    const double v = summaryOf(column, t, &empty);
+    return empty ? QString() : formatFloat(format, v);
 }
 
 QString GridModel::summaryText(int column, int begin, int end, const QString &format) const
 {
     if (m_cols[column].summary == SummaryKind::None)
         return QString();
-    bool empty = false;
-    const double v = summarize(column, begin, end, &empty);
-    return empty ? QString() : formatFloat(format, v);
+    return summaryText(column, tally(column, begin, end), format);
+}
+
+const GridModel::Tally &GridModel::footerTally(int column) const
+{
+    Tally &t = m_footer[column];
+    if (!t.valid)
+        t = tally(column, 0, shownRowCount());
+    return t;
+}
+
+void GridModel::dropFooters()
+{
+    std::fill(m_footer.begin(), m_footer.end(), Tally());
 }
 
 double GridModel::summaryValue(int column) const
 {
     if (column < 0 || column >= m_cols.size())
         return 0;
-    if (std::isnan(m_footer[column])) {
-        bool empty = false;
-        m_footer[column] = summarize(column, 0, shownRowCount(), &empty);
-    }
-    return m_footer[column];
+    bool empty = false;
+    return summaryOf(column, footerTally(column), &empty);
 }
 
 QString GridModel::footerText(int column) const
 {
     if (column < 0 || column >= m_cols.size() || m_cols[column].summary == SummaryKind::None)
         return QString();
-    return summaryText(column, 0, shownRowCount(), m_cols[column].footerFormat);
+    return summaryText(column, footerTally(column), m_cols[column].footerFormat);
 }
 
 bool GridModel::hasSummaries() const
@@ -666,12 +759,47 @@ bool GridModel::hasSummaries() const
 void GridModel::dataSetChanged()
 {
     m_expandedMasters.clear();
+    m_editRow = -1;
     rebuild();
+}
+
+bool GridModel::isShown(int dataRow) const
+{
+    if (m_identity)
+        return m_ds && dataRow >= 0 && dataRow < m_ds->recordCount();
+    return std::find(m_shown.cbegin(), m_shown.cend(), dataRow) != m_shown.cend();
 }
 
 void GridModel::rowChanged(int dataRow)
 {
-    std::fill(m_footer.begin(), m_footer.end(), std::numeric_limits<double>::quiet_NaN());
+    if (m_ds && m_ds->state() == platform::DataSetState::Edit && dataRow == m_ds->recNo()) {
+        // Until the edit is posted the footer counts the row's stored values; they are
+        // kept here to be taken out again when the new ones come in.
+        if (m_editRow != dataRow) {
+            m_editRow = dataRow;
+            m_editTally.assign(m_cols.size(), Tally());
+            const int record = m_ds->recordAt(dataRow);
+            for (int c = 0; c < m_cols.size(); ++c) {
+                if (storedField(c))
+                    addRecord(c, record, 1, m_editTally[c]);
+            }
+        }
+    } else if (m_editRow == dataRow && m_ds && m_editTally.size() == std::size_t(m_cols.size())) {
+        m_editRow = -1;
+        const bool shown = isShown(dataRow);
+        const int record = m_ds->recordAt(dataRow);
+        for (int c = 0; c < m_cols.size(); ++c) {
+            Tally &t = m_footer[c];
+            if (!t.valid || !shown || !storedField(c))
+                continue;
+            t.sum -= m_editTally[c].sum;
+            t.count -= m_editTally[c].count;
+            addRecord(c, record, 1, t);
+        }
+    } else {
+        m_editRow = -1;
+        dropFooters();
+    }
     if (!m_groups.empty()) {
         // Group texts carry summaries: refresh them, the rows stay where they are.
         std::vector<bool> open;
@@ -714,7 +842,7 @@ void GridModel::lookupChanged()
 
 void GridModel::lookupValuesChanged()
 {
-    std::fill(m_footer.begin(), m_footer.end(), std::numeric_limits<double>::quiet_NaN());
+    dropFooters();
     if (rowCount() > 0 && !m_cols.isEmpty())
         Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, int(m_cols.size()) - 1));
     Q_EMIT summariesChanged();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/GridColumn.h"
+#include "controls/GridKeys.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -133,8 +134,22 @@ private:
     void rowChanged(int dataRow);
     int fieldOf(int column) const;
     QString lookupText(int column, const platform::Value &key) const;
+    // A summary's running figures: the sum in 1/10000 and the count of values it holds.
+    struct Tally
+    {
+        qint64 sum = 0;
+        qint64 count = 0;
+        bool valid = false; // a footer tally that must be counted again
+    };
     QString summaryText(int column, int begin, int end, const QString &format) const;
+    QString summaryText(int column, const Tally &tally, const QString &format) const;
     double summarize(int column, int begin, int end, bool *empty) const;
+    double summaryOf(int column, const Tally &tally, bool *empty) const;
+    Tally tally(int column, int begin, int end) const;
+    void addRecord(int column, int record, int sign, Tally &t) const;
+    const Tally &footerTally(int column) const;
+    void dropFooters();
+    bool isShown(int dataRow) const;
     bool writeValue(int dataRow, int column, const platform::Value &value);
     bool direct() const { return m_display.empty() && !m_detail && m_groupCols.isEmpty(); }
 
@@ -146,10 +161,17 @@ private:
     bool m_identity = true; // shown rows are the data set's rows as they stand
     std::vector<int> m_shown;
     std::vector<Group> m_groups;
+    std::vector<GridKeys> m_groupKeys; // from buildOrder to buildGroups
+    std::vector<int> m_groupKeyOrder; // sorted position -> position in m_groupKeys
     std::vector<int> m_topGroups;
     std::vector<std::vector<int>> m_childGroups;
     std::vector<Entry> m_display;
-    mutable std::vector<double> m_footer; // cached footer values, NaN = not computed
+    // The footer tallies, kept across edits: a posted edit moves them by the row's old and
+    // new values, so that painting the footer never walks the rows.
+    mutable std::vector<Tally> m_footer;
+    // The row being edited and its stored values as the footer counts them until it is posted.
+    int m_editRow = -1;
+    std::vector<Tally> m_editTally;
     std::unordered_set<int> m_expandedMasters;
 
     int m_sortCol = -1;

@@ -1,6 +1,8 @@
 #include "controls/IconCell.h"
 
 #include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
 #include <QPixmap>
 #include <QStyle>
 
@@ -22,6 +24,55 @@ QIcon DeleteIcon()
     return QIcon(pixmap);
 }
 
+QIcon DialIcon()
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x2e, 0x9e, 0x44));
+    painter.drawEllipse(QRectF(0.5, 0.5, 15, 15));
+    QPainterPath handset;
+    handset.moveTo(4.5, 4);
+    handset.cubicTo(4, 8, 8, 12, 12, 11.5);
+    painter.setPen(QPen(Qt::white, 2.4, Qt::SolidLine, Qt::RoundCap));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(handset);
+    painter.end();
+    return QIcon(pixmap);
+}
+
+QIcon SmsIcon()
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x1f, 0x5f, 0xbf), 1.2));
+    painter.setBrush(QColor(0xe8, 0xf0, 0xff));
+    painter.drawRect(QRectF(1.5, 3.5, 13, 9));
+    painter.drawLine(QPointF(1.5, 3.5), QPointF(8, 9));
+    painter.drawLine(QPointF(14.5, 3.5), QPointF(8, 9));
+    painter.end();
+    return QIcon(pixmap);
+}
+
+QIcon RecordingIcon()
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x2e, 0x9e, 0x44));
+    painter.drawEllipse(QRectF(0.5, 0.5, 15, 15));
+    painter.setBrush(Qt::white);
+    painter.drawPolygon(QPolygonF({QPointF(6, 4.5), QPointF(12, 8), QPointF(6, 11.5)}));
+    painter.end();
+    return QIcon(pixmap);
+}
+
 IconCellDelegate::IconCellDelegate(const QIcon &icon, QObject *parent)
     : QStyledItemDelegate(parent)
     , m_icon(icon)
@@ -35,7 +86,10 @@ void IconCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     if (QStyle *style = plain.widget ? plain.widget->style() : nullptr)
         style->drawControl(QStyle::CE_ItemViewItem, &plain, painter, plain.widget);
     const QSize size(16, 16);
-    m_icon.paint(painter, QRect(option.rect.center() - QPoint(size.width() / 2, size.height() / 2), size));
+    const QString value = index.data(Qt::DisplayRole).toString().trimmed();
+    const bool zero = m_hasZeroIcon && (value.isEmpty() || value == QLatin1String("0"));
+    (zero ? m_zeroIcon : m_icon)
+        .paint(painter, QRect(option.rect.center() - QPoint(size.width() / 2, size.height() / 2), size));
 }
 
 } // namespace controls

@@ -7,6 +7,12 @@ namespace controls {
 
 // A red round button with a white cross: the mark of a grid's delete column.
 QIcon DeleteIcon();
+// A green handset: the mark of a dial column.
+QIcon DialIcon();
+// A blue envelope: the mark of an SMS column.
+QIcon SmsIcon();
+// A green play mark: a call that has its recording.
+QIcon RecordingIcon();
 
 // Draws an icon centred in the cell, in place of the column's value (the cell keeps its
 // background and selection).
@@ -16,8 +22,17 @@ public:
     IconCellDelegate(const QIcon &icon, QObject *parent);
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
+    // The icon of the cells whose value reads "0" or is empty (none unless set).
+    void setZeroIcon(const QIcon &icon)
+    {
+        m_zeroIcon = icon;
+        m_hasZeroIcon = true;
+    }
+
 private:
     QIcon m_icon;
+    QIcon m_zeroIcon;
+    bool m_hasZeroIcon = false;
 };
 
 } // namespace controls

@@ -126,6 +126,9 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Runs MakeQueryString into pData (the find button, a tick in the tree); false when
+    // there is no select or it fails.
+    virtual bool runQuery();
 
 private:
     void buildToolBar();
@@ -134,7 +137,6 @@ private:
     bool hasRows();
     QString currentValue(const QString &field);
     void openEditForm(const QString &selId);
-    bool runQuery();
     void treeSelChanged();
     void deleteSelected(const QList<int> &rows);
     void deleteOne();

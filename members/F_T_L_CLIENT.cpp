@@ -23,6 +23,7 @@
 #include "foundation/Rights.h"
 #include "foundation/SqlText.h"
 #include "members/F_T_L_CLIENTTools.h"
+#include "members/MemberRecordEdit.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -58,28 +59,6 @@ bool isEditing(MemDataSet *ds)
 QString userId()
 {
     return AppInfo ? AppInfo->GetString(BagKey::UserID) : QString();
-}
-
-Value fieldOf(DBPkg *pkg, const QString &name)
-{
-    if (!isOpen(pkg) || pkg->qry->findField(name) < 0 || pkg->qry->isEmpty())
-        return Value::null();
-    return pkg->qry->value(name);
-}
-
-bool setFieldOf(DBPkg *pkg, const QString &name, const Value &value)
-{
-    if (!isOpen(pkg) || pkg->qry->findField(name) < 0 || pkg->qry->isEmpty())
-        return false;
-    MemDataSet *ds = pkg->qry;
-    if (!isEditing(ds) && !ds->edit())
-        return false;
-    return ds->setValue(name, value);
-}
-
-bool emptyDate(const Value &v)
-{
-    return !v.hasValue() || (v.kind() == Value::Kind::Text && v.toString().isEmpty());
 }
 
 } // namespace
@@ -314,7 +293,7 @@ void TfrmF_T_L_CLIENT::sizeWindow()
 
 QString TfrmF_T_L_CLIENT::clientId() const
 {
-    return fieldOf(pClient, QStringLiteral("ID")).toString();
+    return RecordValue(pClient, QStringLiteral("ID")).toString();
 }
 
 bool TfrmF_T_L_CLIENT::LoadClient(const QString &id)
@@ -364,7 +343,7 @@ void TfrmF_T_L_CLIENT::toolClick(const ClientTool &tool)
     if (!bEdit || !savePendingEdits())
         return;
     const QString id = clientId();
-    const QString preset = tool.presetIsCode ? fieldOf(pClient, QStringLiteral("CODE")).toString() : id;
+    const QString preset = tool.presetIsCode ? RecordValue(pClient, QStringLiteral("CODE")).toString() : id;
     Params->Insert(QLatin1String(tool.presetKey), preset);
     ShowModalByName(QString::fromUtf8(tool.formClass));
     // The operation changed the member (balances, card number, shop): both his row of the
@@ -395,26 +374,7 @@ bool TfrmF_T_L_CLIENT::savePendingEdits()
 
 void TfrmF_T_L_CLIENT::cbxButtonClick(TMycxDBLookupEdit *Sender)
 {
-    if (!Sender || !Sender->isEnabled() || IsControlReadOnly(Sender))
-        return;
-    const QString module = Sender->GetHint();
-    if (ModuleRow(module) < 0)
-        return;
-    MemDataSet *ds = nullptr;
-    QString field;
-    ControlBinding(Sender, &ds, &field);
-    const QPoint origin = Sender->mapToGlobal(QPoint(0, 0));
-    Params->Insert(QStringLiteral("AddSQL"), QString());
-    Params->Insert(QStringLiteral("SelModName"), module);
-    Params->Insert(QStringLiteral("SelFormTop"), origin.y() + Sender->height());
-    Params->Insert(QStringLiteral("SelFormLeft"), origin.x());
-    Params->Insert(BagKey::SelID, fieldOf(pData, field).toString());
-    const bool tree = ModuleValue(module, QStringLiteral("BASE")).trimmed().toUpper() == QLatin1String("TREE");
-    ShowModalByName(tree ? QStringLiteral("TfrmBEFindTree") : QStringLiteral("TfrmBEFindList"));
-    if (Params->GetInteger(BagKey::ModalResult) != mrOk)
-        return;
-    setFieldOf(pData, field,
-        Params->GetBool(QStringLiteral("bClear")) ? Value::null() : Value(Params->GetString(BagKey::SelID)));
+    ChooseRecordLookup(Sender, pData);
 }
 
 void TfrmF_T_L_CLIENT::imgDblClick(QWidget *Sender)
@@ -435,7 +395,7 @@ void TfrmF_T_L_CLIENT::imgDblClick(QWidget *Sender)
 void TfrmF_T_L_CLIENT::mnuMobileClick(int tag)
 {
     if (bEdit)
-        setFieldOf(pData, QStringLiteral("NOTLOCAL"), Value(tag));
+        SetRecordValue(pData, QStringLiteral("NOTLOCAL"), Value(tag));
 }
 
 bool TfrmF_T_L_CLIENT::eventFilter(QObject *watched, QEvent *event)
@@ -465,50 +425,23 @@ bool TfrmF_T_L_CLIENT::eventFilter(QObject *watched, QEvent *event)
 void TfrmF_T_L_CLIENT::commitEditors()
 {
     for (const auto &[field, value] : TakePendingEdits(this, pData->qry))
-        setFieldOf(pData, field, value);
+        SetRecordValue(pData, field, value);
 }
 
 bool TfrmF_T_L_CLIENT::lostCardRefuses()
 {
-    return LostCardRefuses(
-        fieldOf(pData, QStringLiteral("CODE")).toString(), fieldOf(pData, QStringLiteral("CARDBACKNO")).toString());
+    return LostCardRefuses(RecordValue(pData, QStringLiteral("CODE")).toString(),
+        RecordValue(pData, QStringLiteral("CARDBACKNO")).toString());
 }
 
 bool TfrmF_T_L_CLIENT::CheckSave()
 {
-    MemDataSet *ds = pData->qry;
-    if (!ds || !ds->isActive()) {
-        LastErrMsg = QStringLiteral("保存数据失败，原因是：数据集未打开！");
-        return false;
-    }
-    commitEditors();
-    if (isEditing(ds) && !ds->post()) {
-        LastErrMsg = ds->errorString();
-        return false;
-    }
-    return CheckNotNull(pData, this) && CheckNotRepeat(pData, false, this) && !lostCardRefuses();
+    return CheckRecordSave(this, pData, false) && !lostCardRefuses();
 }
 
 bool TfrmF_T_L_CLIENT::storeRecord(bool announce)
 {
-    if (emptyDate(fieldOf(pData, QStringLiteral("CREATEDATE"))))
-        setFieldOf(pData, QStringLiteral("CREATEDATE"), Value(QDateTime::currentDateTime()));
-    if (fieldOf(pData, QStringLiteral("CREATEUSER")).toString().isEmpty())
-        setFieldOf(pData, QStringLiteral("CREATEUSER"), userId());
-    if (isEditing(pData->qry))
-        pData->qry->post();
-    QString error;
-    if (!pData->SaveData(QStringLiteral("T_L_CLIENT"), QStringLiteral("ID"), error)) {
-        LastErrMsg = error;
-        WriteLogFile(ErrorLogFile, error);
-        ShowError(QStringLiteral("数据保存失败，请联系管理员"), QStringLiteral("错误"));
-        return false;
-    }
-    if (announce)
-        ShowInfo(QStringLiteral("恭喜，数据保存成功"), Hint);
-    RefreshAllFKPkg();
-    AddOpLog(OpLogBusiness, SaveLogText(windowTitle(), true, fieldOf(pData, QStringLiteral("NAME")).toString()));
-    return true;
+    return StoreMemberRecord(pData, windowTitle(), announce);
 }
 
 void TfrmF_T_L_CLIENT::saveRecord()

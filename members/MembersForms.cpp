@@ -3,6 +3,10 @@
 #include "members/BaseReport_JCLAST.h"
 #include "members/F_AmtChange.h"
 #include "members/F_AddJCDate.h"
+#include "members/F_CallHint.h"
+#include "members/F_CallRecord.h"
+#include "members/F_ComingCall.h"
+#include "members/F_FastDail.h"
 #include "members/F_BaseReportSum_TC.h"
 #include "members/F_BatchCharge.h"
 #include "members/F_CardInput.h"
@@ -85,4 +89,8 @@ void RegisterMembersForms()
     platform::RegisterFormClass<TfrmF_StartImport_JC>(QStringLiteral("TfrmF_StartImport_JC"));
     platform::RegisterFormClass<TfrmF_StartImport_JF>(QStringLiteral("TfrmF_StartImport_JF"));
     platform::RegisterFormClass<TfrmF_WriteCard>(QStringLiteral("TfrmF_WriteCard"));
+    platform::RegisterFormClass<TfrmF_CallHint>(QStringLiteral("TfrmF_CallHint"));
+    platform::RegisterFormClass<TfrmF_ComingCall>(QStringLiteral("TfrmF_ComingCall"));
+    platform::RegisterFormClass<TfrmF_CallRecord>(QStringLiteral("TfrmF_CallRecord"));
+    platform::RegisterFormClass(QStringLiteral("TfrmF_FastDail"), CreateFastDail);
 }

@@ -1,4 +1,5 @@
 #include "platform/ColumnStore.h"
+#include "platform/ColumnSpare.h"
 
 #include <cstring>
 #include <limits>
@@ -24,11 +25,6 @@ bool fail(QString *error, const QString &text)
 QString notValid(const Value &value, FieldType type)
 {
     return QStringLiteral("'%1' is not a valid %2 value").arg(value.toString(), fieldTypeName(type));
-}
-
-size_t spareRecords(size_t records)
-{
-    return records / 4 + 64;
 }
 
 template <typename T> void reserveAtLeast(std::vector<T> &v, size_t n)
@@ -81,7 +77,7 @@ void ColumnStore::clearRecords()
 
 void ColumnStore::reserve(int records)
 {
-    const size_t n = size_t(records) + spareRecords(size_t(records));
+    const size_t n = WithSpareRecords(size_t(records));
     for (Column &c : m_columns) {
         reserveAtLeast(c.state, n);
         if (c.width) {
@@ -98,7 +94,7 @@ void ColumnStore::reserveSpare()
     reserve(m_records);
     for (Column &c : m_columns) {
         if (!c.width)
-            reserveAtLeast(c.heap, c.heap.size() + c.heap.size() / 4 + 4096);
+            reserveAtLeast(c.heap, WithSpareBytes(c.heap.size()));
     }
 }
 

@@ -1,6 +1,7 @@
 // Data and delta packets of MemDataSet: the binary, column-wise format described in
 // docs/data-packet.md. Loading copies whole columns, so a large select arrives in the
 // time it takes to copy its bytes.
+#include "platform/ColumnSpare.h"
 #include "platform/DataPacket.h"
 #include "platform/MemDataSet.h"
 #include "platform/ZlibStream.h"
@@ -41,13 +42,20 @@ public:
     virtual ~Source() = default;
     virtual bool read(void *dst, quint64 n) = 0;
     virtual bool atEnd() = 0;
+    // The most bytes the rest of the source can hold.
+    virtual quint64 maxBytesLeft() const = 0;
     template <typename T> bool get(T *v) { return read(v, sizeof(T)); }
     // Reads n values into the vector, growing it as bytes arrive, so a header that claims
-    // more rows than the packet holds fails before it can ask for a huge block.
-    template <typename T> bool readVector(std::vector<T> *v, quint64 n)
+    // more rows than the packet holds fails before it can ask for a huge block. When the
+    // source can hold them, room for n + spare values is taken at once: the vector is
+    // never moved while it fills, nor when the data set makes room for its edits after
+    // the load (the spare), so that a load peaks at about the size it ends with.
+    template <typename T> bool readVector(std::vector<T> *v, quint64 n, quint64 spare = 0)
     {
         constexpr quint64 kChunk = (quint64(1) << 22) / sizeof(T);
         v->clear();
+        if (n * sizeof(T) <= maxBytesLeft())
+            v->reserve(size_t(n + spare));
         for (quint64 done = 0; done < n;) {
             const quint64 step = std::min(kChunk, n - done);
             v->resize(size_t(done + step));
@@ -76,6 +84,7 @@ public:
         return true;
     }
     bool atEnd() override { return m_p == m_end; }
+    quint64 maxBytesLeft() const override { return quint64(m_end - m_p); }
 
 private:
     const char *m_p;
@@ -90,6 +99,7 @@ public:
     { }
     bool read(void *dst, quint64 n) override { return m_reader.read(dst, n); }
     bool atEnd() override { return m_reader.atEnd(); }
+    quint64 maxBytesLeft() const override { return m_reader.maxBytesLeft(); }
 
 private:
     ZlibReader m_reader;
@@ -121,7 +131,8 @@ void writeColumn(Writer &w, const ColumnStore::Column &c, const std::vector<int>
 
 bool readColumn(Source &r, ColumnStore::Column &c, quint32 n, QString *error)
 {
-    if (!r.readVector(&c.state, n))
+    const quint64 spare = WithSpareRecords(n) - n;
+    if (!r.readVector(&c.state, n, spare))
         return false;
     for (const std::uint8_t st : c.state) {
         if (st > std::uint8_t(ValueState::Unassigned)) {
@@ -130,10 +141,11 @@ bool readColumn(Source &r, ColumnStore::Column &c, quint32 n, QString *error)
         }
     }
     if (c.width)
-        return r.readVector(&c.fixed, quint64(n) * c.width);
+        return r.readVector(&c.fixed, quint64(n) * c.width, spare * c.width);
     quint64 total = 0;
-    if (!r.readVector(&c.length, n) || !r.get(&total))
+    if (!r.readVector(&c.length, n, spare) || !r.get(&total))
         return false;
+    c.start.reserve(n + spare);
     c.start.resize(n);
     quint64 at = 0;
     for (quint32 i = 0; i < n; ++i) {
@@ -144,7 +156,7 @@ bool readColumn(Source &r, ColumnStore::Column &c, quint32 n, QString *error)
         *error = QStringLiteral("text lengths do not add up");
         return false;
     }
-    return r.readVector(&c.heap, total);
+    return r.readVector(&c.heap, total, WithSpareBytes(total) - total);
 }
 
 bool decode(Source &r, ColumnStore *store, std::vector<RowStatus> *statuses, QString *error)

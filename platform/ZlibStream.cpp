@@ -150,4 +150,12 @@ bool ZlibReader::atEnd()
     return m_z->avail_in == 0 && m_remaining == 0;
 }
 
+quint64 ZlibReader::maxBytesLeft() const
+{
+    if (!m_ok || m_ended)
+        return 0;
+    const quint64 packed = quint64(m_remaining) + m_z->avail_in;
+    return (packed + 1) * 1032 + (quint64(1) << 16);
+}
+
 } // namespace platform

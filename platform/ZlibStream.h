@@ -36,6 +36,9 @@ public:
     // True when the stream ends here, with its check sum correct and no byte after it.
     bool atEnd();
     bool ended() const { return m_ended; }
+    // The most bytes the rest of the stream can unpack to (deflate packs at most about
+    // 1032:1), so that a reader can tell a plausible length from an impossible one.
+    quint64 maxBytesLeft() const;
 
 private:
     void feed();

@@ -19,8 +19,6 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -45,42 +43,6 @@ const HintPage Pages[6] = {
     {"计次到期提醒", "HINT_T_L_LAST_JC"},
     {"自定义到期日期", "PRO_HINT_GETSELFDEF4"},
 };
-
-// A green handset: the mark of the dial column.
-QIcon phoneIcon()
-{
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0x2e, 0x9e, 0x44));
-    painter.drawEllipse(QRectF(0.5, 0.5, 15, 15));
-    QPainterPath handset;
-    handset.moveTo(4.5, 4);
-    handset.cubicTo(4, 8, 8, 12, 12, 11.5);
-    painter.setPen(QPen(Qt::white, 2.4, Qt::SolidLine, Qt::RoundCap));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(handset);
-    painter.end();
-    return QIcon(pixmap);
-}
-
-// A blue envelope: the mark of the SMS column.
-QIcon smsIcon()
-{
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(0x1f, 0x5f, 0xbf), 1.2));
-    painter.setBrush(QColor(0xe8, 0xf0, 0xff));
-    painter.drawRect(QRectF(1.5, 3.5, 13, 9));
-    painter.drawLine(QPointF(1.5, 3.5), QPointF(8, 9));
-    painter.drawLine(QPointF(14.5, 3.5), QPointF(8, 9));
-    painter.end();
-    return QIcon(pixmap);
-}
 
 QString fieldText(DBPkg *pkg, int dataRow, const QString &field)
 {
@@ -113,8 +75,8 @@ TfrmF_Hint::TfrmF_Hint(QWidget *parent)
         grdHint[i] = grid;
         *pkgs[i] = CreateGridPkg(this, QLatin1String(Pages[i].module), grid);
     }
-    const QIcon phone = phoneIcon();
-    const QIcon sms = smsIcon();
+    const QIcon phone = controls::DialIcon();
+    const QIcon sms = controls::SmsIcon();
     for (int i = 0; i < 2; ++i) {
         controls::GridView *grid = grdHint[i];
         if (const int dial = FindGridColumn(grid, DialField); dial >= 0)

@@ -8,16 +8,10 @@
 
 namespace {
 
-// Classes of the program's form list that are still being built; the entries that open them
-// show nothing and write one ErrorLog.txt line, as the README's "Screens still missing" says.
-// A class leaves this list (and the README's) the day it is registered.
-const QStringList StillBeingBuilt {
-    // call windows, call records and quick dial
-    QStringLiteral("TfrmF_CallHint"),
-    QStringLiteral("TfrmF_ComingCall"),
-    QStringLiteral("TfrmF_CallRecord"),
-    QStringLiteral("TfrmF_FastDail"),
-};
+// Classes of the program's form list still being built (none today). While a class is here the
+// README names it among the screens still missing, and the entries that open it show nothing and
+// write one ErrorLog.txt line; it leaves this list, and the README's, the day it is registered.
+const QStringList StillBeingBuilt {};
 
 QStringList programFormList()
 {

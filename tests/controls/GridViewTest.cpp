@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using controls::EditorKind;
 using controls::GridColumn;
 using controls::GridModel;
@@ -166,6 +168,76 @@ TEST_F(GridViewTest, FooterFollowsAnEditedRow)
     data->setValue(QStringLiteral("AMOUNT"), 1);
     data->post();
     EXPECT_EQ(grid->footerText(3), QStringLiteral("12.35"));
+}
+
+// The footers kept across edits read as a grid built afresh over the same rows does.
+TEST_F(GridViewTest, KeptFootersMatchARecountAfterEachEdit)
+{
+    build(goods());
+    for (SummaryKind kind : {SummaryKind::Sum, SummaryKind::Average, SummaryKind::Count}) {
+        GridColumn c = col("AMOUNT", EditorKind::Number);
+        c.summary = kind;
+        grid->addColumn(c);
+    }
+    auto edit = [&](int row, const Value &value, bool post = true) {
+        data->setRecNo(row);
+        data->edit();
+        data->setValue(QStringLiteral("AMOUNT"), value);
+        if (post)
+            data->post();
+        else
+            data->cancel();
+    };
+    struct Step
+    {
+        const char *why;
+        std::function<void()> act;
+    } steps[] = {
+        {"a NULL becomes a value", [&] { edit(1, 2.5); }},
+        {"a value becomes NULL", [&] { edit(0, Value::null()); }},
+        {"an edit given up", [&] { edit(2, 100, false); }},
+        {"two values typed before the post",
+            [&] {
+                data->setRecNo(3);
+                data->edit();
+                data->setValue(QStringLiteral("AMOUNT"), 7);
+                data->setValue(QStringLiteral("AMOUNT"), 8.25);
+                data->post();
+            }},
+        {"typed into the grid's cell", [&] { grid->model()->setData(grid->model()->index(4, 3), 0.7); }},
+        {"sorted, with a row the filter row hides edited",
+            [&] {
+                grid->sortBy(1, Qt::DescendingOrder);
+                grid->model()->setFilterText(2, QStringLiteral("A"));
+                grid->footerText(4);
+                edit(1, 40);
+                edit(2, 1.05);
+            }},
+        {"a row edited, then the cursor moved away (the move posts)",
+            [&] {
+                data->setRecNo(0);
+                data->edit();
+                data->setValue(QStringLiteral("AMOUNT"), 6);
+                data->setRecNo(2);
+            }},
+    };
+    for (int c = 4; c < 7; ++c)
+        grid->footerText(c); // counted once: every step below moves the kept figures
+    for (const Step &step : steps) {
+        step.act();
+        GridModel recount;
+        recount.setDataSet(data.get());
+        for (int c = 0; c < grid->columnCount(); ++c)
+            recount.addColumn(grid->model()->column(c));
+        if (grid->model()->sortColumn() >= 0)
+            recount.sortBy(grid->model()->sortColumn(), grid->model()->sortOrder());
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            if (!grid->model()->filterText(c).isEmpty())
+                recount.setFilterText(c, grid->model()->filterText(c));
+        }
+        for (int c = 4; c < 7; ++c)
+            EXPECT_EQ(grid->footerText(c), recount.footerText(c)) << step.why << ", column " << c;
+    }
 }
 
 TEST_F(GridViewTest, GroupingMakesOneGroupRowPerValueWithItsSummary)

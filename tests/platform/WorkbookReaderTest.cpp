@@ -2,6 +2,7 @@
 #include "platform/XlsxReader.h"
 #include "tests/support/WorkbookFiles.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -12,6 +13,12 @@ using platform::WorkbookSheet;
 using Kind = WorkbookCell::Kind;
 
 namespace {
+
+// The fixture workbooks: the build links the data folder beside the test program.
+QString dataFile(const QString &name)
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/data/") + name;
+}
 
 const QByteArray kStrings = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><sst "
                             "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"3\" "
@@ -220,7 +227,7 @@ TEST_F(WorkbookReaderTest, DamagedWorkbooksAreRefusedWithAMessage)
 
 TEST_F(WorkbookReaderTest, ReadsTheActiveSheetOfAnXlsWorkbook)
 {
-    ASSERT_TRUE(read(QStringLiteral(TESMAR_TEST_DATA_DIR "/workbook.xls"))) << error.toStdString();
+    ASSERT_TRUE(read(dataFile(QStringLiteral("workbook.xls")))) << error.toStdString();
     EXPECT_EQ(sheet.name, "会员");
     EXPECT_EQ(sheet.rowCount(), 4);
     EXPECT_EQ(sheet.columnCount(), 4);
@@ -235,13 +242,13 @@ TEST_F(WorkbookReaderTest, ReadsTheActiveSheetOfAnXlsWorkbook)
     EXPECT_TRUE(sheet.cell(3, 4).isEmpty());
     EXPECT_EQ(sheet.text(4, 4), "2000-02-29");
 
-    ASSERT_TRUE(read(QStringLiteral(TESMAR_TEST_DATA_DIR "/workbook-second-active.xls"))) << error.toStdString();
+    ASSERT_TRUE(read(dataFile(QStringLiteral("workbook-second-active.xls")))) << error.toStdString();
     EXPECT_EQ(sheet.name, "其他");
     EXPECT_EQ(sheet.text(1, 1), "别的表");
     EXPECT_EQ(sheet.rowCount(), 1);
 
     QByteArray cut;
-    QFile xls(QStringLiteral(TESMAR_TEST_DATA_DIR "/workbook.xls"));
+    QFile xls(dataFile(QStringLiteral("workbook.xls")));
     ASSERT_TRUE(xls.open(QIODevice::ReadOnly));
     cut = xls.read(1024);
     EXPECT_FALSE(read(write(QStringLiteral("cut.xls"), cut)));

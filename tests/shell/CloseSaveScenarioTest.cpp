@@ -156,9 +156,12 @@ TEST_F(CloseSaveScenario, WithoutTheBackupViewsTheModulesColumnsAreWritten)
     EXPECT_EQ(boxes.count(), 0);
     EXPECT_TRUE(sent(QStringLiteral("select 1 from [sysobjects] where name='VIW_T_L_CLIENT_CLOSEBAK'")));
     const QStringList members = workbooks(QStringLiteral("会员信息"));
-    ASSERT_EQ(members.size(), 1);
-    if (members[0] != memberFile)
+    // When the backup ran in the next second it wrote a file of its own beside the earlier
+    // one, and the replacement cannot be seen.
+    if (members.size() == 2 && members.contains(memberFile))
         GTEST_SKIP() << "the second turned over: the replacement cannot be seen";
+    ASSERT_EQ(members.size(), 1);
+    ASSERT_EQ(members[0], memberFile);
     EXPECT_EQ(sheetRows(members[0]), QJsonArray({row({"卡号", "姓名"}), row({"0001", "张三"})}))
         << "the style's visible columns in their order; the replaced file is gone";
     const QStringList counts = workbooks(QStringLiteral("会员计次余额"));
