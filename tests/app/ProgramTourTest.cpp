@@ -118,6 +118,8 @@ const Stop Tour[] = {
     {"Dialogs", Way::Modal, "SMSLOGIN", "短信账号", "TfrmF_SmsLogin", "T_F_ACCOPT", "TfrmF_SmsLogin"},
     {"Dialogs", Way::Modal, "SENDCOUPON", "发送电子券", "TfrmF_SendCoupon", "", "TfrmF_SendCoupon"},
     {"Dialogs", Way::Modal, "WEIXIN", "微信公众号", "TfrmF_WeiXin", "", "TfrmF_WeiXin"},
+    {"Dialogs", Way::Modal, "CALLRECORD", "通话记录", "TfrmF_CallRecord", "", "TfrmF_CallRecord"},
+    {"Dialogs", Way::Modal, "FASTDAIL", "快速拨号", "TfrmF_FastDail", "", "TfrmF_FastDail"},
     {"Dialogs", Way::Modal, "GOODSCOST", "商品消费", "TfrmF_Cost", "", "TfrmF_Cost"},
     {"Dialogs", Way::Modal, "GOODSIN", "寄存", "TfrmF_T_L_GOODS_IN", "", "TfrmF_T_L_GOODS_IN"},
     {"Dialogs", Way::Modal, "GOODSOUT", "取件", "TfrmF_T_L_GOODS_OUT", "", "TfrmF_T_L_GOODS_OUT"},
