@@ -1,4 +1,5 @@
 // The start-up order of the program and nothing else.
+#include "app/ProgramForms.h"
 #include "foundation/IDCardReader.h"
 #include "foundation/ReadCard.h"
 #include "platform/Fonts.h"
@@ -6,76 +7,12 @@
 #include "platform/QtTranslations.h"
 #include "platform/SingleInstance.h"
 
-// Each library that has forms opened by name declares Register<Library>Forms() in
-// <folder>/<Library>Forms.h; a library without that header has none yet.
-#if __has_include("foundation/FoundationForms.h")
-#include "foundation/FoundationForms.h"
-#define TESMAR_FOUNDATION_FORMS
-#endif
-#if __has_include("reports/ReportsForms.h")
-#include "reports/ReportsForms.h"
-#define TESMAR_REPORTS_FORMS
-#endif
-#if __has_include("dictionary/DictionaryForms.h")
-#include "dictionary/DictionaryForms.h"
-#define TESMAR_DICTIONARY_FORMS
-#endif
-#if __has_include("shell/ShellForms.h")
-#include "shell/ShellForms.h"
-#define TESMAR_SHELL_FORMS
-#endif
-#if __has_include("payments/PaymentsForms.h")
-#include "payments/PaymentsForms.h"
-#define TESMAR_PAYMENTS_FORMS
-#endif
-#if __has_include("members/MembersForms.h")
-#include "members/MembersForms.h"
-#define TESMAR_MEMBERS_FORMS
-#endif
-#if __has_include("sales/SalesForms.h")
-#include "sales/SalesForms.h"
-#define TESMAR_SALES_FORMS
-#endif
-#if __has_include("stock/StockForms.h")
-#include "stock/StockForms.h"
-#define TESMAR_STOCK_FORMS
-#endif
-
 #include <QApplication>
 #include <QPointer>
 
 #include <cstdio>
 
 namespace {
-
-// In layer order, before any window exists: any library may open any form by name.
-void registerAllForms()
-{
-#ifdef TESMAR_FOUNDATION_FORMS
-    RegisterFoundationForms();
-#endif
-#ifdef TESMAR_REPORTS_FORMS
-    RegisterReportsForms();
-#endif
-#ifdef TESMAR_DICTIONARY_FORMS
-    RegisterDictionaryForms();
-#endif
-#ifdef TESMAR_SHELL_FORMS
-    RegisterShellForms();
-#endif
-#ifdef TESMAR_PAYMENTS_FORMS
-    RegisterPaymentsForms();
-#endif
-#ifdef TESMAR_MEMBERS_FORMS
-    RegisterMembersForms();
-#endif
-#ifdef TESMAR_SALES_FORMS
-    RegisterSalesForms();
-#endif
-#ifdef TESMAR_STOCK_FORMS
-    RegisterStockForms();
-#endif
-}
 
 int runMainWindow(QApplication &app)
 {
@@ -98,7 +35,7 @@ int runMainWindow(QApplication &app)
 
 int main(int argc, char **argv)
 {
-    registerAllForms();
+    RegisterProgramForms();
     MaskFloatingPointExceptions();
     IDCardReaderStartup();
     platform::OpenInstanceBlock();

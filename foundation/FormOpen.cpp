@@ -156,7 +156,12 @@ bool ShowFormInTab(const QString &ClassName, const QString &Key, QWidget *MainFo
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     form->setParent(page, Qt::Widget);
-    layout->addWidget(form);
+    // A dialog of fixed size keeps its size and sits at the page's top left, as a child window
+    // does, instead of floating in the middle of the page.
+    if (form->minimumSize() == form->maximumSize())
+        layout->addWidget(form, 0, Qt::AlignLeft | Qt::AlignTop);
+    else
+        layout->addWidget(form);
     const int index = Pages->addTab(page, QStringLiteral("【") + form->windowTitle() + QStringLiteral("】"));
     Pages->setCurrentIndex(index);
     keepMainWindowHandle(form, MainForm);

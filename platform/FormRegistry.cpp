@@ -84,6 +84,16 @@ bool IsFormClassRegistered(const QString &className)
     return registry().contains(lookupKey(className));
 }
 
+QStringList RegisteredFormClasses()
+{
+    QStringList names;
+    names.reserve(registry().size());
+    for (const FormClass &entry : std::as_const(registry()))
+        names.append(entry.className);
+    names.sort(Qt::CaseInsensitive);
+    return names;
+}
+
 QWidget *CreateFormByName(const QString &className, QWidget *parent, QString *errorText)
 {
     const auto it = registry().constFind(lookupKey(className));

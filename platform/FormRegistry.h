@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -36,6 +37,10 @@ void UnregisterFormClass(const QString &className);
 // case and the blanks around the name.
 QString RegisteredFormClass(const QString &className);
 bool IsFormClassRegistered(const QString &className);
+
+// Every registered class name as it was registered, sorted without regard to case: what
+// the program can open by name, read from the registry itself.
+QStringList RegisteredFormClasses();
 
 // Creates a form of the registered class with the given parent and sets its
 // objectName to the component name. Null with *errorText set when the class is

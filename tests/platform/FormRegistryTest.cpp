@@ -35,6 +35,21 @@ TEST(FormRegistry, LooksUpClassNamesWithoutRegardToCaseOrBlanks)
     EXPECT_FALSE(platform::IsFormClassRegistered(QStringLiteral("TfrmF_Prob")));
 }
 
+// The listing is the registry's own content: a replaced class appears once, under the
+// spelling of its last registration, and an unregistered one is gone.
+TEST(FormRegistry, ListsTheRegisteredClassNamesOnceEach)
+{
+    Registration first(QStringLiteral("TfrmF_Zeta"));
+    Registration second(QStringLiteral("TfrmF_Alpha"));
+    platform::RegisterFormClass<ProbeForm>(QStringLiteral(" TFRMF_ZETA "));
+    const QStringList names = platform::RegisteredFormClasses();
+    EXPECT_EQ(names.count(QStringLiteral("TFRMF_ZETA")), 1);
+    EXPECT_FALSE(names.contains(QStringLiteral("TfrmF_Zeta")));
+    EXPECT_LT(names.indexOf(QStringLiteral("TfrmF_Alpha")), names.indexOf(QStringLiteral("TFRMF_ZETA")));
+    platform::UnregisterFormClass(QStringLiteral("tfrmf_alpha"));
+    EXPECT_FALSE(platform::RegisteredFormClasses().contains(QStringLiteral("TfrmF_Alpha")));
+}
+
 TEST(FormRegistry, CreatedFormCarriesItsComponentNameAndParent)
 {
     Registration plain(QStringLiteral("TfrmF_Probe"));
