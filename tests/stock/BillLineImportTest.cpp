@@ -66,8 +66,9 @@ TEST(BillLineImport, HeadersChooseTheColumns)
         EXPECT_EQ(cols.idColumn(), c.idColumn);
         EXPECT_EQ(cols.qty, c.qty);
         EXPECT_EQ(cols.price, c.price);
-        if (cols.usable())
+        if (cols.usable()) {
             EXPECT_EQ(cols.idField(), QLatin1String(c.idField));
+        }
     }
 }
 
@@ -84,8 +85,9 @@ TEST(BillLineImport, NumbersInOneFixedForm)
     for (const Case &c : cases) {
         double v = -99;
         EXPECT_EQ(ParseImportNumber(QString::fromUtf8(c.text), &v), c.ok) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(v, c.value) << c.text;
+        }
     }
 }
 
