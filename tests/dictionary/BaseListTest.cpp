@@ -12,6 +12,7 @@
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/SqlDouble.h"
 #include "tests/support/TempProgramDir.h"
+#include "tests/support/TestText.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -31,11 +32,6 @@ using platform::MessageButton;
 using platform::MessageKind;
 
 namespace {
-
-std::string s(const QString &text)
-{
-    return text.toStdString();
-}
 
 std::string joined(const QStringList &texts)
 {

@@ -16,6 +16,7 @@
 #include "tests/support/RunTimeReport.h"
 #include "tests/support/SqlDouble.h"
 #include "tests/support/TempProgramDir.h"
+#include "tests/support/TestText.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -37,11 +38,6 @@ using platform::MessageKind;
 using platform::Value;
 
 namespace {
-
-std::string s(const QString &text)
-{
-    return text.toStdString();
-}
 
 QList<FieldDef> texts(std::initializer_list<const char *> names)
 {

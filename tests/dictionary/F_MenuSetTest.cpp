@@ -2,6 +2,7 @@
 
 #include "controls/GridView.h"
 #include "tests/dictionary/DictionaryTestBase.h"
+#include "tests/support/TestText.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -21,11 +22,6 @@ using platform::MessageKind;
 using platform::Value;
 
 namespace {
-
-std::string s(const QString &text)
-{
-    return text.toStdString();
-}
 
 QByteArray png(QColor colour)
 {

@@ -3,6 +3,7 @@
 #include "platform/GbkCodec.h"
 #include "platform/MemDataSet.h"
 #include "tests/support/TempProgramDir.h"
+#include "tests/support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +12,6 @@ using platform::MemDataSet;
 using platform::Value;
 
 namespace {
-
-std::string s(const QString &text)
-{
-    return text.toStdString();
-}
 
 // Column dictionary rows (COL, TYPE, ISPK) in the order the select gave them.
 void fillColumns(MemDataSet *ds, const QList<std::tuple<const char *, const char *, int>> &rows)

@@ -9,6 +9,7 @@
 #include "tests/members/CardOpsFixture.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TypeText.h"
+#include "tests/support/TestText.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -21,11 +22,6 @@ using platform::MessageButton;
 using platform::MessageKind;
 
 namespace {
-
-std::string s(const QString &text)
-{
-    return text.toStdString();
-}
 
 // The bill IDs are new every time: the texts are compared with them as <ID>.
 QString withoutIds(QString text)

@@ -6,6 +6,7 @@
 #include "tests/members/MemberRows.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/SignedInMain.h"
+#include "tests/support/TestText.h"
 
 #include <QAction>
 #include <QPainter>
@@ -18,11 +19,6 @@
 using platform::FieldType;
 
 namespace {
-
-std::string s(const QString &text)
-{
-    return text.toStdString();
-}
 
 const QString MenuSql = QStringLiteral(
     "select *,case when code in (select PARENT from T_L_MENU where isnull(PARENT,'')<>'') Then 1 else 0 end as "

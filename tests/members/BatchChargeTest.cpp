@@ -7,6 +7,7 @@
 #include "platform/MemDataSet.h"
 #include "tests/members/MembersFixture.h"
 #include "tests/support/TypeText.h"
+#include "tests/support/TestText.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -21,11 +22,6 @@ using platform::FieldType;
 using platform::MessageKind;
 
 namespace {
-
-std::string s(const QString &text)
-{
-    return text.toStdString();
-}
 
 TEST(BatchChargeTextTest, QuestionRoundsUpAndSummaryNamesTheRefused)
 {

@@ -1,13 +1,9 @@
 #include "members/CallListQuery.h"
+#include "tests/support/TestText.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-std::string s(const QString &text)
-{
-    return text.toStdString();
-}
 
 const char *const CallHead = "select * from VIW_T_L_CALLRECORD where 1=1 ";
 const char *const CallTail = " order by BEGINDATE desc";

@@ -20,6 +20,7 @@
 #include "tests/support/SignedInMain.h"
 #include "tests/support/SimulatedPhoneBox.h"
 #include "tests/support/TypeText.h"
+#include "tests/support/TestText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,11 +43,6 @@ using platform::MessageKind;
 using platform::Value;
 
 namespace {
-
-std::string s(const QString &text)
-{
-    return text.toStdString();
-}
 
 const QString MenuSql = QStringLiteral(
     "select *,case when code in (select PARENT from T_L_MENU where isnull(PARENT,'')<>'') Then 1 else 0 end as "

@@ -3,6 +3,7 @@
 #include "platform/FormRegistry.h"
 #include "platform/WindowMessages.h"
 #include "tests/members/MemberRecordFixture.h"
+#include "tests/support/TestText.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -19,11 +20,6 @@ using platform::MessageButton;
 using platform::MessageKind;
 
 namespace {
-
-std::string s(const QString &text)
-{
-    return text.toStdString();
-}
 
 const QString ViewSelect = QStringLiteral("^select \\* from VIW_T_L_CLIENT ");
 const QString Hidden = QStringLiteral(" and ISNULL(ISSTOP,0)=0 and ISNULL(BBACK,0)=0");

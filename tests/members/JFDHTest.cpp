@@ -10,6 +10,7 @@
 #include "tests/support/FormRecorder.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TypeText.h"
+#include "tests/support/TestText.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -23,11 +24,6 @@ using platform::FieldType;
 using platform::MessageButton;
 
 namespace {
-
-std::string s(const QString &text)
-{
-    return text.toStdString();
-}
 
 QString withoutIds(QString text)
 {

@@ -8,6 +8,7 @@
 #include "tests/support/ModalDriver.h"
 #include "tests/support/ProgramForms.h"
 #include "tests/support/TypeText.h"
+#include "tests/support/TestText.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -28,11 +29,6 @@ using platform::MessageButton;
 using platform::MessageKind;
 
 namespace {
-
-std::string s(const QString &text)
-{
-    return text.toStdString();
-}
 
 // Every member operation of the tool bar: its right, whether it must start with a card
 // swipe under CardReadOnly, the key that hands the member over and the form it opens.

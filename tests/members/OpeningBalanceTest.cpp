@@ -13,6 +13,7 @@
 #include "tests/support/FormRecorder.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TypeText.h"
+#include "tests/support/TestText.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -25,11 +26,6 @@ using platform::FieldType;
 using platform::MessageButton;
 
 namespace {
-
-std::string s(const QString &text)
-{
-    return text.toStdString();
-}
 
 TEST(OpeningBalanceTextTest, ReplacingARowIsOneTransaction)
 {

@@ -8,6 +8,7 @@
 #include "tests/members/MembersFixture.h"
 #include "tests/support/PythonReader.h"
 #include "tests/support/TempProgramDir.h"
+#include "tests/support/TestText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,11 +23,6 @@ using platform::FieldType;
 using platform::MessageKind;
 
 namespace {
-
-std::string s(const QString &text)
-{
-    return text.toStdString();
-}
 
 // Workbooks written by an independent writer: openpyxl for .xlsx, xlwt for .xls. Each has
 // a first sheet of notes and the data on the second sheet, which the workbook shows when

@@ -4,6 +4,7 @@
 #include "tests/members/MembersFixture.h"
 #include "tests/support/SimulatedCardReader.h"
 #include "tests/support/TempProgramDir.h"
+#include "tests/support/TestText.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,11 +14,6 @@
 using platform::MessageKind;
 
 namespace {
-
-std::string s(const QString &text)
-{
-    return text.toStdString();
-}
 
 // The card-writing form on a simulated reader with one card in its field.
 class WriteCardTest : public MembersTest

@@ -1,5 +1,6 @@
 #include "foundation/AppVar.h"
 #include "tests/payments/MobilePayFixture.h"
+#include "tests/support/TestText.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -7,11 +8,6 @@
 #include <algorithm>
 
 namespace {
-
-std::string s(const QString &text)
-{
-    return text.toStdString();
-}
 
 QByteArray reply(const char *member, const QJsonObject &response)
 {

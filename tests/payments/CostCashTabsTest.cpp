@@ -1,4 +1,5 @@
 #include "tests/payments/CostCashTabsFixture.h"
+#include "tests/support/TestText.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -8,11 +9,6 @@
 using platform::MessageButton;
 
 namespace {
-
-std::string s(const QString &text)
-{
-    return text.toStdString();
-}
 
 const QStringList AllResultKeys
     = {"ACTUALAMT", "CARDCOST", "CASHCOST", "BANKCOST", "BANKNO", "JFCOST", "COSTJF", "OTHERCOST", "OTHERREMARK",

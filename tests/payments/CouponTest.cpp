@@ -16,6 +16,7 @@
 #include "tests/support/HttpPeer.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/ModalDriver.h"
+#include "tests/support/TestText.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -37,11 +38,6 @@ using platform::MessageButton;
 using platform::Value;
 
 namespace {
-
-std::string s(const QString &text)
-{
-    return text.toStdString();
-}
 
 CouponTypeValues GoodType()
 {

@@ -1,13 +1,9 @@
 #include "foundation/AppVar.h"
 #include "foundation/SecretOptions.h"
 #include "tests/payments/MobilePayFixture.h"
+#include "tests/support/TestText.h"
 
 namespace {
-
-std::string s(const QString &text)
-{
-    return text.toStdString();
-}
 
 // The relay is plain HTTP on its own port.
 class OskelPayWindowTest : public MobilePayTest

@@ -3,6 +3,7 @@
 #include "payments/PaymentsForms.h"
 #include "tests/support/DictionaryFixture.h"
 #include "tests/support/SignedInMain.h"
+#include "tests/support/TestText.h"
 
 #include <QAction>
 #include <QTabWidget>
@@ -12,11 +13,6 @@ using platform::FieldDef;
 using platform::FieldType;
 
 namespace {
-
-std::string s(const QString &text)
-{
-    return text.toStdString();
-}
 
 const QString MenuSql = QStringLiteral(
     "select *,case when code in (select PARENT from T_L_MENU where isnull(PARENT,'')<>'') Then 1 else 0 end as "

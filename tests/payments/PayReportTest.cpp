@@ -10,6 +10,7 @@
 #include "tests/support/ModalDriver.h"
 #include "tests/support/OpensslKey.h"
 #include "tests/support/TypeText.h"
+#include "tests/support/TestText.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -25,11 +26,6 @@ using platform::MessageKind;
 using platform::Value;
 
 namespace {
-
-std::string s(const QString &text)
-{
-    return text.toStdString();
-}
 
 QList<FieldDef> texts(std::initializer_list<const char *> names)
 {

@@ -2,6 +2,7 @@
 #include "foundation/SecretOptions.h"
 #include "foundation/TextUtils.h"
 #include "tests/payments/MobilePayFixture.h"
+#include "tests/support/TestText.h"
 
 #include <QCryptographicHash>
 #include <QXmlStreamReader>
@@ -9,11 +10,6 @@
 #include <algorithm>
 
 namespace {
-
-std::string s(const QString &text)
-{
-    return text.toStdString();
-}
 
 // The request's elements in their order, as the API reads them.
 QList<QPair<QString, QString>> elements(const QByteArray &xml)

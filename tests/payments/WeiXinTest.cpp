@@ -3,6 +3,7 @@
 #include "payments/WeiXinLink.h"
 #include "tests/support/DirectSession.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/TestText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,11 +19,6 @@ using platform::FieldType;
 using platform::Value;
 
 namespace {
-
-std::string s(const QString &text)
-{
-    return text.toStdString();
-}
 
 const QString AccountSql = QStringLiteral("select * from VI_DAZUDID.dbo.T_L_DBINFO where CODE='A8001'");
 

@@ -23,6 +23,7 @@
 #include "tests/support/SignedInMain.h"
 #include "tests/support/SimulatedCardReader.h"
 #include "tests/support/TypeText.h"
+#include "tests/support/TestText.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -40,11 +41,6 @@
 using platform::FieldType;
 
 namespace {
-
-std::string s(const QString &text)
-{
-    return text.toStdString();
-}
 
 // A count card through the real program: the signed-in main window sells member 8001
 // (read from the simulated IC card) thirty uses of the car wash through the real

@@ -16,6 +16,7 @@
 #include "tests/support/ModalDriver.h"
 #include "tests/support/SignedInMain.h"
 #include "tests/support/TypeText.h"
+#include "tests/support/TestText.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -34,11 +35,6 @@ using platform::MessageButton;
 using platform::Value;
 
 namespace {
-
-std::string s(const QString &text)
-{
-    return text.toStdString();
-}
 
 const QList<platform::FieldDef> RoomFields {{"ID", FieldType::String}, {"NAME", FieldType::WideString},
     {"T_L_AREA_NAME", FieldType::WideString}, {"STATUS", FieldType::WideString}, {"REMARK", FieldType::WideString},

@@ -2,6 +2,7 @@
 #include "platform/MemDataSet.h"
 #include "sales/SaleCheckout.h"
 #include "tests/support/DirectSession.h"
+#include "tests/support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +11,6 @@ using platform::MemDataSet;
 using platform::Value;
 
 namespace {
-
-std::string s(const QString &text)
-{
-    return text.toStdString();
-}
 
 // Lines with or without the salesman columns; each row: goods, list price, rate, qty, price, amount, salesman.
 struct Line

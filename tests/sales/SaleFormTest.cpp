@@ -12,6 +12,7 @@
 #include "tests/support/FormRecorder.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/TypeText.h"
+#include "tests/support/TestText.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -25,11 +26,6 @@ using platform::MemDataSet;
 using platform::MessageButton;
 
 namespace {
-
-std::string s(const QString &text)
-{
-    return text.toStdString();
-}
 
 // The sale window on the SQL double; the self-closing box, picker, member chooser,
 // salesman list and checkout are stood in for, and every box text is noted.

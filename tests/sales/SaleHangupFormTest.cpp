@@ -12,6 +12,7 @@
 #include "tests/support/FormRecorder.h"
 #include "tests/support/GridTyping.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/TestText.h"
 
 #include <QAction>
 #include <QLabel>
@@ -30,11 +31,6 @@ using platform::MessageKind;
 using platform::Value;
 
 namespace {
-
-std::string s(const QString &text)
-{
-    return text.toStdString();
-}
 
 const QString ListForm = QStringLiteral("TfrmF_HangupList");
 const QString CardForm = QStringLiteral("TfrmF_CardInput");

@@ -5,6 +5,7 @@
 #include "sales/F_HangupList.h"
 #include "tests/support/DirectSession.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/TestText.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -19,11 +20,6 @@ using platform::MessageKind;
 using platform::Value;
 
 namespace {
-
-std::string s(const QString &text)
-{
-    return text.toStdString();
-}
 
 const QString Head = QStringLiteral("select * from VIW_T_L_HANGUP_NEW where T_L_SHOP_ID='S1'");
 const QString Tail = QStringLiteral(" order by createdate desc");

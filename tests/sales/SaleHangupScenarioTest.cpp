@@ -10,6 +10,7 @@
 #include "tests/support/ModalDriver.h"
 #include "tests/support/SignedInMain.h"
 #include "tests/support/SimulatedCardReader.h"
+#include "tests/support/TestText.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -20,11 +21,6 @@ using platform::FieldType;
 using platform::Value;
 
 namespace {
-
-std::string s(const QString &text)
-{
-    return text.toStdString();
-}
 
 // Runs step on the next modal form of class Form, letting others (a dialog before it,
 // the window that is active again once that dialog closed) go by.

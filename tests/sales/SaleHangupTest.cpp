@@ -1,5 +1,6 @@
 #include "platform/MemDataSet.h"
 #include "sales/SaleHangup.h"
+#include "tests/support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +9,6 @@ using platform::MemDataSet;
 using platform::Value;
 
 namespace {
-
-std::string s(const QString &text)
-{
-    return text.toStdString();
-}
 
 struct Line
 {

@@ -15,6 +15,7 @@
 #include "tests/support/ModalDriver.h"
 #include "tests/support/SignedInMain.h"
 #include "tests/support/SimulatedCardReader.h"
+#include "tests/support/TestText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,11 +30,6 @@
 using platform::FieldType;
 
 namespace {
-
-std::string s(const QString &text)
-{
-    return text.toStdString();
-}
 
 const QString MenuSql = QStringLiteral(
     "select *,case when code in (select PARENT from T_L_MENU where isnull(PARENT,'')<>'') Then 1 else 0 end as "

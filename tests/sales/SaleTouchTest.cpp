@@ -9,6 +9,7 @@
 #include "tests/support/DirectSession.h"
 #include "tests/support/FormRecorder.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/TestText.h"
 
 #include <QAction>
 #include <QLabel>
@@ -28,11 +29,6 @@ using platform::MemDataSet;
 using platform::Value;
 
 namespace {
-
-std::string s(const QString &text)
-{
-    return text.toStdString();
-}
 
 const QString TypeSQL = QStringLiteral("SELECT NULL AS ID,'全部' AS NAME UNION ALL SELECT ID,NAME FROM T_L_GOODSTYPE ");
 

@@ -2,6 +2,7 @@
 #include "dictionary/DictionaryForms.h"
 #include "dictionary/F_MenuSet.h"
 #include "tests/support/SignedInMain.h"
+#include "tests/support/TestText.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -26,11 +27,6 @@ const QList<platform::FieldDef> MenuFields
 
 const QList<QList<Value>> MenuRows = {{1, "SYS", "系统", 1, "", 1, 0, "", "", "", "", 1},
     {2, "MENUSET", "菜单控制器", 2, "SYS", 2, 0, "", "MDILIST", "TfrmF_MenuSet", "", 0}};
-
-std::string s(const QString &text)
-{
-    return text.toStdString();
-}
 
 // The designer opened from its menu row of the real main window, on the SQL double.
 class MenuSetScenarioTest : public SignedInMain

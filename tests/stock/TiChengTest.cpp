@@ -14,6 +14,7 @@
 #include "tests/stock/StockTestBase.h"
 #include "tests/stock/TiChengFixture.h"
 #include "tests/support/ModalDriver.h"
+#include "tests/support/TestText.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,11 +28,6 @@ using platform::MemDataSet;
 using platform::Value;
 
 namespace {
-
-std::string s(const QString &text)
-{
-    return text.toStdString();
-}
 
 const QString GoodsHead
     = QStringLiteral("SELECT [ID],CODE,[NAME],SPEC,UNIT,T_L_GOODSTYPE_ID from T_L_GOODS where 1=1 ");
