@@ -17,6 +17,7 @@
 #include "tests/support/ScreenSheet.h"
 #include "tests/support/SqlDouble.h"
 #include "tests/support/TempProgramDir.h"
+#include "tests/support/MenuSql.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -188,10 +189,6 @@ const char *kindOf(Way way)
         return "";
     }
 }
-
-const QString MenuSql = QStringLiteral(
-    "select *,case when code in (select PARENT from T_L_MENU where isnull(PARENT,'')<>'') Then 1 else 0 end as "
-    "HAVENEXT from T_L_MENU where isnull(HIDE,0)=0 order by seq");
 
 // The level-1 menu of each group of menu rows.
 QString groupCaption(const char *group)

@@ -7,6 +7,7 @@
 #include "tests/support/ModalDriver.h"
 #include "tests/support/SignedInMain.h"
 #include "tests/support/TestText.h"
+#include "tests/support/MenuSql.h"
 
 #include <QAction>
 #include <QPainter>
@@ -19,10 +20,6 @@
 using platform::FieldType;
 
 namespace {
-
-const QString MenuSql = QStringLiteral(
-    "select *,case when code in (select PARENT from T_L_MENU where isnull(PARENT,'')<>'') Then 1 else 0 end as "
-    "HAVENEXT from T_L_MENU where isnull(HIDE,0)=0 order by seq");
 
 // Every form of the member balances has a menu row; the account forms read the member
 // through the card dialog when opened from the menu.

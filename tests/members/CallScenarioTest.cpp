@@ -21,6 +21,7 @@
 #include "tests/support/SimulatedPhoneBox.h"
 #include "tests/support/TypeText.h"
 #include "tests/support/TestText.h"
+#include "tests/support/MenuSql.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,9 +45,6 @@ using platform::Value;
 
 namespace {
 
-const QString MenuSql = QStringLiteral(
-    "select *,case when code in (select PARENT from T_L_MENU where isnull(PARENT,'')<>'') Then 1 else 0 end as "
-    "HAVENEXT from T_L_MENU where isnull(HIDE,0)=0 order by seq");
 const QString Known = QStringLiteral("13900000001");
 const QString Unknown = QStringLiteral("02012345678");
 

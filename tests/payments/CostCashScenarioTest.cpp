@@ -4,6 +4,7 @@
 #include "tests/support/ModalDriver.h"
 #include "tests/support/SignedInMain.h"
 #include "tests/support/TypeText.h"
+#include "tests/support/MenuSql.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,10 +15,6 @@
 using platform::FieldType;
 
 namespace {
-
-const QString MenuSql = QStringLiteral(
-    "select *,case when code in (select PARENT from T_L_MENU where isnull(PARENT,'')<>'') Then 1 else 0 end as "
-    "HAVENEXT from T_L_MENU where isnull(HIDE,0)=0 order by seq");
 
 // The two tabbed checkouts from their menu rows of the real main window.
 class CostCashScenarioTest : public SignedInMain

@@ -4,6 +4,7 @@
 #include "tests/support/DictionaryFixture.h"
 #include "tests/support/SignedInMain.h"
 #include "tests/support/TestText.h"
+#include "tests/support/MenuSql.h"
 
 #include <QAction>
 #include <QTabWidget>
@@ -13,10 +14,6 @@ using platform::FieldDef;
 using platform::FieldType;
 
 namespace {
-
-const QString MenuSql = QStringLiteral(
-    "select *,case when code in (select PARENT from T_L_MENU where isnull(PARENT,'')<>'') Then 1 else 0 end as "
-    "HAVENEXT from T_L_MENU where isnull(HIDE,0)=0 order by seq");
 
 // The three payment reports as menu rows of the real main window.
 class PayReportScenarioTest : public SignedInMain

@@ -12,6 +12,7 @@
 #include "tests/support/ModalDriver.h"
 #include "tests/support/SignedInMain.h"
 #include "tests/support/TypeText.h"
+#include "tests/support/MenuSql.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,10 +23,6 @@
 using platform::FieldType;
 
 namespace {
-
-const QString MenuSql = QStringLiteral(
-    "select *,case when code in (select PARENT from T_L_MENU where isnull(PARENT,'')<>'') Then 1 else 0 end as "
-    "HAVENEXT from T_L_MENU where isnull(HIDE,0)=0 order by seq");
 
 // Goods consumption through the real program: a menu row names the window, the card
 // dialog names the member, one goods is scanned, two are ticked in the real goods query

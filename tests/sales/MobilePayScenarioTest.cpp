@@ -16,6 +16,7 @@
 #include "tests/support/SignedInMain.h"
 #include "tests/support/SimulatedCardReader.h"
 #include "tests/support/TestText.h"
+#include "tests/support/MenuSql.h"
 
 #include <QAction>
 #include <QJsonDocument>
@@ -28,10 +29,6 @@
 using platform::FieldType;
 
 namespace {
-
-const QString MenuSql = QStringLiteral(
-    "select *,case when code in (select PARENT from T_L_MENU where isnull(PARENT,'')<>'') Then 1 else 0 end as "
-    "HAVENEXT from T_L_MENU where isnull(HIDE,0)=0 order by seq");
 
 // The biz_content of a gateway request's form body.
 QJsonObject bizContent(const QByteArray &body)

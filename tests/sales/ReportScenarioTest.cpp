@@ -13,6 +13,7 @@
 #include "tests/support/SignedInMain.h"
 #include "tests/support/TypeText.h"
 #include "tests/support/TestText.h"
+#include "tests/support/MenuSql.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,10 +31,6 @@ using platform::MessageButton;
 using platform::Value;
 
 namespace {
-
-const QString MenuSql = QStringLiteral(
-    "select *,case when code in (select PARENT from T_L_MENU where isnull(PARENT,'')<>'') Then 1 else 0 end as "
-    "HAVENEXT from T_L_MENU where isnull(HIDE,0)=0 order by seq");
 
 QList<FieldDef> texts(std::initializer_list<const char *> names)
 {

@@ -16,6 +16,7 @@
 #include "tests/support/SignedInMain.h"
 #include "tests/support/SimulatedCardReader.h"
 #include "tests/support/TestText.h"
+#include "tests/support/MenuSql.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,10 +31,6 @@
 using platform::FieldType;
 
 namespace {
-
-const QString MenuSql = QStringLiteral(
-    "select *,case when code in (select PARENT from T_L_MENU where isnull(PARENT,'')<>'') Then 1 else 0 end as "
-    "HAVENEXT from T_L_MENU where isnull(HIDE,0)=0 order by seq");
 
 // The typical sale through the real program: the signed-in main window opens the sale
 // from its menu row; the member comes from a card on the simulated reader; one goods is

@@ -12,6 +12,7 @@
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/SqlDouble.h"
 #include "tests/support/TempProgramDir.h"
+#include "tests/support/MenuSql.h"
 
 #include <QAction>
 #include <QLabel>
@@ -49,10 +50,6 @@ const QList<QList<platform::Value>> MenuRows {
     {"EXITROW", "退出系统", 2, "SYS", 6, "EXIT", "", "", 0},
     {"-", "不受控", 2, "SYS", 7, "MODAL", "TfrmF_About", "", 0},
 };
-
-const QString MenuSql = QStringLiteral(
-    "select *,case when code in (select PARENT from T_L_MENU where isnull(PARENT,'')<>'') Then 1 else 0 end as "
-    "HAVENEXT from T_L_MENU where isnull(HIDE,0)=0 order by seq");
 
 QString employeeSelect(const QString &code, const QString &password)
 {

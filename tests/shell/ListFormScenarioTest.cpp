@@ -10,6 +10,7 @@
 #include "tests/support/ModalDriver.h"
 #include "tests/support/PythonReader.h"
 #include "tests/support/TestText.h"
+#include "tests/support/MenuSql.h"
 
 #include <QAction>
 #include <QDialog>
@@ -28,10 +29,6 @@ using platform::FieldType;
 using platform::MessageButton;
 
 namespace {
-
-const QString MenuSql = QStringLiteral(
-    "select *,case when code in (select PARENT from T_L_MENU where isnull(PARENT,'')<>'') Then 1 else 0 end as "
-    "HAVENEXT from T_L_MENU where isnull(HIDE,0)=0 order by seq");
 
 // The employee list and the goods list as menu rows of kind MDILIST, opened from the
 // real main window against the SQL double.

@@ -15,6 +15,7 @@
 #include "tests/support/SqlDouble.h"
 #include "tests/support/TempProgramDir.h"
 #include "tests/support/WorkbookFiles.h"
+#include "tests/support/MenuSql.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -89,10 +90,6 @@ const QList<QList<platform::Value>> MenuRows {
     {"EXITROW", "退出系统", 2, "SYS", 6, "EXIT", "", "", 0},
     {"ORPHAN", "孤儿菜单", 2, "HIDDENPARENT", 7, "MODAL", "TfrmTestPage", "", 0},
 };
-
-const QString MenuSql = QStringLiteral(
-    "select *,case when code in (select PARENT from T_L_MENU where isnull(PARENT,'')<>'') Then 1 else 0 end as "
-    "HAVENEXT from T_L_MENU where isnull(HIDE,0)=0 order by seq");
 
 class MainWindowTest : public ::testing::Test
 {

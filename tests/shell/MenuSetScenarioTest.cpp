@@ -3,6 +3,7 @@
 #include "dictionary/F_MenuSet.h"
 #include "tests/support/SignedInMain.h"
 #include "tests/support/TestText.h"
+#include "tests/support/MenuSql.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -14,10 +15,6 @@ using platform::FieldType;
 using platform::Value;
 
 namespace {
-
-const QString MenuSql = QStringLiteral(
-    "select *,case when code in (select PARENT from T_L_MENU where isnull(PARENT,'')<>'') Then 1 else 0 end as "
-    "HAVENEXT from T_L_MENU where isnull(HIDE,0)=0 order by seq");
 
 const QList<platform::FieldDef> MenuFields
     = {{"ID", FieldType::Integer}, {"CODE", FieldType::String}, {"NAME", FieldType::String},

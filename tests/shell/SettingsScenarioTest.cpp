@@ -8,6 +8,7 @@
 #include "tests/support/DictionaryFixture.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/SignedInMain.h"
+#include "tests/support/MenuSql.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -19,9 +20,6 @@ using platform::FieldType;
 
 namespace {
 
-const QString MenuSql = QStringLiteral(
-    "select *,case when code in (select PARENT from T_L_MENU where isnull(PARENT,'')<>'') Then 1 else 0 end as "
-    "HAVENEXT from T_L_MENU where isnull(HIDE,0)=0 order by seq");
 const QList<platform::FieldDef> OptionFields {{"NAME", FieldType::WideString, 50}, {"VALUE", FieldType::WideString, 0}};
 
 class SettingsScenario : public SignedInMain

@@ -13,6 +13,7 @@
 #include "tests/support/ScreenSheet.h"
 #include "tests/support/SignedInMain.h"
 #include "tests/support/TestText.h"
+#include "tests/support/MenuSql.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -25,10 +26,6 @@
 using platform::FieldType;
 
 namespace {
-
-const QString MenuSql = QStringLiteral(
-    "select *,case when code in (select PARENT from T_L_MENU where isnull(PARENT,'')<>'') Then 1 else 0 end as "
-    "HAVENEXT from T_L_MENU where isnull(HIDE,0)=0 order by seq");
 
 // The template list from its menu row of the real main window, its operation button opening
 // the template form of the selected row, the pickers from the form.
