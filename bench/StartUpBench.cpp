@@ -5,6 +5,7 @@
 // Counters are medians over the iterations: wall and CPU time and peak memory of each
 // process, and the program's ratios to the bare dialog (target: within 1.5x).
 // Offscreen unless QT_QPA_PLATFORM is set: QT_QPA_PLATFORM=xcb DISPLAY=:55 measures on an X server.
+// TESMAR_STARTUP_PROGRAM names another build of the program to measure (one with the exit hook).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -148,6 +149,12 @@ Run start(const std::vector<std::string> &args, const std::vector<std::string> &
     return run;
 }
 
+std::string programPath()
+{
+    const char *other = std::getenv("TESMAR_STARTUP_PROGRAM");
+    return other && *other ? other : TESMAR_PROGRAM_PATH;
+}
+
 double median(std::vector<double> values)
 {
     if (values.empty())
@@ -185,7 +192,7 @@ void BM_StartUpToSignIn(benchmark::State &state)
         Series series;
     };
     Subject subjects[] = {
-        {{TESMAR_PROGRAM_PATH}, environment(folders, mode.window), {}},
+        {{programPath()}, environment(folders, mode.window), {}},
         {{BARE_DIALOG_PATH}, environment(folders, "QDialog"), {}},
         {{BARE_DIALOG_PATH, "text"}, environment(folders, "QDialog"), {}},
     };
