@@ -231,7 +231,8 @@ void tourScanAndCheckOut(QWidget *window)
 // A form that needs Params, opened by its real caller: the window of a stop (its page, or
 // its modal window while it is open) is driven as a user would. The form must open showing
 // text (a label, an edit, a button, a drop-down item or its title holds it) and at least
-// rows in its lists; it is left unconfirmed and must have written nothing.
+// rows in its lists; it is left unconfirmed and must have written nothing. Several texts are
+// parted by "|".
 struct CallerStep
 {
     const char *stop; // the code of the stop whose window calls
@@ -247,7 +248,7 @@ const CallerStep Steps[] = {
     {"TICHENG", "the operation button on the second template", tourPressListOperation, "TfrmF_SetTiCheng",
         "收银提成"},
     {"ROOMCOST", "a timed room's customer", tourOpenTimedRoom, "TfrmF_JSCost_Room", "30.00"},
-    {"ROOMCOST", "a goods room's name", tourOpenGoodsRoom, "TfrmF_Sale", "前台销售，房台信息：大厅-A2", 2},
+    {"ROOMCOST", "a goods room's name", tourOpenGoodsRoom, "TfrmF_Sale", "前台销售，房台信息：大厅-A2|张三|洗车", 2},
     {"ROOMCOST", "换台 on the open bills page", tourMoveOpenBill, "TfrmF_ChangeRoom", "V2", 3},
     {"SALE", "two goods scanned, 结账", tourScanAndCheckOut, "TfrmF_CostCash_Sale", "33"},
 };
@@ -259,26 +260,43 @@ bool tourHasSteps(const Stop &stop)
         [&stop](const CallerStep &step) { return qstrcmp(step.stop, stop.code) == 0; });
 }
 
-// The rows the lists of a window show: its grids and the items of its drop-downs.
-int tourListRows(QWidget *window)
+// The grids of a window, without the lists of its drop-downs.
+QList<QAbstractItemView *> tourGrids(QWidget *window)
 {
-    int rows = 0;
+    QList<QAbstractItemView *> grids;
     for (QAbstractItemView *view : window->findChildren<QAbstractItemView *>()) {
         bool inCombo = false;
         for (QWidget *up = view->parentWidget(); up && up != window && !inCombo; up = up->parentWidget())
             inCombo = qobject_cast<QComboBox *>(up) != nullptr;
         if (view->model() && !inCombo)
-            rows += view->model()->rowCount();
+            grids << view;
     }
+    return grids;
+}
+
+// The rows the lists of a window show: its grids and the items of its drop-downs.
+int tourListRows(QWidget *window)
+{
+    int rows = 0;
+    for (QAbstractItemView *grid : tourGrids(window))
+        rows += grid->model()->rowCount();
     for (QComboBox *combo : window->findChildren<QComboBox *>())
         rows += combo->count();
     return rows;
 }
 
-// Every text a window shows in its title, labels, edits, buttons and drop-downs.
+// Every text a window shows in its title, labels, edits, buttons, drop-downs and the cells
+// of its grids' first rows.
 QStringList tourShownTexts(QWidget *window)
 {
     QStringList shown {window->windowTitle()};
+    for (QAbstractItemView *grid : tourGrids(window)) {
+        const QAbstractItemModel *model = grid->model();
+        for (int row = 0; row < qMin(model->rowCount(), 20); ++row) {
+            for (int column = 0; column < model->columnCount(); ++column)
+                shown << model->index(row, column).data().toString();
+        }
+    }
     for (QLabel *label : window->findChildren<QLabel *>())
         shown << label->text();
     for (QLineEdit *edit : window->findChildren<QLineEdit *>())
@@ -539,11 +557,11 @@ protected:
     {
         RegisterProgramForms();
         services.setState(QStringLiteral("mssql-server"), platform::ServiceRunningState);
-        // The sale's lines, goods and customers and the room board's procedures and rooms,
-        // under the tour's own dictionary rows.
+        ListFixture::load(sql);
+        // The sale's lines, goods (their dictionary's columns, which name a line's goods) and
+        // customers, the room board's procedures and rooms.
         SaleFixture::Load(sql);
         RoomFixture::Load(sql);
-        ListFixture::load(sql);
         ListFixture::answerRows(sql, 3);
         answerModules(sql);
         answerListRows(sql);
@@ -731,10 +749,12 @@ protected:
             if (form == seen.end()) {
                 ADD_FAILURE() << step.opens << " did not show";
             } else {
-                const QString text = QString::fromUtf8(step.text);
-                EXPECT_TRUE(std::any_of(form->texts.begin(), form->texts.end(),
-                    [&text](const QString &shown) { return shown.contains(text); }))
-                    << "no " << step.text << " among: " << form->texts.join(QLatin1Char('|')).toStdString();
+                for (const QString &text : QString::fromUtf8(step.text).split(QLatin1Char('|'))) {
+                    EXPECT_TRUE(std::any_of(form->texts.begin(), form->texts.end(),
+                        [&text](const QString &shown) { return shown.contains(text); }))
+                        << "no " << text.toStdString()
+                        << " among: " << form->texts.join(QLatin1Char('|')).toStdString();
+                }
                 EXPECT_GE(form->rows, step.rows) << "the fixture's rows do not show";
             }
             checkBoxes(boxesBefore, textsBefore);
