@@ -362,6 +362,44 @@ TEST_F(RoomCostScenarioTest, EachLabelOpensWhatItsRoomAndBillTypeSay)
     }
 }
 
+// Whatever a board action opened, the room keys it handed over are gone once it is done, so
+// that the next sale of the front desk is not taken for a bill of that room.
+TEST_F(RoomCostScenarioTest, NoRoomKeysAreLeftForTheNextSale)
+{
+    TfrmF_RoomCost *board = openBoard();
+    ASSERT_TRUE(board);
+    const auto closingNext = [] {
+        RunOnNextModal([](QWidget *window) { QMetaObject::invokeMethod(window, "close", Qt::QueuedConnection); }, 300);
+    };
+    struct Case
+    {
+        const char *why;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"a timed bill looked at",
+            [&] {
+                closingNext();
+                click(board, 3, "lblREMARK");
+            }},
+        {"a count bill continued", [&] { click(board, 2, "lblNAME"); }},
+        {"a timed bill started on a free room", [&] { openFree(board, 0, 3); }},
+        {"a count bill opened on a free room", [&] { openFree(board, 0, 2); }},
+        {"a move of a bill left",
+            [&] {
+                board->pList->qry->setRecNo(1);
+                closingNext();
+                board->btnChangeRoom->click();
+            }},
+    };
+    for (const Case &c : cases) {
+        c.act();
+        CancelModalWatchers();
+        for (const char *key : {"RoomID", "RoomName", "AreaName", "LINKID", "CostClientID", "CostJCClientID"})
+            EXPECT_EQ(s(Params->GetString(QLatin1String(key))), "") << c.why << ": " << key;
+    }
+}
+
 TEST_F(RoomCostScenarioTest, TheOpenBillsPageOpensMovesAndVoidsABill)
 {
     TfrmF_RoomCost *board = openBoard();
