@@ -220,6 +220,8 @@ void tourScanAndCheckOut(QWidget *window)
 {
     auto *sale = qobject_cast<TfrmF_Sale *>(window);
     ASSERT_TRUE(sale);
+    // A plain sale, whatever the room board opened before.
+    EXPECT_EQ(sale->windowTitle().toStdString(), "前台销售");
     for (const char *goods : {"G1", "G2"}) {
         sale->edtBarcode->setText(QLatin1String(goods));
         QTest::keyClick(sale->edtBarcode, Qt::Key_Return);
