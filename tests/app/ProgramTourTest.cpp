@@ -117,6 +117,9 @@ const Stop Tour[] = {
     {"Dialogs", Way::Modal, "CALLRECORD", "通话记录", "TfrmF_CallRecord", "", "TfrmF_CallRecord"},
     {"Dialogs", Way::Modal, "FASTDAIL", "快速拨号", "TfrmF_FastDail", "", "TfrmF_FastDail"},
     {"Dialogs", Way::Modal, "GOODSCOST", "商品消费", "TfrmF_Cost", "", "TfrmF_Cost"},
+    // The tabbed checkouts no transaction form opens: a menu row may, without an amount due.
+    {"Dialogs", Way::Modal, "COSTCASH", "结账", "TfrmF_CostCash", "", "TfrmF_CostCash"},
+    {"Dialogs", Way::Modal, "COSTCASH1", "收款结账", "TfrmF_CostCash1", "", "TfrmF_CostCash1"},
     {"Dialogs", Way::Modal, "GOODSIN", "寄存", "TfrmF_T_L_GOODS_IN", "", "TfrmF_T_L_GOODS_IN"},
     {"Dialogs", Way::Modal, "GOODSOUT", "取件", "TfrmF_T_L_GOODS_OUT", "", "TfrmF_T_L_GOODS_OUT"},
     // Member counter work: each asks for the member's card first.
