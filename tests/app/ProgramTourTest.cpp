@@ -233,14 +233,30 @@ void tourScanAndCheckOut(QWidget *window)
     sale->btnJieZhang->click();
 }
 
+void tourCheckOutSale(QWidget *window)
+{
+    auto *sale = qobject_cast<TfrmF_Sale *>(window);
+    ASSERT_TRUE(sale);
+    sale->btnJieZhang->click();
+}
+
+// 结账 in the checkout as it opened (what it offers pays the whole bill).
+void tourConfirmCheckout(QWidget *window)
+{
+    auto *checkout = window->findChild<QPushButton *>(QStringLiteral("btnOk"));
+    ASSERT_TRUE(checkout);
+    ASSERT_TRUE(checkout->isEnabled());
+    checkout->click();
+}
+
 // A form that needs Params, opened by its real caller: the window of a stop (its page, or
-// its modal window while it is open) is driven as a user would. The form must open showing
-// text (a label, an edit, a button, a drop-down item or its title holds it) and at least
-// rows in its lists; it is left unconfirmed and must have written nothing. Several texts are
-// parted by "|".
+// its modal window while it is open) or the form an earlier step opened, while it is open,
+// is driven as a user would. The form must open showing text (a label, an edit, a button, a
+// drop-down item, a grid cell or its title holds it) and at least rows in its lists; it is
+// left unconfirmed and must have written nothing. Several texts are parted by "|".
 struct CallerStep
 {
-    const char *stop; // the code of the stop whose window calls
+    const char *caller; // the code of the stop, or the what of the step, whose window calls
     const char *what;
     void (*drive)(QWidget *caller);
     const char *opens;
@@ -254,15 +270,18 @@ const CallerStep Steps[] = {
         "收银提成"},
     {"ROOMCOST", "a timed room's customer", tourOpenTimedRoom, "TfrmF_JSCost_Room", "30.00"},
     {"ROOMCOST", "a goods room's name", tourOpenGoodsRoom, "TfrmF_Sale", "前台销售，房台信息：大厅-A2|张三|洗车", 2},
+    {"a goods room's name", "结账 on the room's bill", tourCheckOutSale, "TfrmF_CostCash_Sale", "会员为：张三|当前会员余额：500"},
+    {"结账 on the room's bill", "the checkout confirmed: the member's password", tourConfirmCheckout,
+        "TfrmF_CheckClientPass", "8001|张三"},
     {"ROOMCOST", "换台 on the open bills page", tourMoveOpenBill, "TfrmF_ChangeRoom", "V2", 3},
     {"SALE", "two goods scanned, 结账", tourScanAndCheckOut, "TfrmF_CostCash_Sale", "33"},
 };
 // clang-format on
 
-bool tourHasSteps(const Stop &stop)
+bool tourHasSteps(const char *caller)
 {
     return std::any_of(std::begin(Steps), std::end(Steps),
-        [&stop](const CallerStep &step) { return qstrcmp(step.stop, stop.code) == 0; });
+        [caller](const CallerStep &step) { return qstrcmp(step.caller, caller) == 0; });
 }
 
 // The grids of a window, without the lists of its drop-downs.
@@ -397,8 +416,8 @@ struct TourSeenWindow
 // Closes, unconfirmed, every modal window that shows while an entry runs (the screen lock
 // with the user's password: it refuses every other close), after taking its picture when a
 // contact sheet is asked for. A window that is still open 5 s after the first close is a
-// hang: it is noted and ended from outside. A window of the class given to driveFirst is
-// handed to the driver once before it is closed.
+// hang: it is noted and ended from outside. The first window of a class given to driveFirst
+// is handed to its driver before it is closed.
 class ModalCloser
 {
 public:
@@ -412,9 +431,9 @@ public:
     }
     void driveFirst(const QString &form, std::function<void(QWidget *)> driver)
     {
-        m_driveForm = form;
-        m_driver = std::move(driver);
+        m_drivers.insert(form, std::move(driver));
     }
+    void forget(const QString &form) { m_drivers.remove(form); }
     QStringList hung;
     QList<TourSeenWindow> seen;
 
@@ -442,9 +461,9 @@ private:
             seen.append(
                 {QString::fromLatin1(modal->metaObject()->className()), tourShownTexts(modal), tourListRows(modal)});
         }
-        if (m_driver && QLatin1String(modal->metaObject()->className()) == m_driveForm) {
+        if (const QString form = QString::fromLatin1(modal->metaObject()->className()); m_drivers.contains(form)) {
             // Driven outside this tick: what it opens runs its own event loop.
-            QTimer::singleShot(0, modal, [this, modal, driver = std::exchange(m_driver, nullptr)] {
+            QTimer::singleShot(0, modal, [this, modal, driver = m_drivers.take(form)] {
                 driver(modal);
                 m_since.start();
             });
@@ -479,8 +498,7 @@ private:
     QList<QPointer<QWidget>> m_shot;
     QList<QPointer<QWidget>> m_noted;
     QElapsedTimer m_since;
-    QString m_driveForm;
-    std::function<void(QWidget *)> m_driver;
+    QHash<QString, std::function<void(QWidget *)>> m_drivers;
 };
 
 // The module table of the tour: the list fixture's modules with the report, the bill list, the
@@ -571,8 +589,10 @@ protected:
         answerModules(sql);
         answerListRows(sql);
         answerMenu(sql);
+        // A goods sale of a member asks the member's password at the checkout.
         sql.on(QStringLiteral("select * from T_F_ACCOPT"))
-            .rows({{"NAME", FieldType::String}, {"VALUE", FieldType::String}}, {{"ShowBar", "1"}});
+            .rows({{"NAME", FieldType::String}, {"VALUE", FieldType::String}},
+                {{"ShowBar", "1"}, {"GoodsCostPass", "1"}});
         sql.on(QStringLiteral("select * from T_F_CORP"))
             .rows({{"NAME", FieldType::String}, {"VALUE", FieldType::WideString}}, {{"Name", "示例商贸有限公司"}});
         sql.onPattern(QStringLiteral("^exec PRO_GETCALCSUM "))
@@ -671,15 +691,15 @@ protected:
                 ModalCloser closer(titles, shots);
                 // A modal window that calls forms needing Params is driven while it is open.
                 bool driven = false;
-                if (stop.way != Way::Page && tourHasSteps(stop)) {
+                if (stop.way != Way::Page && tourHasSteps(stop.code)) {
                     closer.driveFirst(shows, [&](QWidget *window) {
                         driven = true;
-                        runSteps(stop, window, closer);
+                        runSteps(stop.code, window, closer);
                     });
                 }
                 press(stop);
                 EXPECT_TRUE(closer.hung.isEmpty()) << closer.hung.join(QLatin1Char(' ')).toStdString();
-                if (stop.way != Way::Page && tourHasSteps(stop)) {
+                if (stop.way != Way::Page && tourHasSteps(stop.code)) {
                     EXPECT_TRUE(driven) << "the caller did not show";
                 }
             }
@@ -698,9 +718,9 @@ protected:
                     *titles << shows + QStringLiteral(" ") + pages->tabText(pages->currentIndex());
                     *shots << main->grab();
                 }
-                if (tourHasSteps(stop)) {
+                if (tourHasSteps(stop.code)) {
                     ModalCloser closer(titles, shots);
-                    runSteps(stop, page, closer);
+                    runSteps(stop.code, page, closer);
                     EXPECT_TRUE(closer.hung.isEmpty()) << closer.hung.join(QLatin1Char(' ')).toStdString();
                 }
                 main->ClosePage();
@@ -729,23 +749,27 @@ protected:
         }
     }
 
-    // Each step of the stop on its calling window, in turn.
-    void runSteps(const Stop &stop, QWidget *caller, ModalCloser &closer)
+    // Each step of the caller on its window, in turn; a form a step opens is driven by the
+    // steps it calls in turn while it is open.
+    void runSteps(const char *caller, QWidget *window, ModalCloser &closer)
     {
         // What leaving a form unconfirmed must not send.
         static const QRegularExpression writes(
             QStringLiteral("^\\s*(insert|update|delete)\\b|^exec PRO_SAVE|^exec PRO_USR_ROOM_|begin tran"),
             QRegularExpression::CaseInsensitiveOption);
         for (const CallerStep &step : Steps) {
-            if (qstrcmp(step.stop, stop.code) != 0)
+            if (qstrcmp(step.caller, caller) != 0)
                 continue;
             SCOPED_TRACE(step.what);
+            const QString opens = QString::fromLatin1(step.opens);
+            if (tourHasSteps(step.what))
+                closer.driveFirst(opens, [this, &step, &closer](QWidget *form) { runSteps(step.what, form, closer); });
             const int modalBefore = int(g_modalForms.size());
             const int seenBefore = int(closer.seen.size());
             const int boxesBefore = int(boxes.messages().size());
             const int textsBefore = int(sql.plainTexts().size());
-            step.drive(caller);
-            const QString opens = QString::fromLatin1(step.opens);
+            step.drive(window);
+            closer.forget(opens);
             EXPECT_TRUE(g_modalForms.mid(modalBefore).contains(opens, Qt::CaseInsensitive))
                 << "opened: " << g_modalForms.mid(modalBefore).join(QLatin1Char(' ')).toStdString();
             const QList<TourSeenWindow> seen = closer.seen.mid(seenBefore);
