@@ -151,6 +151,7 @@ TfrmBEFindList::TfrmBEFindList(QWidget *parent, bool multi)
     : TfrmBaseFormStyle(parent)
     , m_multi(multi)
 {
+    SetDefaultCaption(QStringLiteral("选择资料"));
     build();
     create();
 }

@@ -38,6 +38,7 @@ QString TfrmBEFindTree::TreeSQL(const QString &ModName, const QString &AddSQL)
 TfrmBEFindTree::TfrmBEFindTree(QWidget *parent)
     : TfrmBaseFormStyle(parent)
 {
+    SetDefaultCaption(QStringLiteral("选择分类"));
     QVBoxLayout *layout = LookupPopupLayout(this, QSize(392, 266));
     lstTree = new controls::DataTreeList(this);
     lstTree->setObjectName(QStringLiteral("lstTree"));

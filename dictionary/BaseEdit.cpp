@@ -185,6 +185,8 @@ void TfrmBaseEdit::FormCreateEdit()
     MarkNotNullControls(this, pData->pDD);
 
     const int modRow = moduleTableRow(ModName);
+    if (!HasOwnCaption())
+        SetDefaultCaption(QStringLiteral("资料--") + (bEdit ? EditMark : NewMark));
     if (modRow >= 0)
         setWindowTitle(cell(ModPkg->qry, modRow, "LBL") + QStringLiteral("--") + (bEdit ? EditMark : NewMark));
 

@@ -101,7 +101,7 @@ TfrmBaseList::TfrmBaseList(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmBaseList"));
     ParamSelf.Insert(BagKey::SelfName, objectName());
-    setWindowTitle(QStringLiteral("frmBaseList"));
+    SetDefaultCaption(QStringLiteral("资料列表"));
     setWindowFlag(Qt::FramelessWindowHint);
     buildToolBar();
     buildBody();

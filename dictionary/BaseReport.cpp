@@ -282,6 +282,7 @@ TfrmBaseReport::TfrmBaseReport(QWidget *parent)
     , m_report(std::make_unique<TParvelReportStyle>())
 {
     setObjectName(QStringLiteral("frmBaseReport"));
+    SetDefaultCaption(QStringLiteral("报表"));
     setWindowFlag(Qt::FramelessWindowHint);
     buildBody();
 

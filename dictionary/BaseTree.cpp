@@ -86,6 +86,7 @@ bool IsSelfOrDescendant(MemDataSet *Table, const QString &Id, const QString &Can
 TfrmBaseTree::TfrmBaseTree(QWidget *parent)
     : TfrmBaseFormStyle(parent)
 {
+    SetDefaultCaption(QStringLiteral("分类资料"));
     build();
     ModName = Params ? Params->GetString(BagKey::ModName) : QString();
     state = View;

@@ -101,6 +101,7 @@ TfrmF_BaseReportSum::TfrmF_BaseReportSum(QWidget *parent)
     , m_report(std::make_unique<TParvelReportStyle>())
 {
     setObjectName(QStringLiteral("frmF_BaseReportSum"));
+    SetDefaultCaption(QStringLiteral("汇总报表"));
     setWindowFlag(Qt::FramelessWindowHint);
     buildBar();
     pgc1 = new QTabWidget(this);

@@ -155,6 +155,7 @@ QString OptionControlValue(const QWidget *control)
 TfrmF_OPT::TfrmF_OPT(QWidget *parent)
     : TfrmBaseFormStyle(parent)
 {
+    SetDefaultCaption(QStringLiteral("参数设置"));
     pnl1 = new QWidget(this);
     pnl1->setObjectName(QStringLiteral("pnl1"));
     pnl4 = new QWidget(this);

@@ -5,7 +5,7 @@
 TfrmBaseForm::TfrmBaseForm(QWidget *parent)
     : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("frmBaseForm"));
+    setWindowTitle(QStringLiteral("窗口"));
     resize(657, 412);
     setFont(QFont(QStringLiteral("宋体"), 9));
 }

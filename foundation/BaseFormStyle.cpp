@@ -77,7 +77,7 @@ private:
 TfrmBaseFormStyle::TfrmBaseFormStyle(QWidget *parent)
     : TfrmBaseForm(parent)
 {
-    setWindowTitle(QStringLiteral("frmBaseFormStyle"));
+    SetDefaultCaption(QStringLiteral("窗口"));
     setFont(QFont(QStringLiteral("微软雅黑"), 9));
     KeyPreviewFilter::install();
     // Named before any descendant's constructor runs: their create steps read SelfName.
@@ -91,6 +91,18 @@ TfrmBaseFormStyle::TfrmBaseFormStyle(QWidget *parent)
 }
 
 TfrmBaseFormStyle::~TfrmBaseFormStyle() = default;
+
+void TfrmBaseFormStyle::SetDefaultCaption(const QString &caption)
+{
+    m_defaultCaption = caption;
+    setWindowTitle(caption);
+}
+
+bool TfrmBaseFormStyle::HasOwnCaption() const
+{
+    const QString caption = windowTitle().trimmed();
+    return !caption.isEmpty() && caption != m_defaultCaption;
+}
 
 void TfrmBaseFormStyle::FormCreate(QObject *)
 {

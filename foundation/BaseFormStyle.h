@@ -41,6 +41,13 @@ public:
     qint64 Tag() const { return m_tag; }
     void setTag(qint64 tag) { m_tag = tag; }
 
+    // The caption the window shows while nothing better is known: a plain Chinese name of its
+    // kind, never its component name. A descendant sets its own; an opener that knows the
+    // screen's name (a menu row's caption) gives that to a window still showing its default.
+    void SetDefaultCaption(const QString &caption);
+    // False while the window shows its default caption, or none.
+    bool HasOwnCaption() const;
+
     // Closes the dialog with a modal result (mrOk ...), as a button with a modal
     // result does.
     void setModalResult(int result) { done(result); }
@@ -70,6 +77,7 @@ protected:
 private:
     friend class KeyPreviewFilter;
 
+    QString m_defaultCaption;
     qint64 m_tag = 0;
     bool m_centred = false;
     bool m_releasedByCaller = false;

@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -44,7 +45,25 @@ void keepMainWindowHandle(QWidget *form, QWidget *mainForm)
         form->setProperty("Tag", handle);
 }
 
+// A base window still showing its default caption takes the opener's name for it.
+void giveOpenerCaption(QWidget *form, const QString &caption)
+{
+    auto *base = qobject_cast<TfrmBaseFormStyle *>(form);
+    const QString title = CaptionWithoutAccelerator(caption);
+    if (base && !base->HasOwnCaption() && !title.isEmpty())
+        base->setWindowTitle(title);
+}
+
 } // namespace
+
+QString CaptionWithoutAccelerator(const QString &MenuCaption)
+{
+    static const QRegularExpression accelerator(QStringLiteral("\\s*[\\[(（]&?[A-Za-z0-9][\\])）]\\s*$"));
+    QString caption = MenuCaption;
+    caption.remove(accelerator);
+    caption.remove(QLatin1Char('&'));
+    return caption.trimmed();
+}
 
 void SetDialogBorder(QWidget *Form)
 {
@@ -66,7 +85,7 @@ QString FindFormClass(const QString &ClassName, QString *ErrMsg)
     return name;
 }
 
-bool ShowModalByName(const QString &ClassName)
+bool ShowModalByName(const QString &ClassName, const QString &Caption)
 {
     Pkg &bag = params();
     bag.Insert(BagKey::ModalResult, int(mrCancel));
@@ -83,6 +102,7 @@ bool ShowModalByName(const QString &ClassName)
         HandleAppError(QStringLiteral("Class %1 is not a dialog").arg(ClassName));
         return false;
     }
+    giveOpenerCaption(dialog, Caption);
     // Freed here, at once, once the result is read; the form must not free itself too.
     if (auto *base = qobject_cast<TfrmBaseFormStyle *>(dialog.data()))
         base->setReleasedByCaller(true);
@@ -125,7 +145,8 @@ QString TabPageName(const QString &RegisteredClassName, const QString &Key)
     return QStringLiteral("tab_") + RegisteredClassName + QLatin1Char('_') + Key;
 }
 
-bool ShowFormInTab(const QString &ClassName, const QString &Key, QWidget *MainForm, QTabWidget *Pages)
+bool ShowFormInTab(
+    const QString &ClassName, const QString &Key, QWidget *MainForm, QTabWidget *Pages, const QString &Caption)
 {
     QString error;
     const QString registered = FindFormClass(ClassName, &error);
@@ -151,6 +172,7 @@ bool ShowFormInTab(const QString &ClassName, const QString &Key, QWidget *MainFo
         ShowError(QStringLiteral("打开窗体失败！"), QStringLiteral("错误"));
         return false;
     }
+    giveOpenerCaption(form, Caption);
     auto *page = new QWidget(Pages);
     page->setObjectName(pageName);
     auto *layout = new QVBoxLayout(page);

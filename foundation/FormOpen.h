@@ -21,8 +21,9 @@ QString FindFormClass(const QString &ClassName, QString *ErrMsg = nullptr);
 // (1 = confirmed, 2 = cancelled or closed), the form is freed and "FormMode" is
 // empty. An unregistered name (or a form that cannot be made or is not a dialog)
 // goes to the application's error handler, leaves both keys as set above and
-// answers false.
-bool ShowModalByName(const QString &ClassName);
+// answers false. Caption is the opener's name for the screen (a menu row's caption):
+// a form that has no caption of its own shows it instead of its default one.
+bool ShowModalByName(const QString &ClassName, const QString &Caption = QString());
 
 // How many forms opened by ShowModalByName are showing at this moment, nested ones
 // counted each. Unlike Params "FormMode", which a failed opening leaves at "Modal"
@@ -40,8 +41,14 @@ bool ShowMDIByName(const QString &ClassName, bool SameModule);
 // (the form is not created again); otherwise the form is created, put into a new
 // page captioned "【" + its caption + "】" that becomes active, and it keeps the main
 // window's handle in its Tag. Errors (unregistered class included) show the error
-// box titled "错误". True when a page shows the form.
-bool ShowFormInTab(const QString &ClassName, const QString &Key, QWidget *MainForm, QTabWidget *Pages);
+// box titled "错误". True when a page shows the form. Caption as for ShowModalByName:
+// a list of a module the dictionary does not describe is named as its menu row names it.
+bool ShowFormInTab(const QString &ClassName, const QString &Key, QWidget *MainForm, QTabWidget *Pages,
+    const QString &Caption = QString());
+
+// A menu's caption as a window title: without its accelerator ("商品档案[&G]" gives
+// "商品档案", "IC写卡[I]" gives "IC写卡") and without the marks of the accelerator key.
+QString CaptionWithoutAccelerator(const QString &MenuCaption);
 
 // The page name ShowFormInTab uses.
 QString TabPageName(const QString &RegisteredClassName, const QString &Key);

@@ -94,6 +94,11 @@ void TfrmF_FastDail::buildFindPanel()
     edtEndDate = text("edtEndDate");
     for (QLineEdit *days : {edtBirthday, edtEndDate})
         days->setFixedWidth(40);
+    // The window opens maximised; where it cannot (a small screen, no window manager) the
+    // editors keep room for a name instead of shrinking to their buttons.
+    for (QLineEdit *e : std::initializer_list<QLineEdit *> {
+             edtT_L_CLIENTTYPE, edtT_L_CLIENTLEVEL, edtT_L_SHOP, edtCode, edtName, edtMOBILE})
+        e->setMinimumWidth(110);
     const struct
     {
         const char *caption;

@@ -20,6 +20,8 @@ TfrmF_SmsLogin::TfrmF_SmsLogin(QWidget *parent)
     edtSmsPassWord->setObjectName(QStringLiteral("edtSmsPassWord"));
     edtSmsPassWord->setEchoMode(QLineEdit::Password);
     rows->addRow(QStringLiteral("短信密码"), edtSmsPassWord);
+    // Two rows: the dialog fits them instead of keeping the options base's empty size.
+    setFixedSize(sizeHint().expandedTo(QSize(360, 0)));
 
     // The account is checked at the gateway before the options form saves it.
     disconnect(btnOK, &QPushButton::clicked, this, nullptr);

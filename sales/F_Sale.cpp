@@ -254,7 +254,8 @@ QWidget *TfrmF_Sale::buildBottom()
 
     btnJieZhang = button(panel, "btnJieZhang", QStringLiteral("   结账       [空格键]"));
     btnJieZhang->setMinimumHeight(56);
-    btnJieZhang->setStyleSheet(QStringLiteral("font-size: 14pt; font-weight: bold;"));
+    // The padding keeps the wide caption inside the border: a styled button has none of its own.
+    btnJieZhang->setStyleSheet(QStringLiteral("font-size: 14pt; font-weight: bold; padding: 0px 12px;"));
     btnSanKe = button(panel, "btnSanKe", QStringLiteral("散客"));
     btnClient = button(panel, "btnClient", QStringLiteral("读卡"));
     btnYeWuYuan = button(panel, "btnYeWuYuan", QStringLiteral("整单业务员"));

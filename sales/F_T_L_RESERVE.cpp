@@ -125,6 +125,8 @@ TfrmF_T_L_RESERVE::TfrmF_T_L_RESERVE(QWidget *parent)
     btnFind->setObjectName(QStringLiteral("btnFind"));
     btnFind->setAutoDefault(false);
     auto *filter = new QHBoxLayout;
+    // The find row keeps the margin the other lists give their find panels.
+    filter->setContentsMargins(10, 4, 10, 4);
     filter->addWidget(new QLabel(QStringLiteral("预约时间："), this));
     filter->addWidget(cbxDate);
     filter->addWidget(new QLabel(QStringLiteral("从："), this));

@@ -36,7 +36,10 @@ TfrmF_FormHint::TfrmF_FormHint(QWidget *parent)
     connect(tmrClose, &QTimer::timeout, this, [this] { close(); });
 
     pnlText->setText(Params->GetString(QStringLiteral("HintText")));
-    setWindowTitle(Params->GetString(QStringLiteral("HintCaption")));
+    // A caller that names no caption leaves the box's own "提示".
+    const QString caption = Params->GetString(QStringLiteral("HintCaption"));
+    if (!caption.trimmed().isEmpty())
+        setWindowTitle(caption);
     const int seconds = qBound(0, Params->GetInteger(QStringLiteral("HintTime")), 24 * 3600);
     tmrClose->setInterval(seconds * 1000);
     // A zero interval would close it at once: with HintTime 0 the timer never closes it.

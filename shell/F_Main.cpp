@@ -410,10 +410,10 @@ void TfrmF_Main::runEntry(int index, bool navigation)
         Params->Insert(BagKey::ModName, text(e.modName));
     switch (e.action) {
     case EntryAction::Page:
-        ShowFormInTab(text(e.formClass), text(e.key), this, m_pgcMain);
+        ShowFormInTab(text(e.formClass), text(e.key), this, m_pgcMain, text(e.caption));
         break;
     case EntryAction::Modal:
-        ShowModalByName(text(e.formClass));
+        ShowModalByName(text(e.formClass), text(e.caption));
         break;
     case EntryAction::NewClient:
         Params->Insert(BagKey::SelID, QString());
@@ -422,7 +422,7 @@ void TfrmF_Main::runEntry(int index, bool navigation)
     case EntryAction::YuYue:
         ShowFormInTab(TableExists(QStringLiteral("PRO_GET_T_L_RESERVER_LIST")) ? QStringLiteral("TfrmF_T_L_RESERVE")
                                                                                : QStringLiteral("TfrmBaseList"),
-            text(e.key), this, m_pgcMain);
+            text(e.key), this, m_pgcMain, text(e.caption));
         break;
     case EntryAction::ChangeUser:
         // The user switch follows only a confirmed shift handover.

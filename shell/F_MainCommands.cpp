@@ -103,6 +103,8 @@ void TfrmF_Main::mnuClick(QAction *item)
     const QString formClass = ds->fieldByName(QStringLiteral("FormClass")).asString().trimmed().toUpper();
     const QString mod = ds->fieldByName(QStringLiteral("Mod")).asString().trimmed().toUpper();
     const QString rowCode = ds->fieldByName(QStringLiteral("CODE")).asString().trimmed();
+    // The row's own name for its screen, for a form the dictionary gives no caption.
+    const QString caption = ds->fieldByName(QStringLiteral("NAME")).asString();
 
     if (type == QLatin1String("EXIT")) {
         close();
@@ -124,9 +126,9 @@ void TfrmF_Main::mnuClick(QAction *item)
         if (!mod.isEmpty())
             Params->Insert(BagKey::ModName, mod);
         if (type == QLatin1String("MDILIST"))
-            ShowFormInTab(formClass, mod, this, m_pgcMain);
+            ShowFormInTab(formClass, mod, this, m_pgcMain, caption);
         else
-            ShowModalByName(formClass);
+            ShowModalByName(formClass, caption);
     }
 }
 

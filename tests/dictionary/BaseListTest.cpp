@@ -122,7 +122,7 @@ TEST_F(BaseListTest, CreationReadsTheModuleRowTreeAndOperationButtons)
 TEST_F(BaseListTest, AModuleWithoutARowListsItsOwnTable)
 {
     open(QStringLiteral("T_L_NOMOD"));
-    EXPECT_EQ(s(form->windowTitle()), "frmBaseList");
+    EXPECT_EQ(s(form->windowTitle()), "资料列表") << "its kind's own name, never the component name";
     EXPECT_FALSE(form->pnlTree->isVisible());
     EXPECT_FALSE(form->btnOpe->isVisible());
     EXPECT_FALSE(form->btnOpe2->isVisible());

@@ -46,12 +46,17 @@ void flushDeletes()
 TEST(BaseFormStyle, WindowDefaults)
 {
     TfrmBaseFormStyle form;
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("frmBaseFormStyle"));
+    // A plain Chinese name, never the component name: a window whose kind gives it no
+    // caption still shows the user a word of the program's own.
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("窗口"));
+    EXPECT_FALSE(form.HasOwnCaption());
+    form.setWindowTitle(QStringLiteral("会员档案"));
+    EXPECT_TRUE(form.HasOwnCaption());
     EXPECT_EQ(form.size(), QSize(657, 412));
     EXPECT_EQ(form.font().family(), QStringLiteral("微软雅黑"));
     EXPECT_EQ(form.font().pointSize(), 9);
     TfrmBaseForm plain;
-    EXPECT_EQ(plain.windowTitle(), QStringLiteral("frmBaseForm"));
+    EXPECT_EQ(plain.windowTitle(), QStringLiteral("窗口"));
     EXPECT_EQ(plain.font().family(), QStringLiteral("宋体"));
 }
 
