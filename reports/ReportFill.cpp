@@ -373,7 +373,7 @@ bool ReportLayout::fillLineCells(const TReportLine *tl, TReportLine *nl)
         QImage picture = s.CellType == IsBmp ? tc->CellBmp() : QImage();
         if (!cellText(tc, f, picture))
             return false;
-        auto *cell = new TReportCell;
+        TReportCell *cell = m_store->newCell();
         nl->appendCell(cell);
         cell->LoadFields(f);
         if (f.CellType == IsBmp)

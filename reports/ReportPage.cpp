@@ -5,7 +5,8 @@
 
 ReportPage::~ReportPage()
 {
-    qDeleteAll(m_lines);
+    if (!m_store)
+        qDeleteAll(m_lines);
 }
 
 QList<QStringList> ReportPage::dump() const
