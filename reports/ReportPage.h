@@ -39,3 +39,9 @@ private:
     QList<TReportLine *> m_lines;
     std::unique_ptr<ReportPageStore> m_store;
 };
+
+// Paints laid-out lines in the print look onto a painter in page pixels, as each cell would
+// paint itself in turn. When no cell paints over a border, the page's borders go out first,
+// each line once: the borders two cells share, and those that continue from cell to cell,
+// are one stroke instead of one per cell.
+void PaintPrintedLines(QPainter &painter, const QList<TReportLine *> &lines);
