@@ -13,7 +13,12 @@ TReportCell::~TReportCell() = default;
 
 void TReportCell::LoadFields(const ReportCellFields &fields)
 {
-    m_f = fields;
+    LoadFields(ReportCellFields(fields));
+}
+
+void TReportCell::LoadFields(ReportCellFields &&fields)
+{
+    m_f = std::move(fields);
     if (m_f.CellType == IsBmp && m_bmp.isNull())
         m_bmp = QImage(1, 1, QImage::Format_RGB32);
 }

@@ -87,6 +87,7 @@ public:
     // as they stand: no remeasuring, nothing marked edited.
     const ReportCellFields &Fields() const { return m_f; }
     void LoadFields(const ReportCellFields &fields);
+    void LoadFields(ReportCellFields &&fields);
 
     bool ValueOrText() const { return m_f.ValueOrText; }
     void setValueOrText(bool value) { m_f.ValueOrText = value; }

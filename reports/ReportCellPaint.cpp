@@ -227,7 +227,10 @@ void TReportCell::paintText(QPainter &painter, const ReportRect &rect, const QSt
     const QStringList lines = measurer.wrapLines(m_f.LogFont, text, rect.width());
     if (lines.isEmpty())
         return;
-    painter.setFont(FontFromLogFont(m_f.LogFont));
+    // Setting a font makes the painter look its engine up again on the next text, even for the
+    // same font: the cells of a page nearly all share one.
+    if (const QFont font = FontFromLogFont(m_f.LogFont); painter.font() != font)
+        painter.setFont(font);
     painter.setPen(ColorFromRef(m_f.TextColor));
     const Qt::Alignment horizontal = m_f.HorzAlign == 1 ? Qt::AlignHCenter
         : m_f.HorzAlign == 2                            ? Qt::AlignRight

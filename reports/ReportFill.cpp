@@ -32,6 +32,9 @@ bool isNumericField(FieldType type)
 
 bool isRateField(const QString &name)
 {
+    // Most fields are no rate: their names are told apart by length before any case is folded.
+    if (name.size() != 7 && name.size() != 8)
+        return false;
     const QString lower = name.toLower();
     return lower == u"discrate" || lower == u"taxrate" || lower == u"rntrate";
 }
@@ -375,8 +378,8 @@ bool ReportLayout::fillLineCells(const TReportLine *tl, TReportLine *nl)
             return false;
         TReportCell *cell = m_store->newCell();
         nl->appendCell(cell);
-        cell->LoadFields(f);
-        if (f.CellType == IsBmp)
+        cell->LoadFields(std::move(f));
+        if (cell->CellType() == IsBmp)
             cell->setCellBmp(picture);
         if (tc->OwnedCellCount() > 0)
             m_ownerCells.insert(tc, cell);
