@@ -22,12 +22,11 @@ public:
         const WrapKey key {text, width};
         if (const auto it = m_recent.constFind(key); it != m_recent.cend())
             return &*it;
-        const auto old = m_older.find(key);
-        if (old == m_older.end())
+        // Left in the older generation too: it goes as a whole, and taking one out costs more.
+        const auto old = m_older.constFind(key);
+        if (old == m_older.cend())
             return nullptr;
-        QStringList lines = std::move(*old);
-        m_older.erase(old);
-        return &insert(key, std::move(lines));
+        return &insert(key, *old);
     }
     const QStringList &insert(const QString &text, int width, QStringList lines)
     {
@@ -36,15 +35,17 @@ public:
 
 private:
     using WrapKey = std::pair<QString, int>;
-    // About 60 bytes a break (the texts are shared with the cells that show them): a few
-    // tens of megabytes at most, a fraction of what a report of that many texts holds.
-    static constexpr qsizetype MaxPerGeneration = 200000;
+    // About 60 bytes a break (the texts are shared with the cells that show them): some 30 MB
+    // at most, a fraction of what a report of that many texts holds in its pages.
+    static constexpr qsizetype MaxPerGeneration = qsizetype(1) << 18;
 
     const QStringList &insert(const WrapKey &key, QStringList lines)
     {
         if (m_recent.size() >= MaxPerGeneration) {
             m_older = std::move(m_recent);
             m_recent = {};
+            // It will be as full again: room made at once is not rehashed on the way.
+            m_recent.reserve(MaxPerGeneration);
         }
         return *m_recent.insert(key, std::move(lines));
     }
