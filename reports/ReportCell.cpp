@@ -9,6 +9,13 @@
 
 TReportCell::TReportCell() = default;
 
+TReportCell::TReportCell(ReportCellFields &&fields)
+    : m_f(std::move(fields))
+{
+    if (m_f.CellType == IsBmp)
+        m_bmp = QImage(1, 1, QImage::Format_RGB32);
+}
+
 TReportCell::~TReportCell() = default;
 
 void TReportCell::LoadFields(const ReportCellFields &fields)

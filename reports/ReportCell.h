@@ -79,6 +79,8 @@ class TReportCell
 {
 public:
     TReportCell();
+    // A cell of these stored values, as LoadFields leaves it.
+    explicit TReportCell(ReportCellFields &&fields);
     ~TReportCell();
     TReportCell(const TReportCell &) = delete;
     TReportCell &operator=(const TReportCell &) = delete;

@@ -376,9 +376,8 @@ bool ReportLayout::fillLineCells(const TReportLine *tl, TReportLine *nl)
         QImage picture = s.CellType == IsBmp ? tc->CellBmp() : QImage();
         if (!cellText(tc, f, picture))
             return false;
-        TReportCell *cell = m_store->newCell();
+        TReportCell *cell = m_store->newCell(std::move(f));
         nl->appendCell(cell);
-        cell->LoadFields(std::move(f));
         if (cell->CellType() == IsBmp)
             cell->setCellBmp(picture);
         if (tc->OwnedCellCount() > 0)

@@ -19,9 +19,9 @@ TReportLine *ReportPageStore::newLine()
     return m_lines.make();
 }
 
-TReportCell *ReportPageStore::newCell()
+TReportCell *ReportPageStore::newCell(ReportCellFields &&fields)
 {
-    return m_cells.make();
+    return m_cells.make(std::move(fields));
 }
 
 void ReportPageStore::clear()

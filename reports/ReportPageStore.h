@@ -7,6 +7,7 @@
 
 class TReportCell;
 class TReportLine;
+struct ReportCellFields;
 
 // Objects of one kind made in blocks and destroyed all together. A report page holds
 // hundreds of cells: one allocation each made a long report pay for a heap that grows with
@@ -24,12 +25,12 @@ public:
     BlockPool(const BlockPool &) = delete;
     BlockPool &operator=(const BlockPool &) = delete;
 
-    T *make()
+    template <typename... Args> T *make(Args &&...args)
     {
         if (m_current == m_blocks.size())
             addBlock(m_blocks.empty() ? m_firstBlock : m_blocks.back().capacity * 2);
         Block &b = m_blocks[m_current];
-        T *item = new (b.items + b.used) T;
+        T *item = new (b.items + b.used) T(std::forward<Args>(args)...);
         if (++b.used == b.capacity)
             ++m_current;
         ++m_count;
@@ -86,7 +87,8 @@ public:
     ReportPageStore &operator=(const ReportPageStore &) = delete;
 
     TReportLine *newLine();
-    TReportCell *newCell();
+    // A cell of these stored values (as TReportCell::LoadFields takes them).
+    TReportCell *newCell(ReportCellFields &&fields);
     // Destroys every line and cell; the room stays for the next page.
     void clear();
     size_t lineCount() const { return m_lines.size(); }
