@@ -267,7 +267,22 @@ void BM_ReportOverPlainRatio(benchmark::State &state)
 }
 BENCHMARK(BM_ReportOverPlainRatio)->Unit(benchmark::kMillisecond)->MinTime(2);
 
-// The same pair at a growing number of detail rows, in CPU time.
+// The same pair at a growing number of detail rows, in CPU time. The pages of the two go
+// out in turn, page by page, so that both see the same load on a shared machine; one report
+// before the first timed one lets every size find the text breaks of the last printing.
+struct PdfTarget
+{
+    QBuffer out;
+    std::unique_ptr<QPdfWriter> writer;
+    std::unique_ptr<QPainter> painter;
+    PdfTarget()
+    {
+        out.open(QIODevice::WriteOnly);
+        writer = pdfWriter(out);
+        painter = std::make_unique<QPainter>(writer.get());
+    }
+};
+
 void BM_ReportOverPlainBySize(benchmark::State &state)
 {
     const int rows = int(state.range(0));
@@ -275,24 +290,60 @@ void BM_ReportOverPlainBySize(benchmark::State &state)
     TParvelReportStyle report(&printer);
     loadReport(report, rows);
     const PlainPages pages = plainPages(rows);
+    reportToPdf(report);
     double reportCpu = 0;
     double plainCpu = 0;
+    auto timed = [](double &sum, auto &&work) {
+        const double start = threadCpuSeconds();
+        work();
+        sum += threadCpuSeconds() - start;
+    };
     for (auto _ : state) {
-        double start = threadCpuSeconds();
-        reportToPdf(report);
-        reportCpu += threadCpuSeconds() - start;
-        start = threadCpuSeconds();
-        plainToPdf(pages);
-        plainCpu += threadCpuSeconds() - start;
+        std::unique_ptr<PdfTarget> reportPdf;
+        std::unique_ptr<PdfTarget> plainPdf;
+        timed(reportCpu, [&] {
+            report.setRowsPerPage(0);
+            report.PreparePrint(false);
+            reportPdf = std::make_unique<PdfTarget>();
+        });
+        timed(plainCpu, [&] {
+            plainPdf = std::make_unique<PdfTarget>();
+            plainPdf->painter->setFont(FontFromLogFont(DefaultCellFont()));
+        });
+        const qsizetype count = qMin(qsizetype(report.Pages().size()), pages.size());
+        for (qsizetype i = 0; i < count; ++i) {
+            timed(reportCpu, [&] {
+                if (i > 0)
+                    reportPdf->writer->newPage();
+                report.Pages().at(size_t(i))->paint(*reportPdf->painter);
+            });
+            timed(plainCpu, [&] {
+                if (i > 0)
+                    plainPdf->writer->newPage();
+                for (const PlainText &t : pages.at(i))
+                    plainPdf->painter->drawText(t.rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, t.text);
+            });
+        }
+        timed(reportCpu, [&] {
+            reportPdf->painter->end();
+            benchmark::DoNotOptimize(reportPdf->out.size());
+            reportPdf.reset();
+        });
+        timed(plainCpu, [&] {
+            plainPdf->painter->end();
+            benchmark::DoNotOptimize(plainPdf->out.size());
+            plainPdf.reset();
+        });
     }
     const double n = double(state.iterations());
     state.counters["pages"] = double(pages.size());
     state.counters["report_ms"] = reportCpu * 1e3 / n;
     state.counters["plain_ms"] = plainCpu * 1e3 / n;
     state.counters["report_us_per_row"] = reportCpu * 1e6 / n / rows;
+    state.counters["plain_us_per_row"] = plainCpu * 1e6 / n / rows;
     state.counters["ratio"] = plainCpu > 0 ? reportCpu / plainCpu : 0;
 }
-BENCHMARK(BM_ReportOverPlainBySize)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportOverPlainBySize)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 } // namespace
 

@@ -85,11 +85,15 @@ bool operator==(const LogFontW &a, const LogFontW &b)
 
 LogFontW DefaultCellFont()
 {
-    LogFontW f;
-    f.setFaceName(QStringLiteral("宋体"));
-    f.lfCharSet = LogFontW::DefaultCharSet;
-    f.lfHeight = -TruncPlusHalf(ReportScreenDpi * 100.0 / 720);
-    return f;
+    // Every new cell starts with it: made once.
+    static const LogFontW font = [] {
+        LogFontW f;
+        f.setFaceName(QStringLiteral("宋体"));
+        f.lfCharSet = LogFontW::DefaultCharSet;
+        f.lfHeight = -TruncPlusHalf(ReportScreenDpi * 100.0 / 720);
+        return f;
+    }();
+    return font;
 }
 
 QString ReportFontFamily(const QString &faceName)

@@ -9,11 +9,23 @@
 
 TReportCell::TReportCell() = default;
 
+TReportCell::TReportCell(ReportCellFields &&fields)
+    : m_f(std::move(fields))
+{
+    if (m_f.CellType == IsBmp)
+        m_bmp = QImage(1, 1, QImage::Format_RGB32);
+}
+
 TReportCell::~TReportCell() = default;
 
 void TReportCell::LoadFields(const ReportCellFields &fields)
 {
-    m_f = fields;
+    LoadFields(ReportCellFields(fields));
+}
+
+void TReportCell::LoadFields(ReportCellFields &&fields)
+{
+    m_f = std::move(fields);
     if (m_f.CellType == IsBmp && m_bmp.isNull())
         m_bmp = QImage(1, 1, QImage::Format_RGB32);
 }
@@ -223,7 +235,9 @@ void TReportCell::CalcMinCellHeight()
     }
     const TextMeasurer &measurer = ReportMeasurer();
     const QString &text = m_f.CellText;
-    int h = measurer.textHeight(m_f.LogFont, text.isEmpty() ? QStringLiteral("汉") : text, m_f.CellWidth);
+    // The text box the text is painted in is a little narrower than the cell (CalcCellRect).
+    const int boxWidth = m_f.CellWidth - 2 - textRightInset();
+    int h = measurer.textHeight(m_f.LogFont, text.isEmpty() ? QStringLiteral("汉") : text, m_f.CellWidth, boxWidth);
     // The measurement does not count the empty line a closing line break opens.
     if (text.size() >= 2 && text.endsWith(QLatin1String("\r\n")))
         h += measurer.lineHeight(m_f.LogFont);
@@ -242,18 +256,22 @@ void TReportCell::CalcMinCellHeight()
         c->CalcMinCellHeight();
 }
 
+int TReportCell::textRightInset() const
+{
+    return m_cellsList.isEmpty() ? 2 : 1;
+}
+
 void TReportCell::CalcCellRect()
 {
     const int left = m_f.CellLeft;
     const int top = CellTop();
     int spanHeight = OwnerLineHeight();
     int contentHeight = m_f.MinCellHeight;
-    int rightInset = 2;
+    const int rightInset = textRightInset();
     if (!m_cellsList.isEmpty()) {
         for (const TReportCell *c : std::as_const(m_cellsList))
             spanHeight += c->OwnerLineHeight();
         contentHeight = m_f.RequiredCellHeight;
-        rightInset = 1;
     }
     m_f.CellRect = {left, top, left + m_f.CellWidth, top + spanHeight};
     ReportRect text;

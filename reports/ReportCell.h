@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <vector>
+
 class QPainter;
 class TReportLine;
 class TParvelReport;
@@ -60,12 +62,25 @@ struct CellContentPlan
     bool widened = false;
 };
 
+// A border line of a cell in the print look: black, of its pen width, along a row (y = at,
+// x from .. to) or a column (x = at, y from .. to), in page pixels.
+struct CellBorderLine
+{
+    int width;
+    bool horizontal;
+    int at;
+    int from;
+    int to;
+};
+
 // One cell of a report template: geometry, borders, colours, font, text and an
 // optional binding. It measures its height from its text and paints itself.
 class TReportCell
 {
 public:
     TReportCell();
+    // A cell of these stored values, as LoadFields leaves it.
+    explicit TReportCell(ReportCellFields &&fields);
     ~TReportCell();
     TReportCell(const TReportCell &) = delete;
     TReportCell &operator=(const TReportCell &) = delete;
@@ -74,6 +89,7 @@ public:
     // as they stand: no remeasuring, nothing marked edited.
     const ReportCellFields &Fields() const { return m_f; }
     void LoadFields(const ReportCellFields &fields);
+    void LoadFields(ReportCellFields &&fields);
 
     bool ValueOrText() const { return m_f.ValueOrText; }
     void setValueOrText(bool value) { m_f.ValueOrText = value; }
@@ -183,11 +199,22 @@ public:
     // What the content paints as, decided from the type and the text.
     CellContentPlan ContentPlan() const;
 
+    // The print look in two steps, for a page painted all borders first: the border lines
+    // (none for a merged-in cell), then what lies inside them. The order makes no difference
+    // only when PaintsInsideBorders holds for the widest border pen of the page: a text cell
+    // without fill whose text box keeps clear of the borders.
+    void PrintBorderLines(std::vector<CellBorderLine> &out) const;
+    int WidestBorder() const;
+    bool PaintsInsideBorders(int borderWidth) const;
+    void PaintInside(QPainter &painter) const;
+
     void CopyCell(const TReportCell *cell, bool bInsert);
     void PasteCell(const TReportCell *cell);
 
 private:
     void bordersChanged();
+    // The text box's right edge lies this far inside the cell's.
+    int textRightInset() const;
     void paintBorders(QPainter &painter, bool print) const;
     void paintDiagonals(QPainter &painter) const;
     void paintText(QPainter &painter, const ReportRect &rect, const QString &text) const;

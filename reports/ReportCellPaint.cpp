@@ -93,6 +93,59 @@ void TReportCell::PaintCell(QPainter &painter, bool print) const
     painter.restore();
 }
 
+void TReportCell::PrintBorderLines(std::vector<CellBorderLine> &out) const
+{
+    if (m_ownerCell)
+        return;
+    const ReportRect &r = m_f.CellRect;
+    const CellBorderLine lines[] = {
+        {qMax(1, m_f.LeftLineWidth), false, r.Left, r.Top, r.Bottom},
+        {qMax(1, m_f.TopLineWidth), true, r.Top, r.Left, r.Right},
+        {qMax(1, m_f.RightLineWidth), false, r.Right, r.Top, r.Bottom},
+        {qMax(1, m_f.BottomLineWidth), true, r.Bottom, r.Left, r.Right},
+    };
+    const bool on[] = {m_f.LeftLine, m_f.TopLine, m_f.RightLine, m_f.BottomLine};
+    for (int i = 0; i < 4; ++i) {
+        if (on[i])
+            out.push_back(lines[i]);
+    }
+}
+
+int TReportCell::WidestBorder() const
+{
+    int widest = 0;
+    const std::pair<bool, int> borders[] = {{m_f.LeftLine, m_f.LeftLineWidth}, {m_f.TopLine, m_f.TopLineWidth},
+        {m_f.RightLine, m_f.RightLineWidth}, {m_f.BottomLine, m_f.BottomLineWidth}};
+    for (const auto &[on, width] : borders) {
+        if (on)
+            widest = qMax(widest, qMax(1, width));
+    }
+    return widest;
+}
+
+bool TReportCell::PaintsInsideBorders(int borderWidth) const
+{
+    if (m_ownerCell)
+        return true;
+    // A fill covers the borders of the cell before it; money columns, bar codes and pictures
+    // reach the cell's edges.
+    if (m_f.BkColor != NoFillColor || m_f.CellType != IsText)
+        return false;
+    // A pen of width w along the edge x covers x + 0.5 +- w / 2: the text box keeps clear of it.
+    const ReportRect &r = m_f.CellRect;
+    const ReportRect &t = m_f.TextRect;
+    return 2 * (t.Left - r.Left) > borderWidth + 1 && 2 * (t.Top - r.Top) > borderWidth + 1
+        && 2 * (r.Right - t.Right) > borderWidth - 1 && 2 * (r.Bottom - t.Bottom) > borderWidth - 1;
+}
+
+void TReportCell::PaintInside(QPainter &painter) const
+{
+    if (m_ownerCell)
+        return;
+    paintDiagonals(painter);
+    paintContent(painter);
+}
+
 void TReportCell::paintBorders(QPainter &painter, bool print) const
 {
     const ReportRect &r = m_f.CellRect;
@@ -174,7 +227,10 @@ void TReportCell::paintText(QPainter &painter, const ReportRect &rect, const QSt
     const QStringList lines = measurer.wrapLines(m_f.LogFont, text, rect.width());
     if (lines.isEmpty())
         return;
-    painter.setFont(FontFromLogFont(m_f.LogFont));
+    // Setting a font makes the painter look its engine up again on the next text, even for the
+    // same font: the cells of a page nearly all share one.
+    if (const QFont font = FontFromLogFont(m_f.LogFont); painter.font() != font)
+        painter.setFont(font);
     painter.setPen(ColorFromRef(m_f.TextColor));
     const Qt::Alignment horizontal = m_f.HorzAlign == 1 ? Qt::AlignHCenter
         : m_f.HorzAlign == 2                            ? Qt::AlignRight

@@ -32,6 +32,9 @@ bool isNumericField(FieldType type)
 
 bool isRateField(const QString &name)
 {
+    // Most fields are no rate: their names are told apart by length before any case is folded.
+    if (name.size() != 7 && name.size() != 8)
+        return false;
     const QString lower = name.toLower();
     return lower == u"discrate" || lower == u"taxrate" || lower == u"rntrate";
 }
@@ -373,10 +376,9 @@ bool ReportLayout::fillLineCells(const TReportLine *tl, TReportLine *nl)
         QImage picture = s.CellType == IsBmp ? tc->CellBmp() : QImage();
         if (!cellText(tc, f, picture))
             return false;
-        auto *cell = new TReportCell;
+        TReportCell *cell = m_store->newCell(std::move(f));
         nl->appendCell(cell);
-        cell->LoadFields(f);
-        if (f.CellType == IsBmp)
+        if (cell->CellType() == IsBmp)
             cell->setCellBmp(picture);
         if (tc->OwnedCellCount() > 0)
             m_ownerCells.insert(tc, cell);

@@ -347,7 +347,7 @@ int ReportLayout::spannedLines(const TReportLine *line) const
 bool ReportLayout::appendLine(int i)
 {
     const TReportLine *tl = m_lines.at(i);
-    auto *nl = new TReportLine;
+    TReportLine *nl = m_store->newLine();
     ReportLineFields f;
     f.BandProPerty = tl->BandProPerty();
     f.BandPrintProPerty = tl->BandPrintProPerty();
@@ -519,7 +519,8 @@ void ReportLayout::newPage()
 void ReportLayout::savePage()
 {
     if (!m_counting) {
-        m_r.m_pages.push_back(std::make_unique<ReportPage>(m_printLines));
+        auto next = std::make_unique<ReportPageStore>(m_store->lineCount(), m_store->cellCount());
+        m_r.m_pages.push_back(std::make_unique<ReportPage>(m_printLines, std::exchange(m_store, std::move(next))));
         m_printLines.clear();
     }
     clearPrintLines();
@@ -527,8 +528,9 @@ void ReportLayout::savePage()
 
 void ReportLayout::clearPrintLines()
 {
-    qDeleteAll(m_printLines);
+    // Lines not handed to a page (a counting pass keeps none) go, and their room serves the next.
     m_printLines.clear();
+    m_store->clear();
     m_ownerCells.clear();
 }
 

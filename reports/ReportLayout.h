@@ -4,6 +4,7 @@
 #include "reports/ParvelReportStyle.h"
 #include "reports/ReportAmount.h"
 #include "reports/ReportCell.h"
+#include "reports/ReportPageStore.h"
 
 #include <QHash>
 #include <QImage>
@@ -138,7 +139,9 @@ private:
     QString m_savedFilter;
     bool m_savedFiltered = false;
 
+    // The lines of the page being laid out, made in m_store (which goes with the page).
     QList<TReportLine *> m_printLines;
+    std::unique_ptr<ReportPageStore> m_store = std::make_unique<ReportPageStore>();
     QHash<const TReportCell *, TReportCell *> m_ownerCells;
     int m_tablesOnPage = 1;
     bool m_pageStart = true;

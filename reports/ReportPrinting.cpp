@@ -4,6 +4,7 @@
 #include "reports/ParvelReportStyle.h"
 #include "reports/ReportCell.h"
 #include "reports/ReportLine.h"
+#include "reports/ReportPage.h"
 #include "reports/ReportPrintJob.h"
 #include "reports/WtReportPreview.h"
 
@@ -65,12 +66,7 @@ void PaintReportPage(
     painter.save();
     painter.setViewport(0, 0, qRound(header.Width * scale), qRound(header.Height * scale));
     painter.setWindow(0, 0, header.Width, header.Height);
-    for (const TReportLine *line : lines) {
-        for (const TReportCell *cell : line->Cells()) {
-            if (!cell->OwnerCell())
-                cell->PaintCell(painter, true);
-        }
-    }
+    PaintPrintedLines(painter, lines);
     painter.restore();
 }
 

@@ -9,22 +9,67 @@
 
 namespace {
 
+// The breaks of texts already laid out in one font, in two generations: a break found again
+// moves to the newer one, and when that one is full the older one goes. A report that shows
+// more texts than a generation holds so keeps those of its last pages instead of losing all
+// at once, and one that shows fewer keeps all of them from one printing to the next. A text
+// that stays on one line is kept as no lines at all (no list to allocate).
+class WrapCache
+{
+public:
+    const QStringList *find(const QString &text, int width)
+    {
+        const WrapKey key {text, width};
+        if (const auto it = m_recent.constFind(key); it != m_recent.cend())
+            return &*it;
+        // Left in the older generation too: it goes as a whole, and taking one out costs more.
+        const auto old = m_older.constFind(key);
+        if (old == m_older.cend())
+            return nullptr;
+        return &insert(key, *old);
+    }
+    const QStringList &insert(const QString &text, int width, QStringList lines)
+    {
+        return insert(WrapKey {text, width}, std::move(lines));
+    }
+
+private:
+    using WrapKey = std::pair<QString, int>;
+    // About 60 bytes a break (the texts are shared with the cells that show them): some 30 MB
+    // at most, a fraction of what a report of that many texts holds in its pages.
+    static constexpr qsizetype MaxPerGeneration = qsizetype(1) << 18;
+
+    const QStringList &insert(const WrapKey &key, QStringList lines)
+    {
+        if (m_recent.size() >= MaxPerGeneration) {
+            m_older = std::move(m_recent);
+            m_recent = {};
+            // It will be as full again: room made at once is not rehashed on the way.
+            m_recent.reserve(MaxPerGeneration);
+        }
+        return *m_recent.insert(key, std::move(lines));
+    }
+
+    QHash<WrapKey, QStringList> m_recent;
+    QHash<WrapKey, QStringList> m_older;
+};
+
 class QtTextMeasurer final : public TextMeasurer
 {
 public:
     QStringList wrapLines(const LogFontW &font, const QString &text, int width) const override
     {
+        const QStringList &lines = breaksOf(entryOf(font), text, width);
+        return lines.isEmpty() ? QStringList {text} : lines;
+    }
+
+    int lineCount(const LogFontW &font, const QString &text, int width, int narrower) const override
+    {
         FontEntry &entry = entryOf(font);
-        const WrapKey key {text, width};
-        if (const auto it = entry.wraps.constFind(key); it != entry.wraps.cend())
-            return *it;
-        // A report measures and paints every cell more than once (the counting pass, the layout,
-        // the page): the breaks of a text are kept, up to a bound, rather than laid out again.
-        if (entry.wraps.size() >= MaxWrapsPerFont)
-            entry.wraps.clear();
-        const QStringList lines = layOut(entry.font, text, width);
-        entry.wraps.insert(key, lines);
-        return lines;
+        if (narrower > 0 && narrower < width && breaksOf(entry, text, narrower).isEmpty())
+            return 1;
+        const QStringList &lines = breaksOf(entry, text, width);
+        return lines.isEmpty() ? 1 : int(lines.size());
     }
 
     int lineHeight(const LogFontW &font) const override { return entryOf(font).lineHeight; }
@@ -35,15 +80,13 @@ public:
     }
 
 private:
-    static constexpr qsizetype MaxWrapsPerFont = 50000;
-    using WrapKey = std::pair<QString, int>;
     struct FontEntry
     {
         LogFontW key;
         QFont font;
         QFontMetrics metrics;
         int lineHeight;
-        QHash<WrapKey, QStringList> wraps;
+        WrapCache wraps;
     };
 
     FontEntry &entryOf(const LogFontW &font) const
@@ -56,6 +99,19 @@ private:
         const QFont qfont = FontFromLogFont(font);
         const QFontMetrics metrics(qfont);
         return m_fonts.emplace_back(FontEntry {font, qfont, metrics, metrics.height(), {}});
+    }
+
+    // The breaks of text in a box of width, empty when the text stays on one line as it is.
+    // A report measures and paints every cell more than once (the counting pass, the layout,
+    // the page): the breaks are kept rather than laid out again.
+    static const QStringList &breaksOf(FontEntry &entry, const QString &text, int width)
+    {
+        if (const QStringList *kept = entry.wraps.find(text, width))
+            return *kept;
+        QStringList lines = layOut(entry.font, text, width);
+        if (lines.size() == 1 && lines.front() == text)
+            lines.clear();
+        return entry.wraps.insert(text, width, std::move(lines));
     }
 
     static QStringList layOut(const QFont &qfont, const QString &text, int width)
@@ -94,9 +150,14 @@ const TextMeasurer *&currentMeasurer()
 
 } // namespace
 
-int TextMeasurer::textHeight(const LogFontW &font, const QString &text, int width) const
+int TextMeasurer::lineCount(const LogFontW &font, const QString &text, int width, int) const
 {
-    return int(wrapLines(font, text, width).size()) * lineHeight(font);
+    return int(wrapLines(font, text, width).size());
+}
+
+int TextMeasurer::textHeight(const LogFontW &font, const QString &text, int width, int narrower) const
+{
+    return lineCount(font, text, width, narrower) * lineHeight(font);
 }
 
 const TextMeasurer &ReportMeasurer()
@@ -118,6 +179,8 @@ ScopedReportMeasurer::~ScopedReportMeasurer()
 
 QStringList SplitReportLines(const QString &text)
 {
+    if (!text.contains(u'\r') && !text.contains(u'\n'))
+        return {text};
     QStringList lines;
     QString current;
     for (int i = 0; i < text.size(); ++i) {

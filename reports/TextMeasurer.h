@@ -23,8 +23,13 @@ public:
     // Advance width of a text on one line.
     virtual int textWidth(const LogFontW &font, const QString &text) const = 0;
 
+    // How many lines wrapLines gives. A text on one line in a narrower box (when given) is on
+    // one line in the wider one too, as a wider box only breaks later: a cell that is measured
+    // in its full width and painted in its narrower text box then has its text laid out once.
+    virtual int lineCount(const LogFontW &font, const QString &text, int width, int narrower = 0) const;
+
     // Height of the wrapped text (lines × line height).
-    int textHeight(const LogFontW &font, const QString &text, int width) const;
+    int textHeight(const LogFontW &font, const QString &text, int width, int narrower = 0) const;
 };
 
 // The measurer the report engine uses (Qt's metrics unless replaced).

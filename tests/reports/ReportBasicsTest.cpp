@@ -91,6 +91,28 @@ TEST(TextMeasurerTest, RealMetricsWrapChineseAndWords)
     EXPECT_EQ(real.textHeight(font, QStringLiteral("a\r\nb"), 200), 2 * line);
 }
 
+// Measuring asks first for the narrower text box the cell paints in: the count must be what
+// the breaks at the full width give, also when the text fits the width but not the box.
+TEST(TextMeasurerTest, LineCountAgreesWithTheBreaksForANarrowerBox)
+{
+    const TextMeasurer &real = ReportMeasurer();
+    const LogFontW font = DefaultCellFont();
+    const QString chinese = QStringLiteral("会员卡号会员卡号");
+    const int oneLine = real.textWidth(font, chinese);
+    const QString texts[] = {
+        chinese, QStringLiteral("alpha beta gamma"), QStringLiteral("a\r\nb"), QString(), QStringLiteral("12345.67")};
+    const int widths[] = {oneLine + 2, oneLine, oneLine / 2 + 2, 30, 8};
+    for (const QString &text : texts) {
+        for (const int width : widths) {
+            const int expected = int(real.wrapLines(font, text, width).size());
+            for (const int narrower : {0, width - 4, width / 2, width - 1}) {
+                EXPECT_EQ(real.lineCount(font, text, width, narrower), expected)
+                    << text.toStdString() << " width " << width << " narrower " << narrower;
+            }
+        }
+    }
+}
+
 TEST(ReportPaperSizeTest, DeviceModePapersMapToPageSizes)
 {
     struct Case
