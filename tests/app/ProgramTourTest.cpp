@@ -85,7 +85,7 @@ const Stop Tour[] = {
     {"Pages", Way::Page, "RESERVE", "预约管理", "TfrmF_T_L_RESERVE", "T_L_RESERVE", "TfrmF_T_L_RESERVE"},
     {"Pages", Way::Page, "JCLAST", "计次余额报表", "TfrmBaseReport_JCLAST", "RPT_GOODSSALE", "TfrmBaseReport_JCLAST"},
     {"Pages", Way::Page, "TCSUM", "套餐销售汇总", "TfrmF_BaseReportSum_TC", "RPT_GOODSSALE", "TfrmF_BaseReportSum_TC"},
-    {"Pages", Way::Page, "FLOW", "收支流水", "TfrmF_T_L_FLOW", "", "TfrmF_T_L_FLOW"},
+    {"Pages", Way::Page, "FLOW", "收支流水", "TfrmF_T_L_FLOW", "T_L_FLOW", "TfrmF_T_L_FLOW"},
     {"Pages", Way::Page, "RPTALIPAY", "支付宝交易", "TfrmF_RPT_Alipay", "RPT_GOODSSALE", "TfrmF_RPT_Alipay"},
     {"Pages", Way::Page, "RPTWXPAY", "微信支付交易", "TfrmF_RPT_WXpay", "RPT_GOODSSALE", "TfrmF_RPT_WXpay"},
     {"Pages", Way::Page, "RPTOSKELPAY", "聚合支付交易", "TfrmF_RPT_OskelPay", "RPT_GOODSSALE", "TfrmF_RPT_OskelPay"},
@@ -716,6 +716,8 @@ protected:
                 }
                 if (shots) {
                     *titles << shows + QStringLiteral(" ") + pages->tabText(pages->currentIndex());
+                    // Let the page's layout settle first, as a user would see it.
+                    QTest::qWait(50);
                     *shots << main->grab();
                 }
                 if (tourHasSteps(stop.code)) {
