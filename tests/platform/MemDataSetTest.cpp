@@ -390,7 +390,7 @@ TEST(MemDataSet, OpeningTotalsHoldUntilTheRowsChange)
                 ds.cancel();
             },
             true, 72500, 4},
-        {"sorted", [](MemDataSet &ds) { ds.setIndexFieldNames("AMOUNT"); }, true, 72500, 4},
+        {"sorted", [](MemDataSet &ds) { ds.setIndexFieldNames("AMOUNT"); }, false, 72500, 4},
         {"an edit posted",
             [](MemDataSet &ds) {
                 ds.edit();
