@@ -6,7 +6,8 @@
 // sorting within 3x; sums <= 10 ms; grouping <= 200 ms; the view <= 10 % of the set.
 // At 1,000,000 rows (the sized benchmarks, the minimal model measured in the same run):
 // first paint within 1.2x the minimal model, grouping under 500 ms of CPU, and an edited
-// value reaching the footer without a walk over every row.
+// value reaching the footer without a walk over every row. A grid over a freshly opened
+// set takes its footer sums from the set, which counts them as it opens.
 #include "controls/GridModel.h"
 #include "controls/GridView.h"
 #include "platform/MemDataSet.h"
@@ -147,6 +148,14 @@ private:
     int m_rows;
 };
 
+// Opened again, the set counts its number totals anew (the other benchmarks read the
+// rows as loaded, with the totals of a freshly opened set).
+void reopen(MemDataSet &set)
+{
+    set.close();
+    set.open();
+}
+
 std::unique_ptr<GridView> makeGrid(MemDataSet *set)
 {
     auto grid = std::make_unique<GridView>();
@@ -232,19 +241,24 @@ BENCHMARK(BM_SortTextColumn_Grid)->Unit(benchmark::kMillisecond);
 
 void BM_FooterSumOfAllRows(benchmark::State &state)
 {
-    Fixture &f = fixture();
+    Fixture &f = fixture(int(state.range(0)));
     controls::GridModel model;
     model.setDataSet(f.set.get());
     GridColumn column;
     column.fieldName = QStringLiteral("F2");
     column.summary = SummaryKind::Sum;
     model.addColumn(column);
+    // A posted edit drops the totals the set counted as it opened: the grid counts the rows.
+    f.set->first();
+    f.set->edit();
+    f.set->post();
     for (auto _ : state) {
         model.setColumn(0, column); // drops the cached sum
         benchmark::DoNotOptimize(model.summaryValue(0));
     }
+    reopen(*f.set);
 }
-BENCHMARK(BM_FooterSumOfAllRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FooterSumOfAllRows)->Arg(kRows)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_GroupByOneColumn(benchmark::State &state)
 {
@@ -320,12 +334,23 @@ void BM_EditThenPaintFooter(benchmark::State &state)
             (footer ? withFooter : without) += threadCpuSeconds() - start;
         }
     }
-    f.set->cancelUpdates(); // the other benchmarks read the rows as loaded
+    f.set->cancelUpdates();
+    reopen(*f.set);
     const double edits = double(kEdits) * double(state.iterations());
     state.counters["per_edit_us"] = withFooter * 1e6 / edits;
     state.counters["no_footer_us"] = without * 1e6 / edits;
 }
 BENCHMARK(BM_EditThenPaintFooter)->Arg(100000)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// What the first paint no longer pays: opening the set, which counts the totals of its
+// four number columns over every row.
+void BM_OpenCountingTotals(benchmark::State &state)
+{
+    Fixture &f = fixture(int(state.range(0)));
+    for (auto _ : state)
+        reopen(*f.set);
+}
+BENCHMARK(BM_OpenCountingTotals)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_GroupByOneColumnSized(benchmark::State &state)
 {

@@ -51,6 +51,6 @@ private:
 // A numeric value of a record as an integer in 1/10000 (the currency precision), so
 // that sums are exact; false for NULL and for values that are no number.
 bool scaledNumber(const platform::ColumnStore &store, int record, int field, qint64 *scaled);
-constexpr double SummaryScale = 10000.0;
+constexpr double SummaryScale = platform::TotalScale;
 
 } // namespace controls

@@ -21,17 +21,6 @@ using platform::Value;
 
 namespace {
 
-// std::llround of x (halves away from zero) without the library call: x less its
-// truncation is exact below 2^53, and larger values are whole already.
-inline qint64 roundScaled(double x)
-{
-    if (!(std::fabs(x) < 4.0e18))
-        return std::llround(x);
-    const qint64 whole = qint64(x);
-    const double rest = x - double(whole);
-    return whole + (rest >= 0.5 ? 1 : 0) - (rest <= -0.5 ? 1 : 0);
-}
-
 bool sameText(const QVariant &stored, const Value &v)
 {
     return v.hasValue() && v.toString() == stored.toString();
@@ -216,11 +205,13 @@ void GridModel::buildOrder()
     m_groupKeys.clear();
     m_groupKeyOrder.clear();
     m_identity = false;
+    m_everyRow = false;
     if (!m_ds || !m_ds->isActive())
         return;
     const int n = m_ds->recordCount();
     const int keyField = m_keyField.isEmpty() ? -1 : m_ds->findField(m_keyField);
     const bool filtering = !m_keyField.isEmpty() || !m_filters.isEmpty();
+    m_everyRow = !filtering;
     if (!filtering && m_sortCol < 0 && m_groupCols.isEmpty()) {
         m_identity = true;
         return;
@@ -663,21 +654,41 @@ GridModel::Tally GridModel::tally(int column, int begin, int end) const
             addRecord(column, m_ds->recordAt(shownRowAt(p)), 1, t);
         return t;
     }
-    // The common footers (counts, money and quantities) in one pass over the column.
+    // The common footers (counts, money and quantities) in one pass over the column: the
+    // figures stay in registers, the record list is read straight from the data set, and a
+    // value that is not present adds nothing instead of taking a branch.
+    const MemDataSet &ds = *m_ds;
     const auto present = std::uint8_t(platform::ValueState::Present);
     const std::uint8_t *state = c.state.data();
     const char *fixed = c.fixed.data();
-    for (int p = begin; p < end; ++p) {
-        const int rec = m_ds->recordAt(m_identity ? p : m_shown[p]);
-        if (rec < 0 || state[rec] != present)
-            continue;
-        ++t.count;
-        if (!count) {
-            double v;
-            std::memcpy(&v, fixed + std::size_t(rec) * sizeof(double), sizeof(double));
-            t.sum += roundScaled(v * SummaryScale);
+    qint64 sum = 0;
+    qint64 values = 0;
+    const auto walk = [&](auto rowAt, auto counting) {
+        for (int p = begin; p < end; ++p) {
+            const int rec = ds.recordAt(rowAt(p));
+            if (rec < 0)
+                continue;
+            const bool here = state[rec] == present;
+            values += here;
+            if constexpr (!decltype(counting)::value) {
+                double v;
+                std::memcpy(&v, fixed + std::size_t(rec) * sizeof(double), sizeof(double));
+                sum += platform::roundHalfAway(here ? v * SummaryScale : 0.0);
+            }
         }
-    }
+    };
+    const auto same = [](int p) { return p; };
+    const auto shown = [rows = m_shown.data()](int p) { return rows[p]; };
+    if (count && m_identity)
+        walk(same, std::true_type());
+    else if (count)
+        walk(shown, std::true_type());
+    else if (m_identity)
+        walk(same, std::false_type());
+    else
+        walk(shown, std::false_type());
+    t.sum = sum;
+    t.count = values;
     return t;
 }
 
@@ -723,8 +734,17 @@ QString GridModel::summaryText(int column, int begin, int end, const QString &fo
 const GridModel::Tally &GridModel::footerTally(int column) const
 {
     Tally &t = m_footer[column];
-    if (!t.valid)
-        t = tally(column, 0, shownRowCount());
+    if (t.valid)
+        return t;
+    // Over every row of the data set, a number column's figures are the ones the set
+    // counted as it opened, if it still holds them; else the rows are counted here.
+    const SummaryKind kind = m_cols[column].summary;
+    if (m_everyRow && storedField(column) && kind != SummaryKind::None
+        && m_ds->openingTotal(fieldOf(column), &t.sum, &t.count)) {
+        t.valid = true;
+        return t;
+    }
+    t = tally(column, 0, shownRowCount());
     return t;
 }
 

@@ -159,6 +159,7 @@ private:
     std::vector<int> m_fields; // field index per column
 
     bool m_identity = true; // shown rows are the data set's rows as they stand
+    bool m_everyRow = true; // shown rows are all of the data set's rows, in any order
     std::vector<int> m_shown;
     std::vector<Group> m_groups;
     std::vector<GridKeys> m_groupKeys; // from buildOrder to buildGroups

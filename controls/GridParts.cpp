@@ -162,6 +162,15 @@ IndicatorHeader::IndicatorHeader(QWidget *parent)
     setHighlightSections(false);
 }
 
+QSize IndicatorHeader::sizeHint() const
+{
+    // At a fixed width the row numbers need no measuring: the table would throw the
+    // measured width away (at a million rows, that is two hundred texts each time).
+    if (minimumWidth() == maximumWidth())
+        return QSize(minimumWidth(), defaultSectionSize());
+    return QHeaderView::sizeHint();
+}
+
 void IndicatorHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
 {
     painter->save();

@@ -71,6 +71,7 @@ class IndicatorHeader : public QHeaderView
 public:
     explicit IndicatorHeader(QWidget *parent = nullptr);
     void setGridModel(GridModel *model) { m_model = model; }
+    QSize sizeHint() const override;
 
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;

@@ -1,6 +1,7 @@
 #include "platform/MemDataSet.h"
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 #include <optional>
 
@@ -37,6 +38,7 @@ void MemDataSet::setFields(const QList<FieldDef> &fields)
     m_store.reset(fields);
     m_order.clear();
     m_view.clear();
+    dropTotals();
     m_recStatus.clear();
     m_log.clear();
     m_logIndex.clear();
@@ -54,6 +56,7 @@ void MemDataSet::setFields(const QList<FieldDef> &fields)
 
 bool MemDataSet::appendLoaded(const std::vector<Value> &row, RowStatus status)
 {
+    dropTotals(); // counted when the set opens
     const int rec = m_store.appendRecord();
     const int n = std::min(int(row.size()), fieldCount());
     for (int col = 0; col < n; ++col) {
@@ -212,6 +215,7 @@ void MemDataSet::open()
         return;
     m_store.reserveSpare();
     rebuildView();
+    countTotals();
     setState(DataSetState::Browse);
     resetContent();
 }
@@ -234,6 +238,41 @@ void MemDataSet::clear()
     setFields(QList<FieldDef>(fields()));
     if (wasActive)
         open();
+}
+
+void MemDataSet::countTotals()
+{
+    // One pass per number column while the set opens, so that a grid's footer over a
+    // large set shows its sums without walking the rows on its first paint.
+    m_totals.assign(std::size_t(fieldCount()), Total());
+    const std::vector<int> &recs = rows();
+    const auto present = std::uint8_t(ValueState::Present);
+    for (int col = 0; col < fieldCount(); ++col) {
+        const ColumnStore::Column &c = m_store.column(col);
+        if (!isFloatType(c.type))
+            continue;
+        const std::uint8_t *state = c.state.data();
+        const char *fixed = c.fixed.data();
+        qint64 sum = 0;
+        qint64 values = 0;
+        for (const int rec : recs) {
+            const bool here = state[rec] == present;
+            double v;
+            std::memcpy(&v, fixed + std::size_t(rec) * sizeof(double), sizeof(double));
+            values += here;
+            sum += roundHalfAway(here ? v * TotalScale : 0.0);
+        }
+        m_totals[col] = Total {sum, values};
+    }
+}
+
+bool MemDataSet::openingTotal(int col, qint64 *tenThousandths, qint64 *values) const
+{
+    if (col < 0 || col >= int(m_totals.size()) || !isFloatType(m_store.column(col).type))
+        return false;
+    *tenThousandths = m_totals[col].sum;
+    *values = m_totals[col].values;
+    return true;
 }
 
 void MemDataSet::resetContent()
@@ -382,6 +421,8 @@ int MemDataSet::orderPosOf(int viewRow) const
 
 bool MemDataSet::post()
 {
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
+        dropTotals();
     if (m_state == DataSetState::Edit) {
         const int pos = orderPosOf(m_cur);
         const int old = m_order[pos];
@@ -465,6 +506,7 @@ bool MemDataSet::remove()
     const int row = m_cur;
     const int pos = orderPosOf(row);
     const int rec = m_order[pos];
+    dropTotals();
     if (LogEntry *e = logOf(rec)) {
         if (e->status == RowStatus::Inserted) {
             dropLog(rec);
@@ -635,6 +677,7 @@ void MemDataSet::mergeChangeLog()
 void MemDataSet::cancelUpdates()
 {
     cancel();
+    dropTotals();
     // Put back the original records where they stood: modified rows in place, deleted
     // rows at the end, inserted rows out.
     for (auto it = m_log.rbegin(); it != m_log.rend(); ++it) {

@@ -261,6 +261,7 @@ bool MemDataSet::setFiltered(bool on)
 
 void MemDataSet::rebuildView()
 {
+    dropTotals();
     m_view.clear();
     if (!m_filtered)
         return;

@@ -240,6 +240,61 @@ TEST_F(GridViewTest, KeptFootersMatchARecountAfterEachEdit)
     }
 }
 
+// A freshly opened set hands its number totals to the grid; they stand for the footer
+// only while the grid shows every row of the set.
+TEST_F(GridViewTest, FootersOverAFreshSetMatchTheShownRows)
+{
+    struct Case
+    {
+        const char *why;
+        std::function<void(MemDataSet &, GridView &)> act;
+    };
+    const Case cases[] = {
+        {"every row", [](MemDataSet &, GridView &) {}},
+        {"sorted", [](MemDataSet &, GridView &g) { g.sortBy(1, Qt::DescendingOrder); }},
+        {"grouped", [](MemDataSet &, GridView &g) { g.model()->setGroupColumns({2}); }},
+        {"the filter row narrows the grid", [](MemDataSet &, GridView &g) { g.model()->setFilterText(2, "A"); }},
+        {"a detail grid's key", [](MemDataSet &, GridView &g) { g.model()->setKeyFilter("KIND", "B"); }},
+        {"the data set filtered under the grid",
+            [](MemDataSet &set, GridView &) {
+                set.setFilter(QStringLiteral("KIND in('B','C')"));
+                set.setFiltered(true);
+            }},
+        {"the data set reloaded with another row",
+            [](MemDataSet &set, GridView &) {
+                auto other = goods();
+                other->close();
+                other->appendLoaded({6, "Milk", "C", 100.125});
+                other->open();
+                set.takeContent(*other);
+            }},
+        {"a row removed", [](MemDataSet &set, GridView &) { set.remove(); }},
+    };
+    for (const Case &c : cases) {
+        build(goods());
+        for (SummaryKind kind : {SummaryKind::Sum, SummaryKind::Average, SummaryKind::Count}) {
+            GridColumn amount = col("AMOUNT", EditorKind::Number);
+            amount.summary = kind;
+            grid->addColumn(amount);
+        }
+        grid->footerText(4); // the figures as the set opened
+        c.act(*data, *grid);
+        GridModel *model = grid->model();
+        double sum = 0;
+        int values = 0;
+        for (int i = 0; i < model->shownRowCount(); ++i) {
+            const Value v = data->valueAt(model->shownRowAt(i), data->findField("AMOUNT"));
+            if (v.hasValue()) {
+                sum += v.toDouble();
+                ++values;
+            }
+        }
+        EXPECT_NEAR(model->summaryValue(4), sum, 1e-9) << c.why;
+        EXPECT_NEAR(model->summaryValue(5), values ? sum / values : 0.0, 1e-9) << c.why;
+        EXPECT_EQ(model->summaryValue(6), values) << c.why;
+    }
+}
+
 TEST_F(GridViewTest, GroupingMakesOneGroupRowPerValueWithItsSummary)
 {
     build(

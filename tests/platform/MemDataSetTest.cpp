@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using platform::FieldDef;
 using platform::FieldType;
 using platform::MemDataSet;
@@ -365,4 +367,90 @@ TEST(MemDataSet, LookupFieldFollowsItsLookupSetAndOutlivesReloads)
     EXPECT_EQ(sales.findAnyField("SHOP_NAME"), -1);
     EXPECT_TRUE(sales.isFieldVisible("SHOPID"));
     EXPECT_FALSE(sales.value("SHOP_NAME").hasValue());
+}
+
+// The number totals counted as the set opens: exact in ten-thousandths, halves away
+// from zero; they hold until the rows change, and the next opening counts them again.
+TEST(MemDataSet, OpeningTotalsHoldUntilTheRowsChange)
+{
+    struct Case
+    {
+        const char *why;
+        std::function<void(MemDataSet &)> act;
+        bool holds;
+        qint64 sum; // after the change, or after the set is opened again
+        qint64 values;
+    };
+    const Case cases[] = {
+        {"as opened", [](MemDataSet &) {}, true, 72500, 4},
+        {"an edit given up",
+            [](MemDataSet &ds) {
+                ds.edit();
+                ds.setValue("AMOUNT", 1);
+                ds.cancel();
+            },
+            true, 72500, 4},
+        {"sorted", [](MemDataSet &ds) { ds.setIndexFieldNames("AMOUNT"); }, false, 72500, 4},
+        {"an edit posted",
+            [](MemDataSet &ds) {
+                ds.edit();
+                ds.setValue("AMOUNT", 1);
+                ds.post();
+            },
+            false, -22500, 4},
+        {"a row inserted",
+            [](MemDataSet &ds) {
+                ds.append();
+                ds.setValue("AMOUNT", 2);
+                ds.post();
+            },
+            false, 92500, 5},
+        {"a row removed",
+            [](MemDataSet &ds) {
+                ds.setRecNo(2);
+                ds.remove();
+            },
+            false, 105000, 3},
+        {"filtered",
+            [](MemDataSet &ds) {
+                ds.setFilter("KIND = 'C'");
+                ds.setFiltered(true);
+            },
+            false, 0, 2},
+        {"changes given up",
+            [](MemDataSet &ds) {
+                ds.setRecNo(2);
+                ds.remove();
+                ds.cancelUpdates();
+            },
+            false, 72500, 4},
+        {"a row loaded into the open set",
+            [](MemDataSet &ds) {
+                ds.appendLoaded({"A", 1, 2.0});
+            },
+            false, 92500, 5},
+    };
+    for (const Case &c : cases) {
+        MemDataSet ds;
+        ds.setFields({{"KIND", FieldType::String}, {"QTY", FieldType::Integer}, {"AMOUNT", FieldType::Currency}});
+        ds.appendLoaded({"A", 1, 10.5});
+        ds.appendLoaded({"B", 2, Value::null()});
+        ds.appendLoaded({"A", 3, -3.25});
+        ds.appendLoaded({"C", 4, 0.00005}); // half a ten-thousandth either way
+        ds.appendLoaded({"C", 5, -0.00005});
+        qint64 sum = 0;
+        qint64 values = 0;
+        EXPECT_FALSE(ds.openingTotal(2, &sum, &values)) << "before the set opens";
+        ds.open();
+        EXPECT_FALSE(ds.openingTotal(1, &sum, &values)) << "an integer field";
+        c.act(ds);
+        EXPECT_EQ(ds.openingTotal(2, &sum, &values), c.holds) << c.why;
+        if (!c.holds) {
+            ds.close();
+            ds.open();
+            ASSERT_TRUE(ds.openingTotal(2, &sum, &values)) << c.why;
+        }
+        EXPECT_EQ(sum, c.sum) << c.why;
+        EXPECT_EQ(values, c.values) << c.why;
+    }
 }
