@@ -21,7 +21,7 @@ set(TESMAR_UNITY_ALONE_tesmar_foundation
     XlsExport.cpp # failed, kCellTextMax
 )
 set(TESMAR_UNITY_ALONE_tesmar_reports
-    ReportPageFile.cpp # readCell, refExists
+    ReportPageFile.cpp # readCell, refExists, writeCell
 )
 set(TESMAR_UNITY_ALONE_tesmar_dictionary
     BEFindList.cpp # param
@@ -34,6 +34,7 @@ set(TESMAR_UNITY_ALONE_tesmar_shell
     F_LoginS.cpp # dataFile, waitMs
     F_Main.cpp # text
     F_SHOPPRI.cpp # column, text
+    F_SysSet.cpp # named
     LoginCommon.cpp # focusBox
 )
 set(TESMAR_UNITY_ALONE_tesmar_payments
@@ -62,9 +63,9 @@ set(TESMAR_UNITY_ALONE_tesmar_members
     F_T_L_GOODS_JC.cpp # ShopTable, button
 )
 set(TESMAR_UNITY_ALONE_tesmar_sales
-    F_CostJC.cpp # button, optionOn
+    F_CostJC.cpp # button, named, optionOn
     F_JSCost.cpp # g_clock, g_nextTimerId
-    F_Sale.cpp # EditableColumns, GoodsProcedure, button
+    F_Sale.cpp # EditableColumns, GoodsProcedure, button, named
     F_SaleTouch.cpp # GoodsProcedure, yuan
     SaleCheckout.cpp # numberAt, textAt
     SaleHangup.cpp # TimeFormat, numberAt, textAt
