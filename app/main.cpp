@@ -2,6 +2,7 @@
 #include "app/ProgramForms.h"
 #include "foundation/IDCardReader.h"
 #include "foundation/ReadCard.h"
+#include "platform/ExitWhenShown.h"
 #include "platform/Fonts.h"
 #include "platform/FormRegistry.h"
 #include "platform/QtTranslations.h"
@@ -41,6 +42,7 @@ int main(int argc, char **argv)
     platform::OpenInstanceBlock();
 
     QApplication app(argc, argv);
+    platform::InstallExitWhenShown();
     platform::InstallFontTable();
     QString error;
     if (!platform::InstallQtTranslations(&error))

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
+#include "platform/CurlLibrary.h"
 
-#include <curl/curl.h>
+#include <QByteArray>
+#include <QList>
+#include <QString>
 
 namespace platform {
 
@@ -26,9 +27,21 @@ public:
     CurlEasy(const CurlEasy &) = delete;
     CurlEasy &operator=(const CurlEasy &) = delete;
 
-    // False when libcurl could not make a handle; perform() then fails with CURLE_FAILED_INIT.
+    // False when libcurl could not be loaded or could not make a handle; every option then
+    // fails and perform() fails with CURLE_FAILED_INIT.
     bool isValid() const { return m_curl != nullptr; }
-    CURL *handle() const { return m_curl; }
+
+    // curl_easy_setopt and curl_easy_getinfo on this handle.
+    template <typename T> CURLcode setOption(CURLoption option, T value)
+    {
+        return m_curl ? m_lib->easySetopt(m_curl, option, value) : CURLE_FAILED_INIT;
+    }
+    template <typename T> CURLcode info(CURLINFO item, T *value) const
+    {
+        return m_curl ? m_lib->easyGetinfo(m_curl, item, value) : CURLE_FAILED_INIT;
+    }
+    // A further list of lines for an option (the mail's recipients), released with the object.
+    curl_slist *makeList(const QList<QByteArray> &lines);
 
     // The options every request shares: only http and https (also for redirects), no
     // proxy from the environment, no signals (the timeouts must not raise SIGALRM in a
@@ -48,8 +61,10 @@ public:
     QString errorText(CURLcode code) const;
 
 private:
+    const CurlLibrary *m_lib = nullptr;
     CURL *m_curl = nullptr;
     curl_slist *m_headers = nullptr;
+    QList<curl_slist *> m_lists;
     QByteArray m_caFile;
     QByteArray m_certFile;
     QByteArray m_certPassword;

@@ -304,32 +304,31 @@ Transfer post(const DataSnapSettings &settings, const QByteArray &url, const QBy
         return t;
     }
     easy.setTarget({url, qMax(1, settings.connectTimeoutMs), settings.communicationTimeoutMs, settings.caFile});
-    CURL *curl = easy.handle();
     // Every call on a fresh connection: libcurl silently re-sends a request whose reused connection died, and
     // a statement the server may already have run must never be sent twice behind our back.
-    curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
-    curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
+    easy.setOption(CURLOPT_FRESH_CONNECT, 1L);
+    easy.setOption(CURLOPT_FORBID_REUSE, 1L);
     const QByteArray user = settings.user.toUtf8();
     const QByteArray password = settings.password.toUtf8();
     if (!user.isEmpty()) {
-        curl_easy_setopt(curl, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
-        curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
-        curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
+        easy.setOption(CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+        easy.setOption(CURLOPT_USERNAME, user.constData());
+        easy.setOption(CURLOPT_PASSWORD, password.constData());
     }
     easy.addHeader("Content-Type: application/json; charset=utf-8");
     easy.addHeader("Accept: application/json");
     easy.addHeader(atMostOnce ? "Expect: 100-continue" : "Expect:");
     // Waiting for the server's go-ahead is what proves an unsent body; give it the whole connect time.
-    curl_easy_setopt(curl, CURLOPT_EXPECT_100_TIMEOUT_MS, static_cast<long>(qMax(1000, settings.connectTimeoutMs)));
-    curl_easy_setopt(curl, CURLOPT_POST, 1L);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.constData());
+    easy.setOption(CURLOPT_EXPECT_100_TIMEOUT_MS, static_cast<long>(qMax(1000, settings.connectTimeoutMs)));
+    easy.setOption(CURLOPT_POST, 1L);
+    easy.setOption(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    easy.setOption(CURLOPT_POSTFIELDS, body.constData());
     easy.receiveBodyInto(&t.body);
 
     t.code = easy.perform();
     t.status = easy.status();
-    curl_easy_getinfo(curl, CURLINFO_SIZE_UPLOAD_T, &t.uploaded);
-    curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME, &t.connectTime);
+    easy.info(CURLINFO_SIZE_UPLOAD_T, &t.uploaded);
+    easy.info(CURLINFO_CONNECT_TIME, &t.connectTime);
     t.curlText = easy.errorText(t.code);
     return t;
 }

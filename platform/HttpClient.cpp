@@ -27,27 +27,26 @@ size_t receiveHeader(char *data, size_t size, size_t count, void *userData)
 void setOptions(CurlEasy &easy, const HttpRequest &request, HttpReply *reply)
 {
     easy.setTarget({request.url, request.connectTimeoutMs, request.timeoutMs, request.caFile});
-    CURL *curl = easy.handle();
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+    easy.setOption(CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
+    easy.setOption(CURLOPT_MAXREDIRS, 10L);
     if (request.method == "POST") {
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        easy.setOption(CURLOPT_POST, 1L);
     } else if (request.method == "HEAD") {
-        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+        easy.setOption(CURLOPT_NOBODY, 1L);
     } else if (request.method != "GET" || !request.body.isEmpty()) {
-        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.constData());
+        easy.setOption(CURLOPT_CUSTOMREQUEST, request.method.constData());
     }
     if (request.method == "POST" || !request.body.isEmpty()) {
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.constData());
+        easy.setOption(CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+        easy.setOption(CURLOPT_POSTFIELDS, request.body.constData());
     }
     for (const auto &[name, value] : request.headers)
         easy.addHeader(name + ": " + value);
     if (!request.clientCertFile.isEmpty())
         easy.setClientCertificate(request.clientCertFile, request.clientCertPassword);
     easy.receiveBodyInto(&reply->body);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, receiveHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, reply);
+    easy.setOption(CURLOPT_HEADERFUNCTION, receiveHeader);
+    easy.setOption(CURLOPT_HEADERDATA, reply);
 }
 
 QByteArray charsetOf(const QByteArray &contentType)

@@ -168,32 +168,30 @@ bool SendMail(const SmtpAccount &account, const MailMessage &message, QString *e
     target.timeoutMs = account.timeoutMs;
     target.caFile = account.caFile;
     curl.setTarget(target);
-    CURL *h = curl.handle();
-    if (!h) {
+    if (!curl.isValid()) {
         *error = QStringLiteral("邮件组件无法启动");
         return false;
     }
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "smtp");
-    curl_easy_setopt(h, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+    curl.setOption(CURLOPT_PROTOCOLS_STR, "smtp");
+    curl.setOption(CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
     const QByteArray user = account.user.toUtf8();
     const QByteArray password = account.password.toUtf8();
     if (!user.isEmpty()) {
-        curl_easy_setopt(h, CURLOPT_USERNAME, user.constData());
-        curl_easy_setopt(h, CURLOPT_PASSWORD, password.constData());
+        curl.setOption(CURLOPT_USERNAME, user.constData());
+        curl.setOption(CURLOPT_PASSWORD, password.constData());
     }
     const QByteArray from = angle(message.from);
-    curl_easy_setopt(h, CURLOPT_MAIL_FROM, from.constData());
-    curl_slist *rcpt = nullptr;
+    curl.setOption(CURLOPT_MAIL_FROM, from.constData());
+    QList<QByteArray> rcpt;
     for (const QString &address : recipients)
-        rcpt = curl_slist_append(rcpt, angle(address).constData());
-    curl_easy_setopt(h, CURLOPT_MAIL_RCPT, rcpt);
+        rcpt.append(angle(address));
+    curl.setOption(CURLOPT_MAIL_RCPT, curl.makeList(rcpt));
     Upload upload {&mime};
-    curl_easy_setopt(h, CURLOPT_READFUNCTION, readUpload);
-    curl_easy_setopt(h, CURLOPT_READDATA, &upload);
-    curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, curl_off_t(mime.size()));
+    curl.setOption(CURLOPT_READFUNCTION, readUpload);
+    curl.setOption(CURLOPT_READDATA, &upload);
+    curl.setOption(CURLOPT_UPLOAD, 1L);
+    curl.setOption(CURLOPT_INFILESIZE_LARGE, curl_off_t(mime.size()));
     const CURLcode code = curl.perform();
-    curl_slist_free_all(rcpt);
     if (code == CURLE_OK)
         return true;
     *error = failureText(code);

@@ -30,6 +30,21 @@ platform::TimerClock *g_clock = nullptr;
 // boards' timers, so that all may share one clock.
 int g_nextTimerId = 2000;
 
+// The keys a board action hands to the form it opens. Only the sale empties them on close;
+// left behind, they would open the next sale of the front desk as a bill of that room.
+class RoomKeysEmptiedAfter
+{
+public:
+    RoomKeysEmptiedAfter() = default;
+    RoomKeysEmptiedAfter(const RoomKeysEmptiedAfter &) = delete;
+    RoomKeysEmptiedAfter &operator=(const RoomKeysEmptiedAfter &) = delete;
+    ~RoomKeysEmptiedAfter()
+    {
+        for (const char *key : {"RoomID", "RoomName", "AreaName", "LINKID", "CostClientID", "CostJCClientID"})
+            Params->Insert(QString::fromLatin1(key), QString());
+    }
+};
+
 const QString FreeStatus = QStringLiteral("开单");
 const QColor FreeColor(0, 185, 92);
 const QColor BusyColor(255, 89, 89);
@@ -226,6 +241,7 @@ void TfrmF_RoomCost::setRoomKeys(DBPkg *data, bool withBill)
 
 bool TfrmF_RoomCost::openAndRefresh(const QString &formClass)
 {
+    const RoomKeysEmptiedAfter emptied;
     if (!ShowModalByName(formClass) || Params->GetInteger(BagKey::ModalResult) != mrOk)
         return false;
     RefreshData();
@@ -286,6 +302,7 @@ void TfrmF_RoomCost::OpenFreeRoom(int row, int costType)
 // A timed bill starts on the room: the item, then the member, then the room's procedure.
 void TfrmF_RoomCost::openTimedBill()
 {
+    const RoomKeysEmptiedAfter emptied;
     const QString room = Params->GetString(QStringLiteral("RoomID"));
     Params->Insert(BagKey::ModalType, QStringLiteral("JSCOST"));
     if (!ShowModalByName(QStringLiteral("TfrmF_SelGoods_JS")) || Params->GetInteger(BagKey::ModalResult) != mrOk)

@@ -106,6 +106,50 @@ QString text(const char *s)
     return QString::fromUtf8(s);
 }
 
+// Holds the main window's first paint back until another window (the splash or the
+// sign-in) has painted: the user waits for the sign-in, and the main window's first
+// paint covers its whole maximised area. The main window paints two turns of the loop
+// after that window reached the screen (the first finishes what its paint queued), or
+// when the start-up's modal windows are done, whichever comes first.
+class PaintGate : public QObject
+{
+public:
+    explicit PaintGate(QWidget *window)
+        : QObject(window)
+        , m_window(window)
+    {
+        m_window->setUpdatesEnabled(false);
+        qApp->installEventFilter(this);
+    }
+
+    void open()
+    {
+        if (m_open)
+            return;
+        m_open = true;
+        qApp->removeEventFilter(this);
+        m_window->setUpdatesEnabled(true);
+        // The expose that came while closed was dropped: paint now, not at the next one.
+        m_window->repaint();
+        deleteLater();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched != m_window && watched->isWidgetType()
+            && static_cast<QWidget *>(watched)->isWindow()) {
+            qApp->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] { QTimer::singleShot(0, this, [this] { open(); }); });
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+    bool m_open = false;
+};
+
 } // namespace
 
 TfrmF_Main::TfrmF_Main(QWidget *parent)
@@ -245,6 +289,7 @@ void TfrmF_Main::showEvent(QShowEvent *event)
     if (m_started)
         return;
     m_started = true;
+    m_paintGate = new PaintGate(this);
     // The sign-in is a modal dialog of its own: open it once the window is on screen.
     QTimer::singleShot(0, this, [this] { runStartUp(); });
 }
@@ -264,7 +309,10 @@ void TfrmF_Main::runStartUp()
 {
     if (QFileInfo::exists(platform::ProgramFile(QStringLiteral("splash.jpg"))))
         ShowModalByName(QStringLiteral("TfrmF_Spash"));
-    if (!signIn()) {
+    const bool signedIn = signIn();
+    if (m_paintGate)
+        static_cast<PaintGate *>(m_paintGate.data())->open();
+    if (!signedIn) {
         exitProgram();
         return;
     }

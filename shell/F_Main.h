@@ -3,6 +3,7 @@
 #include "foundation/BaseFormStyle.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <QString>
 
 class DBPkg;
@@ -173,6 +174,7 @@ private:
     QLabel *m_panels[5] = {};
     QLabel *m_gls1 = nullptr;
     bool m_started = false;
+    QPointer<QObject> m_paintGate; // holds the first paint back until the sign-in has painted
     bool m_closing = false;
     MainTimers *m_timers = nullptr;
     GlobalHotKeys *m_hotKeys = nullptr;

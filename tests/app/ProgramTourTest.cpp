@@ -8,12 +8,17 @@
 #include "platform/GbkCodec.h"
 #include "shell/F_Main.h"
 #include "shell/MainTimers.h"
+#include "controls/PanelBoard.h"
+#include "sales/F_RoomCost.h"
+#include "sales/F_Sale.h"
 #include "tests/support/DictionaryFixture.h"
 #include "tests/support/FakeServiceState.h"
 #include "tests/support/ListFixture.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/ModalDriver.h"
+#include "tests/support/RoomFixture.h"
+#include "tests/support/SaleFixture.h"
 #include "tests/support/ScreenSheet.h"
 #include "tests/support/SqlDouble.h"
 #include "tests/support/TempProgramDir.h"
@@ -21,6 +26,10 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QTabBar>
+#include <QTableView>
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -60,22 +69,7 @@ struct Stop
     const char *mod; // the menu row's Mod
     const char *shows;
     int rows = 0;
-    // A form that needs Params is opened by its real caller on the page: follow presses it,
-    // then opens must show.
-    void (*follow)(QWidget *page) = nullptr;
-    const char *then = "";
 };
-
-// The operation button of a list, on its second row.
-void pressOperation(QWidget *page)
-{
-    auto *list = page->findChild<TfrmBaseList *>();
-    if (!list)
-        return;
-    list->grdData->selectDataRow(1, false);
-    list->pData->qry->setRecNo(1);
-    list->btnOpe->click();
-}
 
 // clang-format off
 const Stop Tour[] = {
@@ -88,17 +82,18 @@ const Stop Tour[] = {
     {"Pages", Way::Page, "CLIENTLIST", "会员档案", "TfrmF_ClientList", "T_L_CLIENT", "TfrmF_ClientList", 2},
     {"Pages", Way::Page, "MENUSET", "菜单控制器", "TfrmF_MenuSet", "", "TfrmF_MenuSet"},
     {"Pages", Way::Page, "START", "会员期初", "TfrmF_Start", "", "TfrmF_Start"},
-    {"Pages", Way::Page, "ROOMCOST", "房台消费", "TfrmF_RoomCost", "", "TfrmF_RoomCost"},
     {"Pages", Way::Page, "RESERVE", "预约管理", "TfrmF_T_L_RESERVE", "T_L_RESERVE", "TfrmF_T_L_RESERVE"},
     {"Pages", Way::Page, "JCLAST", "计次余额报表", "TfrmBaseReport_JCLAST", "RPT_GOODSSALE", "TfrmBaseReport_JCLAST"},
     {"Pages", Way::Page, "TCSUM", "套餐销售汇总", "TfrmF_BaseReportSum_TC", "RPT_GOODSSALE", "TfrmF_BaseReportSum_TC"},
     {"Pages", Way::Page, "FLOW", "收支流水", "TfrmF_T_L_FLOW", "", "TfrmF_T_L_FLOW"},
-    {"Pages", Way::Page, "TICHENG", "提成模版", "TfrmBaseList", "T_L_TICHENG", "TfrmBaseList", 2, pressOperation,
-        "TfrmF_SetTiCheng"},
     {"Pages", Way::Page, "RPTALIPAY", "支付宝交易", "TfrmF_RPT_Alipay", "RPT_GOODSSALE", "TfrmF_RPT_Alipay"},
     {"Pages", Way::Page, "RPTWXPAY", "微信支付交易", "TfrmF_RPT_WXpay", "RPT_GOODSSALE", "TfrmF_RPT_WXpay"},
     {"Pages", Way::Page, "RPTOSKELPAY", "聚合支付交易", "TfrmF_RPT_OskelPay", "RPT_GOODSSALE", "TfrmF_RPT_OskelPay"},
     {"Pages", Way::Page, "CANCELRECORD", "单据撤销统计表", "TfrmF_CancelRecord", "", "TfrmF_CancelRecord"},
+    // The windows that open forms needing Params (see Steps).
+    {"Callers", Way::Page, "TICHENG", "提成模版", "TfrmBaseList", "T_L_TICHENG", "TfrmBaseList", 2},
+    {"Callers", Way::Page, "ROOMCOST", "房台消费", "TfrmF_RoomCost", "", "TfrmF_RoomCost", 2},
+    {"Callers", Way::Modal, "SALE", "前台销售", "TfrmF_Sale", "", "TfrmF_Sale"},
     // Modal windows of the menu (MDI rows open modally too).
     {"Dialogs", Way::Mdi, "SUM", "综合统计报表", "TfrmF_Sum", "", "TfrmF_Sum"},
     {"Dialogs", Way::Mdi, "COUPONLIST", "电子券", "TfrmF_CouponList", "", "TfrmF_CouponList"},
@@ -122,6 +117,9 @@ const Stop Tour[] = {
     {"Dialogs", Way::Modal, "CALLRECORD", "通话记录", "TfrmF_CallRecord", "", "TfrmF_CallRecord"},
     {"Dialogs", Way::Modal, "FASTDAIL", "快速拨号", "TfrmF_FastDail", "", "TfrmF_FastDail"},
     {"Dialogs", Way::Modal, "GOODSCOST", "商品消费", "TfrmF_Cost", "", "TfrmF_Cost"},
+    // The tabbed checkouts no transaction form opens: a menu row may, without an amount due.
+    {"Dialogs", Way::Modal, "COSTCASH", "结账", "TfrmF_CostCash", "", "TfrmF_CostCash"},
+    {"Dialogs", Way::Modal, "COSTCASH1", "收款结账", "TfrmF_CostCash1", "", "TfrmF_CostCash1"},
     {"Dialogs", Way::Modal, "GOODSIN", "寄存", "TfrmF_T_L_GOODS_IN", "", "TfrmF_T_L_GOODS_IN"},
     {"Dialogs", Way::Modal, "GOODSOUT", "取件", "TfrmF_T_L_GOODS_OUT", "", "TfrmF_T_L_GOODS_OUT"},
     // Member counter work: each asks for the member's card first.
@@ -170,6 +168,172 @@ const Stop Tour[] = {
 };
 // clang-format on
 
+// The operation button of a list, on its second row.
+void tourPressListOperation(QWidget *page)
+{
+    auto *list = page->findChild<TfrmBaseList *>();
+    if (!list)
+        return;
+    list->grdData->selectDataRow(1, false);
+    list->pData->qry->setRecNo(1);
+    list->btnOpe->click();
+}
+
+// A click on a label of a room's panel on the board.
+void tourClickRoomLabel(QWidget *page, int row, const char *label)
+{
+    auto *board = page->findChild<TfrmF_RoomCost *>();
+    ASSERT_TRUE(board);
+    const QRect at = board->grdData->labelRect(row, QLatin1String(label));
+    ASSERT_TRUE(at.isValid()) << label;
+    QTest::mouseClick(board->grdData->viewport(), Qt::LeftButton, {}, at.center());
+}
+
+void tourOpenTimedRoom(QWidget *page)
+{
+    tourClickRoomLabel(page, 3, "lblT_L_CLIENT_NAME");
+}
+
+void tourOpenGoodsRoom(QWidget *page)
+{
+    tourClickRoomLabel(page, 1, "lblNAME");
+}
+
+// The open bills page by its tab, the timed bill of V2 by its row, then 换台.
+void tourMoveOpenBill(QWidget *page)
+{
+    auto *board = page->findChild<TfrmF_RoomCost *>();
+    ASSERT_TRUE(board);
+    QTabBar *tabs = board->pgcMain->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    ASSERT_EQ(board->pgcMain->currentIndex(), 1);
+    QTableView *table = board->grdList->table();
+    int column = 0;
+    while (column < table->model()->columnCount() && table->isColumnHidden(column))
+        ++column;
+    const QRect row = table->visualRect(table->model()->index(1, column));
+    ASSERT_TRUE(row.isValid());
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, row.center());
+    ASSERT_EQ(board->pList->qry->recNo(), 1);
+    board->btnChangeRoom->click();
+}
+
+// Two goods scanned into the sale for the walk-in customer, then 结账.
+void tourScanAndCheckOut(QWidget *window)
+{
+    auto *sale = qobject_cast<TfrmF_Sale *>(window);
+    ASSERT_TRUE(sale);
+    // A plain sale, whatever the room board opened before.
+    EXPECT_EQ(sale->windowTitle().toStdString(), "前台销售");
+    for (const char *goods : {"G1", "G2"}) {
+        sale->edtBarcode->setText(QLatin1String(goods));
+        QTest::keyClick(sale->edtBarcode, Qt::Key_Return);
+    }
+    ASSERT_EQ(sale->pDataD->qry->recordCount(), 2);
+    sale->btnJieZhang->click();
+}
+
+void tourCheckOutSale(QWidget *window)
+{
+    auto *sale = qobject_cast<TfrmF_Sale *>(window);
+    ASSERT_TRUE(sale);
+    sale->btnJieZhang->click();
+}
+
+// 结账 in the checkout as it opened (what it offers pays the whole bill).
+void tourConfirmCheckout(QWidget *window)
+{
+    auto *checkout = window->findChild<QPushButton *>(QStringLiteral("btnOk"));
+    ASSERT_TRUE(checkout);
+    ASSERT_TRUE(checkout->isEnabled());
+    checkout->click();
+}
+
+// A form that needs Params, opened by its real caller: the window of a stop (its page, or
+// its modal window while it is open) or the form an earlier step opened, while it is open,
+// is driven as a user would. The form must open showing text (a label, an edit, a button, a
+// drop-down item, a grid cell or its title holds it) and at least rows in its lists; it is
+// left unconfirmed and must have written nothing. Several texts are parted by "|".
+struct CallerStep
+{
+    const char *caller; // the code of the stop, or the what of the step, whose window calls
+    const char *what;
+    void (*drive)(QWidget *caller);
+    const char *opens;
+    const char *text;
+    int rows = 0;
+};
+
+// clang-format off
+const CallerStep Steps[] = {
+    {"TICHENG", "the operation button on the second template", tourPressListOperation, "TfrmF_SetTiCheng",
+        "收银提成"},
+    {"ROOMCOST", "a timed room's customer", tourOpenTimedRoom, "TfrmF_JSCost_Room", "30.00"},
+    {"ROOMCOST", "a goods room's name", tourOpenGoodsRoom, "TfrmF_Sale", "前台销售，房台信息：大厅-A2|张三|洗车", 2},
+    {"a goods room's name", "结账 on the room's bill", tourCheckOutSale, "TfrmF_CostCash_Sale", "会员为：张三|当前会员余额：500"},
+    {"结账 on the room's bill", "the checkout confirmed: the member's password", tourConfirmCheckout,
+        "TfrmF_CheckClientPass", "8001|张三"},
+    {"ROOMCOST", "换台 on the open bills page", tourMoveOpenBill, "TfrmF_ChangeRoom", "V2", 3},
+    {"SALE", "two goods scanned, 结账", tourScanAndCheckOut, "TfrmF_CostCash_Sale", "33"},
+};
+// clang-format on
+
+bool tourHasSteps(const char *caller)
+{
+    return std::any_of(std::begin(Steps), std::end(Steps),
+        [caller](const CallerStep &step) { return qstrcmp(step.caller, caller) == 0; });
+}
+
+// The grids of a window, without the lists of its drop-downs.
+QList<QAbstractItemView *> tourGrids(QWidget *window)
+{
+    QList<QAbstractItemView *> grids;
+    for (QAbstractItemView *view : window->findChildren<QAbstractItemView *>()) {
+        bool inCombo = false;
+        for (QWidget *up = view->parentWidget(); up && up != window && !inCombo; up = up->parentWidget())
+            inCombo = qobject_cast<QComboBox *>(up) != nullptr;
+        if (view->model() && !inCombo)
+            grids << view;
+    }
+    return grids;
+}
+
+// The rows the lists of a window show: its grids and the items of its drop-downs.
+int tourListRows(QWidget *window)
+{
+    int rows = 0;
+    for (QAbstractItemView *grid : tourGrids(window))
+        rows += grid->model()->rowCount();
+    for (QComboBox *combo : window->findChildren<QComboBox *>())
+        rows += combo->count();
+    return rows;
+}
+
+// Every text a window shows in its title, labels, edits, buttons, drop-downs and the cells
+// of its grids' first rows.
+QStringList tourShownTexts(QWidget *window)
+{
+    QStringList shown {window->windowTitle()};
+    for (QAbstractItemView *grid : tourGrids(window)) {
+        const QAbstractItemModel *model = grid->model();
+        for (int row = 0; row < qMin(model->rowCount(), 20); ++row) {
+            for (int column = 0; column < model->columnCount(); ++column)
+                shown << model->index(row, column).data().toString();
+        }
+    }
+    for (QLabel *label : window->findChildren<QLabel *>())
+        shown << label->text();
+    for (QLineEdit *edit : window->findChildren<QLineEdit *>())
+        shown << edit->text();
+    for (QAbstractButton *button : window->findChildren<QAbstractButton *>())
+        shown << button->text();
+    for (QComboBox *combo : window->findChildren<QComboBox *>()) {
+        for (int i = 0; i < combo->count(); ++i)
+            shown << combo->itemText(i);
+    }
+    return shown;
+}
+
 const char *kindOf(Way way)
 {
     switch (way) {
@@ -193,7 +357,8 @@ const char *kindOf(Way way)
 // The level-1 menu of each group of menu rows.
 QString groupCaption(const char *group)
 {
-    static const QHash<QString, QString> captions {{QStringLiteral("Pages"), QStringLiteral("档案与报表")},
+    static const QHash<QString, QString> captions {{QStringLiteral("Callers"), QStringLiteral("前台业务")},
+        {QStringLiteral("Pages"), QStringLiteral("档案与报表")},
         {QStringLiteral("Dialogs"), QStringLiteral("系统与业务")},
         {QStringLiteral("Members"), QStringLiteral("会员业务")}, {QStringLiteral("Kinds"), QStringLiteral("其他")}};
     return captions.value(QString::fromLatin1(group));
@@ -240,10 +405,19 @@ void noteModalForms(QtMsgType type, const QMessageLogContext &context, const QSt
         g_previousHandler(type, context, message);
 }
 
+// What a modal window showed once painted.
+struct TourSeenWindow
+{
+    QString form;
+    QStringList texts;
+    int rows = 0;
+};
+
 // Closes, unconfirmed, every modal window that shows while an entry runs (the screen lock
 // with the user's password: it refuses every other close), after taking its picture when a
 // contact sheet is asked for. A window that is still open 5 s after the first close is a
-// hang: it is noted and ended from outside.
+// hang: it is noted and ended from outside. The first window of a class given to driveFirst
+// is handed to its driver before it is closed.
 class ModalCloser
 {
 public:
@@ -255,7 +429,13 @@ public:
         QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
         m_timer.start();
     }
+    void driveFirst(const QString &form, std::function<void(QWidget *)> driver)
+    {
+        m_drivers.insert(form, std::move(driver));
+    }
+    void forget(const QString &form) { m_drivers.remove(form); }
     QStringList hung;
+    QList<TourSeenWindow> seen;
 
 private:
     void tick()
@@ -275,6 +455,19 @@ private:
             *m_titles << QString::fromLatin1(modal->metaObject()->className()) + QStringLiteral(" ")
                     + modal->windowTitle();
             *m_shots << modal->grab();
+        }
+        if (!m_noted.contains(modal)) {
+            m_noted << modal;
+            seen.append(
+                {QString::fromLatin1(modal->metaObject()->className()), tourShownTexts(modal), tourListRows(modal)});
+        }
+        if (const QString form = QString::fromLatin1(modal->metaObject()->className()); m_drivers.contains(form)) {
+            // Driven outside this tick: what it opens runs its own event loop.
+            QTimer::singleShot(0, modal, [this, modal, driver = m_drivers.take(form)] {
+                driver(modal);
+                m_since.start();
+            });
+            return;
         }
         if (m_since.elapsed() > 5000) {
             hung << QString::fromLatin1(modal->metaObject()->className());
@@ -303,19 +496,10 @@ private:
     QTimer m_timer;
     QPointer<QWidget> m_current;
     QList<QPointer<QWidget>> m_shot;
+    QList<QPointer<QWidget>> m_noted;
     QElapsedTimer m_since;
+    QHash<QString, std::function<void(QWidget *)>> m_drivers;
 };
-
-// The rows a grid of the window shows, over all its grids.
-int gridRows(QWidget *window)
-{
-    int rows = 0;
-    for (QAbstractItemView *view : window->findChildren<QAbstractItemView *>()) {
-        if (view->model())
-            rows += view->model()->rowCount();
-    }
-    return rows;
-}
 
 // The module table of the tour: the list fixture's modules with the report, the bill list, the
 // members and the reservations.
@@ -360,7 +544,8 @@ void answerListRows(SqlDouble &sql)
         .rows(texts({"ID", "BILLCODE", "REMARK"}), {{"B1", "CK20260301001", "门店领用"}, {"B2", "CK20260301002", ""}});
     DictionaryFixture::answerModule(
         sql, QStringLiteral("T_L_CLIENT"), {{"ID", "编号"}, {"CODE", "卡号"}, {"NAME", "姓名"}, {"MOBILE", "手机"}});
-    sql.onPattern(QStringLiteral("^select \\* from VIW_T_L_CLIENT where "))
+    // The member list's page, not a member looked up by ID (the sale's and the room's).
+    sql.onPattern(QStringLiteral("^select \\* from VIW_T_L_CLIENT where (?!ID=)"))
         .rows(texts({"ID", "CODE", "NAME", "MOBILE", "T_L_SHOP_ID"}),
             {{"C1", "8001", "王芳", "13800000001", "S1"}, {"C2", "8002", "李强", "13800000002", "S1"}});
     DictionaryFixture::answerModule(
@@ -396,12 +581,18 @@ protected:
         RegisterProgramForms();
         services.setState(QStringLiteral("mssql-server"), platform::ServiceRunningState);
         ListFixture::load(sql);
+        // The sale's lines, goods (their dictionary's columns, which name a line's goods) and
+        // customers, the room board's procedures and rooms.
+        SaleFixture::Load(sql);
+        RoomFixture::Load(sql);
         ListFixture::answerRows(sql, 3);
         answerModules(sql);
         answerListRows(sql);
         answerMenu(sql);
+        // A goods sale of a member asks the member's password at the checkout.
         sql.on(QStringLiteral("select * from T_F_ACCOPT"))
-            .rows({{"NAME", FieldType::String}, {"VALUE", FieldType::String}}, {{"ShowBar", "1"}});
+            .rows({{"NAME", FieldType::String}, {"VALUE", FieldType::String}},
+                {{"ShowBar", "1"}, {"GoodsCostPass", "1"}});
         sql.on(QStringLiteral("select * from T_F_CORP"))
             .rows({{"NAME", FieldType::String}, {"VALUE", FieldType::WideString}}, {{"Name", "示例商贸有限公司"}});
         sql.onPattern(QStringLiteral("^exec PRO_GETCALCSUM "))
@@ -482,7 +673,6 @@ protected:
     // Opens each stop of the group in turn and closes it again.
     void tour(const char *group, QStringList *titles = nullptr, QList<QPixmap> *shots = nullptr)
     {
-        static const QRegularExpression english(QStringLiteral("[A-Za-z]{3,} [A-Za-z]{3,}"));
         QTabWidget *pages = main->pages();
         for (const Stop &stop : Tour) {
             if (group && qstrcmp(stop.group, group) != 0)
@@ -499,24 +689,28 @@ protected:
                 AppInfo->Insert(BagKey::UserID, QStringLiteral("-1"));
             {
                 ModalCloser closer(titles, shots);
+                // A modal window that calls forms needing Params is driven while it is open.
+                bool driven = false;
+                if (stop.way != Way::Page && tourHasSteps(stop.code)) {
+                    closer.driveFirst(shows, [&](QWidget *window) {
+                        driven = true;
+                        runSteps(stop.code, window, closer);
+                    });
+                }
                 press(stop);
                 EXPECT_TRUE(closer.hung.isEmpty()) << closer.hung.join(QLatin1Char(' ')).toStdString();
+                if (stop.way != Way::Page && tourHasSteps(stop.code)) {
+                    EXPECT_TRUE(driven) << "the caller did not show";
+                }
             }
             AppInfo->Insert(BagKey::UserID, QStringLiteral("0001"));
-            for (const auto &box : boxes.messages()) {
-                EXPECT_NE(box.kind, platform::MessageKind::Error)
-                    << box.text.toStdString() << "\n"
-                    << sql.plainTexts().mid(textsBefore).join(QLatin1Char('\n')).toStdString();
-                EXPECT_FALSE(english.match(box.text).hasMatch()) << box.text.toStdString();
-            }
-            const QStringList log = errorLogLines().mid(logBefore);
-            EXPECT_TRUE(log.filter(QStringLiteral("not found")).isEmpty()) << log.join(QLatin1Char('\n')).toStdString();
+            checkBoxes(0, textsBefore);
             if (pages->count() > pagesBefore) {
                 QWidget *page = pages->currentWidget();
                 EXPECT_TRUE(page->objectName().startsWith(QStringLiteral("tab_") + shows))
                     << page->objectName().toStdString();
                 if (stop.rows > 0) {
-                    EXPECT_GE(gridRows(page), stop.rows)
+                    EXPECT_GE(tourListRows(page), stop.rows)
                         << "the fixture's rows do not show\n"
                         << sql.plainTexts().mid(textsBefore).join(QLatin1Char('\n')).toStdString();
                 }
@@ -524,19 +718,10 @@ protected:
                     *titles << shows + QStringLiteral(" ") + pages->tabText(pages->currentIndex());
                     *shots << main->grab();
                 }
-                if (stop.follow) {
-                    g_modalForms.clear();
-                    {
-                        ModalCloser closer(titles, shots);
-                        stop.follow(page);
-                        EXPECT_TRUE(closer.hung.isEmpty()) << closer.hung.join(QLatin1Char(' ')).toStdString();
-                    }
-                    EXPECT_TRUE(g_modalForms.contains(QString::fromLatin1(stop.then), Qt::CaseInsensitive))
-                        << "opened: " << g_modalForms.join(QLatin1Char(' ')).toStdString();
-                    for (const auto &box : boxes.messages())
-                        EXPECT_NE(box.kind, platform::MessageKind::Error)
-                            << box.text.toStdString() << "\n"
-                            << sql.plainTexts().mid(textsBefore).join(QLatin1Char('\n')).toStdString();
+                if (tourHasSteps(stop.code)) {
+                    ModalCloser closer(titles, shots);
+                    runSteps(stop.code, page, closer);
+                    EXPECT_TRUE(closer.hung.isEmpty()) << closer.hung.join(QLatin1Char(' ')).toStdString();
                 }
                 main->ClosePage();
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -547,6 +732,63 @@ protected:
             } else {
                 EXPECT_TRUE(g_modalForms.isEmpty()) << g_modalForms.join(QLatin1Char(' ')).toStdString();
             }
+            const QStringList log = errorLogLines().mid(logBefore);
+            EXPECT_TRUE(log.filter(QStringLiteral("not found")).isEmpty()) << log.join(QLatin1Char('\n')).toStdString();
+        }
+    }
+
+    // No error box and no English in a box since the first boxes and SQL texts.
+    void checkBoxes(int boxesBefore, int textsBefore)
+    {
+        static const QRegularExpression english(QStringLiteral("[A-Za-z]{3,} [A-Za-z]{3,}"));
+        for (const auto &box : boxes.messages().mid(boxesBefore)) {
+            EXPECT_NE(box.kind, platform::MessageKind::Error)
+                << box.text.toStdString() << "\n"
+                << sql.plainTexts().mid(textsBefore).join(QLatin1Char('\n')).toStdString();
+            EXPECT_FALSE(english.match(box.text).hasMatch()) << box.text.toStdString();
+        }
+    }
+
+    // Each step of the caller on its window, in turn; a form a step opens is driven by the
+    // steps it calls in turn while it is open.
+    void runSteps(const char *caller, QWidget *window, ModalCloser &closer)
+    {
+        // What leaving a form unconfirmed must not send.
+        static const QRegularExpression writes(
+            QStringLiteral("^\\s*(insert|update|delete)\\b|^exec PRO_SAVE|^exec PRO_USR_ROOM_|begin tran"),
+            QRegularExpression::CaseInsensitiveOption);
+        for (const CallerStep &step : Steps) {
+            if (qstrcmp(step.caller, caller) != 0)
+                continue;
+            SCOPED_TRACE(step.what);
+            const QString opens = QString::fromLatin1(step.opens);
+            if (tourHasSteps(step.what))
+                closer.driveFirst(opens, [this, &step, &closer](QWidget *form) { runSteps(step.what, form, closer); });
+            const int modalBefore = int(g_modalForms.size());
+            const int seenBefore = int(closer.seen.size());
+            const int boxesBefore = int(boxes.messages().size());
+            const int textsBefore = int(sql.plainTexts().size());
+            step.drive(window);
+            closer.forget(opens);
+            EXPECT_TRUE(g_modalForms.mid(modalBefore).contains(opens, Qt::CaseInsensitive))
+                << "opened: " << g_modalForms.mid(modalBefore).join(QLatin1Char(' ')).toStdString();
+            const QList<TourSeenWindow> seen = closer.seen.mid(seenBefore);
+            const auto form
+                = std::find_if(seen.begin(), seen.end(), [&opens](const TourSeenWindow &w) { return w.form == opens; });
+            if (form == seen.end()) {
+                ADD_FAILURE() << step.opens << " did not show";
+            } else {
+                for (const QString &text : QString::fromUtf8(step.text).split(QLatin1Char('|'))) {
+                    EXPECT_TRUE(std::any_of(form->texts.begin(), form->texts.end(),
+                        [&text](const QString &shown) { return shown.contains(text); }))
+                        << "no " << text.toStdString()
+                        << " among: " << form->texts.join(QLatin1Char('|')).toStdString();
+                }
+                EXPECT_GE(form->rows, step.rows) << "the fixture's rows do not show";
+            }
+            checkBoxes(boxesBefore, textsBefore);
+            const QStringList sent = sql.plainTexts().mid(textsBefore);
+            EXPECT_TRUE(sent.filter(writes).isEmpty()) << sent.filter(writes).join(QLatin1Char('\n')).toStdString();
         }
     }
 
@@ -562,6 +804,13 @@ TEST_F(ProgramTourTest, MenuPagesOpenWithTheirRows)
 {
     start();
     tour("Pages");
+}
+
+// The list's operation button, the room board and a sale open the forms that need Params.
+TEST_F(ProgramTourTest, FormsNeedingParamsOpenFromTheirCallers)
+{
+    start();
+    tour("Callers");
 }
 
 TEST_F(ProgramTourTest, MenuDialogsOpenAndClose)

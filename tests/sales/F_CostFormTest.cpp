@@ -8,7 +8,7 @@
 #include "sales/F_Cost.h"
 #include "sales/SalesForms.h"
 #include "tests/members/MemberRows.h"
-#include "tests/sales/SaleFixture.h"
+#include "tests/support/SaleFixture.h"
 #include "tests/support/DirectSession.h"
 #include "tests/support/FormRecorder.h"
 #include "tests/support/GridTyping.h"

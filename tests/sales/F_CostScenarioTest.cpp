@@ -8,7 +8,7 @@
 #include "sales/F_QueryGoods.h"
 #include "sales/SalesForms.h"
 #include "tests/members/MemberRows.h"
-#include "tests/sales/SaleFixture.h"
+#include "tests/support/SaleFixture.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/SignedInMain.h"
 #include "tests/support/TypeText.h"

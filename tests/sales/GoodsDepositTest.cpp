@@ -9,7 +9,7 @@
 #include "sales/SalesForms.h"
 #include "tests/support/DictionaryFixture.h"
 #include "tests/support/DirectSession.h"
-#include "tests/sales/SaleFixture.h"
+#include "tests/support/SaleFixture.h"
 #include "tests/support/FakeJobPrinter.h"
 #include "tests/support/FormRecorder.h"
 #include "tests/support/MessageRecorder.h"

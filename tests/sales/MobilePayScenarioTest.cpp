@@ -8,7 +8,7 @@
 #include "sales/F_Sale.h"
 #include "sales/SalesForms.h"
 #include "foundation/SqlText.h"
-#include "tests/sales/SaleFixture.h"
+#include "tests/support/SaleFixture.h"
 #include "tests/support/HttpPeer.h"
 #include "tests/support/ManualPayClock.h"
 #include "tests/support/ModalDriver.h"

@@ -12,7 +12,8 @@
 #include "sales/F_RoomCost.h"
 #include "sales/F_T_L_RESERVE.h"
 #include "sales/SalesForms.h"
-#include "tests/sales/SaleFixture.h"
+#include "tests/support/RoomFixture.h"
+#include "tests/support/SaleFixture.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/SignedInMain.h"
 #include "tests/support/TypeText.h"
@@ -35,30 +36,6 @@ using platform::MessageButton;
 using platform::Value;
 
 namespace {
-
-const QList<platform::FieldDef> RoomFields {{"ID", FieldType::String}, {"NAME", FieldType::WideString},
-    {"T_L_AREA_NAME", FieldType::WideString}, {"STATUS", FieldType::WideString}, {"REMARK", FieldType::WideString},
-    {"T_L_CLIENT_NAME", FieldType::WideString}, {"COSTTYPE", FieldType::WideString}, {"LINKID", FieldType::String},
-    {"T_L_CLIENT_ID", FieldType::String}};
-
-// The rooms of the shop: one free, one per bill type and one whose bill type the board
-// does not know.
-const QList<QList<Value>> Rooms {
-    {"R1", "A1", QStringLiteral("大厅"), QStringLiteral("开单"), QStringLiteral("靠窗四人桌"), "", "", "", ""},
-    {"R2", "A2", QStringLiteral("大厅"), QStringLiteral("使用中"), QStringLiteral("生日聚会，需要蛋糕刀和蜡烛"),
-        QStringLiteral("张三"), QStringLiteral("商品消费"), "L2", "C1"},
-    {"R3", "V1", QStringLiteral("包厢"), QStringLiteral("使用中"), "", QStringLiteral("张三"),
-        QStringLiteral("计次消费"), "L3", "C1"},
-    {"R4", "V2", QStringLiteral("包厢"), QStringLiteral("使用中"), "", QStringLiteral("张三"),
-        QStringLiteral("计时消费"), "L4", "C1"},
-    {"R5", "V3", QStringLiteral("包厢"), QStringLiteral("使用中"), "", QStringLiteral("张三"), "", "L5", "C1"},
-};
-
-struct Proc
-{
-    const char *name;
-    QStringList params;
-};
 
 // The room board through the signed-in main window on the SQL double, with the real
 // sale, dialogs and timed check-out; the checkout, the self-closing box and the pickers
@@ -84,62 +61,7 @@ protected:
             r.CASHCOST = 3000;
             r.writeTo(*Params);
         });
-        sql.on(QStringLiteral("select 1 from [sysobjects] where name='T_L_ROOM'"))
-            .rows({{"COLUMN1", FieldType::Integer}}, {{1}});
-        const QList<Proc> procs {
-            {"PRO_USR_GET_T_L_ROOM_ONLINE", {}},
-            {"PRO_USR_GET_T_L_ROOM_INUSE", {}},
-            {"PRO_USR_ROOM_GOODSCOST",
-                {"@ID", "@T_L_CLIENT_ID", "@REMARK", "@RoomID", "@LINKID", "@T_L_YEWUYUAN_ID", "@T_L_YEWUYUAN_NAME",
-                    "@SQL"}},
-            {"PRO_SAVECOSTGOODSAMT_ROOM",
-                {"@GUID", "@T_L_CLIENT_ID", "@T_L_SHOP_ID", "@CREATEUSER", "@T_L_YEWUYUAN_ID", "@SQL", "@AMT",
-                    "@REMARK", "@ACTUALAMT", "@CASHCOST", "@ROOMID"}},
-            {"PRO_USR_ROOM_JSCOST", {"@ID", "@T_L_CLIENT_ID", "@T_L_GOODS_JS_ID", "@ROOMID"}},
-            {"PRO_SAVECOSTJS_ROOM",
-                {"@T_L_COST_JS_ID", "@T_L_CLIENT_ID", "@T_L_SHOP_ID", "@CREATEUSER", "@AMT", "@ACTUALAMT",
-                    "@CASHCOST"}},
-            {"PRO_USR_ROOM_DELETE", {"@RoomID"}},
-            {"PRO_USR_GET_T_L_AREA_USEFUL", {}},
-            {"PRO_USR_GET_T_L_ROOM_USEFUL", {"@AreaID", "@RoomID"}},
-            {"PRO_USR_ROOM_CHANGEROOM", {"@OLDID", "@NEWID"}},
-            {"PRO_GET_T_L_RESERVER_LIST", {"@BEGINDATE", "@ENDDATE", "@STATE", "@MOBILE"}},
-        };
-        QList<QList<Value>> catalogue {{SaleFixture::GoodsProc, "P", ""}};
-        for (const Proc &p : procs) {
-            catalogue.append({QString::fromLatin1(p.name), "P", ""});
-            QList<QList<Value>> info;
-            for (const QString &param : p.params)
-                info.append({param,
-                    param.endsWith(QLatin1String("AMT")) || param.endsWith(QLatin1String("COST"))
-                        ? QStringLiteral("decimal")
-                        : QStringLiteral("nvarchar")});
-            sql.on(QStringLiteral("EXEC PRO_SYS_GetProcInfo '%1'").arg(QLatin1String(p.name)))
-                .rows({{"参数名", FieldType::WideString}, {"参数类型", FieldType::String}}, info);
-        }
-        sql.on(QStringLiteral("select * from VIW_TBL_SYS_SQL"))
-            .rows(
-                {{"CODE", FieldType::String}, {"SQLTYPE", FieldType::String}, {"TVPF", FieldType::String}}, catalogue);
-        for (const char *p : {"PRO_USR_ROOM_GOODSCOST", "PRO_SAVECOSTGOODSAMT_ROOM", "PRO_USR_ROOM_JSCOST",
-                 "PRO_SAVECOSTJS_ROOM", "PRO_USR_ROOM_DELETE", "PRO_USR_ROOM_CHANGEROOM"})
-            answer(p, 0, "");
-        rooms(Rooms);
-        sql.onPattern(QStringLiteral("^exec PRO_USR_GET_T_L_ROOM_INUSE"))
-            .rows({{"ID", FieldType::String}, {"NAME", FieldType::WideString}, {"T_L_AREA_NAME", FieldType::WideString},
-                      {"LINKID", FieldType::String}, {"T_L_CLIENT_ID", FieldType::String}},
-                {{"R2", "A2", QStringLiteral("大厅"), "L2", "C1"}, {"R4", "V2", QStringLiteral("包厢"), "L4", "C1"}});
-        // The goods bill parked on R2: two goods at the prices they were served at.
-        sql.on(QStringLiteral("select * from T_L_COST_HANGUP where ID='L2'"))
-            .rows({{"ID", FieldType::String}, {"T_L_CLIENT_ID", FieldType::String},
-                      {"T_L_YEWUYUAN_ID", FieldType::String}, {"T_L_YEWUYUAN_NAME", FieldType::WideString},
-                      {"REMARK", FieldType::WideString}},
-                {{"L2", "C1", "Y1", QStringLiteral("李四"), QStringLiteral("生日")}});
-        sql.on(QStringLiteral("select * from T_L_COSTD_HANGUP where MID='L2'"))
-            .rows({{"MID", FieldType::String}, {"T_L_GOODS_ID", FieldType::String}, {"QTY", FieldType::Float},
-                      {"SCRPRICE", FieldType::Float}, {"DISCRATE", FieldType::Float}, {"PRICE", FieldType::Float},
-                      {"AMT", FieldType::Float}, {"T_L_YEWUYUAN_ID", FieldType::String},
-                      {"T_L_YEWUYUAN_NAME", FieldType::WideString}},
-                {{"L2", "G1", 2.0, 3.0, 1.0, 3.0, 6.0, "", ""}, {"L2", "G2", 1.0, 30.0, 0.8, 24.0, 24.0, "", ""}});
+        RoomFixture::Load(sql);
     }
     void TearDown() override
     {
@@ -148,16 +70,6 @@ protected:
         SignedInMain::TearDown();
     }
 
-    void rooms(const QList<QList<Value>> &rows)
-    {
-        sql.onPattern(QStringLiteral("^exec PRO_USR_GET_T_L_ROOM_ONLINE")).rows(RoomFields, rows);
-    }
-    void answer(const char *procedure, int code, const char *message)
-    {
-        sql.onPattern(QStringLiteral("^exec ") + QLatin1String(procedure) + QLatin1Char(' '))
-            .rows({{"ERRCODE", FieldType::Integer}, {"ERRMSG", FieldType::WideString}, {"CONTROL", FieldType::String}},
-                {{code, QString::fromUtf8(message), ""}});
-    }
     // The calls of a procedure as sent, new IDs masked.
     QStringList calls(const char *procedure) const
     {
@@ -182,7 +94,8 @@ protected:
         item->click();
         auto *board = main->findChild<TfrmF_RoomCost *>();
         if (board)
-            (void)QTest::qWaitFor([board] { return board->pData->qry->recordCount() == Rooms.size(); }, 3000);
+            (void)QTest::qWaitFor(
+                [board] { return board->pData->qry->recordCount() == RoomFixture::Rooms.size(); }, 3000);
         sql.clearTexts();
         return board;
     }
@@ -364,13 +277,6 @@ TEST_F(RoomCostScenarioTest, AFreeRoomOpensACountOrATimedBill)
 
 TEST_F(RoomCostScenarioTest, ATimedRoomBillIsCheckedOutUnderItsOwnID)
 {
-    sql.on(QStringLiteral("select * from VIW_T_L_COST_JS_NOW_ROOM where ID='L4'"))
-        .rows({{"ID", FieldType::String}, {"T_L_CLIENT_ID", FieldType::String}, {"CODE", FieldType::String},
-                  {"NAME", FieldType::WideString}, {"T_L_GOODS_JS_NAME", FieldType::WideString},
-                  {"BEGINDATE", FieldType::DateTime}, {"TIMELENGTH", FieldType::Integer},
-                  {"CHAOSHI", FieldType::Integer}, {"COST", FieldType::Float}, {"REMARK", FieldType::WideString}},
-            {{"L4", "C1", "8001", QStringLiteral("张三"), QStringLiteral("台球"),
-                QDateTime(QDate(2026, 3, 1), QTime(8, 0)), 60, 0, 30.0, ""}});
     TfrmF_RoomCost *board = openBoard();
     ASSERT_TRUE(board);
     QString caption, cost, minutes;
@@ -456,6 +362,44 @@ TEST_F(RoomCostScenarioTest, EachLabelOpensWhatItsRoomAndBillTypeSay)
     }
 }
 
+// Whatever a board action opened, the room keys it handed over are gone once it is done, so
+// that the next sale of the front desk is not taken for a bill of that room.
+TEST_F(RoomCostScenarioTest, NoRoomKeysAreLeftForTheNextSale)
+{
+    TfrmF_RoomCost *board = openBoard();
+    ASSERT_TRUE(board);
+    const auto closingNext = [] {
+        RunOnNextModal([](QWidget *window) { QMetaObject::invokeMethod(window, "close", Qt::QueuedConnection); }, 300);
+    };
+    struct Case
+    {
+        const char *why;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"a timed bill looked at",
+            [&] {
+                closingNext();
+                click(board, 3, "lblREMARK");
+            }},
+        {"a count bill continued", [&] { click(board, 2, "lblNAME"); }},
+        {"a timed bill started on a free room", [&] { openFree(board, 0, 3); }},
+        {"a count bill opened on a free room", [&] { openFree(board, 0, 2); }},
+        {"a move of a bill left",
+            [&] {
+                board->pList->qry->setRecNo(1);
+                closingNext();
+                board->btnChangeRoom->click();
+            }},
+    };
+    for (const Case &c : cases) {
+        c.act();
+        CancelModalWatchers();
+        for (const char *key : {"RoomID", "RoomName", "AreaName", "LINKID", "CostClientID", "CostJCClientID"})
+            EXPECT_EQ(s(Params->GetString(QLatin1String(key))), "") << c.why << ": " << key;
+    }
+}
+
 TEST_F(RoomCostScenarioTest, TheOpenBillsPageOpensMovesAndVoidsABill)
 {
     TfrmF_RoomCost *board = openBoard();
@@ -471,13 +415,6 @@ TEST_F(RoomCostScenarioTest, TheOpenBillsPageOpensMovesAndVoidsABill)
     board->btnDetail->click();
     EXPECT_EQ(s(detail), "TfrmF_Sale") << "详情 opens the goods sale whatever the bill type";
 
-    sql.onPattern(QStringLiteral("^exec PRO_USR_GET_T_L_AREA_USEFUL *$"))
-        .rows({{"ID", FieldType::String}, {"NAME", FieldType::WideString}},
-            {{"AR1", QStringLiteral("大厅")}, {"AR2", QStringLiteral("包厢")}});
-    sql.onPattern(QStringLiteral("^exec PRO_USR_GET_T_L_ROOM_USEFUL  'AR1'"))
-        .rows({{"ID", FieldType::String}, {"NAME", FieldType::WideString}}, {{"R1", "A1"}});
-    sql.onPattern(QStringLiteral("^exec PRO_USR_GET_T_L_ROOM_USEFUL  'AR2'"))
-        .rows({{"ID", FieldType::String}, {"NAME", FieldType::WideString}});
     QString area, room, refusal;
     board->pList->qry->setRecNo(1);
     RunOnNextModal([&](QWidget *window) {
@@ -520,9 +457,9 @@ TEST_F(RoomCostScenarioTest, TheBoardReloadsEveryMinuteKeepingTheSelectedRoom)
     TfrmF_RoomCost *board = openBoard();
     ASSERT_TRUE(board);
     board->pData->qry->setRecNo(2);
-    QList<QList<Value>> moved = Rooms;
+    QList<QList<Value>> moved = RoomFixture::Rooms;
     moved.move(2, 0); // R3 is first now
-    rooms(moved);
+    RoomFixture::AnswerRooms(sql, moved);
     clock.advance(59000);
     EXPECT_EQ(loads("PRO_USR_GET_T_L_ROOM_ONLINE"), 0);
     clock.advance(1000);

@@ -7,7 +7,7 @@
 #include "platform/GbkCodec.h"
 #include "sales/F_Sale.h"
 #include "sales/SalesForms.h"
-#include "tests/sales/SaleFixture.h"
+#include "tests/support/SaleFixture.h"
 #include "tests/support/DirectSession.h"
 #include "tests/support/FormRecorder.h"
 #include "tests/support/GridTyping.h"

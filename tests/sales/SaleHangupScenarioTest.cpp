@@ -6,7 +6,7 @@
 #include "payments/PaymentsForms.h"
 #include "sales/F_HangupList.h"
 #include "sales/SalesForms.h"
-#include "tests/sales/SaleFixture.h"
+#include "tests/support/SaleFixture.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/SignedInMain.h"
 #include "tests/support/SimulatedCardReader.h"

@@ -9,7 +9,7 @@
 #include "sales/F_SelGoods_New.h"
 #include "sales/SalesForms.h"
 #include "tests/support/RunTimeReport.h"
-#include "tests/sales/SaleFixture.h"
+#include "tests/support/SaleFixture.h"
 #include "tests/support/GridTyping.h"
 #include "tests/support/HttpPeer.h"
 #include "tests/support/ModalDriver.h"
