@@ -1,3 +1,24 @@
+# A unity build compiles a folder's units a few at a time as one, so the Qt and standard
+# headers are parsed once per batch instead of once per unit (TESMAR_UNITY=OFF builds
+# unit by unit, as a check that each one includes what it uses).
+option(TESMAR_UNITY "Compile the units of each library and test program in batches" ON)
+set(TESMAR_UNITY_BATCH 8 CACHE STRING "Units compiled as one in a unity build")
+include(${CMAKE_CURRENT_LIST_DIR}/UnityAlone.cmake)
+function(tesmar_unity target)
+    if(TESMAR_UNITY)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TESMAR_UNITY_BATCH})
+        if(TESMAR_UNITY_ALONE_${target})
+            list(TRANSFORM TESMAR_UNITY_ALONE_${target} PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE _alone)
+            set_source_files_properties(${_alone} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        endif()
+        # GCC takes a unit's anonymous-namespace fixture, seen from the batch, for one
+        # declared in a header; within a batch that is what it is meant to be.
+        if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+            target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+        endif()
+    endif()
+endfunction()
+
 # One static library per folder:
 #   tesmar_library(<folder> [deps...] [PUBLIC deps...] [PRIVATE deps...])
 # Deps without a keyword are PUBLIC. A dependency is PUBLIC only when a header of the
@@ -12,6 +33,7 @@ function(tesmar_library folder)
     set(_target tesmar_${folder})
     add_library(${_target} STATIC ${_sources})
     set_target_properties(${_target} PROPERTIES AUTOMOC ON AUTORCC ON)
+    tesmar_unity(${_target})
     target_include_directories(${_target} PUBLIC ${PROJECT_SOURCE_DIR})
     set(_public ${_l_UNPARSED_ARGUMENTS} ${_l_PUBLIC})
     if(_public)
@@ -36,6 +58,7 @@ function(tesmar_test folder)
     set(_target tests_${folder})
     add_executable(${_target} ${_sources})
     set_target_properties(${_target} PROPERTIES AUTOMOC ON AUTORCC ON)
+    tesmar_unity(${_target})
     target_link_libraries(${_target} PRIVATE tesmar_test_support ${ARGN})
     gtest_discover_tests(${_target}
         DISCOVERY_MODE PRE_TEST

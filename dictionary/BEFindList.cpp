@@ -29,7 +29,6 @@
 
 namespace {
 
-const QString Hint = QStringLiteral("提示");
 const QString NoDataMsg = QStringLiteral("没有数据可供选择！");
 
 QString param(const char *name)
@@ -48,7 +47,7 @@ bool HasRightOrWarn(const QString &Right)
 {
     if (HasRight(appText("UserID"), Right))
         return true;
-    ShowWarn(QString::fromUtf8(NoOperationRightMsg), Hint);
+    ShowWarn(QString::fromUtf8(NoOperationRightMsg), TipCaption);
     return false;
 }
 
@@ -323,7 +322,7 @@ void TfrmBEFindList::btnOKClick()
     }
     platform::MemDataSet *ds = pData->qry;
     if (!ds->isActive() || ds->recordCount() == 0) {
-        ShowWarn(NoDataMsg, Hint);
+        ShowWarn(NoDataMsg, TipCaption);
         return;
     }
     Params->Insert(BagKey::SelID, ds->value(QStringLiteral("ID")).toString());

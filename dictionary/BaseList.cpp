@@ -51,8 +51,6 @@ using platform::Value;
 
 namespace {
 
-const QString Hint = QStringLiteral("提示");
-const QString ErrorCaption = QStringLiteral("错误");
 const QString DeleteFailed = QStringLiteral("数据删除失败，请联系管理员！");
 
 QString userId()
@@ -283,7 +281,7 @@ bool TfrmBaseList::allowed(const QString &suffix) const
 {
     if (HasRight(userId(), ModName + suffix))
         return true;
-    ShowWarn(QString::fromUtf8(NoOperationRightMsg), Hint);
+    ShowWarn(QString::fromUtf8(NoOperationRightMsg), TipCaption);
     return false;
 }
 
@@ -573,7 +571,7 @@ void TfrmBaseList::btnOpeClick(QToolButton *button)
     const Pkg &descriptor = button == btnOpe ? Pkg1 : Pkg2;
     const QString right = descriptor.GetString(QStringLiteral("PriName")).trimmed();
     if (!right.isEmpty() && !HasRight(userId(), right)) {
-        ShowWarn(QString::fromUtf8(NoOperationRightMsg), Hint);
+        ShowWarn(QString::fromUtf8(NoOperationRightMsg), TipCaption);
         return;
     }
     ShowModalByName(button->toolTip());
@@ -608,7 +606,7 @@ void TfrmBaseList::deleteSelected(const QList<int> &rows)
     }
     const QString question = QStringLiteral("经系统分析发现其中") + QString::number(ids.size())
         + QStringLiteral("条可以删除，其余选中数据有引用，不能删除，确定执行删除操作？");
-    if (AskYesNo(question, Hint, false) && !ids.isEmpty())
+    if (AskYesNo(question, TipCaption, false) && !ids.isEmpty())
         runDelete(ids);
 }
 
@@ -619,10 +617,10 @@ void TfrmBaseList::deleteOne()
     ds->setRecNo(grdData->selectedDataRows().value(0, ds->recNo()));
     const QString id = ds->fieldByName(QStringLiteral("ID")).asString();
     if (!CanDeleteRecord(module, id)) {
-        ShowWarn(QStringLiteral("数据有已被使用，不能删除！"), Hint);
+        ShowWarn(QStringLiteral("数据有已被使用，不能删除！"), TipCaption);
         return;
     }
-    if (AskYesNo(QStringLiteral("确定要删除此条数据？"), Hint, true))
+    if (AskYesNo(QStringLiteral("确定要删除此条数据？"), TipCaption, true))
         runDelete({id});
 }
 
@@ -636,7 +634,7 @@ bool TfrmBaseList::runDelete(const QStringList &ids)
     }
     btnRefreshClick();
     RefreshFKPkg(module);
-    ShowInfo(QStringLiteral("数据删除成功！"), Hint);
+    ShowInfo(QStringLiteral("数据删除成功！"), TipCaption);
     return true;
 }
 
@@ -646,7 +644,7 @@ void TfrmBaseList::mnuCopyClick()
         return;
     Params->Insert(QStringLiteral("CopyUserID"), currentValue(QStringLiteral("ID")));
     Params->Insert(QStringLiteral("CopyUserName"), currentValue(QStringLiteral("NAME")));
-    ShowInfo(QStringLiteral("权限复制成功！"), Hint);
+    ShowInfo(QStringLiteral("权限复制成功！"), TipCaption);
 }
 
 void TfrmBaseList::mnuPasteClick()
@@ -659,10 +657,10 @@ void TfrmBaseList::mnuPasteClick()
         return;
     if (!AskYesNo(QStringLiteral("确定要将粘贴来自【") + Params->GetString(QStringLiteral("CopyUserName"))
                 + QStringLiteral("】的权限？"),
-            Hint, false))
+            TipCaption, false))
         return;
     if (QryPkg->doSQL(RightsPasteBatch(id, copyId), LastErrMsg))
-        ShowInfo(QStringLiteral("权限粘贴成功！"), Hint);
+        ShowInfo(QStringLiteral("权限粘贴成功！"), TipCaption);
     else
         ShowError(QStringLiteral("权限粘贴失败，请联系管理员！"), ErrorCaption);
 }

@@ -41,9 +41,6 @@
 
 namespace {
 
-const QString Hint = QStringLiteral("提示");
-const QString ErrorCaption = QStringLiteral("错误");
-
 QString appValue(const char *key)
 {
     return AppInfo ? AppInfo->GetString(QLatin1String(key)) : QString();
@@ -92,7 +89,7 @@ bool confirmCancel()
 {
     platform::MessageRequest request;
     request.kind = platform::MessageKind::Warning;
-    request.caption = Hint;
+    request.caption = TipCaption;
     request.text = QString::fromUtf8(CancelQuestion);
     request.buttons = platform::OkCancel;
     request.defaultButton = platform::MessageButton::Cancel;
@@ -158,14 +155,14 @@ bool HasReportRight(const QString &ModName, const QString &Suffix)
 {
     if (HasRight(appValue("UserID"), ModName + Suffix))
         return true;
-    ShowWarn(QString::fromUtf8(NoOperationRightMsg), Hint);
+    ShowWarn(QString::fromUtf8(NoOperationRightMsg), TipCaption);
     return false;
 }
 
 bool CancelReportBill(platform::MemDataSet *Row, const QString &Module)
 {
     if (!HasRight(appValue("UserID"), QStringLiteral("CancelBill"))) {
-        ShowWarn(QString::fromUtf8(NoOperationRightMsg), Hint);
+        ShowWarn(QString::fromUtf8(NoOperationRightMsg), TipCaption);
         return false;
     }
     if (!Row || !Row->isActive() || Row->isEmpty())
@@ -178,7 +175,7 @@ bool CancelReportBill(platform::MemDataSet *Row, const QString &Module)
         return false;
     }
     if (QryPkg->IsNotNull()) {
-        ShowWarn(QStringLiteral("已交班结账，不能撤销单据！"), Hint);
+        ShowWarn(QStringLiteral("已交班结账，不能撤销单据！"), TipCaption);
         return false;
     }
     if (!confirmCancel())
@@ -198,7 +195,7 @@ bool CancelReportBill(platform::MemDataSet *Row, const QString &Module)
         QStringLiteral("用户撤销了单据，单据编号为【") + Row->fieldByName(QStringLiteral("BILLCODE")).asString()
             + QStringLiteral("】，原因是【") + Params->GetString(QStringLiteral("CancelRemark"))
             + QStringLiteral("】"));
-    ShowInfo(QStringLiteral("单据撤销成功！"), Hint);
+    ShowInfo(QStringLiteral("单据撤销成功！"), TipCaption);
     return true;
 }
 

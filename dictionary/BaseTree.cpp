@@ -34,7 +34,6 @@ using platform::Value;
 
 namespace {
 
-const QString Hint = QStringLiteral("提示");
 const QString View = QStringLiteral("view");
 const QString New = QStringLiteral("new");
 const QString Edit = QStringLiteral("edit");
@@ -59,7 +58,7 @@ bool askDelete()
 {
     platform::MessageRequest request;
     request.kind = platform::MessageKind::Warning;
-    request.caption = Hint;
+    request.caption = TipCaption;
     request.text = QStringLiteral("确定要执行删除操作？");
     request.buttons = platform::OkCancel;
     request.defaultButton = platform::MessageButton::Cancel;
@@ -377,7 +376,7 @@ void TfrmBaseTree::DoSave(bool)
     edtCODE->commit();
     edtName->commit();
     if (!CheckSave()) {
-        ShowWarn(LastErrMsg, Hint);
+        ShowWarn(LastErrMsg, TipCaption);
         return;
     }
     SetValue();
@@ -396,7 +395,7 @@ void TfrmBaseTree::DoSave(bool)
     IsDirty = false;
     SetControlState();
     RefreshFKPkg(ModName);
-    ShowInfo(QStringLiteral("数据保存成功！"), Hint);
+    ShowInfo(QStringLiteral("数据保存成功！"), TipCaption);
 }
 
 void TfrmBaseTree::btnDeleteClick()
@@ -410,7 +409,7 @@ void TfrmBaseTree::btnDeleteClick()
     if (ds->isEmpty())
         return;
     if (!CanDeleteRecord(ModName, id)) {
-        ShowWarn(QStringLiteral("数据有已被使用，不能删除！"), Hint);
+        ShowWarn(QStringLiteral("数据有已被使用，不能删除！"), TipCaption);
         return;
     }
     QString error;

@@ -36,8 +36,6 @@
 
 namespace {
 
-const QString Hint = QStringLiteral("提示");
-
 void setBarItemVisible(QToolBar *bar, QWidget *item, bool visible)
 {
     for (QAction *a : bar->actions()) {
@@ -180,7 +178,7 @@ bool TfrmF_BillList::allowed(const QString &suffix) const
 {
     if (HasRight(AppInfo->GetString(BagKey::UserID), ModName + suffix))
         return true;
-    ShowWarn(QString::fromUtf8(NoOperationRightMsg), Hint);
+    ShowWarn(QString::fromUtf8(NoOperationRightMsg), TipCaption);
     return false;
 }
 
@@ -318,7 +316,7 @@ void TfrmF_BillList::btnDeleteClick()
 {
     if (!allowed(QStringLiteral("_DELETE")) || !hasRows())
         return;
-    if (!AskYesNo(QStringLiteral("确定要执行单据撤销操作？"), Hint, true))
+    if (!AskYesNo(QStringLiteral("确定要执行单据撤销操作？"), TipCaption, true))
         return;
     const QString batch = BillCancelBatch(ModName, currentBillID());
     if (batch.isEmpty() || !QryPkg->doSQL(batch, LastErrMsg)) {
@@ -327,7 +325,7 @@ void TfrmF_BillList::btnDeleteClick()
     }
     pData->Refresh();
     pDetail->Refresh();
-    ShowInfo(QStringLiteral("单据撤销成功！"), Hint);
+    ShowInfo(QStringLiteral("单据撤销成功！"), TipCaption);
 }
 
 void TfrmF_BillList::btnExportClick()

@@ -35,8 +35,6 @@
 
 namespace {
 
-const QString Hint = QStringLiteral("提示");
-
 QLabel *newLabel(const QString &text, QWidget *parent, const QString &name = QString())
 {
     auto *label = new QLabel(text, parent);
@@ -303,12 +301,12 @@ void TfrmF_ExcelImport::btnNextClick()
     if (nbSet->currentWidget() == first) {
         pgcImport->setCurrentIndex(0);
         if (TrimBlanks(cbxModName->currentText()).remove(QLatin1Char(' ')).isEmpty()) {
-            ShowWarn(QStringLiteral("请选择要导入的资料！"), Hint);
+            ShowWarn(QStringLiteral("请选择要导入的资料！"), TipCaption);
             cbxModName->setFocus();
             return;
         }
         if (!QFileInfo(edtFileName->text()).isFile()) {
-            ShowWarn(QStringLiteral("选定的EXCEL文件不存在，请重新选择！"), Hint);
+            ShowWarn(QStringLiteral("选定的EXCEL文件不存在，请重新选择！"), TipCaption);
             edtFileName->setFocus();
             return;
         }
@@ -436,7 +434,7 @@ void TfrmF_ExcelImport::btnOkClick()
     }
     if (!AskYesNo(QStringLiteral(
                       "确认资料无误并且开始导入数据？（同时请确认无其他员工导入数据或者操作客户档案，否则可能出错！）"),
-            Hint, true))
+            TipCaption, true))
         return;
     setEnabled(false);
     btnOk->setEnabled(false);
@@ -454,7 +452,7 @@ void TfrmF_ExcelImport::btnOkClick()
     SendRefreshMsg();
     ShowInfo(QStringLiteral("成功导入数据") + QString::number(count) + QStringLiteral("条！日志位于") + m_logPath
             + QStringLiteral("！"),
-        Hint);
+        TipCaption);
     if (TrimUpper(ModName) == QLatin1String("T_L_CLIENT"))
         RefreshFKPkg(QStringLiteral("VIW_T_L_CLIENT_SEL"));
     setModalResult(mrOk);

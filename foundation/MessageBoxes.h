@@ -4,7 +4,10 @@
 
 // The three message boxes of every screen, modal to the application's active
 // window, with an OK button. Callers pass "错误" as the caption of errors and "提示"
-// for information and warnings.
+// for information and warnings: the two captions below.
+
+inline const QString TipCaption = QStringLiteral("提示");
+inline const QString ErrorCaption = QStringLiteral("错误");
 
 // Removes the first occurrence, in any letter case, of the database's user-error
 // prefix "SQL State: 42000, SQL Error Code: 50000" from Text, then shows the error box.

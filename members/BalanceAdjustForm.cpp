@@ -23,8 +23,6 @@
 
 namespace {
 
-const QString kTip = QStringLiteral("提示");
-
 QLabel *redLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -119,7 +117,7 @@ bool TfrmBalanceAdjust::passesCardCheck() const
     const QString msg = QryPkg->IsNull() ? QString() : QryPkg->GetStr(QStringLiteral("MSG"));
     if (msg.isEmpty())
         return true;
-    ShowWarn(msg, kTip);
+    ShowWarn(msg, TipCaption);
     return false;
 }
 
@@ -127,14 +125,14 @@ void TfrmBalanceAdjust::btnOKClick()
 {
     if (!member.RequireClient() || !checkBeforeState() || !member.CheckState() || !checkAfterState())
         return;
-    if (!AskOkCancel(QString::fromUtf8(m_setup.question), kTip))
+    if (!AskOkCancel(QString::fromUtf8(m_setup.question), TipCaption))
         return;
     const BalanceBill bill = NewBalanceBill(member.ClientID(), edtREMARK->text());
     if (!QryPkg->doSQL(execText(bill), LastErrMsg)) {
         ShowError(QString::fromUtf8(m_setup.failure), QStringLiteral("错误"));
         return;
     }
-    ShowInfo(QString::fromUtf8(m_setup.success), kTip);
+    ShowInfo(QString::fromUtf8(m_setup.success), TipCaption);
     AddOpLog(OpLogBusiness, CardOpLogText(windowTitle(), member.ClientCode()));
     // The receipt and notices of a points adjustment go out before the form returns, as
     // they would once its result is set.

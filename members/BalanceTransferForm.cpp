@@ -21,12 +21,6 @@
 
 #include <cmath>
 
-namespace {
-
-const QString kTip = QStringLiteral("提示");
-
-} // namespace
-
 TfrmBalanceTransfer::TfrmBalanceTransfer(const BalanceTransferSetup &setup, QWidget *parent)
     : TfrmBaseFormStyle(parent)
     , member(this, {QStringLiteral("MOVEAMT"), QString::fromLatin1(setup.presetKey), false})
@@ -142,21 +136,21 @@ bool TfrmBalanceTransfer::passesChecks()
     if (!m_lookedUp || m_lookedUpCode != edtIN->text())
         LookUpTarget();
     if (member.ClientCode().toUpper() == edtIN->text().toUpper()) {
-        ShowWarn(QStringLiteral("转入转出卡号不能相同！"), kTip);
+        ShowWarn(QStringLiteral("转入转出卡号不能相同！"), TipCaption);
         edtIN->setFocus();
         return false;
     }
     if (m_targetId.isEmpty()) {
-        ShowWarn(QStringLiteral("转入卡号不存在！"), kTip);
+        ShowWarn(QStringLiteral("转入卡号不存在！"), TipCaption);
         edtIN->setFocus();
         return false;
     }
     if (amount() <= 0) {
-        ShowWarn(QString::fromUtf8(m_setup.badAmount), kTip);
+        ShowWarn(QString::fromUtf8(m_setup.badAmount), TipCaption);
         edtAmount->setFocus();
         return false;
     }
-    return member.CheckState() && AskOkCancel(QString::fromUtf8(m_setup.question), kTip);
+    return member.CheckState() && AskOkCancel(QString::fromUtf8(m_setup.question), TipCaption);
 }
 
 void TfrmBalanceTransfer::btnOKClick()
@@ -168,7 +162,7 @@ void TfrmBalanceTransfer::btnOKClick()
         ShowError(QString::fromUtf8(m_setup.failure), QStringLiteral("错误"));
         return;
     }
-    ShowInfo(QString::fromUtf8(m_setup.success), kTip);
+    ShowInfo(QString::fromUtf8(m_setup.success), TipCaption);
     AddOpLog(OpLogBusiness, CardOpLogText(windowTitle(), member.ClientCode()));
     setModalResult(mrOk);
 }

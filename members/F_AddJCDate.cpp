@@ -18,12 +18,6 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-namespace {
-
-const QString kTip = QStringLiteral("提示");
-
-} // namespace
-
 QString AddJCDateSql(const QString &rowId, const QDate &newDate)
 {
     const QString where = QStringLiteral(" where ID=") + QuotedStr(rowId);
@@ -90,13 +84,13 @@ void TfrmF_AddJCDate::buildControls()
 
 void TfrmF_AddJCDate::btnOKClick()
 {
-    if (!AskOkCancel(QStringLiteral("确定执行【计次余额延期】操作？"), kTip))
+    if (!AskOkCancel(QStringLiteral("确定执行【计次余额延期】操作？"), TipCaption))
         return;
     const QDate newDate = edtNEW->isNull() ? QDate() : edtNEW->value().toDate();
     if (!QryPkg->doSQL(AddJCDateSql(SelID, newDate), LastErrMsg)) {
         ShowError(ReadFailMsg, QStringLiteral("错误"));
         return;
     }
-    ShowInfo(QStringLiteral("延期成功！"), kTip);
+    ShowInfo(QStringLiteral("延期成功！"), TipCaption);
     setModalResult(mrOk);
 }

@@ -31,7 +31,6 @@ using platform::MemDataSet;
 
 namespace {
 
-const QString kTip = QStringLiteral("提示");
 const QString kModule = QStringLiteral("VIW_T_L_CLIENT_BATCH_CHARGE");
 
 QPushButton *button(const QString &caption, const char *name, QWidget *parent)
@@ -154,22 +153,22 @@ void TfrmF_BatchCharge::btnOKClick()
         ds->post();
     const QString payType = cbxPAYTYPE->currentText().trimmed();
     if (payType.isEmpty()) {
-        ShowWarn(QStringLiteral("请选择支付方式！"), kTip);
+        ShowWarn(QStringLiteral("请选择支付方式！"), TipCaption);
         cbxPAYTYPE->setFocus();
         return;
     }
     Fen amount = 0;
     if (!TextToFen(edtAMT->text(), &amount) || amount <= 0) {
-        ShowWarn(QStringLiteral("请输入正确的充值金额！"), kTip);
+        ShowWarn(QStringLiteral("请输入正确的充值金额！"), TipCaption);
         edtAMT->setFocus();
         return;
     }
     const QList<int> ticked = tickedRows();
     if (ticked.isEmpty()) {
-        ShowWarn(QStringLiteral("未选中任何会员！"), kTip);
+        ShowWarn(QStringLiteral("未选中任何会员！"), TipCaption);
         return;
     }
-    if (!AskOkCancel(BatchChargeQuestion(int(ticked.size()), payType, amount), kTip))
+    if (!AskOkCancel(BatchChargeQuestion(int(ticked.size()), payType, amount), TipCaption))
         return;
     SysSQLArgs->Clear();
     SysSQLArgs->Insert(QStringLiteral("PAYTYPE"), payType);
@@ -202,7 +201,7 @@ void TfrmF_BatchCharge::btnOKClick()
     }
     grdData->setUpdatesEnabled(true);
     btnFindClick();
-    ShowInfo(BatchChargeSummary(charged, refused), kTip);
+    ShowInfo(BatchChargeSummary(charged, refused), TipCaption);
 }
 
 void TfrmF_BatchCharge::styleKey(int key)

@@ -44,7 +44,6 @@
 
 namespace {
 
-const QString Hint = QStringLiteral("提示");
 const QString RecordField = QStringLiteral("RECORD");
 
 } // namespace
@@ -267,7 +266,7 @@ bool TfrmF_CallRecord::allowed(const char *suffix) const
 {
     if (HasRight(AppInfo->GetString(BagKey::UserID), QStringLiteral("TfrmF_CallRecord") + QLatin1String(suffix)))
         return true;
-    ShowWarn(QString::fromUtf8(NoOperationRightMsg), Hint);
+    ShowWarn(QString::fromUtf8(NoOperationRightMsg), TipCaption);
     return false;
 }
 
@@ -316,16 +315,16 @@ void TfrmF_CallRecord::btnDeleteClick()
     if (!hasRows() || !allowed("_DELETE"))
         return;
     const QStringList ids = grdData->selectedValues(QStringLiteral("ID"), true);
-    if (ids.isEmpty() || !AskYesNo(QStringLiteral("确定要删除选中通话记录？"), Hint, true))
+    if (ids.isEmpty() || !AskYesNo(QStringLiteral("确定要删除选中通话记录？"), TipCaption, true))
         return;
     QString error;
     // The recording files stay in the Record folder.
     if (!pData->doSQL(CallRecordDeleteSql(ids), error)) {
-        ShowWarn(QStringLiteral("通话记录删除失败，请联系管理员！"), Hint);
+        ShowWarn(QStringLiteral("通话记录删除失败，请联系管理员！"), TipCaption);
         return;
     }
     btnRefreshClick();
-    ShowInfo(QStringLiteral("通话记录删除成功！"), Hint);
+    ShowInfo(QStringLiteral("通话记录删除成功！"), TipCaption);
 }
 
 void TfrmF_CallRecord::btnExportClick()

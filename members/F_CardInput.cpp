@@ -17,12 +17,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace {
-
-const QString Hint = QStringLiteral("提示");
-
-} // namespace
-
 TfrmF_CardInput::TfrmF_CardInput(QWidget *parent)
     : TfrmBaseFormStyle(parent)
 {
@@ -84,12 +78,12 @@ void TfrmF_CardInput::FormKeyDown(QObject *sender, int &Key, Qt::KeyboardModifie
 void TfrmF_CardInput::btnOKClick()
 {
     if (edtCODE->text().trimmed().isEmpty()) {
-        ShowWarn(QStringLiteral("请输入卡号！"), Hint);
+        ShowWarn(QStringLiteral("请输入卡号！"), TipCaption);
         edtCODE->setFocus();
         return;
     }
     if (AccOpt->GetInteger(QStringLiteral("CardReadOnly")) == 1 && TypedByHand(tt, CardTickCount())) {
-        ShowWarn(QStringLiteral("系统设置值允许刷卡，不允许手动输入卡号！"), Hint);
+        ShowWarn(QStringLiteral("系统设置值允许刷卡，不允许手动输入卡号！"), TipCaption);
         edtCODE->clear();
         edtCODE->setFocus();
         return;

@@ -18,7 +18,6 @@
 
 namespace {
 
-const QString Hint = QStringLiteral("提示");
 const QString ClientIdKey = QStringLiteral("T_L_CLIENT_ID");
 
 } // namespace
@@ -68,7 +67,7 @@ TfrmF_CardInputPass::TfrmF_CardInputPass(QWidget *parent)
 void TfrmF_CardInputPass::btnOKClick()
 {
     if (edtCODE->text().trimmed().isEmpty() && Params->GetString(ClientIdKey).isEmpty()) {
-        ShowWarn(QStringLiteral("请输入卡号！"), Hint);
+        ShowWarn(QStringLiteral("请输入卡号！"), TipCaption);
         edtCODE->setFocus();
         return;
     }

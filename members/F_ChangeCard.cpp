@@ -26,7 +26,6 @@
 
 namespace {
 
-const QString kTip = QStringLiteral("提示");
 const QString kPresetKey = QStringLiteral("ChangeCardClientCode");
 
 } // namespace
@@ -158,7 +157,7 @@ void TfrmF_ChangeCard::LookupClient()
         return;
     }
     if (!hasClient()) {
-        ShowWarn(QStringLiteral("卡号不存在！"), kTip);
+        ShowWarn(QStringLiteral("卡号不存在！"), TipCaption);
         edtO->setFocus();
         return;
     }
@@ -188,19 +187,19 @@ void TfrmF_ChangeCard::btnReadCardClick()
 bool TfrmF_ChangeCard::passesChecks()
 {
     if (!hasClient()) {
-        ShowWarn(QStringLiteral("请输入旧会员卡号！"), kTip);
+        ShowWarn(QStringLiteral("请输入旧会员卡号！"), TipCaption);
         edtO->setFocus();
         return false;
     }
     const QString newCode = edtN->text();
     const QString newBackNo = edtCARDBACKNO->text();
     if (newCode.isEmpty()) {
-        ShowWarn(QStringLiteral("请输入新会员卡号！"), kTip);
+        ShowWarn(QStringLiteral("请输入新会员卡号！"), TipCaption);
         edtN->setFocus();
         return false;
     }
     if (LostCardRefuses(newCode, newBackNo)) {
-        ShowWarn(LastErrMsg, kTip);
+        ShowWarn(LastErrMsg, TipCaption);
         if (LastErrMsg.contains(QStringLiteral("卡面号")))
             edtCARDBACKNO->setFocus();
         else
@@ -210,7 +209,7 @@ bool TfrmF_ChangeCard::passesChecks()
     if (!QryPkg->DBSQL(QStringLiteral("select 1 from T_L_CLIENT where CODE=") + QuotedStr(newCode), LastErrMsg))
         return false;
     if (QryPkg->IsNotNull()) {
-        ShowWarn(QStringLiteral("新卡号已被其他人使用！"), kTip);
+        ShowWarn(QStringLiteral("新卡号已被其他人使用！"), TipCaption);
         edtN->setFocus();
         return false;
     }
@@ -218,7 +217,7 @@ bool TfrmF_ChangeCard::passesChecks()
         && QryPkg->DBSQL(
             QStringLiteral("select 1 from T_L_CLIENT where CARDBACKNO=") + QuotedStr(newBackNo), LastErrMsg)
         && QryPkg->IsNotNull()) {
-        ShowWarn(QStringLiteral("新卡面号已被其他人使用！"), kTip);
+        ShowWarn(QStringLiteral("新卡面号已被其他人使用！"), TipCaption);
         edtCARDBACKNO->setFocus();
         return false;
     }
@@ -229,7 +228,7 @@ void TfrmF_ChangeCard::btnOKClick()
 {
     if (!btnOK->isEnabled() || !passesChecks())
         return;
-    if (!AskOkCancel(QStringLiteral("确定执行换卡操作？"), kTip))
+    if (!AskOkCancel(QStringLiteral("确定执行换卡操作？"), TipCaption))
         return;
     ChangeCardBill bill;
     NewOrderedID(bill.id);
@@ -249,7 +248,7 @@ void TfrmF_ChangeCard::btnOKClick()
         ShowError(QStringLiteral("换卡失败，请联系管理员！"), QStringLiteral("错误"));
         return;
     }
-    ShowInfo(QStringLiteral("恭喜，换卡成功！"), kTip);
+    ShowInfo(QStringLiteral("恭喜，换卡成功！"), TipCaption);
     AddOpLog(OpLogBusiness, CardOpLogText(windowTitle(), pClient->GetStr(QStringLiteral("CODE"))));
     btnOK->setEnabled(false);
     AutoPrintBill(bill.id, print.PrintMod, *rptPrint, print, printer);

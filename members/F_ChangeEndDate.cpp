@@ -21,7 +21,6 @@
 
 namespace {
 
-const QString kTip = QStringLiteral("提示");
 const QString kChosen = QStringLiteral("指定时间");
 const QString kPermanent = QStringLiteral("永久");
 
@@ -120,7 +119,7 @@ void TfrmF_ChangeEndDate::btnOKClick()
         ShowError(QStringLiteral("卡延期失败，请联系管理员！"), QStringLiteral("错误"));
         return;
     }
-    ShowInfo(QStringLiteral("恭喜，卡延期成功！"), kTip);
+    ShowInfo(QStringLiteral("恭喜，卡延期成功！"), TipCaption);
     setModalResult(mrOk);
 }
 

@@ -18,12 +18,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-const QString kTip = QStringLiteral("提示");
-
-} // namespace
-
 TfrmF_ChangeShop::TfrmF_ChangeShop(QWidget *parent)
     : TfrmBaseFormStyle(parent)
     , member(this, {QStringLiteral("CHANGESHOP"), QStringLiteral("ChangeShopClientID"), false})
@@ -91,11 +85,11 @@ void TfrmF_ChangeShop::btnOKClick()
     bill.oldShopId = member.pClient->GetStr(QStringLiteral("T_L_SHOP_ID"));
     GetComboCode(cbxNEW, bill.newShopId);
     if (bill.oldShopId.compare(bill.newShopId, Qt::CaseInsensitive) == 0) {
-        ShowWarn(QStringLiteral("新旧店面不能相同！"), kTip);
+        ShowWarn(QStringLiteral("新旧店面不能相同！"), TipCaption);
         cbxNEW->setFocus();
         return;
     }
-    if (!member.CheckState() || !AskOkCancel(QStringLiteral("确定执行更换店面操作？"), kTip))
+    if (!member.CheckState() || !AskOkCancel(QStringLiteral("确定执行更换店面操作？"), TipCaption))
         return;
     NewOrderedID(bill.id);
     bill.clientId = member.ClientID();
@@ -106,7 +100,7 @@ void TfrmF_ChangeShop::btnOKClick()
         ShowError(QStringLiteral("更换店面失败，请联系管理员！"), QStringLiteral("错误"));
         return;
     }
-    ShowInfo(QStringLiteral("恭喜，更换店面操作成功！"), kTip);
+    ShowInfo(QStringLiteral("恭喜，更换店面操作成功！"), TipCaption);
     AddOpLog(OpLogBusiness, CardOpLogText(windowTitle(), member.ClientCode()));
     setModalResult(mrOk);
 }

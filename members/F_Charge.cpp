@@ -18,7 +18,6 @@
 
 namespace {
 
-const QString kTip = QStringLiteral("提示");
 const QString kDisplayFormat = QStringLiteral("0.##;-0.##");
 
 // An amount box that empties itself when entered while it holds 0, so the operator
@@ -202,11 +201,11 @@ bool TfrmF_Charge::passesChecks()
         return false;
     if (ColumnExists(QStringLiteral("VIW_T_L_CLIENT"), QStringLiteral("NOTCHARGE"))
         && member.pClient->GetInt(QStringLiteral("NOTCHARGE")) == 1) {
-        ShowWarn(QStringLiteral("该会员级别设置不允许进行充值操作！"), kTip);
+        ShowWarn(QStringLiteral("该会员级别设置不允许进行充值操作！"), TipCaption);
         return false;
     }
     if (AccOpt->GetInteger(QStringLiteral("CHARGEFUZHI")) != 1 && m_amounts.credited() <= 0) {
-        ShowWarn(QStringLiteral("充值金额不允许小于0！"), kTip);
+        ShowWarn(QStringLiteral("充值金额不允许小于0！"), TipCaption);
         edtChargeAMT->setFocus();
         return false;
     }
@@ -241,7 +240,7 @@ void TfrmF_Charge::save(const CheckoutResult &result)
         ShowError(QStringLiteral("充值失败，请联系管理员！"), QStringLiteral("错误"));
         return;
     }
-    ShowInfo(QStringLiteral("恭喜，充值成功！"), kTip);
+    ShowInfo(QStringLiteral("恭喜，充值成功！"), TipCaption);
     btnOK->setEnabled(false);
     member.SendNotices(bill.id, QStringLiteral("CZCZ"));
     setModalResult(mrOk);

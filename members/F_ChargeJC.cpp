@@ -26,8 +26,6 @@
 
 namespace {
 
-const QString kTip = QStringLiteral("提示");
-
 QLabel *caption(const char *text, QWidget *parent)
 {
     auto *label = new QLabel(QString::fromUtf8(text), parent);
@@ -260,13 +258,13 @@ bool TfrmF_ChargeJC::checkBoxes(Fen *due, qint64 *uses)
     // number is refused rather than sent as some other value.
     const auto d = ParseChargeJCDue(edtYingFu->text());
     if (!d) {
-        ShowWarn(QStringLiteral("应付金额不是有效的数字！"), kTip);
+        ShowWarn(QStringLiteral("应付金额不是有效的数字！"), TipCaption);
         edtYingFu->setFocus();
         return false;
     }
     const auto u = ParseChargeJCUses(edtCiShu->text());
     if (!u) {
-        ShowWarn(QStringLiteral("冲入次数不是有效的整数！"), kTip);
+        ShowWarn(QStringLiteral("冲入次数不是有效的整数！"), TipCaption);
         edtCiShu->setFocus();
         return false;
     }
@@ -280,20 +278,20 @@ void TfrmF_ChargeJC::btnOKClick()
     if (!step->RequireClient())
         return;
     if (quantity() < 1) {
-        ShowWarn(QStringLiteral("请输入正确的次数！"), kTip);
+        ShowWarn(QStringLiteral("请输入正确的次数！"), TipCaption);
         edtQTY->setFocus();
         return;
     }
     ChargeJCArgs args;
     GetComboCode(cbxGoods, args.goodsId);
     if (args.goodsId.isEmpty()) {
-        ShowWarn(QStringLiteral("请选择计次商品！"), kTip);
+        ShowWarn(QStringLiteral("请选择计次商品！"), TipCaption);
         cbxGoods->setFocus();
         return;
     }
     GetComboCode(cbxRule, args.ruleId);
     if (args.ruleId.isEmpty()) {
-        ShowWarn(QStringLiteral("请选择计次商品规则！"), kTip);
+        ShowWarn(QStringLiteral("请选择计次商品规则！"), TipCaption);
         cbxRule->setFocus();
         return;
     }
@@ -318,7 +316,7 @@ void TfrmF_ChargeJC::btnOKClick()
         ShowError(QStringLiteral("计次充值失败，请联系管理员！"), QStringLiteral("错误"));
         return;
     }
-    ShowInfo(QStringLiteral("恭喜，计次充值成功！"), kTip);
+    ShowInfo(QStringLiteral("恭喜，计次充值成功！"), TipCaption);
     btnOK->setEnabled(false);
     step->SendNotices(args.id, QStringLiteral("JCCZ"));
     setModalResult(mrOk);

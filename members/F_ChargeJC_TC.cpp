@@ -26,8 +26,6 @@
 
 namespace {
 
-const QString kTip = QStringLiteral("提示");
-
 QLabel *caption(const char *text, QWidget *parent)
 {
     auto *label = new QLabel(QString::fromUtf8(text), parent);
@@ -163,7 +161,7 @@ void TfrmF_ChargeJC_TC::btnOKClick()
     ChargeJCTCArgs args;
     GetComboCode(cbxGoods, args.packageId);
     if (args.packageId.isEmpty()) {
-        ShowWarn(QStringLiteral("请选择计次商品！"), kTip);
+        ShowWarn(QStringLiteral("请选择计次商品！"), TipCaption);
         cbxGoods->setFocus();
         return;
     }
@@ -172,7 +170,7 @@ void TfrmF_ChargeJC_TC::btnOKClick()
     bool isNumber = false;
     const double due = edtYingFu->shownValue().toDouble(&isNumber);
     if (!edtYingFu->value().hasValue() || !isNumber) {
-        ShowWarn(QStringLiteral("应付金额不是有效的数字！"), kTip);
+        ShowWarn(QStringLiteral("应付金额不是有效的数字！"), TipCaption);
         edtYingFu->setFocus();
         return;
     }
@@ -196,7 +194,7 @@ void TfrmF_ChargeJC_TC::btnOKClick()
         ShowError(QStringLiteral("计次套餐失败，请联系管理员！"), QStringLiteral("错误"));
         return;
     }
-    ShowInfo(QStringLiteral("恭喜，计次套餐充值成功！"), kTip);
+    ShowInfo(QStringLiteral("恭喜，计次套餐充值成功！"), TipCaption);
     btnOK->setEnabled(false);
     step->SendNotices(args.id, QStringLiteral("JCCZ"));
     setModalResult(mrOk);

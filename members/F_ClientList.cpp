@@ -22,7 +22,6 @@
 
 namespace {
 
-const QString Hint = QStringLiteral("提示");
 const QString ClientSelID = QStringLiteral("ClientSelID");
 const QString MemberForm = QStringLiteral("TfrmF_T_L_CLIENT");
 const QString SmsForm = QStringLiteral("TfrmF_SmsSend");
@@ -176,7 +175,7 @@ bool TfrmF_ClientList::permitted(const QString &right)
 {
     if (HasRight(userId(), right))
         return true;
-    ShowWarn(QString::fromUtf8(NoOperationRightMsg), Hint);
+    ShowWarn(QString::fromUtf8(NoOperationRightMsg), TipCaption);
     return false;
 }
 
@@ -198,7 +197,7 @@ void TfrmF_ClientList::btnClientEditClick()
     Params->Insert(ClientSelID, QString());
     const QString id = memberValue(QStringLiteral("ID"));
     if (id == QLatin1String("-1")) {
-        ShowWarn(QStringLiteral("系统数据，不允许编辑！"), Hint);
+        ShowWarn(QStringLiteral("系统数据，不允许编辑！"), TipCaption);
         return;
     }
     Params->Insert(BagKey::ModName, ModName);
@@ -225,8 +224,8 @@ void TfrmF_ClientList::SetStop(bool stop)
         return;
     const QString verb = stop ? QStringLiteral("停用") : QStringLiteral("启用");
     const QString code = memberValue(QStringLiteral("CODE"));
-    if (!AskOkCancel(
-            QStringLiteral("确定要") + verb + QStringLiteral("卡号为[") + code + QStringLiteral("]的会员？"), Hint))
+    if (!AskOkCancel(QStringLiteral("确定要") + verb + QStringLiteral("卡号为[") + code + QStringLiteral("]的会员？"),
+            TipCaption))
         return;
     const QString sql = QStringLiteral("update T_L_CLIENT set ISSTOP=") + (stop ? QLatin1Char('1') : QLatin1Char('0'))
         + QStringLiteral(" where ID=") + QuotedStr(memberValue(QStringLiteral("ID")));
@@ -235,7 +234,7 @@ void TfrmF_ClientList::SetStop(bool stop)
         ShowError(member + QStringLiteral("失败，请联系管理员！"), QStringLiteral("错误"));
         return;
     }
-    ShowInfo(member + QStringLiteral("成功！"), Hint);
+    ShowInfo(member + QStringLiteral("成功！"), TipCaption);
     refreshAfterChange();
 }
 

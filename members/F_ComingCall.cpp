@@ -33,7 +33,6 @@ using platform::Value;
 
 namespace {
 
-const QString Hint = QStringLiteral("提示");
 const QString CallNumberKey = QStringLiteral("CallNumber");
 const int BalanceHeight = 160;
 const int RemarkHeight = 90;
@@ -332,7 +331,7 @@ void TfrmF_ComingCall::SetValue()
 void TfrmF_ComingCall::btnSaveClick()
 {
     if (!CheckSave()) {
-        ShowError(LastErrMsg, Hint);
+        ShowError(LastErrMsg, TipCaption);
         return;
     }
     SetValue();

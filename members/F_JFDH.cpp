@@ -35,7 +35,6 @@ using platform::MemDataSet;
 
 namespace {
 
-const QString kTip = QStringLiteral("提示");
 const QString kEditable = QStringLiteral(",QTY,");
 
 qint64 whole(const platform::Value &v)
@@ -311,7 +310,7 @@ void TfrmF_JFDH::btnEditQtyClick()
 {
     const qint64 qty = whole(edtQty->value());
     if (edtQty->value().isNull() || qty < 1) {
-        ShowWarn(QStringLiteral("请输入正确的数量！"), kTip);
+        ShowWarn(QStringLiteral("请输入正确的数量！"), TipCaption);
         edtQty->setFocus();
         return;
     }
@@ -344,21 +343,21 @@ bool TfrmF_JFDH::stockAllows()
             continue;
         if (!QryPkg->DBSQL(
                 QStringLiteral("select SERVICE from T_L_GOODS where ID=") + QuotedStr(line.goodsId), LastErrMsg)) {
-            ShowWarn(QStringLiteral("数据读取失败，请联系管理员！"), kTip);
+            ShowWarn(QStringLiteral("数据读取失败，请联系管理员！"), TipCaption);
             return false;
         }
         if (QryPkg->IsNull()) {
-            ShowWarn(QStringLiteral("商品不存在，请检查！"), kTip);
+            ShowWarn(QStringLiteral("商品不存在，请检查！"), TipCaption);
             return false;
         }
         if (whole(QryPkg->qry->value(QStringLiteral("SERVICE"))) != 0)
             continue;
         if (!QryPkg->DBSQL(JFDHStockSql(shop, line.goodsId), LastErrMsg)) {
-            ShowWarn(QStringLiteral("数据读取失败，请联系管理员！"), kTip);
+            ShowWarn(QStringLiteral("数据读取失败，请联系管理员！"), TipCaption);
             return false;
         }
         if (QryPkg->IsNull() || QryPkg->qry->value(QStringLiteral("QTY")).toDouble() < double(line.qty)) {
-            ShowWarn(QStringLiteral("系统设置不允许负库存出库，当前行商品库存不足！"), kTip);
+            ShowWarn(QStringLiteral("系统设置不允许负库存出库，当前行商品库存不足！"), TipCaption);
             return false;
         }
     }
@@ -392,11 +391,11 @@ void TfrmF_JFDH::btnOKClick()
     if (!member.RequireClient())
         return;
     if (lines().isEmpty()) {
-        ShowWarn(QStringLiteral("请输入需兑换商品！"), kTip);
+        ShowWarn(QStringLiteral("请输入需兑换商品！"), TipCaption);
         return;
     }
     if (totalPoints() > whole(member.pClient->qry->value(QStringLiteral("JF")))) {
-        ShowWarn(QStringLiteral("会员积分不足，不能兑换！"), kTip);
+        ShowWarn(QStringLiteral("会员积分不足，不能兑换！"), TipCaption);
         return;
     }
     if (!member.CheckState() || !stockAllows() || !passwordAccepted())
@@ -421,7 +420,7 @@ void TfrmF_JFDH::save()
         ShowError(QStringLiteral("积分兑换失败，请联系管理员！"), QStringLiteral("错误"));
         return;
     }
-    ShowInfo(QStringLiteral("恭喜，积分兑换成功！"), kTip);
+    ShowInfo(QStringLiteral("恭喜，积分兑换成功！"), TipCaption);
     AddOpLog(OpLogBusiness, CardOpLogText(windowTitle(), member.ClientCode()));
     btnOK->setEnabled(false);
     member.SendNotices(bill.id, QStringLiteral("JFDH"));

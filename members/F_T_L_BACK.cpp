@@ -24,8 +24,6 @@
 
 namespace {
 
-const QString kTip = QStringLiteral("提示");
-
 // A blank box counts 0.
 Fen boxFen(const controls::NumberEdit *box)
 {
@@ -128,7 +126,7 @@ void TfrmF_T_L_BACK::btnOKClick()
 {
     if (!btnOK->isEnabled() || !member.RequireClient() || !member.CheckState())
         return;
-    if (!AskOkCancel(QStringLiteral("确定执行退卡操作？"), kTip))
+    if (!AskOkCancel(QStringLiteral("确定执行退卡操作？"), TipCaption))
         return;
     ReturnCardBill bill;
     NewOrderedID(bill.id);
@@ -142,7 +140,7 @@ void TfrmF_T_L_BACK::btnOKClick()
         ShowError(QStringLiteral("退卡失败，请联系管理员！"), QStringLiteral("错误"));
         return;
     }
-    ShowInfo(QStringLiteral("恭喜，退卡成功！"), kTip);
+    ShowInfo(QStringLiteral("恭喜，退卡成功！"), TipCaption);
     AddOpLog(OpLogBusiness, CardOpLogText(windowTitle(), member.ClientCode()));
     btnOK->setEnabled(false);
     AutoPrintBill(bill.id, member.print.PrintMod, *member.rptPrint, member.print, member.printer);

@@ -42,7 +42,6 @@ using platform::Value;
 
 namespace {
 
-const QString Hint = QStringLiteral("提示");
 const QString ClientSelID = QStringLiteral("ClientSelID");
 const int BalanceHeight = 170;
 
@@ -333,11 +332,11 @@ void TfrmF_T_L_CLIENT::toolClick(const ClientTool &tool)
 {
     const QString right = QString::fromUtf8(tool.right);
     if (!right.isEmpty() && !HasRight(userId(), right)) {
-        ShowWarn(QString::fromUtf8(NoModuleRightMsg), Hint);
+        ShowWarn(QString::fromUtf8(NoModuleRightMsg), TipCaption);
         return;
     }
     if (tool.cardOnly && AccOpt && AccOpt->GetInteger(QStringLiteral("CardReadOnly")) == 1) {
-        ShowWarn(QStringLiteral("系统设置只允许刷卡操作！"), Hint);
+        ShowWarn(QStringLiteral("系统设置只允许刷卡操作！"), TipCaption);
         return;
     }
     if (!bEdit || !savePendingEdits())
@@ -363,10 +362,10 @@ bool TfrmF_T_L_CLIENT::savePendingEdits()
     commitEditors();
     if (!isEditing(ds) && ds->changeCount() == 0)
         return true;
-    if (!AskYesNo(QStringLiteral("会员资料已修改，须先保存才能进行此操作。是否保存？"), Hint))
+    if (!AskYesNo(QStringLiteral("会员资料已修改，须先保存才能进行此操作。是否保存？"), TipCaption))
         return false;
     if (!CheckSave()) {
-        ShowError(LastErrMsg, Hint);
+        ShowError(LastErrMsg, TipCaption);
         return false;
     }
     return storeRecord(false);
@@ -453,7 +452,7 @@ void TfrmF_T_L_CLIENT::saveRecord()
 void TfrmF_T_L_CLIENT::btnOKClick()
 {
     if (!CheckSave()) {
-        ShowError(LastErrMsg, Hint);
+        ShowError(LastErrMsg, TipCaption);
         return;
     }
     saveRecord();

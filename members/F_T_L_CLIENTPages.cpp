@@ -28,8 +28,6 @@
 
 namespace {
 
-const QString Hint = QStringLiteral("提示");
-
 bool hasRow(DBPkg *pkg)
 {
     return pkg && pkg->qry && pkg->qry->isActive() && !pkg->qry->isEmpty();
@@ -273,7 +271,7 @@ void TfrmF_T_L_CLIENT::serviceDelete()
         return;
     platform::MessageRequest question;
     question.kind = platform::MessageKind::Warning;
-    question.caption = Hint;
+    question.caption = TipCaption;
     question.text = QStringLiteral("确认要删除服务记录？");
     question.buttons = platform::OkCancel;
     question.defaultButton = platform::MessageButton::Cancel;
@@ -285,7 +283,7 @@ void TfrmF_T_L_CLIENT::serviceDelete()
         ShowError(QStringLiteral("数据删除失败，请联系管理员！"), QStringLiteral("错误"));
         return;
     }
-    ShowInfo(QStringLiteral("操作成功！"), Hint);
+    ShowInfo(QStringLiteral("操作成功！"), TipCaption);
     pService->Refresh();
 }
 

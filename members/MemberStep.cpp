@@ -23,7 +23,6 @@
 
 namespace {
 
-const QString kTip = QStringLiteral("提示");
 const QString kSalesmanCaption = QStringLiteral("业务员：");
 
 // The panel's boxes in two columns of four, with room for the dictionary's labels left
@@ -159,7 +158,7 @@ bool MemberStep::RequireClient() const
 {
     if (HasClient())
         return true;
-    ShowWarn(QStringLiteral("请先读卡！"), kTip);
+    ShowWarn(QStringLiteral("请先读卡！"), TipCaption);
     return false;
 }
 
@@ -169,7 +168,7 @@ bool MemberStep::CheckState() const
     QString errMsg;
     if (CheckCardState(ClientID(), errMsg))
         return true;
-    ShowWarn(errMsg, kTip);
+    ShowWarn(errMsg, TipCaption);
     return false;
 }
 
@@ -177,7 +176,7 @@ bool MemberStep::AcceptNoSalesman(const QString &hintOption) const
 {
     if (AccOpt->GetInteger(hintOption) != 1 || !T_L_YEWUYUAN_ID.isEmpty())
         return true;
-    return AskOkCancel(QStringLiteral("当前未选择业务员，是否确定不选择业务员？"), kTip);
+    return AskOkCancel(QStringLiteral("当前未选择业务员，是否确定不选择业务员？"), TipCaption);
 }
 
 bool MemberStep::RunCheckout(

@@ -20,8 +20,6 @@
 
 namespace {
 
-const QString kTip = QStringLiteral("提示");
-
 controls::ButtonEdit *lookupBox(const char *name, const char *module, QWidget *parent)
 {
     auto *box = new controls::ButtonEdit(parent);
@@ -123,18 +121,18 @@ void TfrmOpeningBalanceEdit::btnOKClick()
 {
     const QString clientId = key(edtT_L_CLIENT_ID);
     if (clientId.isEmpty()) {
-        ShowWarn(QStringLiteral("请选择会员！"), kTip);
+        ShowWarn(QStringLiteral("请选择会员！"), TipCaption);
         return;
     }
     const QString goodsId = key(edtT_L_GOODS_JC_ID);
     if (m_setup.kind == OpeningKind::Count && goodsId.isEmpty()) {
-        ShowWarn(QStringLiteral("请选择计次商品！"), kTip);
+        ShowWarn(QStringLiteral("请选择计次商品！"), TipCaption);
         return;
     }
     if (!QryPkg->doSQL(OpeningSaveText(m_setup.kind, clientId, goodsId, value()), LastErrMsg)) {
         ShowError(QStringLiteral("操作失败，请联系管理员！"), QStringLiteral("错误"));
         return;
     }
-    ShowInfo(QStringLiteral("操作成功！"), kTip);
+    ShowInfo(QStringLiteral("操作成功！"), TipCaption);
     setModalResult(mrOk);
 }

@@ -24,7 +24,6 @@
 
 namespace {
 
-const QString kTip = QStringLiteral("提示");
 const QString kSampleFolder = QStringLiteral("导入样例");
 
 QPushButton *button(const QString &caption, const char *name, QWidget *parent)
@@ -113,7 +112,7 @@ void TfrmStartImport::btnSeeSampleClick()
 void TfrmStartImport::btnOKClick()
 {
     if (!QFileInfo(edtFileName->text()).isFile()) {
-        ShowWarn(QStringLiteral("EXCEL文件不存在，请选择！"), kTip);
+        ShowWarn(QStringLiteral("EXCEL文件不存在，请选择！"), TipCaption);
         edtFileName->setFocus();
         return;
     }
@@ -125,10 +124,10 @@ void TfrmStartImport::btnOKClick()
     }
     switch (CheckImportSheet(m_kind, sheet)) {
     case SheetCheck::BadShape:
-        ShowWarn(QStringLiteral("EXCEL信息不正确，请检查！"), kTip);
+        ShowWarn(QStringLiteral("EXCEL信息不正确，请检查！"), TipCaption);
         return;
     case SheetCheck::BadTitles:
-        ShowWarn(QStringLiteral("标题栏信息不正确，请参考程序目录下“导入样例”文件夹中的样例！"), kTip);
+        ShowWarn(QStringLiteral("标题栏信息不正确，请参考程序目录下“导入样例”文件夹中的样例！"), TipCaption);
         return;
     case SheetCheck::Ok:
         break;
@@ -167,7 +166,7 @@ void TfrmStartImport::importBalances(const platform::WorkbookSheet &sheet)
         ShowError(QStringLiteral("数据读取失败，请联系管理员！"), QStringLiteral("错误"));
         return;
     }
-    ShowInfo(ImportSummary(skipped), kTip);
+    ShowInfo(ImportSummary(skipped), TipCaption);
     setModalResult(mrOk);
 }
 
@@ -191,8 +190,8 @@ void TfrmStartImport::importCounts(const platform::WorkbookSheet &sheet)
             report += prefix + QStringLiteral("，信息:") + QryPkg->GetStr(QStringLiteral("ErrMsg"));
     }
     if (report.isEmpty())
-        ShowInfo(QStringLiteral("计次期初导入成功"), kTip);
+        ShowInfo(QStringLiteral("计次期初导入成功"), TipCaption);
     else
-        ShowWarn(QStringLiteral("部分数据导入失败，如下：\r\n") + report, kTip);
+        ShowWarn(QStringLiteral("部分数据导入失败，如下：\r\n") + report, TipCaption);
     setModalResult(mrOk);
 }

@@ -26,8 +26,6 @@
 
 namespace {
 
-const QString kTip = QStringLiteral("提示");
-
 // The tab of a wallet in pgcCost; the first tab is 0.
 int tabOf(Wallet w)
 {
@@ -307,11 +305,11 @@ void TfrmCostCashTabs::LookUpCoupon()
         = QStringLiteral("select AMT from VIW_T_L_COUPON where CODE=") + QuotedStr(m_model->box(CashBox::Coupon).text);
     QString error;
     if (!QryPkg->DBSQL(sql, error)) {
-        ShowWarn(error, kTip);
+        ShowWarn(error, TipCaption);
         return;
     }
     if (QryPkg->IsNull()) {
-        ShowWarn(QStringLiteral("电子券信息不存在或已过期！"), kTip);
+        ShowWarn(QStringLiteral("电子券信息不存在或已过期！"), TipCaption);
         return;
     }
     m_model->setCouponAmount(Fen(QryPkg->GetInt(QStringLiteral("AMT"))) * 100);
@@ -340,7 +338,7 @@ void TfrmCostCashTabs::btnOKClick()
             return;
         }
     if (const auto refusal = m_model->checkOk()) {
-        ShowWarn(refusal->text, kTip);
+        ShowWarn(refusal->text, TipCaption);
         if (refusal->focus)
             row(*refusal->focus).amount->setFocus();
         return;
@@ -350,11 +348,11 @@ void TfrmCostCashTabs::btnOKClick()
     // The typed password is compared here and goes nowhere else.
     if (pnlPassword->isVisible()
         && edtPassword->text().toUpper() != Params->GetString(QStringLiteral("ClientPassword")).toUpper()) {
-        ShowWarn(QStringLiteral("会员密码不正确，请重新输入！"), kTip);
+        ShowWarn(QStringLiteral("会员密码不正确，请重新输入！"), TipCaption);
         edtPassword->setFocus();
         return;
     }
-    if (!AskOkCancel(QStringLiteral("确定支付信息无误并且结账？"), kTip))
+    if (!AskOkCancel(QStringLiteral("确定支付信息无误并且结账？"), TipCaption))
         return;
     finish(QString());
 }
@@ -364,11 +362,11 @@ void TfrmCostCashTabs::StartScan(Wallet w)
     const WalletRow &r = walletRow(w);
     const QString code = r.scan->text().trimmed();
     if (code.isEmpty()) {
-        ShowWarn(QStringLiteral("请扫描客户付款码！"), kTip);
+        ShowWarn(QStringLiteral("请扫描客户付款码！"), TipCaption);
         return;
     }
     if (const auto refusal = m_model->checkScan(w)) {
-        ShowWarn(*refusal, kTip);
+        ShowWarn(*refusal, TipCaption);
         return;
     }
     // The coupon that pays the rest goes into the result with the scan: it is checked first.

@@ -22,8 +22,6 @@
 
 namespace {
 
-const QString kTip = QStringLiteral("提示");
-
 // The payment window of each scanned tender.
 QString paymentWindow(Tender t)
 {
@@ -333,11 +331,11 @@ void TfrmF_CostCash_Sale::LookUpCoupon()
     const QString sql = QStringLiteral("select AMT from VIW_T_L_COUPON_CLIENT where CODE=") + QuotedStr(code)
         + QStringLiteral(" and T_L_CLIENT_ID=") + QuotedStr(m_clientId);
     if (!QryPkg->DBSQL(sql, error)) {
-        ShowWarn(error, kTip);
+        ShowWarn(error, TipCaption);
         return;
     }
     if (QryPkg->IsNull()) {
-        ShowWarn(QStringLiteral("电子券信息不存在/已过期/不属于该会员！"), kTip);
+        ShowWarn(QStringLiteral("电子券信息不存在/已过期/不属于该会员！"), TipCaption);
         return;
     }
     m_model->setCouponAmount(Fen(QryPkg->GetInt(QStringLiteral("AMT"))) * 100);
@@ -370,7 +368,7 @@ void TfrmF_CostCash_Sale::btnOkClick()
     if (!btnOk->isEnabled())
         return;
     if (const auto refusal = m_model->checkAmounts(false)) {
-        ShowWarn(refusal->text, kTip);
+        ShowWarn(refusal->text, TipCaption);
         if (refusal->focus)
             row(*refusal->focus).amount->setFocus();
         return;
@@ -390,7 +388,7 @@ void TfrmF_CostCash_Sale::StartScan(Tender t)
     if (!refusal)
         refusal = m_model->checkAmounts(true);
     if (refusal) {
-        ShowWarn(refusal->text, kTip);
+        ShowWarn(refusal->text, TipCaption);
         if (refusal->focus)
             row(*refusal->focus).amount->setFocus();
         return;
@@ -399,7 +397,7 @@ void TfrmF_CostCash_Sale::StartScan(Tender t)
         return;
     const QString code = m_model->state(t).second.trimmed();
     if (code.isEmpty()) {
-        ShowWarn(QStringLiteral("请扫描客户付款码！"), kTip);
+        ShowWarn(QStringLiteral("请扫描客户付款码！"), TipCaption);
         return;
     }
     if (!passwordAccepted())
@@ -428,7 +426,7 @@ void TfrmF_CostCash_Sale::btnReturnClick()
 
 void TfrmF_CostCash_Sale::btnPayHelpClick()
 {
-    ShowInfo(QStringLiteral("同时支持支付宝付款码，微信付款码，可向销售商联系开通！"), kTip);
+    ShowInfo(QStringLiteral("同时支持支付宝付款码，微信付款码，可向销售商联系开通！"), TipCaption);
 }
 
 void TfrmF_CostCash_Sale::FormClose(QObject *sender, bool &freeOnClose)

@@ -27,8 +27,6 @@
 
 namespace {
 
-const QString Hint = QStringLiteral("提示");
-
 bool AskOk(const QString &text, const QString &caption, platform::MessageKind kind)
 {
     platform::MessageRequest ask;
@@ -136,7 +134,7 @@ bool TfrmF_CouponList::allowed(const QString &suffix) const
 {
     if (HasRight(AppInfo->GetString(BagKey::UserID), ModName + suffix))
         return true;
-    ShowWarn(QString::fromUtf8(NoOperationRightMsg), Hint);
+    ShowWarn(QString::fromUtf8(NoOperationRightMsg), TipCaption);
     return false;
 }
 
@@ -160,7 +158,7 @@ void TfrmF_CouponList::btnStartStopClick(bool start)
         return;
     const QString ask = (start ? QStringLiteral("确定要启用电子券[") : QStringLiteral("确定要停用电子券["))
         + rowText("NAME") + QLatin1Char(']');
-    if (!AskOk(ask, Hint, platform::MessageKind::Question))
+    if (!AskOk(ask, TipCaption, platform::MessageKind::Question))
         return;
     const QString sql = (start ? QStringLiteral("update T_L_COUPON_TYPE SET ISSTOP=0 where ID=")
                                : QStringLiteral("update T_L_COUPON_TYPE SET ISSTOP=1 where ID="))
@@ -168,7 +166,7 @@ void TfrmF_CouponList::btnStartStopClick(bool start)
     QString error;
     if (!QryPkg->doSQL(sql, error))
         return;
-    ShowInfo(QStringLiteral("操作成功！"), Hint);
+    ShowInfo(QStringLiteral("操作成功！"), TipCaption);
     LoadData();
 }
 
@@ -185,7 +183,7 @@ void TfrmF_CouponList::btnDeleteClick()
         ShowError(QStringLiteral("数据读取失败，请联系管理员！"), QStringLiteral("错误"));
         return;
     }
-    ShowInfo(QStringLiteral("电子券删除成功！"), Hint);
+    ShowInfo(QStringLiteral("电子券删除成功！"), TipCaption);
     LoadData();
 }
 

@@ -26,7 +26,6 @@ using platform::MemDataSet;
 
 namespace {
 
-const QString Hint = QStringLiteral("提示");
 const QString CouponID = QStringLiteral("CouponID");
 
 QLabel *RedLabel(QWidget *parent, const char *name)
@@ -202,7 +201,7 @@ void TfrmF_SendCoupon::btnOKClick()
     QString typeId;
     GetComboCode(cbxCoupon, typeId);
     if (cbxCoupon->currentIndex() < 0 || typeId.isEmpty()) {
-        ShowWarn(QStringLiteral("请选择优惠券类别！"), Hint);
+        ShowWarn(QStringLiteral("请选择优惠券类别！"), TipCaption);
         return;
     }
     MemDataSet *ds = pData ? pData->qry : nullptr;
@@ -213,12 +212,12 @@ void TfrmF_SendCoupon::btnOKClick()
     for (int row = 0; sel >= 0 && row < ds->recordCount(); ++row)
         ticked += ds->valueAt(row, sel).toInt() == 1 ? 1 : 0;
     if (ticked == 0) {
-        ShowWarn(QStringLiteral("没有待发送会员信息！"), Hint);
+        ShowWarn(QStringLiteral("没有待发送会员信息！"), TipCaption);
         return;
     }
     platform::MessageRequest ask;
     ask.kind = platform::MessageKind::Warning;
-    ask.caption = Hint;
+    ask.caption = TipCaption;
     ask.text = QStringLiteral("即将发送券名称为[") + cbxCoupon->currentText() + QStringLiteral("]，发送条数为：")
         + QString::number(ticked) + QStringLiteral("，确认发送？");
     ask.buttons = platform::OkCancel;
@@ -242,7 +241,7 @@ void TfrmF_SendCoupon::btnOKClick()
     }
     setEnabled(true);
     pro1->setValue(0);
-    ShowInfo(CouponSendResultText(issued, smsSent, smsFailed, failedCards), Hint);
+    ShowInfo(CouponSendResultText(issued, smsSent, smsFailed, failedCards), TipCaption);
 }
 
 void TfrmF_SendCoupon::FormClose(QObject *sender, bool &freeOnClose)

@@ -25,7 +25,6 @@ using platform::Value;
 
 namespace {
 
-const QString Hint = QStringLiteral("提示");
 const QString DefaultMsg = QStringLiteral("尊敬的会员:恭喜您获得电子抵用券1张，券号{券号}，{有效期}。详情咨询电话：");
 
 // A whole-number box of at most 8 digits.
@@ -224,7 +223,7 @@ bool TfrmF_T_L_COUPON_TYPE::nameTaken(const QString &sql)
     }
     if (QryPkg->qry->isEmpty())
         return false;
-    ShowWarn(QStringLiteral("该电子券名称已存在！"), Hint);
+    ShowWarn(QStringLiteral("该电子券名称已存在！"), TipCaption);
     edtNAME->setFocus();
     return true;
 }
@@ -239,8 +238,8 @@ bool TfrmF_T_L_COUPON_TYPE::quantityBelowIssued(double qty)
     const int issued = QryPkg->GetInt(QStringLiteral("SENDCOUNT"));
     if (qty >= issued)
         return false;
-    ShowWarn(
-        QStringLiteral("当前数量不能小于已发数量，已发数量：") + QString::number(issued) + QStringLiteral("！"), Hint);
+    ShowWarn(QStringLiteral("当前数量不能小于已发数量，已发数量：") + QString::number(issued) + QStringLiteral("！"),
+        TipCaption);
     edtQTY->setFocus();
     return true;
 }
@@ -253,7 +252,7 @@ void TfrmF_T_L_COUPON_TYPE::btnOKClick()
     const CouponTypeValues values = Values();
     const CouponTypeCheck check = CheckCouponType(values);
     if (!check.ok()) {
-        ShowWarn(check.message, Hint);
+        ShowWarn(check.message, TipCaption);
         if (QWidget *control = findChild<QWidget *>(check.control))
             control->setFocus();
         return;
@@ -273,7 +272,7 @@ void TfrmF_T_L_COUPON_TYPE::btnOKClick()
         ShowError(error, QStringLiteral("错误"));
         return;
     }
-    ShowInfo(editing ? QStringLiteral("电子券修改成功！") : QStringLiteral("电子券创建成功！"), Hint);
+    ShowInfo(editing ? QStringLiteral("电子券修改成功！") : QStringLiteral("电子券创建成功！"), TipCaption);
     setModalResult(mrOk);
 }
 

@@ -22,7 +22,6 @@
 
 namespace {
 
-const QString Hint = QStringLiteral("提示");
 const int TextLimit = 200;
 
 QLineEdit *Box(QWidget *parent, const char *name, int maxLength = 0)
@@ -207,19 +206,19 @@ void TfrmF_WeiXin::btnOKClick()
     GetComboCode(cbxCLIENTLEVEL, level);
     GetComboCode(cbxT_L_SHOP, shop);
     if (level.isEmpty()) {
-        ShowWarn(QStringLiteral("请选择新增会员默认级别！"), Hint);
+        ShowWarn(QStringLiteral("请选择新增会员默认级别！"), TipCaption);
         cbxCLIENTLEVEL->setFocus();
         return;
     }
     if (shop.isEmpty()) {
-        ShowWarn(QStringLiteral("请选择新增会员默认门店！"), Hint);
+        ShowWarn(QStringLiteral("请选择新增会员默认门店！"), TipCaption);
         cbxT_L_SHOP->setFocus();
         return;
     }
     // The settings live in the cloud account's row: without it an update would change
     // nothing while reporting success.
     if (!m_found) {
-        ShowWarn(QStringLiteral("未找到当前云端账号，微信对接设置只能在云端账号下保存！"), Hint);
+        ShowWarn(QStringLiteral("未找到当前云端账号，微信对接设置只能在云端账号下保存！"), TipCaption);
         return;
     }
     QString error;
@@ -227,6 +226,6 @@ void TfrmF_WeiXin::btnOKClick()
         WriteLogFile(ErrorLogFile, error);
         return;
     }
-    ShowInfo(QStringLiteral("配置保存成功！"), Hint);
+    ShowInfo(QStringLiteral("配置保存成功！"), TipCaption);
     setModalResult(mrOk);
 }

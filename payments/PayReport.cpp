@@ -12,9 +12,6 @@
 
 namespace {
 
-const QString Hint = QStringLiteral("提示");
-const QString ErrorCaption = QStringLiteral("错误");
-
 QString text(const char *utf8)
 {
     return QString::fromUtf8(utf8);
@@ -64,7 +61,7 @@ TfrmPayReport::TfrmPayReport(const PayRefundKind &Kind, QWidget *parent)
 void TfrmPayReport::btnDeleteClick()
 {
     if (!HasRight(AppInfo->GetString(BagKey::UserID), QLatin1String(m_kind.right))) {
-        ShowWarn(text(NoOperationRightMsg), Hint);
+        ShowWarn(text(NoOperationRightMsg), TipCaption);
         return;
     }
     platform::MemDataSet *ds = pData->GetDS();
@@ -83,10 +80,10 @@ void TfrmPayReport::btnDeleteClick()
         return;
     }
     if (!QryPkg->IsNotNull()) {
-        ShowWarn(QStringLiteral("该笔交易不存在或者已被退款！"), Hint);
+        ShowWarn(QStringLiteral("该笔交易不存在或者已被退款！"), TipCaption);
         return;
     }
-    if (!AskOkCancel(RefundQuestion(m_kind), Hint, true))
+    if (!AskOkCancel(RefundQuestion(m_kind), TipCaption, true))
         return;
     // An escaped dialog writes nothing back: the reason of an earlier refund or cancel
     // must not be logged for this one.
@@ -109,7 +106,8 @@ void TfrmPayReport::btnDeleteClick()
     if (m_kind.cancelsBill && !cancelBill(id, billCode))
         return;
     AddOpLog(3, RefundLogText(m_kind, billCode, Params->GetString(QStringLiteral("CancelRemark"))));
-    ShowInfo(m_kind.cancelsBill ? QStringLiteral("单据撤销成功！") : QStringLiteral("退款成功，单据未撤销！"), Hint);
+    ShowInfo(
+        m_kind.cancelsBill ? QStringLiteral("单据撤销成功！") : QStringLiteral("退款成功，单据未撤销！"), TipCaption);
     pData->Refresh();
 }
 

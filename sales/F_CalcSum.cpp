@@ -26,8 +26,6 @@
 
 namespace {
 
-const QString Hint = QStringLiteral("提示");
-const QString ErrorCaption = QStringLiteral("错误");
 const QString PrintView = QStringLiteral("VIW_PRINT_JB");
 const QString TimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 const QString MoneyFormat = QStringLiteral("￥#,##0.00");
@@ -308,7 +306,7 @@ void TfrmF_CalcSum::btnJBClick()
     if (!m_loaded)
         return;
     if (movedAfterCount()) {
-        ShowWarn(QStringLiteral("交班统计后有交易发生，如需交班，请重新打开此窗体进行交班！"), Hint);
+        ShowWarn(QStringLiteral("交班统计后有交易发生，如需交班，请重新打开此窗体进行交班！"), TipCaption);
         return;
     }
     if (!AskOkCancel(QStringLiteral("确定交班数据无误并进行交班操作？")))
@@ -321,7 +319,7 @@ void TfrmF_CalcSum::btnJBClick()
         return;
     }
     btnJB->setEnabled(false);
-    ShowInfo(QStringLiteral("交班成功！"), Hint);
+    ShowInfo(QStringLiteral("交班成功！"), TipCaption);
     AutoPrintBill(id, PrintView, m_rptPrint, m_print, slipPrinter);
     setModalResult(mrOk);
 }
@@ -337,7 +335,7 @@ QString TfrmF_CalcSum::historyText(const QString &field)
 void TfrmF_CalcSum::btnDeleteClick()
 {
     if (!HasRight(userId(), QStringLiteral("CancelJB"))) {
-        ShowWarn(QString::fromUtf8(NoOperationRightMsg), Hint);
+        ShowWarn(QString::fromUtf8(NoOperationRightMsg), TipCaption);
         return;
     }
     const QString id = historyText(QStringLiteral("ID"));
@@ -348,12 +346,12 @@ void TfrmF_CalcSum::btnDeleteClick()
         + QuotedStr(historyText(QStringLiteral("CREATEUSER"))) + QStringLiteral(" and ID<>") + QuotedStr(id);
     // An unreadable answer is no proof that this is the newest handover.
     if (!QryPkg->DBSQL(later, LastErrMsg) || QryPkg->IsNotNull()) {
-        ShowWarn(QStringLiteral("只能取消末次交班数据！"), Hint);
+        ShowWarn(QStringLiteral("只能取消末次交班数据！"), TipCaption);
         return;
     }
     platform::MessageRequest question;
     question.kind = platform::MessageKind::Warning;
-    question.caption = Hint;
+    question.caption = TipCaption;
     question.text = QStringLiteral("确定要执行此操作？");
     question.buttons = platform::OkCancel;
     question.defaultButton = platform::MessageButton::Cancel;
@@ -365,7 +363,7 @@ void TfrmF_CalcSum::btnDeleteClick()
         return;
     }
     AddOpLog(3, QStringLiteral("取消末次交班数据，交班时间为【") + createDate + QStringLiteral("】"));
-    ShowInfo(QStringLiteral("取消交班成功！"), Hint);
+    ShowInfo(QStringLiteral("取消交班成功！"), TipCaption);
     loadHistory();
 }
 

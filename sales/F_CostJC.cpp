@@ -25,7 +25,6 @@
 
 namespace {
 
-const QString kTip = QStringLiteral("提示");
 const QString kSaveFailed = QStringLiteral("计次消费失败，请联系管理员！");
 
 template <typename Widget> Widget *named(Widget *w, const char *name)
@@ -294,16 +293,16 @@ bool TfrmF_CostJC::checkEntries(bool room)
     if (!step->RequireClient())
         return false;
     if (room && step->ClientID() == QLatin1String("-1")) {
-        ShowWarn(QStringLiteral("散客不能进行计次消费！"), kTip);
+        ShowWarn(QStringLiteral("散客不能进行计次消费！"), TipCaption);
         return false;
     }
     if (goodsId().isEmpty()) {
-        ShowWarn(QStringLiteral("请选择计次商品！"), kTip);
+        ShowWarn(QStringLiteral("请选择计次商品！"), TipCaption);
         cbxGoods->setFocus();
         return false;
     }
     if (quantity() <= 0) {
-        ShowWarn(QStringLiteral("请输入正确的数量！"), kTip);
+        ShowWarn(QStringLiteral("请输入正确的数量！"), TipCaption);
         edtQTY->setFocus();
         return false;
     }
@@ -325,7 +324,7 @@ bool TfrmF_CostJC::checkCostAllowed(const QString &goods)
     const QString refusal = QryPkg->qry->value(0).toString();
     if (refusal.isEmpty())
         return true;
-    ShowWarn(refusal, kTip);
+    ShowWarn(refusal, TipCaption);
     return false;
 }
 
@@ -339,7 +338,7 @@ bool TfrmF_CostJC::checkBalance(const QString &goods)
         return false;
     }
     if (QryPkg->IsNull() || QryPkg->qry->value(QStringLiteral("TIMES")).toInt() < quantity()) {
-        ShowWarn(QStringLiteral("计次商品余额不足，请先充值！"), kTip);
+        ShowWarn(QStringLiteral("计次商品余额不足，请先充值！"), TipCaption);
         return false;
     }
     return true;
@@ -361,7 +360,7 @@ bool TfrmF_CostJC::checkPassword()
 
 void TfrmF_CostJC::finishSaved(const QString &billId)
 {
-    ShowInfo(QStringLiteral("恭喜，计次消费成功！"), kTip);
+    ShowInfo(QStringLiteral("恭喜，计次消费成功！"), TipCaption);
     AddOpLog(OpLogBusiness,
         QStringLiteral("用户进行了[") + windowTitle() + QStringLiteral("]操作，会员卡号为：[") + step->ClientCode()
             + QStringLiteral("]"));

@@ -25,8 +25,6 @@ using platform::MemDataSet;
 
 namespace {
 
-const QString Tip = QStringLiteral("提示");
-
 QString newId()
 {
     QString id;
@@ -60,7 +58,7 @@ void TfrmF_Cost::btnOKClick()
     if (!member.RequireClient())
         return;
     if (!lines->isActive() || lines->recordCount() == 0) {
-        ShowWarn(QStringLiteral("请选择消费商品！"), Tip);
+        ShowWarn(QStringLiteral("请选择消费商品！"), TipCaption);
         edtGoods->setFocus();
         return;
     }
@@ -70,7 +68,7 @@ void TfrmF_Cost::btnOKClick()
         if (!CheckSaleStock(lines, AppInfo->GetString(BagKey::T_L_SHOP_ID), refusal, &row)) {
             LastErrMsg = refusal;
             lines->setRecNo(row);
-            ShowWarn(refusal, Tip);
+            ShowWarn(refusal, TipCaption);
             return;
         }
     }
@@ -124,7 +122,7 @@ void TfrmF_Cost::btnJieZhangeClick()
 void TfrmF_Cost::AfterSave(const QString &billId, bool room)
 {
     const QString code = member.ClientCode();
-    ShowInfo(QStringLiteral("恭喜，消费成功！"), Tip);
+    ShowInfo(QStringLiteral("恭喜，消费成功！"), TipCaption);
     AddOpLog(OpLogBusiness,
         QStringLiteral("用户进行了[") + windowTitle() + QStringLiteral("]操作，会员卡号为：[") + code
             + QStringLiteral("]"));
@@ -157,7 +155,7 @@ void TfrmF_Cost::btnHangupClick()
     if (!member.RequireClient())
         return;
     if (!lines->isActive() || lines->recordCount() == 0) {
-        ShowWarn(QStringLiteral("没有待挂单数据！"), Tip);
+        ShowWarn(QStringLiteral("没有待挂单数据！"), TipCaption);
         return;
     }
     // The sale's own suspension tables, so that either window can take the bill back.
@@ -173,7 +171,7 @@ void TfrmF_Cost::btnHangupClick()
         ShowError(ReadFailMsg, QStringLiteral("错误"));
         return;
     }
-    ShowInfo(QStringLiteral("挂单成功！"), Tip);
+    ShowInfo(QStringLiteral("挂单成功！"), TipCaption);
     setModalResult(mrOk);
 }
 

@@ -20,7 +20,6 @@
 
 namespace {
 
-const QString kTip = QStringLiteral("提示");
 const QString kRateCaption = QStringLiteral("折扣率：");
 
 bool optionOn(const char *name)
@@ -182,7 +181,7 @@ void TfrmF_FastCost::btnOKClick()
         return;
     const Fen typed = amount();
     if (typed <= 0) {
-        ShowWarn(QStringLiteral("金额必须大于0！"), kTip);
+        ShowWarn(QStringLiteral("金额必须大于0！"), TipCaption);
         edtCOSTAMT->setFocus();
         return;
     }
@@ -210,7 +209,7 @@ void TfrmF_FastCost::btnOKClick()
         ShowError(QStringLiteral("消费失败，请联系管理员！"), QStringLiteral("错误"));
         return;
     }
-    ShowInfo(QStringLiteral("恭喜，消费成功！"), kTip);
+    ShowInfo(QStringLiteral("恭喜，消费成功！"), TipCaption);
     AddOpLog(OpLogBusiness,
         QStringLiteral("用户进行了[") + windowTitle() + QStringLiteral("]操作，会员卡号为：[") + member.ClientCode()
             + QStringLiteral("]"));

@@ -41,9 +41,6 @@ using platform::MemDataSet;
 
 namespace {
 
-const QString Hint = QStringLiteral("提示");
-const QString ErrorCaption = QStringLiteral("错误");
-
 platform::TimerClock *g_clock = nullptr;
 // Each board ticks under an id of its own, clear of the main window's timers, so that
 // boards and the main window may share one clock.
@@ -297,7 +294,7 @@ void TfrmF_JSCost::btnInClick()
     if (!runVisitStatement(JSCostCheckInSQL(visit)))
         return;
     LoadData();
-    ShowInfo(QStringLiteral("会员成功进场！"), Hint);
+    ShowInfo(QStringLiteral("会员成功进场！"), TipCaption);
 }
 
 void TfrmF_JSCost::btnOutClick()
@@ -308,11 +305,11 @@ void TfrmF_JSCost::btnOutClick()
     JSCostCheckOut visit;
     visit.cost = pData->qry->value(QStringLiteral("COST")).toDouble();
     if (!std::isfinite(visit.cost) || visit.cost <= 0) {
-        ShowWarn(QStringLiteral("待结算金额必须大于0，不能出场，您可以右键取消进场！"), Hint);
+        ShowWarn(QStringLiteral("待结算金额必须大于0，不能出场，您可以右键取消进场！"), TipCaption);
         return;
     }
     if (pClient->IsNull()) {
-        ShowWarn(QStringLiteral("会员信息不存在！"), Hint);
+        ShowWarn(QStringLiteral("会员信息不存在！"), TipCaption);
         return;
     }
     visit.visitId = rowText("ID");
@@ -345,7 +342,7 @@ void TfrmF_JSCost::btnOutClick()
         ShowError(QStringLiteral("消费失败，请联系管理员！"), ErrorCaption);
         return;
     }
-    ShowInfo(QStringLiteral("恭喜，消费成功！"), Hint);
+    ShowInfo(QStringLiteral("恭喜，消费成功！"), TipCaption);
     AddOpLog(OpLogBusiness,
         QStringLiteral("用户进行了[") + windowTitle() + QStringLiteral("]操作，会员卡号为：[") + code
             + QStringLiteral("]"));
@@ -368,7 +365,7 @@ void TfrmF_JSCost::btnDeleteClick()
     const QString user = appText(BagKey::UserID);
     if (!HasRight(user, QStringLiteral("TfrmF_CostJS_DELETE"))
         || !HasRight(user, QStringLiteral("TfrmF_JSCost_DELETE"))) {
-        ShowWarn(QString::fromUtf8(NoOperationRightMsg), Hint);
+        ShowWarn(QString::fromUtf8(NoOperationRightMsg), TipCaption);
         return;
     }
     if (!hasRow() || !AskYesNo(QStringLiteral("确定要取消入场操作？")))
@@ -378,7 +375,7 @@ void TfrmF_JSCost::btnDeleteClick()
             + QStringLiteral(" and ISNULL(ENDDATE,'')=''")))
         return;
     LoadData();
-    ShowInfo(QStringLiteral("操作成功！"), Hint);
+    ShowInfo(QStringLiteral("操作成功！"), TipCaption);
 }
 
 void TfrmF_JSCost::btnRemarkClick()
@@ -411,7 +408,7 @@ void TfrmF_JSCost::btnChangeClientClick()
             + QuotedStr(id)))
         return;
     LoadData();
-    ShowInfo(QStringLiteral("更新计时消费会员成功！"), Hint);
+    ShowInfo(QStringLiteral("更新计时消费会员成功！"), TipCaption);
 }
 
 void TfrmF_JSCost::btnChangeCardNoClick()

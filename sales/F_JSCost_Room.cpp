@@ -24,8 +24,6 @@
 
 namespace {
 
-const QString Hint = QStringLiteral("提示");
-
 // A read-only box with its unit after it ("分钟", "元").
 QWidget *withUnit(QWidget *parent, QLineEdit *box, const char *unit)
 {
@@ -143,7 +141,7 @@ void TfrmF_JSCost_Room::btnREMARKClick()
         return;
     }
     LoadData();
-    ShowInfo(QStringLiteral("保存成功！"), Hint);
+    ShowInfo(QStringLiteral("保存成功！"), TipCaption);
 }
 
 void TfrmF_JSCost_Room::btnJieZhangeClick()
@@ -153,11 +151,11 @@ void TfrmF_JSCost_Room::btnJieZhangeClick()
     // The charge as loaded is the charge settled: the same figure goes to the checkout and the save.
     const Fen cost = YuanToFen(pData->GetFloat(QStringLiteral("COST")));
     if (cost <= 0) {
-        ShowWarn(QStringLiteral("待结算金额必须大于0，不能出场，您可以右键取消进场！"), Hint);
+        ShowWarn(QStringLiteral("待结算金额必须大于0，不能出场，您可以右键取消进场！"), TipCaption);
         return;
     }
     if (!pClient->qry->isActive() || pClient->IsNull()) {
-        ShowWarn(QStringLiteral("会员信息不存在！"), Hint);
+        ShowWarn(QStringLiteral("会员信息不存在！"), TipCaption);
         return;
     }
     const QString code = pClient->GetStr(QStringLiteral("CODE"));
@@ -187,7 +185,7 @@ void TfrmF_JSCost_Room::btnJieZhangeClick()
     SysSQLArgs->Insert(QStringLiteral("SQLCode"), QStringLiteral("PRO_SAVECOSTJS_ROOM"));
     if (!RunSysSQLCheck(this, *SysSQLArgs, false))
         return;
-    ShowInfo(QStringLiteral("恭喜，消费成功！"), Hint);
+    ShowInfo(QStringLiteral("恭喜，消费成功！"), TipCaption);
     AddOpLog(OpLogBusiness,
         QStringLiteral("用户进行了[") + windowTitle() + QStringLiteral("]操作，会员卡号为：[") + code
             + QStringLiteral("]"));

@@ -24,7 +24,6 @@ using platform::MemDataSet;
 
 namespace {
 
-const QString Hint = QStringLiteral("提示");
 const QString GoodsCall = QStringLiteral("PRO_USR_GET_T_L_GOODSLIST_FOR_SALE");
 
 // A quantity as the sale reads it back: shortest text, "." as the decimal point.
@@ -248,11 +247,11 @@ void TfrmF_SelGoods_New::btnOKClick()
     if (sel->state() == platform::DataSetState::Edit || sel->state() == platform::DataSetState::Insert)
         sel->post();
     if (!sel->isActive() || sel->isEmpty()) {
-        ShowWarn(QStringLiteral("无待选商品！"), Hint);
+        ShowWarn(QStringLiteral("无待选商品！"), TipCaption);
         return;
     }
     if (!MutiSelect && sel->recordCount() > 1) {
-        ShowWarn(QStringLiteral("已选商品只允许一个商品！"), Hint);
+        ShowWarn(QStringLiteral("已选商品只允许一个商品！"), TipCaption);
         return;
     }
     const int idCol = sel->findField(QStringLiteral("ID"));

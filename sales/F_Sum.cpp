@@ -31,8 +31,6 @@
 
 namespace {
 
-const QString Hint = QStringLiteral("提示");
-const QString ErrorCaption = QStringLiteral("错误");
 const QString NoPreviewData = QStringLiteral("没有可预览数据！");
 const QString TemplateMod = QStringLiteral("PRO_GETCALCSUM_BYALL");
 const QColor HeadingColour(147, 201, 255);
@@ -260,13 +258,13 @@ void TfrmF_Sum::btnFindClick()
     DateChange();
     const QDate today = QDate::currentDate();
     if (SumDateTooOld(m_period.begin, today)) {
-        ShowWarn(QStringLiteral("请输入正确的开始时间！"), Hint);
+        ShowWarn(QStringLiteral("请输入正确的开始时间！"), TipCaption);
         if (edtBeginDate->isEnabled())
             edtBeginDate->setFocus();
         return;
     }
     if (SumDateTooOld(m_period.end, today)) {
-        ShowWarn(QStringLiteral("请输入正确的结束时间！"), Hint);
+        ShowWarn(QStringLiteral("请输入正确的结束时间！"), TipCaption);
         if (edtEndDate->isEnabled())
             edtEndDate->setFocus();
         return;
@@ -319,7 +317,7 @@ bool TfrmF_Sum::loadTemplate()
 void TfrmF_Sum::btnPreviewClick()
 {
     if (!hasResult()) {
-        ShowWarn(NoPreviewData, Hint);
+        ShowWarn(NoPreviewData, TipCaption);
         return;
     }
     if (loadTemplate())
@@ -329,7 +327,7 @@ void TfrmF_Sum::btnPreviewClick()
 void TfrmF_Sum::btnPrintAllClick()
 {
     if (!hasResult()) {
-        ShowWarn(QStringLiteral("没有可打印数据！"), Hint);
+        ShowWarn(QStringLiteral("没有可打印数据！"), TipCaption);
         return;
     }
     if (loadTemplate())
@@ -339,7 +337,7 @@ void TfrmF_Sum::btnPrintAllClick()
 void TfrmF_Sum::btnExportClick()
 {
     if (!hasResult()) {
-        ShowWarn(NoPreviewData, Hint);
+        ShowWarn(NoPreviewData, TipCaption);
         return;
     }
     const QString file = chooseWorkbook();
@@ -356,5 +354,5 @@ void TfrmF_Sum::btnExportClick()
         return;
     }
     if (!openFile(QUrl::fromLocalFile(file)))
-        ShowWarn(QStringLiteral("文件已保存至") + file + QStringLiteral("，但没有找到打开它的程序。"), Hint);
+        ShowWarn(QStringLiteral("文件已保存至") + file + QStringLiteral("，但没有找到打开它的程序。"), TipCaption);
 }

@@ -27,8 +27,6 @@
 
 namespace {
 
-const QString Hint = QStringLiteral("提示");
-
 QList<controls::PanelLabel> reserveLabels()
 {
     using controls::PanelLabel;
@@ -223,7 +221,7 @@ bool TfrmF_T_L_RESERVE::allowed(const char *suffix)
 {
     if (HasRight(AppInfo->GetString(BagKey::UserID), ModName + QLatin1String(suffix)))
         return true;
-    ShowWarn(QString::fromUtf8(NoOperationRightMsg), Hint);
+    ShowWarn(QString::fromUtf8(NoOperationRightMsg), TipCaption);
     return false;
 }
 
@@ -270,10 +268,10 @@ void TfrmF_T_L_RESERVE::btnDeleteClick()
         return;
     const QString module = ParamSelf.GetString(BagKey::ModName);
     if (!CanDeleteRecord(module, id)) {
-        ShowWarn(QStringLiteral("数据有已被使用，不能删除！"), Hint);
+        ShowWarn(QStringLiteral("数据有已被使用，不能删除！"), TipCaption);
         return;
     }
-    if (!AskYesNo(QStringLiteral("确定要删除此条数据？"), Hint, true))
+    if (!AskYesNo(QStringLiteral("确定要删除此条数据？"), TipCaption, true))
         return;
     // The reservation and its detail rows go together or not at all.
     const QString batch = ListDeleteBatch(module, ModuleValue(module, QStringLiteral("CHILD")), {id});
@@ -283,5 +281,5 @@ void TfrmF_T_L_RESERVE::btnDeleteClick()
     }
     btnRefreshClick();
     RefreshFKPkg(module);
-    ShowInfo(QStringLiteral("数据删除成功！"), Hint);
+    ShowInfo(QStringLiteral("数据删除成功！"), TipCaption);
 }

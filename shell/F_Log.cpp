@@ -19,8 +19,6 @@ using platform::Value;
 
 namespace {
 
-const QString Caption = QStringLiteral("提示");
-
 // The kinds of log rows as the grid names them.
 void fillLogTypes(platform::MemDataSet *types)
 {
@@ -97,13 +95,13 @@ void TfrmF_Log::LoadLog()
 
 void TfrmF_Log::btnClearClick()
 {
-    if (!AskOkCancel(QStringLiteral("确定要清空所有日志信息？"), Caption))
+    if (!AskOkCancel(QStringLiteral("确定要清空所有日志信息？"), TipCaption))
         return;
     // A failure has already gone to the error log; the list stays as it was.
     if (!QryPkg->doSQL(QStringLiteral("delete from T_L_LOG"), LastErrMsg))
         return;
     LoadLog();
-    ShowInfo(QStringLiteral("日志清除成功！"), Caption);
+    ShowInfo(QStringLiteral("日志清除成功！"), TipCaption);
 }
 
 void TfrmF_Log::btnEXPORTClick()

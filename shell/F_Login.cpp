@@ -30,8 +30,6 @@
 
 namespace {
 
-const QString Tip = QStringLiteral("提示");
-const QString ErrorCaption = QStringLiteral("错误");
 const QString RegistryDatabase = QStringLiteral("master");
 // The account connection waits as long as the hosted server needs: its first call may
 // attach a sleeping database.
@@ -123,7 +121,7 @@ TfrmF_Login::TfrmF_Login(QWidget *parent)
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(imgKeyBoard, &QToolButton::clicked, this, [this] { imgKeyBoardClick(); });
     connect(img1, &QToolButton::clicked, this, [this] {
-        ShowInfo(QStringLiteral("云端试用账号：001，系统初始工号：001，初始密码：602517！"), Tip);
+        ShowInfo(QStringLiteral("云端试用账号：001，系统初始工号：001，初始密码：602517！"), TipCaption);
         edtCODE->setFocus();
     });
 
@@ -321,14 +319,14 @@ bool TfrmF_Login::checkInput()
     };
     for (const auto &r : required) {
         if (trimmedText(r.box).isEmpty()) {
-            ShowWarn(QString::fromUtf8(r.empty), Tip);
+            ShowWarn(QString::fromUtf8(r.empty), TipCaption);
             r.box->setFocus();
             return false;
         }
     }
     for (const auto &r : required) {
         if (!CheckSqlWords(r.box->text())) {
-            ShowWarn(QStringLiteral("云账号、工号、密码中含由非法字符！"), Tip);
+            ShowWarn(QStringLiteral("云账号、工号、密码中含由非法字符！"), TipCaption);
             return false;
         }
     }
@@ -381,7 +379,7 @@ bool TfrmF_Login::readRegistryRow()
         return false;
     }
     if (QryPkg->IsNull()) {
-        ShowWarn(QStringLiteral("云账号不存在，请重新输入！"), Tip);
+        ShowWarn(QStringLiteral("云账号不存在，请重新输入！"), TipCaption);
         edtAccountID->setFocus();
         return false;
     }
@@ -393,7 +391,7 @@ bool TfrmF_Login::readRegistryRow()
     if (QryPkg->GetInt(QStringLiteral("ACCOUNTERROR")) == 1) {
         ShowWarn(QStringLiteral("该账户异常，异常原因为：") + QryPkg->GetStr(QStringLiteral("ERRORMSG"))
                 + QStringLiteral("，云端拒绝连接！"),
-            Tip);
+            TipCaption);
         return false;
     }
     AppInfo->Insert(QStringLiteral("YunHint"), QryPkg->GetStr(QStringLiteral("HINT")));

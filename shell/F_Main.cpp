@@ -47,7 +47,6 @@
 
 namespace {
 
-const QString Tip = QStringLiteral("提示");
 const QString NoModuleRight = QStringLiteral("您无权限打开此模块！");
 const QString NoOperationRight = QStringLiteral("您无权限执行此操作！");
 const QString PrintTemplateFile = QStringLiteral("printtmpfile.rpt");

@@ -17,8 +17,6 @@
 
 namespace {
 
-const QString Tip = QStringLiteral("提示");
-
 // A page of the maker's web site (Config.ini [Corp] WebAddr); nothing without one.
 void openWebPage(const QString &page)
 {
@@ -83,7 +81,7 @@ void TfrmF_Reg::btnSendClick()
         false, url);
     if (!CloudReplyDone(reply, true))
         return;
-    ShowInfo(QStringLiteral("短信发送成功！"), Tip);
+    ShowInfo(QStringLiteral("短信发送成功！"), TipCaption);
     for (QWidget *control : {static_cast<QWidget *>(edtMOBILE), static_cast<QWidget *>(edtAccountID),
              static_cast<QWidget *>(edtUSERNAME), static_cast<QWidget *>(btnSend)})
         control->setEnabled(false);
@@ -116,6 +114,6 @@ void TfrmF_Reg::btnOKClick()
         return;
     ShowInfo(QStringLiteral("账号新建成功，账号： ") + edtAccountID->text()
             + QStringLiteral("，工号：001，初始密码：602517"),
-        Tip);
+        TipCaption);
     setModalResult(mrOk);
 }

@@ -21,8 +21,6 @@ using platform::Value;
 
 namespace {
 
-const QString Caption = QStringLiteral("提示");
-
 GridColumn column(const char *field, const char *caption, int width)
 {
     GridColumn c;
@@ -150,7 +148,7 @@ void TfrmF_SHOPPRI::btnOKClick()
     // Without the shops or the grants as stored, the ticks say nothing: saving them would
     // delete every extra shop of the employee.
     if (!m_loaded) {
-        ShowError(QStringLiteral("数据读取失败，请联系管理员！"), Caption);
+        ShowError(QStringLiteral("数据读取失败，请联系管理员！"), TipCaption);
         return;
     }
     mdShops->post(); // a tick still being edited in the grid counts
@@ -161,9 +159,9 @@ void TfrmF_SHOPPRI::btnOKClick()
         if (mdShops->valueAt(row, sel).toInt() == 1)
             ticked << mdShops->valueAt(row, shop).toString();
     if (!QryPkg->doSQL(ShopRightsBatch(EmployID, ticked), LastErrMsg)) {
-        ShowError(QStringLiteral("数据读取失败，请联系管理员！"), Caption);
+        ShowError(QStringLiteral("数据读取失败，请联系管理员！"), TipCaption);
         return;
     }
-    ShowInfo(QStringLiteral("数据保存成功！"), Caption);
+    ShowInfo(QStringLiteral("数据保存成功！"), TipCaption);
     setModalResult(mrOk);
 }

@@ -28,7 +28,6 @@ using platform::Value;
 
 namespace {
 
-const QString Caption = QStringLiteral("提示");
 const QString Table = QStringLiteral("T_F_BILLCODE");
 
 QString ruleSelect(const QString &module)
@@ -175,13 +174,13 @@ void TfrmF_SetBillCode::btnOKClick()
     if (cbx1->count() == 0)
         return;
     if (edtHead->text().trimmed().isEmpty()) {
-        ShowWarn(QStringLiteral("单号前缀不允许为空！"), Caption);
+        ShowWarn(QStringLiteral("单号前缀不允许为空！"), TipCaption);
         edtHead->setFocus();
         return;
     }
     const QString module = currentModule();
     if (!pData->DBSQL(ruleSelect(module), LastErrMsg)) {
-        ShowError(QStringLiteral("打开表:T_F_BILLCODE失败，原因是：") + LastErrMsg, Caption);
+        ShowError(QStringLiteral("打开表:T_F_BILLCODE失败，原因是：") + LastErrMsg, TipCaption);
         return;
     }
     platform::MemDataSet *ds = pData->qry;
@@ -193,13 +192,13 @@ void TfrmF_SetBillCode::btnOKClick()
         && ds->setValue(QStringLiteral("SEQNUM"), Value(edt2->value())) && ds->post();
     if (!written) {
         ds->cancel();
-        ShowError(QStringLiteral("保存失败，请联系管理员！"), Caption);
+        ShowError(QStringLiteral("保存失败，请联系管理员！"), TipCaption);
         return;
     }
     if (!pData->SaveData(Table, QStringLiteral("MOD"), LastErrMsg)) {
-        ShowError(QStringLiteral("保存失败，请联系管理员！"), Caption);
+        ShowError(QStringLiteral("保存失败，请联系管理员！"), TipCaption);
         return;
     }
-    ShowInfo(QStringLiteral("保存成功！"), Caption);
+    ShowInfo(QStringLiteral("保存成功！"), TipCaption);
     setModalResult(mrOk);
 }

@@ -22,9 +22,6 @@
 
 namespace {
 
-const QString Caption = QStringLiteral("提示");
-const QString ErrorCaption = QStringLiteral("错误");
-
 void focusBox(QLineEdit *box)
 {
     box->setFocus();
@@ -87,17 +84,17 @@ void ConnectLoginControls(TfrmBaseFormStyle *form, const LoginControls &controls
 bool CheckLoginInput(QLineEdit *edtCode, QLineEdit *edtPassWord)
 {
     if (edtCode->text().trimmed().isEmpty()) {
-        ShowWarn(QStringLiteral("工号不能为空，请输入！"), Caption);
+        ShowWarn(QStringLiteral("工号不能为空，请输入！"), TipCaption);
         focusBox(edtCode);
         return false;
     }
     if (edtPassWord->text().trimmed().isEmpty()) {
-        ShowWarn(QStringLiteral("密码不能为空，请输入！"), Caption);
+        ShowWarn(QStringLiteral("密码不能为空，请输入！"), TipCaption);
         focusBox(edtPassWord);
         return false;
     }
     if (!CheckSqlWords(edtCode->text()) || !CheckSqlWords(edtPassWord->text())) {
-        ShowWarn(QStringLiteral("工号、密码中含由非法字符！"), Caption);
+        ShowWarn(QStringLiteral("工号、密码中含由非法字符！"), TipCaption);
         return false;
     }
     edtCode->setText(QString(edtCode->text()).remove(QLatin1Char('\'')));
@@ -122,7 +119,7 @@ bool FindEmployee(const QString &code, QLineEdit *edtPassWord)
         return false;
     }
     if (QryPkg->IsNull()) {
-        ShowWarn(QStringLiteral("用户名或者密码错误！"), Caption);
+        ShowWarn(QStringLiteral("用户名或者密码错误！"), TipCaption);
         edtPassWord->selectAll();
         edtPassWord->setFocus();
         return false;

@@ -17,7 +17,6 @@
 
 namespace {
 
-const QString Caption = QStringLiteral("提示");
 const QString PasswordKey = QStringLiteral("PassWord");
 
 QLineEdit *passwordBox(QWidget *form, const QString &name)
@@ -100,27 +99,27 @@ TfrmSetPass::TfrmSetPass(QWidget *parent)
 void TfrmSetPass::btnOKClick()
 {
     if (edtPass->text().trimmed().toUpper() != AppInfo->GetString(PasswordKey).trimmed().toUpper()) {
-        ShowWarn(QStringLiteral("旧密码不正确，请重新输入！"), Caption);
+        ShowWarn(QStringLiteral("旧密码不正确，请重新输入！"), TipCaption);
         focusBox(edtPass);
         return;
     }
     const QString newPass = edtNewPass->text();
     if (newPass != edtRePass->text()) {
-        ShowWarn(QStringLiteral("新密码和重复密码不一致，请重新输入！"), Caption);
+        ShowWarn(QStringLiteral("新密码和重复密码不一致，请重新输入！"), TipCaption);
         focusBox(edtRePass);
         return;
     }
     if (PasswordHasIllegalText(newPass)) {
-        ShowWarn(QStringLiteral("新密码中含由非法字符！"), Caption);
+        ShowWarn(QStringLiteral("新密码中含由非法字符！"), TipCaption);
         return;
     }
     const QString sql = QStringLiteral("update T_L_EMPLOY set [PASSWORD]=") + QuotedStr(newPass)
         + QStringLiteral(" where ID=") + QuotedStr(AppInfo->GetString(BagKey::UserID));
     if (!QryPkg->doSQL(sql, LastErrMsg)) {
-        ShowError(QStringLiteral("密码修改失败，请联系管理员！"), Caption);
+        ShowError(QStringLiteral("密码修改失败，请联系管理员！"), TipCaption);
         return;
     }
     AppInfo->Insert(PasswordKey, newPass);
-    ShowInfo(QStringLiteral("密码修改成功，下次登录生效！"), Caption);
+    ShowInfo(QStringLiteral("密码修改成功，下次登录生效！"), TipCaption);
     setModalResult(mrOk);
 }

@@ -22,7 +22,6 @@ using platform::MemDataSet;
 
 namespace {
 
-const QString Caption = QStringLiteral("提示");
 constexpr int PriRole = Qt::UserRole;
 
 // A group as the tree shows it: unticked when its own code is not granted, ticked when
@@ -184,13 +183,13 @@ void TfrmUserPri::btnOKClick()
     const QString batch = ChangeBatch();
     if (!batch.isEmpty()) {
         if (!QryPkg->doSQL(batch, LastErrMsg)) {
-            ShowError(QStringLiteral("权限保存失败，请联系管理员！"), Caption);
+            ShowError(QStringLiteral("权限保存失败，请联系管理员！"), TipCaption);
             return;
         }
-        ShowInfo(QStringLiteral("权限保存成功！"), Caption);
+        ShowInfo(QStringLiteral("权限保存成功！"), TipCaption);
         AddOpLog(OpLogBusiness, QStringLiteral("用户进行了权限维护操作"));
     } else {
-        ShowInfo(QStringLiteral("权限保存成功！"), Caption);
+        ShowInfo(QStringLiteral("权限保存成功！"), TipCaption);
     }
     setModalResult(mrOk);
 }

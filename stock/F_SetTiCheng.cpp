@@ -35,8 +35,6 @@ using platform::Value;
 
 namespace {
 
-const QString Hint = QStringLiteral("提示");
-
 // One item list: its table, the column naming the item, the picker that chooses items,
 // whether AMT is a ratio, and its page.
 struct ListDesign
@@ -350,7 +348,7 @@ void TfrmF_SetTiCheng::BatchChange(int list)
         return;
     const QList<int> rows = grdData[list]->selectedDataRowsInTableOrder();
     if (rows.isEmpty()) {
-        ShowWarn(QStringLiteral("请选中待处理数据！"), Hint);
+        ShowWarn(QStringLiteral("请选中待处理数据！"), TipCaption);
         return;
     }
     const bool ratio = Lists[list].ratio;
@@ -365,7 +363,7 @@ void TfrmF_SetTiCheng::BatchChange(int list)
         return;
     const double amount = Params->GetFloat(QStringLiteral("Text"));
     if (ratio && amount >= 1.0) {
-        ShowWarn(QStringLiteral("提成比例应小于1！"), Hint);
+        ShowWarn(QStringLiteral("提成比例应小于1！"), TipCaption);
         return;
     }
     MemDataSet *ds = pkg->qry;
@@ -386,7 +384,7 @@ bool TfrmF_SetTiCheng::postLists()
         focused->clearFocus();
     for (DBPkg *pkg : m_lists) {
         if (pkg && IsEditing(pkg->qry) && !pkg->qry->post()) {
-            ShowWarn(pkg->qry->errorString(), Hint);
+            ShowWarn(pkg->qry->errorString(), TipCaption);
             return false;
         }
     }
@@ -445,7 +443,7 @@ void TfrmF_SetTiCheng::btnOKClick()
     if (!postLists())
         return;
     if (!CheckSave()) {
-        ShowWarn(LastErrMsg, Hint);
+        ShowWarn(LastErrMsg, TipCaption);
         return;
     }
     QString error;
@@ -455,6 +453,6 @@ void TfrmF_SetTiCheng::btnOKClick()
         ShowError(QStringLiteral("数据保存失败，请联系管理员！\n") + error, QStringLiteral("错误"));
         return;
     }
-    ShowInfo(QStringLiteral("保存成功！"), Hint);
+    ShowInfo(QStringLiteral("保存成功！"), TipCaption);
     setModalResult(mrOk);
 }

@@ -64,19 +64,19 @@ const EntryRow kEntries[] = {
 };
 
 // The modal forms opened while a test runs, as the form opener names them in its log category.
-QStringList g_modalForms;
-QtMessageHandler g_previousHandler = nullptr;
+QStringList g_entryModalForms;
+QtMessageHandler g_entryPreviousHandler = nullptr;
 
-void noteModalForms(QtMsgType type, const QMessageLogContext &context, const QString &message)
+void noteEntryModalForms(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     static const QRegularExpression modal(QStringLiteral("^modal form (\\S+)$"));
     const QRegularExpressionMatch match = modal.match(message);
     if (context.category && qstrcmp(context.category, "tesmar.forms") == 0 && match.hasMatch()) {
-        g_modalForms << match.captured(1);
+        g_entryModalForms << match.captured(1);
         return;
     }
-    if (g_previousHandler)
-        g_previousHandler(type, context, message);
+    if (g_entryPreviousHandler)
+        g_entryPreviousHandler(type, context, message);
 }
 
 class MainEntriesTest : public SignedInMain
@@ -88,13 +88,13 @@ protected:
         RegisterProgramForms();
         SignedInMain::SetUp();
         QLoggingCategory::setFilterRules(QStringLiteral("tesmar.forms.info=true"));
-        g_previousHandler = qInstallMessageHandler(noteModalForms);
+        g_entryPreviousHandler = qInstallMessageHandler(noteEntryModalForms);
     }
     void TearDown() override
     {
-        qInstallMessageHandler(g_previousHandler);
+        qInstallMessageHandler(g_entryPreviousHandler);
         QLoggingCategory::setFilterRules(QString());
-        g_modalForms.clear();
+        g_entryModalForms.clear();
         SignedInMain::TearDown();
     }
     // Closes, unconfirmed, every modal window that shows while the entry runs: a form opened
@@ -169,18 +169,18 @@ TEST_F(MainEntriesTest, EveryEntryChecksItsRightThenOpensItsFormOrShowsNothingAn
         if (!rightName.isEmpty()) {
             // A known right the user lacks: refused with the box, nothing opens.
             right(rightName, false);
-            g_modalForms.clear();
+            g_entryModalForms.clear();
             boxes.clear();
             const int pagesBefore = pages->count();
             press(row);
-            EXPECT_TRUE(g_modalForms.isEmpty());
+            EXPECT_TRUE(g_entryModalForms.isEmpty());
             EXPECT_EQ(pages->count(), pagesBefore);
             EXPECT_EQ(boxes.last().text,
                 rightName == QLatin1String("T_L_CLIENT_NEW") ? QStringLiteral("您无权限执行此操作！")
                                                              : QStringLiteral("您无权限打开此模块！"));
             right(rightName, true);
         }
-        g_modalForms.clear();
+        g_entryModalForms.clear();
         boxes.clear();
         const int pagesBefore = pages->count();
         const int logBefore = errorLogLines();
@@ -193,12 +193,12 @@ TEST_F(MainEntriesTest, EveryEntryChecksItsRightThenOpensItsFormOrShowsNothingAn
                 EXPECT_TRUE(pages->findChild<QWidget *>(pageName)) << pageName.toStdString();
             } else {
                 // A form may ask for the member first: its card dialog then opens before it.
-                EXPECT_TRUE(g_modalForms.contains(form, Qt::CaseInsensitive))
-                    << g_modalForms.join(QLatin1Char(' ')).toStdString();
+                EXPECT_TRUE(g_entryModalForms.contains(form, Qt::CaseInsensitive))
+                    << g_entryModalForms.join(QLatin1Char(' ')).toStdString();
             }
             continue;
         }
-        EXPECT_TRUE(g_modalForms.isEmpty()) << g_modalForms.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(g_entryModalForms.isEmpty()) << g_entryModalForms.join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(pages->count(), pagesBefore);
         EXPECT_EQ(boxes.count(), 0);
         EXPECT_EQ(errorLogLines(), logBefore + 1);

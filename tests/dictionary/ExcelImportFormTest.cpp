@@ -37,7 +37,7 @@ QStringList items(const QListWidget *list)
     return texts;
 }
 
-std::string text(const QStringList &texts)
+std::string barJoined(const QStringList &texts)
 {
     return texts.join(QLatin1Char('|')).toStdString();
 }
@@ -103,10 +103,10 @@ TEST_F(ExcelImportFormTest, ImportsAWorkbookThroughTheThreeSteps)
 
     click(form->btnNext);
     ASSERT_EQ(page(), form->second) << boxes.last().text.toStdString();
-    EXPECT_EQ(text(items(form->lstCol)), "商品编码*|商品名称*|类别|售价|库存|停用|网址");
-    EXPECT_EQ(text(items(form->lstExcel)), "商品名称|商品编码|售价|说明");
+    EXPECT_EQ(barJoined(items(form->lstCol)), "商品编码*|商品名称*|类别|售价|库存|停用|网址");
+    EXPECT_EQ(barJoined(items(form->lstExcel)), "商品名称|商品编码|售价|说明");
     click(form->btn1);
-    EXPECT_EQ(text(items(form->lstMatch)), "商品编码<==>商品编码|商品名称<==>商品名称|售价<==>售价");
+    EXPECT_EQ(barJoined(items(form->lstMatch)), "商品编码<==>商品编码|商品名称<==>商品名称|售价<==>售价");
 
     click(form->btnNext);
     ASSERT_EQ(page(), form->third);
@@ -121,7 +121,7 @@ TEST_F(ExcelImportFormTest, ImportsAWorkbookThroughTheThreeSteps)
         if (t.startsWith(QLatin1String("insert")))
             inserts.append(t.mid(t.indexOf(QLatin1String("values("))));
     }
-    ASSERT_EQ(inserts.size(), 2) << text(sql.plainTexts());
+    ASSERT_EQ(inserts.size(), 2) << barJoined(sql.plainTexts());
     EXPECT_TRUE(inserts[0].endsWith(QStringLiteral(",'A01','橙汁',8.5)")));
     EXPECT_TRUE(inserts[1].endsWith(QStringLiteral(",'A02','可乐',0)")));
     ASSERT_EQ(boxes.count(), 2);
@@ -185,10 +185,10 @@ TEST_F(ExcelImportFormTest, MatchingByHandAndTheChecksOnOk)
     form->lstCol->setCurrentRow(3);
     form->lstExcel->setCurrentRow(2);
     click(form->btnMatch);
-    EXPECT_EQ(text(items(form->lstMatch)), "商品编码<==>商品编码|售价<==>售价");
+    EXPECT_EQ(barJoined(items(form->lstMatch)), "商品编码<==>商品编码|售价<==>售价");
     form->lstMatch->setCurrentRow(1);
     form->mnuN1Click();
-    EXPECT_EQ(text(items(form->lstMatch)), "商品编码<==>商品编码");
+    EXPECT_EQ(barJoined(items(form->lstMatch)), "商品编码<==>商品编码");
 
     click(form->btnNext);
     boxes.clear();

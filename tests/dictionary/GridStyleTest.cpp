@@ -15,7 +15,7 @@ using platform::Value;
 
 namespace {
 
-const QString Goods = DictionaryFixture::LookupModule;
+const QString GoodsModule = DictionaryFixture::LookupModule;
 const QString TypeLookup = QStringLiteral("T_L_GOODSTYPE_ID_T_L_GOODSTYPE_NAME");
 
 QList<FieldDef> styleFields()
@@ -74,9 +74,9 @@ protected:
 TEST_F(GridStyleTest, BuiltColumnsFollowTheDictionaryAndStylesShowThem)
 {
     GridView view;
-    DBPkg *pkg = CreateGridPkg(&owner, Goods, &view);
+    DBPkg *pkg = CreateGridPkg(&owner, GoodsModule, &view);
     ASSERT_NE(pkg, nullptr);
-    EXPECT_EQ(pkg->pDD, GetDDColPkg(Goods));
+    EXPECT_EQ(pkg->pDD, GetDDColPkg(GoodsModule));
     EXPECT_EQ(view.findColumn("ID"), -1) << "system columns get no column";
 
     // The saved OLDCOL row matches nothing and takes no position.
@@ -127,44 +127,44 @@ TEST_F(GridStyleTest, WithoutStyleRowsOnlyTheSelectionColumnShows)
 
 TEST_F(GridStyleTest, LaterDuplicateWinsAndLookupColumnIsStyledApartFromItsKey)
 {
-    styles(Goods,
+    styles(GoodsModule,
         {{"CODE", "编码", 80, 0}, {TypeLookup, "类别名", 90, 0}, {"T_L_GOODSTYPE_ID", "类别键", 40, 1},
             {"code", "x", 10, 0}, {"CODE", "商品编码", 120, 0}});
     GridView view;
-    CreateGridPkg(&owner, Goods, &view);
+    CreateGridPkg(&owner, GoodsModule, &view);
     // A form showing the key itself next to its lookup column.
     GridColumn key;
     key.fieldName = "T_L_GOODSTYPE_ID";
     key.tag = 1;
     view.addColumn(key);
-    RefreshStylePkg(Goods);
-    ASSERT_TRUE(ApplyGridStyle(&view, Goods, false, false));
+    RefreshStylePkg(GoodsModule);
+    ASSERT_TRUE(ApplyGridStyle(&view, GoodsModule, false, false));
     EXPECT_EQ(shown(view), (QStringList {TypeLookup + ":类别名:90", "CODE:商品编码:120"}));
     EXPECT_FALSE(view.isColumnVisible(view.columnCount() - 1));
 }
 
 TEST_F(GridStyleTest, OnlyFindFieldsAndTheSelectionRowOfTheLookupLists)
 {
-    styles(Goods, {{"CODE", "编码", 80, 0, 1}, {"NAME", "名称", 160, 0, 0}, {"PRICE", "价格", 70, 0, 1}});
+    styles(GoodsModule, {{"CODE", "编码", 80, 0, 1}, {"NAME", "名称", 160, 0, 0}, {"PRICE", "价格", 70, 0, 1}});
     DBPkg pkg;
-    pkg.SetDD(GetDDColPkg(Goods));
+    pkg.SetDD(GetDDColPkg(GoodsModule));
     GridView view;
     BuildGridColumns(&pkg, &view, true);
-    ASSERT_TRUE(ApplyGridStyle(&view, Goods, true, true));
+    ASSERT_TRUE(ApplyGridStyle(&view, GoodsModule, true, true));
     EXPECT_EQ(shown(view), (QStringList {"SEL:选择:60", "CODE:编码:80", "PRICE:价格:70"}));
 }
 
 TEST_F(GridStyleTest, SaveThenApplyReproducesTheLayout)
 {
     GridView view;
-    CreateGridPkg(&owner, Goods, &view);
+    CreateGridPkg(&owner, GoodsModule, &view);
     const int lookup = FindGridColumn(&view, TypeLookup);
     view.setColumnVisible(lookup, true);
     view.setColumnPosition(lookup, 0);
     view.setColumnWidth(lookup, 111);
     view.setColumnVisible(FindGridColumn(&view, "NAME"), false);
     sql.clearTexts();
-    ASSERT_TRUE(SaveGridStyle(&view, Goods));
+    ASSERT_TRUE(SaveGridStyle(&view, GoodsModule));
 
     ASSERT_EQ(sql.plainTexts().size(), 1) << "delete and inserts go as one batch";
     const QString batch = sql.lastText();
@@ -182,11 +182,11 @@ TEST_F(GridStyleTest, SaveThenApplyReproducesTheLayout)
     }
     EXPECT_EQ(saved.size(), view.columnCount());
     EXPECT_EQ(saved.first().col, TypeLookup);
-    styles(Goods, saved);
-    RefreshStylePkg(Goods);
+    styles(GoodsModule, saved);
+    RefreshStylePkg(GoodsModule);
 
     GridView again;
-    CreateGridPkg(&owner, Goods, &again);
+    CreateGridPkg(&owner, GoodsModule, &again);
     EXPECT_EQ(shown(again), shown(view));
     EXPECT_EQ(shown(again), (QStringList {TypeLookup + ":类别_类别名称:111", "CODE:编码:80", "PRICE:价格:70"}));
 }
@@ -195,9 +195,9 @@ TEST_F(GridStyleTest, FailedSaveReportsFalseAndSendsNoSeparateDelete)
 {
     sql.onPattern("^SET XACT_ABORT ON; BEGIN TRAN; delete from T_L_STYLE").error("插入失败");
     GridView view;
-    CreateGridPkg(&owner, Goods, &view);
+    CreateGridPkg(&owner, GoodsModule, &view);
     sql.clearTexts();
-    EXPECT_FALSE(SaveGridStyle(&view, Goods));
+    EXPECT_FALSE(SaveGridStyle(&view, GoodsModule));
     EXPECT_TRUE(LastErrMsg.contains("插入失败"));
     EXPECT_EQ(sql.plainTexts().size(), 1);
 }

@@ -15,7 +15,7 @@ using platform::Value;
 
 namespace {
 
-QByteArray png(const QSize &size)
+QByteArray photoPng(const QSize &size)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::red);
@@ -110,7 +110,8 @@ TEST_F(ImgViewFromEditTest, DoubleClickOnAPictureOpensTheViewer)
             {"CREATEDATE", FieldType::TimeStamp, 0}, {"CREATEUSER", FieldType::WideString, 20}};
     module("T_L_CLIENT", {{"ID", "编号", "STR(36)"}, {"NAME", "姓名", "STR(50)"}, {"PIC", "照片", "IMG"}},
         {{"NAME", "姓名", "DBEDIT", 1, 1}, {"PIC", "照片", "DBIMAGE", 2, 1}}, fields,
-        {{"C1", "有照片", png(QSize(40, 30)), Value::null(), ""}, {"C2", "无照片", Value::null(), Value::null(), ""}});
+        {{"C1", "有照片", photoPng(QSize(40, 30)), Value::null(), ""},
+            {"C2", "无照片", Value::null(), Value::null(), ""}});
     for (const char *id : {"C1", "C2"}) {
         TfrmBaseEdit *form = open("T_L_CLIENT", id);
         form->show();

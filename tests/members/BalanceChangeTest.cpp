@@ -24,11 +24,6 @@ using platform::MessageKind;
 namespace {
 
 // The bill IDs are new every time: the texts are compared with them as <ID>.
-QString withoutIds(QString text)
-{
-    return text.replace(QRegularExpression("'[0-9A-Fa-f-]{36}'"), "<ID>");
-}
-
 TEST(BalanceChangeTextTest, EachProcedureTakesItsArgumentsInItsOwnOrder)
 {
     const BalanceBill bill {"B1", "C1", "S1", "U1", "O'Neil"};

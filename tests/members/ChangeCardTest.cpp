@@ -3,6 +3,7 @@
 #include "members/F_ChangeCard.h"
 #include "tests/members/CardOpsFixture.h"
 #include "tests/support/TypeText.h"
+#include "tests/support/ColumnProbe.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -13,11 +14,6 @@ using platform::MessageButton;
 using platform::MessageKind;
 
 namespace {
-
-QString probeSql(const QString &object, const QString &name)
-{
-    return QStringLiteral("select 1 from [syscolumns] where id=object_id('%1') and name='%2'").arg(object, name);
-}
 
 class ChangeCardTest : public CardOpsTest<TfrmF_ChangeCard>
 {

@@ -10,6 +10,7 @@
 #include "tests/support/FormRecorder.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TypeText.h"
+#include "tests/support/ColumnProbe.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -23,11 +24,6 @@ using platform::MessageButton;
 using platform::MessageKind;
 
 namespace {
-
-QString probeSql(const QString &object, const QString &name)
-{
-    return QStringLiteral("select 1 from [syscolumns] where id=object_id('%1') and name='%2'").arg(object, name);
-}
 
 // The charge rules as the shops set them: 100 paid earns 20, 500 earns 150.
 ChargeAmounts::RuleAnswer rules(Fen paid)

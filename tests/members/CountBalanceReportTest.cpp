@@ -30,11 +30,6 @@ using platform::MessageKind;
 
 namespace {
 
-QList<FieldDef> texts(std::initializer_list<const char *> names)
-{
-    return DictionaryFixture::TextFields(names);
-}
-
 // The count-balance report RPT_JCLAST and the package-sale summary RPT_JCTC (detail
 // RPT_JCTC_D from its procedure), both without find rows so they read at once, over the
 // shared dictionary fixture; balance row L1 ends on 2027-01-31.
@@ -48,11 +43,11 @@ protected:
         DictionaryFixture::setDictionaryNames(AppInfo);
         DictionaryFixture::load(sql);
         sql.on(QStringLiteral("select * from ") + DictionaryFixture::ModTable)
-            .rows(texts({"MOD", "LBL", "CHILD", "RPTSQL"}),
+            .rows(DictionaryFixture::TextFields({"MOD", "LBL", "CHILD", "RPTSQL"}),
                 {{"RPT_JCLAST", "会员计次余额", "", "select * from VIW_RPT_JCLAST"},
                     {"RPT_JCTC", "计次套餐充值汇总", "RPT_JCTC_D", "select * from VIW_RPT_JCTC"},
                     {"RPT_JCTC_D", "计次套餐充值明细", "", ""}});
-        const QList<FieldDef> balance = texts({"ID", "T_L_CLIENT_ID", "T_L_GOODS_JC_ID"})
+        const QList<FieldDef> balance = DictionaryFixture::TextFields({"ID", "T_L_CLIENT_ID", "T_L_GOODS_JC_ID"})
             + QList<FieldDef> {{"TIMES", FieldType::Integer, 0}, {"ENDDATE", FieldType::DateTime, 0}};
         sql.on(QStringLiteral("select * from VIW_RPT_JCLAST"))
             .rows(balance,
@@ -60,9 +55,10 @@ protected:
                     {"L'2", "C2", "G1", 3, platform::Value::null()}});
         sql.on(QStringLiteral("SELECT * FROM T_L_JC_LAST WHERE ID='L1'"))
             .rows(balance, {{"L1", "C1", "G1", 7, QDateTime(QDate(2027, 1, 31), QTime())}});
-        sql.on(QStringLiteral("EXEC PRO_SYS_GetProcInfo 'PRO_RPT_JCTC_D'")).rows(texts({"参数名", "参数类型"}));
+        sql.on(QStringLiteral("EXEC PRO_SYS_GetProcInfo 'PRO_RPT_JCTC_D'"))
+            .rows(DictionaryFixture::TextFields({"参数名", "参数类型"}));
         sql.on(QStringLiteral("EXEC PRO_RPT_JCTC_D"))
-            .rows(texts({"ID", "BILLCODE", "T_L_GOODS_JC_TC_NAME"}),
+            .rows(DictionaryFixture::TextFields({"ID", "BILLCODE", "T_L_GOODS_JC_TC_NAME"}),
                 {{"D1", "TC001", "洗车套餐"}, {"D2", "TC002", "理发套餐"}});
         ASSERT_TRUE(SqlDouble::connect(SQLConn));
         LoadDDMod();
@@ -137,7 +133,7 @@ TEST_F(CountBalanceReportTest, ExtensionCommandSitsAfterTheCancelAndReReadsTheRe
 
 TEST_F(CountBalanceReportTest, ExtensionOnAnEmptyReportDoesNothing)
 {
-    sql.on(QStringLiteral("select * from VIW_RPT_JCLAST")).rows(texts({"ID"}));
+    sql.on(QStringLiteral("select * from VIW_RPT_JCLAST")).rows(DictionaryFixture::TextFields({"ID"}));
     openReport();
     FormRecorder dialogs({QStringLiteral("TfrmF_AddJCDate")});
     sql.clearTexts();
@@ -233,7 +229,8 @@ TEST_F(CountBalanceReportTest, PackageGoodsListReadsTheSaleAndDesignsItsStyles)
 {
     const QString module = QStringLiteral("VIW_T_L_GOODS_JC_TC_DETAIL_DETAIL");
     sql.on(QStringLiteral("select * from VIW_T_L_GOODS_JC_TC_DETAIL_DETAIL where MID='D''1'"))
-        .rows(texts({"ID", "MID", "T_L_GOODS_JC_NAME"}) + QList<FieldDef> {{"TIMES", FieldType::Integer, 0}},
+        .rows(DictionaryFixture::TextFields({"ID", "MID", "T_L_GOODS_JC_NAME"})
+                + QList<FieldDef> {{"TIMES", FieldType::Integer, 0}},
             {{"X1", "D'1", "洗车", 10}, {"X2", "D'1", "打蜡", 2}});
     Params->Insert(QStringLiteral("MID"), QStringLiteral("D'1"));
     TfrmF_JCDetail list;

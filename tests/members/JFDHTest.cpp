@@ -25,11 +25,6 @@ using platform::MessageButton;
 
 namespace {
 
-QString withoutIds(QString text)
-{
-    return text.replace(QRegularExpression("'[0-9A-Fa-f-]{36}'"), "<ID>");
-}
-
 TEST(JFDHTextTest, SearchKeepsTheQuoteAndTheLinesGoAsOneText)
 {
     EXPECT_EQ(s(JFDHGoodsSearchSql("O'K")),

@@ -68,7 +68,7 @@ QByteArray xmlReply(const QList<QPair<const char *, const char *>> &fields)
     return xml + "</xml>";
 }
 
-const QList<QPair<const char *, const char *>> Paid
+const QList<QPair<const char *, const char *>> PaidReply
     = {{"return_code", "SUCCESS"}, {"return_msg", "OK"}, {"appid", "wx100"}, {"mch_id", "1900"},
         {"result_code", "SUCCESS"}, {"openid", "oUpF8uMuA"}, {"bank_type", "CMB'DEBIT"}, {"total_fee", "1250"},
         {"cash_fee", "1250"}, {"cash_fee_type", "CNY"}, {"transaction_id", "4200001"}, {"out_trade_no", "T2026002"},
@@ -111,7 +111,7 @@ protected:
 
 TEST_F(WXPayWindowTest, PaysAtOnceWithTheMd5SignAndRecordsYuan)
 {
-    peer.enqueue(HttpPeerAnswer::text(xmlReply(Paid), "text/xml"));
+    peer.enqueue(HttpPeerAnswer::text(xmlReply(PaidReply), "text/xml"));
     EXPECT_EQ(open(QStringLiteral("TfrmF_WXPay")), 1);
     ASSERT_EQ(peer.requestCount(), 1);
     const HttpPeerRequest request = peer.lastRequest();
@@ -170,7 +170,7 @@ TEST_F(WXPayWindowTest, FenAndSubMerchantFollowTheOptions)
         AccOpt->Insert(QStringLiteral("WXSubShop"), QString::fromLatin1(c.subShop));
         Params->Insert(QStringLiteral("Amt"), c.amt);
         Params->Insert(QStringLiteral("bAlipayReturn"), false);
-        peer.enqueue(HttpPeerAnswer::text(xmlReply(Paid), "text/xml"));
+        peer.enqueue(HttpPeerAnswer::text(xmlReply(PaidReply), "text/xml"));
         EXPECT_EQ(open(QStringLiteral("TfrmF_WXPay")), 1);
         const auto fields = elements(peer.lastRequest().body);
         EXPECT_EQ(s(value(fields, "total_fee")), c.fee);
@@ -191,7 +191,7 @@ TEST_F(WXPayWindowTest, UserPayingIsQueriedEveryFourSeconds)
         "text/xml"));
     peer.enqueue(HttpPeerAnswer::text(
         xmlReply({{"return_code", "SUCCESS"}, {"result_code", "SUCCESS"}, {"trade_state", "USERPAYING"}}), "text/xml"));
-    peer.enqueue(HttpPeerAnswer::text(xmlReply(Paid), "text/xml"));
+    peer.enqueue(HttpPeerAnswer::text(xmlReply(PaidReply), "text/xml"));
     EXPECT_EQ(open(QStringLiteral("TfrmF_WXPay")), 1);
     const QList<HttpPeerRequest> sent = peer.requests();
     ASSERT_EQ(sent.size(), 3);
@@ -256,7 +256,7 @@ TEST_F(WXPayWindowTest, EveryFailureEndsWithItsText)
         {"broken XML", {HttpPeerAnswer::text("<xml><return_code>SUCCESS</ret", "text/xml")},
             "请求异常，请检查网络连接！"},
         {"an HTTP error", {HttpPeerAnswer::error(500)}, "请求异常，请检查网络连接！"},
-        {"a reply that never comes", {x(Paid).delayed(2500)}, "请求异常，请检查网络连接！"},
+        {"a reply that never comes", {x(PaidReply).delayed(2500)}, "请求异常，请检查网络连接！"},
     };
     config(QStringLiteral("TimeoutSeconds=1\r\n"));
     for (const Case &c : cases) {
@@ -326,7 +326,7 @@ TEST_F(WXPayWindowTest, RefundUsesTheClientCertificateAndMarksTheRow)
 TEST_F(WXPayWindowTest, PaymentTakenButNotRecordedIsLoggedWarnedAndStillPaid)
 {
     session.sql.onPattern(QStringLiteral("^insert into T_L_WXPAY")).error(QStringLiteral("违反唯一约束"));
-    peer.enqueue(HttpPeerAnswer::text(xmlReply(Paid), "text/xml"));
+    peer.enqueue(HttpPeerAnswer::text(xmlReply(PaidReply), "text/xml"));
     EXPECT_EQ(open(QStringLiteral("TfrmF_WXPay")), 1);
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_TRUE(boxes.last().text.contains("T2026002/4200001")) << s(boxes.last().text);

@@ -4,6 +4,7 @@
 #include "platform/MssqlDriver.h"
 #include "tests/support/TdsPeer.h"
 #include "tests/support/TdsReader.h"
+#include "tests/support/TestText.h"
 
 #include <QElapsedTimer>
 #include <QTcpSocket>
@@ -13,12 +14,6 @@
 using platform::FieldType;
 using platform::MemDataSet;
 using platform::Value;
-
-// Failures show texts as they read.
-static void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "tests/support/TempProgramDir.h"
 
 #include "platform/GbkCodec.h"
+#include "tests/support/RunProgram.h"
 
 #include <QObject>
 #include <QProcess>
@@ -258,14 +259,6 @@ TEST_F(BillPrintTest, PreviewOnRequestShowsTheDocument)
     EXPECT_FALSE(none.ran());
 }
 
-QString run(const QString &program, const QStringList &arguments, bool *ok)
-{
-    QProcess process;
-    process.start(program, arguments);
-    *ok = process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
 // The receipt on real fonts, printed to a PDF file and read back with poppler.
 TEST(BillPrintPdfTest, ReceiptReadsBack)
 {
@@ -296,14 +289,14 @@ TEST(BillPrintPdfTest, ReceiptReadsBack)
     AutoPrintBill("7", data.PrintMod, report, data, &printer);
     EXPECT_EQ(boxes.count(), 0);
     bool ok = false;
-    const QString text = run("pdftotext", {pdf, "-"}, &ok);
+    const QString text = runProgram("pdftotext", {pdf, "-"}, &ok);
     ASSERT_TRUE(ok);
     // The capitals may wrap inside their cell.
     const QString joined = QString(text).remove(QRegularExpression("\\s"));
     for (const QString &expected : {"收款小票", "泰斯马会员店", "张三", "123.45", "壹佰贰拾叁元肆角伍分", "洗车"})
         EXPECT_TRUE(joined.contains(expected)) << expected.toStdString() << " in:\n" << text.toStdString();
     if (const QByteArray png = qgetenv("TESMAR_RECEIPT_PNG"); !png.isEmpty())
-        run("pdftoppm", {"-r", "96", "-png", "-singlefile", pdf, QString::fromLocal8Bit(png)}, &ok);
+        runProgram("pdftoppm", {"-r", "96", "-png", "-singlefile", pdf, QString::fromLocal8Bit(png)}, &ok);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "reports/ReportCell.h"
 #include "reports/ReportLine.h"
 #include "tests/reports/ReportTestTable.h"
+#include "tests/support/RunProgram.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -12,14 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString run(const QString &program, const QStringList &arguments, bool *ok)
-{
-    QProcess process;
-    process.start(program, arguments);
-    *ok = process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 int darkPixels(const QImage &image, const QRect &r)
 {
@@ -101,7 +94,7 @@ TEST(PrintPdfTest, PagePrintsToPdf)
     ASSERT_TRUE(surface.PrintIt(&error)) << error.toStdString();
 
     bool ok = false;
-    const QString text = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, &ok);
+    const QString text = runProgram(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, &ok);
     ASSERT_TRUE(ok);
     for (const QString &expected :
         {QStringLiteral("会员卡号"), QStringLiteral("姓名"), QStringLiteral("Balance"), QStringLiteral("TESMAR-01"),
@@ -111,7 +104,7 @@ TEST(PrintPdfTest, PagePrintsToPdf)
 
     // At 96 dots per inch the raster is in page pixels again.
     const QString png = dir.filePath(QStringLiteral("page"));
-    run(QStringLiteral("pdftoppm"),
+    runProgram(QStringLiteral("pdftoppm"),
         {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, png},
         &ok);
     ASSERT_TRUE(ok);

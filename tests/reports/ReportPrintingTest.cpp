@@ -21,16 +21,6 @@
 
 namespace {
 
-// Every file left under the program's Temp folder.
-QStringList filesUnderTemp(const TempProgramDir &home)
-{
-    QStringList out;
-    QDirIterator it(home.filePath("Temp"), QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        out << it.next();
-    return out;
-}
-
 int inkedSheets(const QList<QImage> &sheets)
 {
     int n = 0;

@@ -19,15 +19,6 @@
 
 namespace {
 
-QStringList filesUnderTemp(const TempProgramDir &home)
-{
-    QStringList out;
-    QDirIterator it(home.filePath("Temp"), QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        out << it.next();
-    return out;
-}
-
 QString firstText(const TParvelReport &surface)
 {
     if (surface.LineList().isEmpty() || surface.LineList().first()->Cells().isEmpty())

@@ -11,6 +11,7 @@
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TypeText.h"
+#include "tests/support/ColumnProbe.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -26,10 +27,6 @@ using platform::FieldType;
 
 namespace {
 
-QString probeSql(const QString &object, const QString &name)
-{
-    return QStringLiteral("select 1 from [syscolumns] where id=object_id('%1') and name='%2'").arg(object, name);
-}
 QString objectSql(const QString &name)
 {
     return QStringLiteral("select 1 from [sysobjects] where name='%1'").arg(name);

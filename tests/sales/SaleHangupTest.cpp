@@ -10,7 +10,7 @@ using platform::Value;
 
 namespace {
 
-struct Line
+struct HangupLine
 {
     const char *goods;
     double scrprice, rate, qty, price, amt;
@@ -18,7 +18,7 @@ struct Line
     const char *ywyName;
 };
 
-void fill(MemDataSet &set, bool salesmanColumns, const QList<Line> &lines)
+void fillHangup(MemDataSet &set, bool salesmanColumns, const QList<HangupLine> &lines)
 {
     QList<platform::FieldDef> fields {{"ID", FieldType::String}, {"T_L_GOODS_ID", FieldType::String},
         {"SCRPRICE", FieldType::Float}, {"DISCRATE", FieldType::Float}, {"QTY", FieldType::Float},
@@ -27,7 +27,7 @@ void fill(MemDataSet &set, bool salesmanColumns, const QList<Line> &lines)
         fields << platform::FieldDef {"T_L_YEWUYUAN_ID", FieldType::String}
                << platform::FieldDef {"T_L_YEWUYUAN_NAME", FieldType::WideString};
     set.setFields(fields);
-    for (const Line &l : lines) {
+    for (const HangupLine &l : lines) {
         std::vector<Value> row {
             QStringLiteral("SCREEN"), QString::fromLatin1(l.goods), l.scrprice, l.rate, l.qty, l.price, l.amt};
         if (salesmanColumns) {
@@ -63,7 +63,7 @@ const char *const LineInsert = "insert into T_L_HANGUPD_NEW(ID, MID, T_L_GOODS_I
 TEST(SaleHangup, SaveBatchWritesHeaderAndLinesInOneTransaction)
 {
     MemDataSet lines;
-    fill(lines, true, {{"G1", 3, 0.9, 1, 2.7, 0.1, "", ""}, {"G'2", 30, 0.85, 2.5, 25.5, 0.2, "Y2", "李'四"}});
+    fillHangup(lines, true, {{"G1", 3, 0.9, 1, 2.7, 0.1, "", ""}, {"G'2", 30, 0.85, 2.5, 25.5, 0.2, "Y2", "李'四"}});
     const std::string expected = std::string("SET XACT_ABORT ON; BEGIN TRAN; ") + HeaderInsert
         + "'H1','C1','S1',0.3,'Y1','O''Neil','it''s for ''); drop table x --','U1',getdate()); " + LineInsert
         + "'G1',3,0.9,1,2.7,0.1,'',''); " + LineInsert + "'G''2',30,0.85,2.5,25.5,0.2,'Y2','李''四'); COMMIT";
@@ -74,7 +74,7 @@ TEST(SaleHangup, SaveBatchWritesHeaderAndLinesInOneTransaction)
 TEST(SaleHangup, LinesWithoutSalesmanColumnsWriteEmptySalesmen)
 {
     MemDataSet lines;
-    fill(lines, false, {{"G1", 10, 0.85, 3, 8.5, 25.5, "", ""}});
+    fillHangup(lines, false, {{"G1", 10, 0.85, 3, 8.5, 25.5, "", ""}});
     HangupBill b = bill();
     b.salesmanId.clear();
     b.salesmanName.clear();

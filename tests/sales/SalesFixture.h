@@ -12,17 +12,13 @@
 #include "tests/support/FormRecorder.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/TestText.h"
 
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 // One open visit as the board's view answers it.
 struct Visit

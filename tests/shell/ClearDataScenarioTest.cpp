@@ -21,7 +21,7 @@ namespace {
 
 const QString Question = QStringLiteral("初始化后，数据将清空并无法找回，确定要执行操作吗？");
 
-QString logRow(const QString &text)
+QString clearDataLogRow(const QString &text)
 {
     return QStringLiteral("insert into T_L_LOG(ID,LOGTYPE,T_L_EMPLOY_ID,CREATEDATE,DESCRIPTION) VALUES(newid(),2,'-1',"
                           "getdate(),")
@@ -128,8 +128,8 @@ TEST_F(ClearDataScenario, TheClearingRunsLogsAndEndsTheProgram)
     EXPECT_EQ(QApplication::exec(), 0) << "the program ends, without the exit sequence's log row";
     EXPECT_EQ(boxes.last().text, QStringLiteral("系统初始化成功，系统自动关闭，请重新运行！"));
     EXPECT_EQ(sql.plainTexts(),
-        (QStringList {QStringLiteral("exec PRO_CLEARDATA 1"), logRow(QStringLiteral("系统初始化")),
-            logRow(QStringLiteral("退出系统"))}));
+        (QStringList {QStringLiteral("exec PRO_CLEARDATA 1"), clearDataLogRow(QStringLiteral("系统初始化")),
+            clearDataLogRow(QStringLiteral("退出系统"))}));
 }
 
 TEST_F(ClearDataScenario, ExcelBackupExportsMembersThenCountBalances)

@@ -10,6 +10,7 @@
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/SqlDouble.h"
 #include "tests/support/TempProgramDir.h"
+#include "tests/support/SignInSql.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -31,12 +32,6 @@ QString registrySelect(const QString &account)
 {
     return QStringLiteral("select * from [VI_DAZUDID].DBO.T_L_DBINFO where CODE='") + account
         + QStringLiteral("' and DBTYPE='QZ_TESMAR'");
-}
-
-QString employeeSelect(const QString &password)
-{
-    return QStringLiteral("select * from T_L_EMPLOY where CODE='001' and isnull(PASSWORD,'')='") + password
-        + QStringLiteral("' and ISNULL(ISSTOP,0)=0");
 }
 
 const QList<platform::FieldDef> RegistryFields {

@@ -13,6 +13,7 @@
 #include "tests/support/SqlDouble.h"
 #include "tests/support/TempProgramDir.h"
 #include "tests/support/MenuSql.h"
+#include "tests/support/SignInSql.h"
 
 #include <QAction>
 #include <QLabel>
@@ -28,20 +29,8 @@ using platform::FieldType;
 
 namespace {
 
-const QList<platform::FieldDef> MenuFields {
-    {"CODE", FieldType::String},
-    {"NAME", FieldType::String},
-    {"MENULEVEL", FieldType::Integer},
-    {"PARENT", FieldType::String},
-    {"SEQ", FieldType::Integer},
-    {"TYPE", FieldType::String},
-    {"FormClass", FieldType::String},
-    {"Mod", FieldType::String},
-    {"HAVENEXT", FieldType::Integer},
-};
-
 // One row of each kind the hiding treats apart.
-const QList<QList<platform::Value>> MenuRows {
+const QList<QList<platform::Value>> CloudMenuRows {
     {"SYS", "系统管理", 1, "", 1, "", "", "", 1},
     {"MEMLIST", "会员列表", 2, "SYS", 2, "MDILIST", "TfrmF_ClientList", "T_L_CLIENT", 0},
     {"SECRET", "机密模块", 2, "SYS", 3, "MODAL", "TfrmF_About", "", 0},
@@ -50,12 +39,6 @@ const QList<QList<platform::Value>> MenuRows {
     {"EXITROW", "退出系统", 2, "SYS", 6, "EXIT", "", "", 0},
     {"-", "不受控", 2, "SYS", 7, "MODAL", "TfrmF_About", "", 0},
 };
-
-QString employeeSelect(const QString &code, const QString &password)
-{
-    return QStringLiteral("select * from T_L_EMPLOY where CODE='") + code
-        + QStringLiteral("' and isnull(PASSWORD,'')='") + password + QStringLiteral("' and ISNULL(ISSTOP,0)=0");
-}
 
 // The program started in cloud mode against the registry and the account's database on
 // one application-server peer.
@@ -78,7 +61,7 @@ protected:
         sql.on(employeeSelect("000", "admin")).rows(employee, {{"-1", "管理员", "S01"}});
         sql.on(QStringLiteral("select NAME from T_L_SHOP where ID='S01'"))
             .rows({{"NAME", FieldType::WideString}}, {{"总店"}});
-        sql.on(MenuSql).rows(MenuFields, MenuRows);
+        sql.on(MenuSql).rows(MenuFields, CloudMenuRows);
         hideMenu(1);
         // Every right is controlled; E1 holds three of them.
         sql.onPattern(QStringLiteral("^select \\* from T_L_PRI where PRI="))

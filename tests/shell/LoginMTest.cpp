@@ -6,6 +6,7 @@
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/SqlDouble.h"
 #include "tests/support/TempProgramDir.h"
+#include "tests/support/SignInSql.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -16,12 +17,6 @@ using platform::FieldType;
 using platform::MessageKind;
 
 namespace {
-
-QString employeeSelect(const QString &password)
-{
-    return QStringLiteral("select * from T_L_EMPLOY where CODE='001' and isnull(PASSWORD,'')='") + password
-        + QStringLiteral("' and ISNULL(ISSTOP,0)=0");
-}
 
 class LoginMTest : public ::testing::Test
 {

@@ -13,6 +13,7 @@
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TdsPeer.h"
 #include "tests/support/TempProgramDir.h"
+#include "tests/support/SignInSql.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -24,9 +25,6 @@ using platform::FieldType;
 
 namespace {
 
-const QString EmployeeSelect = QStringLiteral(
-    "select * from T_L_EMPLOY where CODE='001' and isnull(PASSWORD,'')='602517' and ISNULL(ISSTOP,0)=0");
-const QString KnownSelect = QStringLiteral("Select 1 From sysdatabases where name='QZ_TESMAR'");
 const QString LogInsert
     = QStringLiteral("insert into T_L_LOG(ID,LOGTYPE,T_L_EMPLOY_ID,CREATEDATE,DESCRIPTION) "
                      "VALUES(newid(),1,'6F9619FF-8B86-D011-B42D-00C04FC964FF',getdate(),'登陆系统')");

@@ -10,6 +10,7 @@
 #include "tests/support/ModalDriver.h"
 #include "tests/support/SqlDouble.h"
 #include "tests/support/TempProgramDir.h"
+#include "tests/support/SignInSql.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -24,9 +25,6 @@ using platform::MessageKind;
 
 namespace {
 
-const QString EmployeeSelect = QStringLiteral(
-    "select * from T_L_EMPLOY where CODE='001' and isnull(PASSWORD,'')='602517' and ISNULL(ISSTOP,0)=0");
-const QString KnownSelect = QStringLiteral("Select 1 From sysdatabases where name='QZ_TESMAR'");
 const QString SqlUnit = QStringLiteral("mssql-server");
 
 class LoginSTest : public ::testing::Test

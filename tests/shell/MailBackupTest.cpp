@@ -27,7 +27,7 @@ using platform::FieldType;
 
 namespace {
 
-const QList<platform::FieldDef> OptionFields = {{"NAME", FieldType::String}, {"VALUE", FieldType::String}};
+const QList<platform::FieldDef> MailOptionFields = {{"NAME", FieldType::String}, {"VALUE", FieldType::String}};
 
 // The attachment of a received message: its file name and its bytes.
 struct Attachment
@@ -191,7 +191,7 @@ TEST_F(MailBackup, TestMailThenSaveWithTheSealedPassword)
 {
     SmtpSink sink(QStringLiteral("shop@example.com"), QStringLiteral("s3cret!"));
     ASSERT_TRUE(sink.isRunning());
-    sql.on(QStringLiteral("select * from T_F_ACCOPT")).rows(OptionFields, {{"ZIP", "1"}});
+    sql.on(QStringLiteral("select * from T_F_ACCOPT")).rows(MailOptionFields, {{"ZIP", "1"}});
     start();
     dir.writeFile(QStringLiteral("DevLocal.ini"), "[Dev]\r\nPort=COM3\r\n");
     openSettings([&](TfrmF_BackupDBToMail *form) {

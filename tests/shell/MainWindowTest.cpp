@@ -68,18 +68,6 @@ public:
     }
 };
 
-const QList<platform::FieldDef> MenuFields {
-    {"CODE", FieldType::String},
-    {"NAME", FieldType::String},
-    {"MENULEVEL", FieldType::Integer},
-    {"PARENT", FieldType::String},
-    {"SEQ", FieldType::Integer},
-    {"TYPE", FieldType::String},
-    {"FormClass", FieldType::String},
-    {"Mod", FieldType::String},
-    {"HAVENEXT", FieldType::Integer},
-};
-
 // Three levels, a separator, and a row whose parent the database left out as hidden.
 const QList<QList<platform::Value>> MenuRows {
     {"SYS", "系统管理", 1, "", 1, "", "", "", 1},

@@ -16,13 +16,13 @@ using platform::Value;
 
 namespace {
 
-const QList<platform::FieldDef> MenuFields
+const QList<platform::FieldDef> MenuSetFields
     = {{"ID", FieldType::Integer}, {"CODE", FieldType::String}, {"NAME", FieldType::String},
         {"MENULEVEL", FieldType::Integer}, {"PARENT", FieldType::String}, {"SEQ", FieldType::Integer},
         {"HIDE", FieldType::Integer}, {"ACTNAME", FieldType::String}, {"TYPE", FieldType::String},
         {"FormClass", FieldType::String}, {"Mod", FieldType::String}, {"HAVENEXT", FieldType::Integer}};
 
-const QList<QList<Value>> MenuRows = {{1, "SYS", "系统", 1, "", 1, 0, "", "", "", "", 1},
+const QList<QList<Value>> MenuSetRows = {{1, "SYS", "系统", 1, "", 1, 0, "", "", "", "", 1},
     {2, "MENUSET", "菜单控制器", 2, "SYS", 2, 0, "", "MDILIST", "TfrmF_MenuSet", "", 0}};
 
 // The designer opened from its menu row of the real main window, on the SQL double.
@@ -33,8 +33,8 @@ protected:
     {
         SignedInMain::SetUp();
         RegisterDictionaryForms();
-        sql.on(MenuSql).rows(MenuFields, MenuRows);
-        sql.on("select * from T_L_MENU order by MENULEVEL,SEQ").rows(MenuFields, MenuRows);
+        sql.on(MenuSql).rows(MenuSetFields, MenuSetRows);
+        sql.on("select * from T_L_MENU order by MENULEVEL,SEQ").rows(MenuSetFields, MenuSetRows);
     }
 
     TfrmF_MenuSet *openDesigner()
@@ -78,9 +78,9 @@ TEST_F(MenuSetScenarioTest, AMenuRowAddedInTheDesignerShowsAfterTheNextStart)
     EXPECT_EQ(boxes.count(), 0);
 
     // The table now holds the row; the menu of this start is as it was.
-    QList<QList<Value>> rows = MenuRows;
+    QList<QList<Value>> rows = MenuSetRows;
     rows.append({3, "VIPLIST", "会员档案", 2, "SYS", 3, 0, "actVip", Value(), Value(), Value(), 0});
-    sql.on(MenuSql).rows(MenuFields, rows);
+    sql.on(MenuSql).rows(MenuSetFields, rows);
     EXPECT_FALSE(main->findChild<QAction *>(QStringLiteral("btnVIPLIST")));
 
     main->close();

@@ -9,6 +9,7 @@
 #include "tests/support/ModalDriver.h"
 #include "tests/support/SignedInMain.h"
 #include "tests/support/MenuSql.h"
+#include "tests/support/OptionSql.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -19,8 +20,6 @@
 using platform::FieldType;
 
 namespace {
-
-const QList<platform::FieldDef> OptionFields {{"NAME", FieldType::WideString, 50}, {"VALUE", FieldType::WideString, 0}};
 
 class SettingsScenario : public SignedInMain
 {

@@ -15,6 +15,7 @@
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/ScreenSheet.h"
+#include "tests/support/OptionSql.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -31,7 +32,6 @@ using platform::FieldType;
 namespace {
 
 const QString OptionsSelect = QStringLiteral("select * from T_F_ACCOPT");
-const QList<platform::FieldDef> OptionFields {{"NAME", FieldType::WideString, 50}, {"VALUE", FieldType::WideString, 0}};
 
 // Counts the option reloads the dialog asks of the main window.
 class ReloadTarget : public QWidget

@@ -15,16 +15,6 @@ using platform::Value;
 
 namespace {
 
-const FieldDef W(const char *name)
-{
-    return {QLatin1String(name), FieldType::WideString, 0};
-}
-
-const FieldDef I(const char *name)
-{
-    return {QLatin1String(name), FieldType::Integer, 0};
-}
-
 void moduleTable(SqlDouble &sql)
 {
     sql.on(QStringLiteral("select * from T_DD_MOD_TABLE"))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/AppVar.h"
+#include "platform/ColumnStore.h"
 #include "platform/FieldValue.h"
 #include "tests/support/FormRecorder.h"
 #include "tests/support/MessageRecorder.h"
@@ -10,6 +11,17 @@
 #include <gtest/gtest.h>
 
 class TfrmStockBill;
+
+// Columns of the scripted tables: a wide text, an integer.
+inline platform::FieldDef W(const char *name)
+{
+    return {QLatin1String(name), platform::FieldType::WideString, 0};
+}
+
+inline platform::FieldDef I(const char *name)
+{
+    return {QLatin1String(name), platform::FieldType::Integer, 0};
+}
 
 // The shared objects on the SQL double with the dictionary fixture and the stock modules
 // over it, signed in as employee 0001 of shop S1:

@@ -11,19 +11,9 @@ using platform::Value;
 
 namespace {
 
-FieldDef W(const char *name)
-{
-    return {QLatin1String(name), FieldType::WideString, 0};
-}
-
 FieldDef F(const char *name)
 {
     return {QLatin1String(name), FieldType::Float, 0};
-}
-
-FieldDef I(const char *name)
-{
-    return {QLatin1String(name), FieldType::Integer, 0};
 }
 
 struct RuleTable
@@ -37,7 +27,7 @@ const RuleTable Rules[] = {{"T_L_GOODS_ID", "T_L_GOODS", "商品"}, {"T_L_GOODS_
     {"T_L_GOODS_ID", "T_L_GOODS", "商品"}, {"T_L_GOODS_JC_ID", "T_L_GOODS_JC", "计次商品"},
     {"T_L_GOODS_JS_ID", "T_L_GOODS_JS", "计时项目"}};
 
-void moduleTable(SqlDouble &sql)
+void tiChengModuleTable(SqlDouble &sql)
 {
     // MOD, LBL, VIW, EDITFORM, ORDERBY, BASE, TREEMOD, TREEMODFIELD, CHILD, OPELIST1, OPELIST2, RPTSQL, PRINTMOD,
     // FINDVIEW, PROPERTY, ISTREE, SEQ, ISSYS, ISNOTINSERT, ISNOTEDIT
@@ -141,7 +131,7 @@ namespace TiChengFixture {
 
 void load(SqlDouble &sql)
 {
-    moduleTable(sql);
+    tiChengModuleTable(sql);
     ruleModules(sql);
     templates(sql);
     items(sql);

@@ -6,18 +6,13 @@
 #include "tests/support/FakeTextMeasurer.h"
 
 #include "platform/MemDataSet.h"
+#include "tests/support/TestText.h"
 
 #include <QBuffer>
 
 #include <ostream>
 
 #include <gtest/gtest.h>
-
-// Readable texts in the failure messages of page dumps.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 // Templates for the run-time report written as code: lines of equal cells 100 pixels wide,
 // each cell a plain text or a binding ("D:AMT", "M:NAME", "`:PAGENUM", "^:PAGENUM",

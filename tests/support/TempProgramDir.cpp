@@ -3,6 +3,7 @@
 #include "platform/ProgramDir.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -54,4 +55,13 @@ bool TempProgramDir::isOwnerOnly(const QString &name) const
     const QFileDevice::Permissions permissions = QFile::permissions(filePath(name));
     return QFile::exists(filePath(name)) && (permissions & others) == 0
         && permissions.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+QStringList filesUnderTemp(const TempProgramDir &home)
+{
+    QStringList out;
+    QDirIterator it(home.filePath("Temp"), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << it.next();
+    return out;
 }

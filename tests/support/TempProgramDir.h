@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 // A fresh, empty program folder for one test: TESMAR_HOME points to a temporary
@@ -28,3 +29,6 @@ private:
     bool m_hadHome = false;
     QByteArray m_oldHome;
 };
+
+// Every file left under the program's Temp folder (its sub-folders too).
+QStringList filesUnderTemp(const TempProgramDir &home);
