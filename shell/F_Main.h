@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 
 class DBPkg;
@@ -195,6 +196,7 @@ private:
     QLabel *m_panels[5] = {};
     QLabel *m_gls1 = nullptr;
     bool m_built = false;
+    QRect m_shownGeometry; // at the first show, before the contents were made
     bool m_started = false;
     QPointer<QObject> m_paintGate; // holds the first paint back until the sign-in has painted
     bool m_closing = false;
