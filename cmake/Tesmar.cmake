@@ -2,7 +2,9 @@
 # headers are parsed once per batch instead of once per unit (TESMAR_UNITY=OFF builds
 # unit by unit, as a check that each one includes what it uses).
 option(TESMAR_UNITY "Compile the units of each library and test program in batches" ON)
-set(TESMAR_UNITY_BATCH 8 CACHE STRING "Units compiled as one in a unity build")
+# Each batch parses the Qt headers and writes their debug information once: a batch of 16
+# took about a third less CPU than two batches of 8 (on 2 cores the build is CPU-bound).
+set(TESMAR_UNITY_BATCH 16 CACHE STRING "Units compiled as one in a unity build")
 include(${CMAKE_CURRENT_LIST_DIR}/UnityAlone.cmake)
 
 # The test programs' own units (and their support library) in a RelWithDebInfo build:
