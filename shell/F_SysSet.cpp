@@ -236,7 +236,8 @@ QWidget *TfrmF_SysSet::phonePage()
     const QList<QList<QWidget *>> rows = {
         {label(w, "IP前缀："), inlineRow(w, {settingLineEdit(w, "edtIP", "", 120)})},
         {label(w, "外线加拨："),
-            inlineRow(w, {settingLineEdit(w, "edtOutNumber", "", 120), label(w, "（如17951，无需加拨留空，仅限外地号码）")})},
+            inlineRow(
+                w, {settingLineEdit(w, "edtOutNumber", "", 120), label(w, "（如17951，无需加拨留空，仅限外地号码）")})},
         {label(w, "并等待"), inlineRow(w, {settingLineEdit(w, "edtDailWait", "", 120), label(w, "毫秒后拨号")})},
         {label(w, "录音方式："),
             inlineRow(w,
@@ -244,8 +245,11 @@ QWidget *TfrmF_SysSet::phonePage()
                     {QStringLiteral("所有通话录音"), QStringLiteral("所有去电录音"),
                         QStringLiteral("所有来电录音")})})},
         {label(w, "通话时长小于"),
-            inlineRow(w, {settingLineEdit(w, "edtPhoneCallTime", "0", 120), label(w, "秒不记入通话记录（0表示都计入通话记录）")})},
-        {label(w, "通话时长小于"), inlineRow(w, {settingLineEdit(w, "edtRecordEffCallTime", "0", 120), label(w, "秒不记录录音")})},
+            inlineRow(w,
+                {settingLineEdit(w, "edtPhoneCallTime", "0", 120),
+                    label(w, "秒不记入通话记录（0表示都计入通话记录）")})},
+        {label(w, "通话时长小于"),
+            inlineRow(w, {settingLineEdit(w, "edtRecordEffCallTime", "0", 120), label(w, "秒不记录录音")})},
     };
     for (int r = 0; r < rows.size(); ++r) {
         grid->addWidget(rows[r][0], r, 0, Qt::AlignRight);
@@ -293,7 +297,8 @@ QWidget *TfrmF_SysSet::passwordPage()
 {
     QWidget *w = page(pgc1, "tsPassword", "密码设置");
     auto *grid = new QGridLayout;
-    grid->addWidget(inlineRow(w, {label(w, "会员卡初始密码："), settingLineEdit(w, "edtClientPass", "", 120)}), 0, 0, 1, 2);
+    grid->addWidget(
+        inlineRow(w, {label(w, "会员卡初始密码："), settingLineEdit(w, "edtClientPass", "", 120)}), 0, 0, 1, 2);
     const QList<QWidget *> items = checks(w,
         {{"chkFastCostPass", "快速消费需要密码"}, {"chkJCCostPass", "计次消费需要密码"},
             {"chkGoodsCostPass", "商品消费需要密码"}, {"chkJFDHPass", "积分兑换需要密码"},
@@ -425,7 +430,9 @@ QWidget *TfrmF_SysSet::payPage()
     };
     auto *alipay = sysSetNamed(new QGroupBox(QStringLiteral("支付宝接口设置"), w), "grpAlipay");
     // The private key is pasted into a masked box: its lines are kept, never shown.
-    form(alipay, {{"支付宝APPID：", settingLineEdit(alipay, "edtAPAppID")}, {"支付宝应用私钥：", settingLineEdit(alipay, "edtAPPKey")}});
+    form(alipay,
+        {{"支付宝APPID：", settingLineEdit(alipay, "edtAPAppID")},
+            {"支付宝应用私钥：", settingLineEdit(alipay, "edtAPPKey")}});
 
     auto *wechat = sysSetNamed(new QGroupBox(QStringLiteral("微信接口设置"), w), "grpWeChat");
     auto *kinds = new QWidget(wechat);
@@ -439,7 +446,8 @@ QWidget *TfrmF_SysSet::payPage()
     kindRow->addStretch(1);
     const QList<QWidget *> fields = form(wechat,
         {{"商户类型：", kinds}, {"公共账号AppId：", settingLineEdit(wechat, "edtWXAppID")},
-            {"微信商户号：", settingLineEdit(wechat, "edtWXSHOPID")}, {"API密钥：", settingLineEdit(wechat, "edtWXSecret")},
+            {"微信商户号：", settingLineEdit(wechat, "edtWXSHOPID")},
+            {"API密钥：", settingLineEdit(wechat, "edtWXSecret")},
             {"微信子商户号：", settingLineEdit(wechat, "edtWXSubShop")}});
     m_simpleShopFields = fields.mid(2, 6);
     m_specialShopFields = fields.mid(8, 2);
