@@ -124,6 +124,30 @@ QString ReportLayout::capitals(long double value)
     return text;
 }
 
+ReportLayout::FieldRead ReportLayout::readFieldAmount(const QString &name, ReportAmount *amount)
+{
+    platform::MemDataSet *ds = name.startsWith(u'D') ? m_r.m_detail : m_r.m_master;
+    if (!ds || !ds->isActive() || ds->eof() || ds->recNo() < 0)
+        return FieldRead::Nothing;
+    m_lastRead = ds;
+    const int col = ds->findField(TParvelReportStyle::StripSourcePrefix(name));
+    std::optional<ReportAmount> read;
+    if (col >= 0) {
+        const platform::Value value = ds->value(col);
+        // A number is taken as it is: its shortest text may be written with an exponent.
+        if (isNumericField(ds->fields().at(col).type) && value.hasValue())
+            read = ReportAmount::fromReal(value.toDouble());
+        else
+            read = ReportAmount::fromText(value.toString().remove(u','));
+    }
+    if (!read) {
+        m_r.m_calculateError = QStringLiteral("Exception");
+        return FieldRead::Error;
+    }
+    *amount = *read;
+    return FieldRead::Amount;
+}
+
 QString ReportLayout::SubstituteFields(const QString &expression)
 {
     static const QString operators = QStringLiteral("+-*/()");
@@ -138,26 +162,17 @@ QString ReportLayout::SubstituteFields(const QString &expression)
             out += name;
             return;
         }
-        platform::MemDataSet *ds = name.startsWith(u'D') ? m_r.m_detail : m_r.m_master;
-        if (!ds || !ds->isActive() || ds->eof() || ds->recNo() < 0)
+        ReportAmount amount;
+        switch (readFieldAmount(name, &amount)) {
+        case FieldRead::Nothing:
             return;
-        m_lastRead = ds;
-        const int col = ds->findField(TParvelReportStyle::StripSourcePrefix(name));
-        std::optional<ReportAmount> amount;
-        if (col >= 0) {
-            const platform::Value value = ds->value(col);
-            // A number is taken as it is: its shortest text may be written with an exponent.
-            if (isNumericField(ds->fields().at(col).type) && value.hasValue())
-                amount = ReportAmount::fromReal(value.toDouble());
-            else
-                amount = ReportAmount::fromText(value.toString().remove(u','));
-        }
-        if (!amount) {
-            m_r.m_calculateError = QStringLiteral("Exception");
+        case FieldRead::Error:
             out += u'0';
             return;
+        case FieldRead::Amount:
+            out += amount.toText();
+            return;
         }
-        out += amount->toText();
     };
     for (const QChar c : expression) {
         if (operators.contains(c)) {
@@ -180,26 +195,45 @@ QString ReportLayout::GetAggregateText(const QString &expression, const QString 
     return QString();
 }
 
+std::optional<ReportAmount> ReportLayout::aggregateAmount(const TCalculateCell &aggregate)
+{
+    // An expression that is one field in brackets comes to the field's amount: its text read
+    // back gives the same amount, within a range where a long double holds every unit exactly.
+    if (!aggregate.SoleName.isEmpty()) {
+        ReportAmount amount;
+        switch (readFieldAmount(aggregate.SoleName, &amount)) {
+        case FieldRead::Nothing:
+            return std::nullopt;
+        case FieldRead::Error:
+            return ReportAmount();
+        case FieldRead::Amount:
+            if (qAbs(amount.units()) < (qint64(1) << 52))
+                return amount;
+            break;
+        }
+    }
+    const QString text = SubstituteFields(aggregate.CellField);
+    if (text.isEmpty())
+        return std::nullopt;
+    return ReportAmount::fromReal(evaluate(text));
+}
+
 void ReportLayout::accumulateAggregates(const TReportLine *tl)
 {
     // Footers often sum the same expression (table, page, summary): it is worked out once a row.
-    QString lastExpression;
-    QString text;
-    long double value = 0;
+    const QString *lastExpression = nullptr;
+    std::optional<ReportAmount> value;
     for (TCalculateCell &aggregate : m_aggregates) {
-        if (aggregate.CellField != lastExpression || lastExpression.isEmpty()) {
-            lastExpression = aggregate.CellField;
-            text = SubstituteFields(aggregate.CellField);
-            value = text.isEmpty() ? 0 : evaluate(text);
+        if (!lastExpression || aggregate.CellField != *lastExpression || lastExpression->isEmpty()) {
+            lastExpression = &aggregate.CellField;
+            value = aggregateAmount(aggregate);
         }
-        if (text.isEmpty())
+        if (!value)
             continue;
-        const QString field = aggregate.CellField.mid(3, aggregate.CellField.size() - 4);
-        std::optional<ReportAmount> amount = ReportAmount::fromReal(value);
-        if (!amount)
-            continue;
+        std::optional<ReportAmount> amount = value;
         if (const ReportFieldAttribute *a = attributeOfFormula(aggregate.CellField); a && a->Decimals >= 0)
             *amount = amount->rounded(a->Decimals, Rounding::HalfAwayFromZero);
+        const QString &field = aggregate.Field;
         const bool money = std::any_of(tl->Cells().cbegin(), tl->Cells().cend(),
             [&field](const TReportCell *c) { return c->CellPrintContain() == field && c->CellType() == IsMoney; });
         if (money)

@@ -21,6 +21,28 @@ bool holdsBinding(const TReportLine *line, char16_t binding)
     return false;
 }
 
+// The field an expression is when it is nothing but one field in balanced brackets
+// ("((D.AMT))" gives D.AMT); empty for anything else, a number among them.
+QString SoleFieldOf(const QString &expression)
+{
+    qsizetype open = 0;
+    while (open < expression.size() && expression.at(open) == u'(')
+        ++open;
+    qsizetype close = expression.size();
+    while (close > open && expression.at(close - 1) == u')')
+        --close;
+    if (open != expression.size() - close)
+        return QString();
+    const QString name = expression.mid(open, close - open).trimmed();
+    for (const QChar c : name) {
+        if (QStringLiteral("+-*/()").contains(c))
+            return QString();
+    }
+    if (std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.isDigit() || c == u'.'; }))
+        return QString();
+    return name;
+}
+
 } // namespace
 
 ReportLayout::ReportLayout(TParvelReportStyle &report, bool isBill, bool counting)
@@ -118,6 +140,8 @@ void ReportLayout::collectAggregates()
                 continue;
             aggregate.ArraryProperty = AggregateBand(band);
             aggregate.SumOpen = cell->CellPrintContain().contains(QStringLiteral("求和("));
+            aggregate.Field = aggregate.CellField.mid(3, aggregate.CellField.size() - 4);
+            aggregate.SoleName = SoleFieldOf(aggregate.CellField);
             m_aggregates.append(aggregate);
         }
     }

@@ -67,6 +67,8 @@ struct TCalculateCell
     QString ArraryProperty; // the band it belongs to
     ReportAmount SumDate;
     bool SumOpen = false; // a running sum (求和)
+    QString Field; // the field the sum shows in a money cell of the row ("(D.AMT)" gives AMT)
+    QString SoleName; // the one field the expression is, in any brackets ("(D.AMT)" gives D.AMT)
 };
 
 // One layout of a run-time report: the band walk over the template lines, the cells'
@@ -118,6 +120,9 @@ private:
     bool fieldText(const TReportCell *tc, ReportCellFields &f, QImage &picture);
     QString formulaText(const TReportCell *tc);
     QString SubstituteFields(const QString &expression);
+    enum class FieldRead { Nothing, Error, Amount };
+    FieldRead readFieldAmount(const QString &name, ReportAmount *amount);
+    std::optional<ReportAmount> aggregateAmount(const TCalculateCell &aggregate);
     QString GetAggregateText(const QString &expression, const QString &band) const;
     QString valueText(const TReportCell *tc, long double value, const QString &format);
     QString capitals(long double value);
