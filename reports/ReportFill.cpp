@@ -117,9 +117,13 @@ QString ReportLayout::capitals(long double value)
 {
     QString text;
     // An amount too large for capitals is said once per layout, not once per cell.
-    if (!MoneyToChinese(value, text) && !m_counting && !m_overflowShown) {
-        m_overflowShown = true;
-        ReportWarning(QStringLiteral("提示"), text);
+    if (!MoneyToChinese(value, text) && !m_overflowShown) {
+        if (m_counting) {
+            m_totalsFixed = true;
+        } else {
+            m_overflowShown = true;
+            ReportWarning(QStringLiteral("提示"), text);
+        }
     }
     return text;
 }
@@ -344,8 +348,11 @@ bool ReportLayout::cellText(const TReportCell *tc, ReportCellFields &f, QImage &
     switch (tc->CellPrintProperty()) {
     case CellBinding::Variable:
         f.CellText = m_r.GetSystemVarText(tc->CellPrintContain());
+        m_fillShowsTotal = ShowsTotal(tc->CellPrintContain());
         break;
     case CellBinding::LastPageVariable: {
+        if (ShowsTotal(tc->CellPrintContain()))
+            m_totalsFixed = true;
         // Before any data was read, the detail set tells whether the report's data is all shown.
         const platform::MemDataSet *read = m_lastRead ? m_lastRead : m_r.m_detail;
         if (!read || read->eof())
@@ -365,14 +372,19 @@ bool ReportLayout::cellText(const TReportCell *tc, ReportCellFields &f, QImage &
         f.CellText = source;
         break;
     }
+    maskText(tc, f.CellText);
+    return true;
+}
+
+void ReportLayout::maskText(const TReportCell *tc, QString &text) const
+{
     if (m_r.FieldAttributeList.isEmpty())
-        return true;
+        return;
     const QString field = tc->CellPrintProperty() == CellBinding::Formula
         ? firstFieldOf(FormulaExpression(tc->CellPrintContain()))
         : tc->CellPrintContain();
-    if (const ReportFieldAttribute *a = attributeOf(field); a && a->Masked && !f.CellText.trimmed().isEmpty())
-        f.CellText = QStringLiteral("***");
-    return true;
+    if (const ReportFieldAttribute *a = attributeOf(field); a && a->Masked && !text.trimmed().isEmpty())
+        text = QStringLiteral("***");
 }
 
 bool ReportLayout::fillLineCells(const TReportLine *tl, TReportLine *nl)
@@ -381,8 +393,10 @@ bool ReportLayout::fillLineCells(const TReportLine *tl, TReportLine *nl)
         && !m_pageBreakLine)
         accumulateAggregates(tl);
     for (const TReportCell *tc : tl->Cells()) {
-        if (m_r.SetCellProperty)
+        if (m_r.SetCellProperty) {
             m_r.SetCellProperty(&m_r);
+            m_totalsFixed = true;
+        }
         const ReportCellFields &s = tc->Fields();
         ReportCellFields f;
         f.CellType = s.CellType;
@@ -408,9 +422,16 @@ bool ReportLayout::fillLineCells(const TReportLine *tl, TReportLine *nl)
         if (s.CellType == IsBarCode)
             f.BarCodeStep = s.BarCodeStep;
         QImage picture = s.CellType == IsBmp ? tc->CellBmp() : QImage();
+        m_fillShowsTotal = false;
         if (!cellText(tc, f, picture))
             return false;
         TReportCell *cell = m_store->newCell(std::move(f));
+        if (m_fillShowsTotal) {
+            if (tc->OwnedCellCount() > 0 || tc->OwnerCell())
+                m_totalsFixed = true;
+            m_totalsCells.push_back(
+                {cell, tc, m_r.m_pageNum, m_r.m_tableNum, m_r.m_groupTableNum, m_r.m_groupTableCount, m_r.m_rowCount});
+        }
         nl->appendCell(cell);
         if (cell->CellType() == IsBmp)
             cell->setCellBmp(picture);
