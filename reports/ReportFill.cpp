@@ -11,6 +11,8 @@
 #include "platform/DateTimeText.h"
 #include "platform/MemDataSet.h"
 
+#include <cmath>
+
 using platform::FieldType;
 
 namespace {
@@ -43,8 +45,13 @@ bool isRateField(const QString &name)
 // float everywhere (0.1 + 0.2 shows 0.3, not its nearest float's 0.30000000000000004).
 QString numberText(const platform::Value &value, FieldType type)
 {
-    if (platform::isFloatType(type) && value.hasValue())
-        return controls::plainNumberText(value.toDouble());
+    if (platform::isFloatType(type) && value.hasValue()) {
+        // A whole number (most quantities) reads the same without the rounding to 15 digits.
+        const double number = value.toDouble();
+        if (std::fabs(number) < 1e15 && number == std::trunc(number) && !(number == 0 && std::signbit(number)))
+            return QString::number(qint64(number));
+        return controls::plainNumberText(number);
+    }
     return value.toString();
 }
 
