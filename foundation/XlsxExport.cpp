@@ -1,6 +1,6 @@
 #include "foundation/ExportWriters.h"
 
-#include <xlsxwriter.h>
+#include "foundation/XlsxLibrary.h"
 
 #include <QFile>
 
@@ -27,12 +27,13 @@ public:
         lxw_workbook_options options {};
         options.constant_memory = LXW_TRUE;
         options.use_zip64 = LXW_TRUE;
-        m_book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+        if (const XlsxLibrary *x = Xlsx())
+            m_book = x->workbook_new_opt(QFile::encodeName(path).constData(), &options);
     }
     ~XlsxBook()
     {
         if (m_book)
-            workbook_close(m_book);
+            XlsxCalls().workbook_close(m_book);
     }
     XlsxBook(const XlsxBook &) = delete;
     XlsxBook &operator=(const XlsxBook &) = delete;
@@ -40,12 +41,12 @@ public:
     lxw_workbook *get() const { return m_book; }
     lxw_worksheet *addSheet(const QString &name)
     {
-        return workbook_add_worksheet(m_book, name.isEmpty() ? nullptr : name.toUtf8().constData());
+        return XlsxCalls().workbook_add_worksheet(m_book, name.isEmpty() ? nullptr : name.toUtf8().constData());
     }
-    lxw_format *format() { return workbook_add_format(m_book); }
+    lxw_format *format() { return XlsxCalls().workbook_add_format(m_book); }
     lxw_error close()
     {
-        const lxw_error e = workbook_close(m_book);
+        const lxw_error e = XlsxCalls().workbook_close(m_book);
         m_book = nullptr;
         return e;
     }
@@ -72,25 +73,25 @@ lxw_error writeTypedCell(
     lxw_worksheet *sheet, lxw_row_t r, lxw_col_t c, const ExportColumn &column, const Value &value, lxw_format *format)
 {
     if (!value.hasValue())
-        return format ? worksheet_write_blank(sheet, r, c, format) : LXW_NO_ERROR;
+        return format ? XlsxCalls().worksheet_write_blank(sheet, r, c, format) : LXW_NO_ERROR;
     if (value.kind() == Value::Kind::Text && column.kind != ExportKind::Text)
-        return worksheet_write_string(sheet, r, c, cellText(value.toString()).constData(), format);
+        return XlsxCalls().worksheet_write_string(sheet, r, c, cellText(value.toString()).constData(), format);
     switch (column.kind) {
     case ExportKind::Integer:
     case ExportKind::Float:
-        return worksheet_write_number(sheet, r, c, value.toDouble(), format);
+        return XlsxCalls().worksheet_write_number(sheet, r, c, value.toDouble(), format);
     case ExportKind::Boolean:
-        return worksheet_write_boolean(sheet, r, c, value.toBool() ? 1 : 0, format);
+        return XlsxCalls().worksheet_write_boolean(sheet, r, c, value.toBool() ? 1 : 0, format);
     case ExportKind::Date:
     case ExportKind::Time:
     case ExportKind::DateTime:
-        return worksheet_write_number(sheet, r, c, SpreadsheetSerial(value), format);
+        return XlsxCalls().worksheet_write_number(sheet, r, c, SpreadsheetSerial(value), format);
     case ExportKind::Blob:
-        return worksheet_write_string(sheet, r, c, "二进制数据", format);
+        return XlsxCalls().worksheet_write_string(sheet, r, c, "二进制数据", format);
     case ExportKind::Text:
         break;
     }
-    return worksheet_write_string(sheet, r, c, cellText(value.toString()).constData(), format);
+    return XlsxCalls().worksheet_write_string(sheet, r, c, cellText(value.toString()).constData(), format);
 }
 
 // The shown width of a text in character cells: CJK and other wide characters take two.
@@ -111,7 +112,7 @@ ExportOutcome finish(XlsxBook &book, ExportTarget &target)
 {
     const lxw_error e = book.close();
     if (e != LXW_NO_ERROR)
-        return failed(QString::fromUtf8(lxw_strerror(e)));
+        return failed(QString::fromUtf8(XlsxCalls().lxw_strerror(e)));
     if (!target.commit())
         return failed(target.error());
     ExportOutcome o;
@@ -148,10 +149,10 @@ ExportOutcome WriteGridXlsx(const ExportSource &source, const QString &path)
     XlsxBook &book = open.book;
     lxw_worksheet *sheet = book.addSheet(QString());
     lxw_format *header = book.format();
-    format_set_bold(header);
+    XlsxCalls().format_set_bold(header);
     lxw_format *group = book.format();
-    format_set_bold(group);
-    format_set_bg_color(group, 0xE8E8E8);
+    XlsxCalls().format_set_bold(group);
+    XlsxCalls().format_set_bg_color(group, 0xE8E8E8);
     std::vector<lxw_format *> formats;
     for (int c = 0; c < visible.columns.size(); ++c) {
         const ExportColumn &column = visible.columns[c];
@@ -159,11 +160,11 @@ ExportOutcome WriteGridXlsx(const ExportSource &source, const QString &path)
         lxw_format *f = nullptr;
         if (!numberFormat.isEmpty()) {
             f = book.format();
-            format_set_num_format(f, numberFormat.toUtf8().constData());
+            XlsxCalls().format_set_num_format(f, numberFormat.toUtf8().constData());
         }
         formats.push_back(f);
-        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), std::max(1.0, column.width / 7.0), nullptr);
-        worksheet_write_string(sheet, 0, lxw_col_t(c), cellText(column.caption).constData(), header);
+        XlsxCalls().worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), std::max(1.0, column.width / 7.0), nullptr);
+        XlsxCalls().worksheet_write_string(sheet, 0, lxw_col_t(c), cellText(column.caption).constData(), header);
     }
     ExportRow row;
     lxw_row_t r = 1;
@@ -171,14 +172,14 @@ ExportOutcome WriteGridXlsx(const ExportSource &source, const QString &path)
         ReadExportRow(source, i, row);
         if (row.kind == ExportRowKind::Group) {
             const QString text = QString(row.level * 4, QLatin1Char(' ')) + row.text;
-            worksheet_write_string(sheet, r, 0, cellText(text).constData(), group);
+            XlsxCalls().worksheet_write_string(sheet, r, 0, cellText(text).constData(), group);
             continue;
         }
         for (int c = 0; c < visible.columns.size(); ++c) {
             const lxw_error e = writeTypedCell(sheet, r, lxw_col_t(c), visible.columns[c],
                 row.values[size_t(visible.index[size_t(c)])], formats[size_t(c)]);
             if (e != LXW_NO_ERROR)
-                return failed(QString::fromUtf8(lxw_strerror(e)));
+                return failed(QString::fromUtf8(XlsxCalls().lxw_strerror(e)));
         }
     }
     return finish(book, open.target);
@@ -196,11 +197,11 @@ ExportOutcome WriteFormattedXlsx(const ExportSource &source, const QString &path
     lxw_worksheet *sheet = book.addSheet(QString());
     auto songTi = [&book](const QString &numberFormat) {
         lxw_format *f = book.format();
-        format_set_font_name(f, kSongTi);
-        format_set_font_size(f, 9);
-        format_set_border(f, LXW_BORDER_THIN);
+        XlsxCalls().format_set_font_name(f, kSongTi);
+        XlsxCalls().format_set_font_size(f, 9);
+        XlsxCalls().format_set_border(f, LXW_BORDER_THIN);
         if (!numberFormat.isEmpty())
-            format_set_num_format(f, numberFormat.toUtf8().constData());
+            XlsxCalls().format_set_num_format(f, numberFormat.toUtf8().constData());
         return f;
     };
     lxw_format *caption = songTi(QString());
@@ -209,7 +210,8 @@ ExportOutcome WriteFormattedXlsx(const ExportSource &source, const QString &path
     for (int c = 0; c < visible.columns.size(); ++c) {
         formats.push_back(songTi(SpreadsheetNumberFormat(visible.columns[c])));
         cells.push_back(textCells(visible.columns[c].caption));
-        worksheet_write_string(sheet, 0, lxw_col_t(c), cellText(visible.columns[c].caption).constData(), caption);
+        XlsxCalls().worksheet_write_string(
+            sheet, 0, lxw_col_t(c), cellText(visible.columns[c].caption).constData(), caption);
     }
     ExportRow row;
     lxw_row_t r = 1;
@@ -222,14 +224,14 @@ ExportOutcome WriteFormattedXlsx(const ExportSource &source, const QString &path
             const Value &v = row.values[size_t(visible.index[size_t(c)])];
             const lxw_error e = writeTypedCell(sheet, r, lxw_col_t(c), column, v, formats[size_t(c)]);
             if (e != LXW_NO_ERROR)
-                return failed(QString::fromUtf8(lxw_strerror(e)));
+                return failed(QString::fromUtf8(XlsxCalls().lxw_strerror(e)));
             if (v.hasValue())
                 cells[size_t(c)] = std::max(cells[size_t(c)], textCells(ExportDisplayText(column, v)));
         }
         ++r;
     }
     for (size_t c = 0; c < cells.size(); ++c)
-        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), widthFromCells(cells[c]), nullptr);
+        XlsxCalls().worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), widthFromCells(cells[c]), nullptr);
     return finish(book, open.target);
 }
 
@@ -266,7 +268,7 @@ struct SheetWriter
         if (!sheet)
             return;
         for (size_t c = 0; c < cells.size(); ++c)
-            worksheet_set_column(
+            XlsxCalls().worksheet_set_column(
                 sheet, lxw_col_t(c), lxw_col_t(c), widthFromCells(cells[c]), isText(int(c)) ? text : nullptr);
     }
     bool isText(int c) const { return c < options.textColumns.size() && options.textColumns[c]; }
@@ -280,8 +282,8 @@ struct SheetWriter
         cells.assign(size_t(columns.size()), 0);
         for (int c = 0; c < columns.size(); ++c) {
             if (isText(c))
-                worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), LXW_DEF_COL_WIDTH, text);
-            worksheet_write_string(sheet, 0, lxw_col_t(c), cellText(columns[c].caption).constData(), bold);
+                XlsxCalls().worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), LXW_DEF_COL_WIDTH, text);
+            XlsxCalls().worksheet_write_string(sheet, 0, lxw_col_t(c), cellText(columns[c].caption).constData(), bold);
             cells[size_t(c)] = textCells(columns[c].caption);
         }
         return true;
@@ -293,11 +295,11 @@ struct SheetWriter
             return LXW_NO_ERROR;
         const ExportColumn &column = columns[c];
         if (column.kind == ExportKind::Blob)
-            return worksheet_write_string(sheet, r, lxw_col_t(c), "二进制数据", nullptr);
+            return XlsxCalls().worksheet_write_string(sheet, r, lxw_col_t(c), "二进制数据", nullptr);
         const QString shown = v.toString();
         cells[size_t(c)] = std::max(cells[size_t(c)], textCells(shown));
         if (isText(c) || v.kind() == Value::Kind::Text || column.kind == ExportKind::Text)
-            return worksheet_write_string(
+            return XlsxCalls().worksheet_write_string(
                 sheet, r, lxw_col_t(c), cellText(shown).constData(), isText(c) ? text : nullptr);
         return writeTypedCell(sheet, r, lxw_col_t(c), column, v,
             column.kind == ExportKind::Date || column.kind == ExportKind::Time || column.kind == ExportKind::DateTime
@@ -317,11 +319,11 @@ ExportOutcome WriteSheetsXlsx(const ExportSource &source, const QString &path, c
         return failed(open.error());
     SheetWriter w {open.book, columns, options, nullptr, nullptr, nullptr, nullptr, {}};
     w.bold = open.book.format();
-    format_set_bold(w.bold);
+    XlsxCalls().format_set_bold(w.bold);
     w.text = open.book.format();
-    format_set_num_format(w.text, "@");
+    XlsxCalls().format_set_num_format(w.text, "@");
     w.date = open.book.format();
-    format_set_num_format(w.date, "yyyy-mm-dd");
+    XlsxCalls().format_set_num_format(w.date, "yyyy-mm-dd");
 
     int sheetNo = 1;
     if (!w.start(sheetNo++))
@@ -342,7 +344,7 @@ ExportOutcome WriteSheetsXlsx(const ExportSource &source, const QString &path, c
         for (int c = 0; c < columns.size(); ++c) {
             const lxw_error e = w.write(r, c, row.values[size_t(c)]);
             if (e != LXW_NO_ERROR)
-                return failed(QString::fromUtf8(lxw_strerror(e)));
+                return failed(QString::fromUtf8(XlsxCalls().lxw_strerror(e)));
         }
         ++inSheet;
         if (options.progress && !options.progress(i + 1)) {

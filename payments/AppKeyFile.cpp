@@ -3,16 +3,12 @@
 #include "foundation/AppVar.h"
 #include "foundation/LogFile.h"
 #include "foundation/SecretOptions.h"
+#include "platform/CryptoLibrary.h"
 #include "platform/DataProtection.h"
 #include "platform/ProgramDir.h"
 
 #include <QFile>
 #include <QSaveFile>
-
-#include <openssl/bio.h>
-#include <openssl/err.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
 
 namespace {
 
@@ -34,18 +30,18 @@ int refusePassPhrase(char *, int, int, void *)
 
 struct BioFree
 {
-    void operator()(BIO *bio) const { BIO_free(bio); }
+    void operator()(BIO *bio) const { platform::CryptoCalls().BIO_free(bio); }
 };
 
 // The reason of the last OpenSSL failure: library and reason names only, no key data.
 QString openSslReason()
 {
-    const unsigned long code = ERR_peek_last_error();
-    ERR_clear_error();
+    const unsigned long code = platform::CryptoCalls().ERR_peek_last_error();
+    platform::CryptoCalls().ERR_clear_error();
     if (code == 0)
         return QStringLiteral("no private key in the store");
     char text[256] = {};
-    ERR_error_string_n(code, text, sizeof text);
+    platform::CryptoCalls().ERR_error_string_n(code, text, sizeof text);
     return QString::fromLatin1(text);
 }
 
@@ -53,7 +49,7 @@ QString openSslReason()
 
 void EvpPkeyFree::operator()(EVP_PKEY *key) const
 {
-    EVP_PKEY_free(key);
+    platform::CryptoCalls().EVP_PKEY_free(key);
 }
 
 void WriteAppKeyFile()
@@ -96,11 +92,11 @@ PrivateKey LoadPrivateKey(QString *reason)
     if (!platform::UnprotectText(QString::fromLatin1(file.readAll()), &plain, &error))
         return fail(QStringLiteral("cannot unseal the key store: ") + error);
     const QByteArray pem = plain.toUtf8();
-    ERR_clear_error();
-    std::unique_ptr<BIO, BioFree> bio(BIO_new_mem_buf(pem.constData(), int(pem.size())));
+    platform::CryptoCalls().ERR_clear_error();
+    std::unique_ptr<BIO, BioFree> bio(platform::CryptoCalls().BIO_new_mem_buf(pem.constData(), int(pem.size())));
     if (!bio)
         return fail(QStringLiteral("out of memory"));
-    PrivateKey key(PEM_read_bio_PrivateKey(bio.get(), nullptr, refusePassPhrase, nullptr));
+    PrivateKey key(platform::CryptoCalls().PEM_read_bio_PrivateKey(bio.get(), nullptr, refusePassPhrase, nullptr));
     if (!key)
         return fail(QStringLiteral("cannot read the private key (") + openSslReason() + QLatin1Char(')'));
     return key;

@@ -2,11 +2,8 @@
 
 #include "foundation/LogFile.h"
 #include "payments/AppKeyFile.h"
+#include "platform/CryptoLibrary.h"
 #include "platform/GbkCodec.h"
-
-#include <openssl/err.h>
-#include <openssl/evp.h>
-#include <openssl/rsa.h>
 
 #include <memory>
 
@@ -14,7 +11,7 @@ namespace {
 
 struct MdContextFree
 {
-    void operator()(EVP_MD_CTX *ctx) const { EVP_MD_CTX_free(ctx); }
+    void operator()(EVP_MD_CTX *ctx) const { platform::CryptoCalls().EVP_MD_CTX_free(ctx); }
 };
 
 void logReason(const QString &text)
@@ -61,28 +58,29 @@ void SignText(const QByteArray &bytes, QString &sign)
         logReason(reason);
         return;
     }
-    if (EVP_PKEY_get_base_id(key.get()) != EVP_PKEY_RSA) {
+    const platform::CryptoLibrary &crypto = platform::CryptoCalls(); // the key was read with it
+    if (crypto.EVP_PKEY_get_base_id(key.get()) != EVP_PKEY_RSA) {
         logReason(QStringLiteral("the key is not an RSA key"));
         return;
     }
-    ERR_clear_error();
-    std::unique_ptr<EVP_MD_CTX, MdContextFree> ctx(EVP_MD_CTX_new());
+    crypto.ERR_clear_error();
+    std::unique_ptr<EVP_MD_CTX, MdContextFree> ctx(crypto.EVP_MD_CTX_new());
     EVP_PKEY_CTX *keyCtx = nullptr; // owned by ctx
     size_t length = 0;
-    bool ok = ctx && EVP_DigestSignInit(ctx.get(), &keyCtx, EVP_sha1(), nullptr, key.get()) == 1
-        && EVP_PKEY_CTX_set_rsa_padding(keyCtx, RSA_PKCS1_PADDING) == 1
-        && EVP_DigestSign(ctx.get(), nullptr, &length, reinterpret_cast<const unsigned char *>(bytes.constData()),
-               size_t(bytes.size()))
+    bool ok = ctx && crypto.EVP_DigestSignInit(ctx.get(), &keyCtx, crypto.EVP_sha1(), nullptr, key.get()) == 1
+        && crypto.EVP_PKEY_CTX_set_rsa_padding(keyCtx, RSA_PKCS1_PADDING) == 1
+        && crypto.EVP_DigestSign(ctx.get(), nullptr, &length,
+               reinterpret_cast<const unsigned char *>(bytes.constData()), size_t(bytes.size()))
             == 1;
     QByteArray signature(qsizetype(length), '\0');
     ok = ok
-        && EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char *>(signature.data()), &length,
+        && crypto.EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char *>(signature.data()), &length,
                reinterpret_cast<const unsigned char *>(bytes.constData()), size_t(bytes.size()))
             == 1;
     if (!ok) {
         char text[256] = {};
-        ERR_error_string_n(ERR_peek_last_error(), text, sizeof text);
-        ERR_clear_error();
+        crypto.ERR_error_string_n(crypto.ERR_peek_last_error(), text, sizeof text);
+        crypto.ERR_clear_error();
         logReason(QString::fromLatin1(text));
         return;
     }

@@ -1,16 +1,10 @@
 #include "platform/CurlLibrary.h"
 
-#include <dlfcn.h>
+#include "platform/LoadOnUse.h"
 
 namespace platform {
 
 namespace {
-
-template <typename Function> bool resolve(void *library, const char *name, Function *function)
-{
-    *function = reinterpret_cast<Function>(dlsym(library, name));
-    return *function != nullptr;
-}
 
 const CurlLibrary *load()
 {
@@ -19,14 +13,14 @@ const CurlLibrary *load()
     if (!library)
         return nullptr;
     static CurlLibrary curl;
-    const bool complete = resolve(library, "curl_easy_init", &curl.easyInit)
-        && resolve(library, "curl_easy_cleanup", &curl.easyCleanup)
-        && resolve(library, "curl_easy_setopt", &curl.easySetopt)
-        && resolve(library, "curl_easy_perform", &curl.easyPerform)
-        && resolve(library, "curl_easy_getinfo", &curl.easyGetinfo)
-        && resolve(library, "curl_easy_strerror", &curl.easyStrerror)
-        && resolve(library, "curl_slist_append", &curl.slistAppend)
-        && resolve(library, "curl_slist_free_all", &curl.slistFreeAll);
+    const bool complete = ResolveCall(library, "curl_easy_init", &curl.easyInit)
+        && ResolveCall(library, "curl_easy_cleanup", &curl.easyCleanup)
+        && ResolveCall(library, "curl_easy_setopt", &curl.easySetopt)
+        && ResolveCall(library, "curl_easy_perform", &curl.easyPerform)
+        && ResolveCall(library, "curl_easy_getinfo", &curl.easyGetinfo)
+        && ResolveCall(library, "curl_easy_strerror", &curl.easyStrerror)
+        && ResolveCall(library, "curl_slist_append", &curl.slistAppend)
+        && ResolveCall(library, "curl_slist_free_all", &curl.slistFreeAll);
     if (!complete) {
         dlclose(library);
         return nullptr;

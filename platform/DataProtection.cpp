@@ -1,13 +1,11 @@
 #include "platform/DataProtection.h"
 
+#include "platform/CryptoLibrary.h"
 #include "platform/ProgramDir.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QSaveFile>
-
-#include <openssl/evp.h>
-#include <openssl/rand.h>
 
 #include <memory>
 
@@ -22,7 +20,7 @@ const QString KeyFileName = QStringLiteral("DataProtection.key");
 
 struct CipherContextFree
 {
-    void operator()(EVP_CIPHER_CTX *ctx) const { EVP_CIPHER_CTX_free(ctx); }
+    void operator()(EVP_CIPHER_CTX *ctx) const { CryptoCalls().EVP_CIPHER_CTX_free(ctx); }
 };
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree>;
 
@@ -54,7 +52,8 @@ bool loadKey(bool create, QByteArray *key, QString *error)
         return false;
     }
     QByteArray fresh(KeySize, '\0');
-    if (RAND_bytes(reinterpret_cast<unsigned char *>(fresh.data()), KeySize) != 1) {
+    const CryptoLibrary *crypto = Crypto();
+    if (!crypto || crypto->RAND_bytes(reinterpret_cast<unsigned char *>(fresh.data()), KeySize) != 1) {
         setError(error, QStringLiteral("no random key available"));
         return false;
     }
@@ -112,24 +111,27 @@ bool SealText(const QByteArray &key, const QString &prefix, const QString &plain
     }
     const QByteArray input = plain.toUtf8();
     QByteArray nonce(NonceSize, '\0');
-    if (RAND_bytes(reinterpret_cast<unsigned char *>(nonce.data()), NonceSize) != 1) {
+    const CryptoLibrary *crypto = Crypto();
+    if (!crypto || crypto->RAND_bytes(reinterpret_cast<unsigned char *>(nonce.data()), NonceSize) != 1) {
         setError(error, QStringLiteral("no random nonce available"));
         return false;
     }
-    CipherContext ctx(EVP_CIPHER_CTX_new());
+    CipherContext ctx(crypto->EVP_CIPHER_CTX_new());
     QByteArray cipher(input.size() + 16, '\0');
     QByteArray tag(TagSize, '\0');
     int len = 0;
     int total = 0;
-    bool ok = ctx && EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, bytes(key), bytes(nonce)) == 1;
+    bool ok = ctx
+        && crypto->EVP_EncryptInit_ex(ctx.get(), crypto->EVP_aes_256_gcm(), nullptr, bytes(key), bytes(nonce)) == 1;
     ok = ok
-        && EVP_EncryptUpdate(
+        && crypto->EVP_EncryptUpdate(
                ctx.get(), reinterpret_cast<unsigned char *>(cipher.data()), &len, bytes(input), int(input.size()))
             == 1;
     total = len;
-    ok = ok && EVP_EncryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char *>(cipher.data()) + total, &len) == 1;
+    ok = ok
+        && crypto->EVP_EncryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char *>(cipher.data()) + total, &len) == 1;
     total += len;
-    ok = ok && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, TagSize, tag.data()) == 1;
+    ok = ok && crypto->EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, TagSize, tag.data()) == 1;
     if (!ok) {
         setError(error, QStringLiteral("encryption failed"));
         return false;
@@ -160,17 +162,21 @@ bool UnsealText(const QByteArray &key, const QString &prefix, const QString &sea
     const QByteArray cipher = packed.mid(NonceSize, packed.size() - NonceSize - TagSize);
     QByteArray output(cipher.size() + 16, '\0');
     QByteArray tagCopy = tag;
-    CipherContext ctx(EVP_CIPHER_CTX_new());
+    // Without the library no context is made, and the text does not open.
+    const CryptoLibrary *crypto = Crypto();
+    CipherContext ctx(crypto ? crypto->EVP_CIPHER_CTX_new() : nullptr);
     int len = 0;
     int total = 0;
-    bool ok = ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, bytes(key), bytes(nonce)) == 1;
+    bool ok = ctx
+        && crypto->EVP_DecryptInit_ex(ctx.get(), crypto->EVP_aes_256_gcm(), nullptr, bytes(key), bytes(nonce)) == 1;
     ok = ok
-        && EVP_DecryptUpdate(
+        && crypto->EVP_DecryptUpdate(
                ctx.get(), reinterpret_cast<unsigned char *>(output.data()), &len, bytes(cipher), int(cipher.size()))
             == 1;
     total = len;
-    ok = ok && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, TagSize, tagCopy.data()) == 1;
-    ok = ok && EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char *>(output.data()) + total, &len) == 1;
+    ok = ok && crypto->EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, TagSize, tagCopy.data()) == 1;
+    ok = ok
+        && crypto->EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char *>(output.data()) + total, &len) == 1;
     if (!ok) {
         setError(error, QStringLiteral("sealed text does not open under this key"));
         return false;

@@ -1,8 +1,11 @@
 #include "platform/HostInfo.h"
 
-#include <QHostAddress>
-#include <QHostInfo>
 #include <QSysInfo>
+#include <QUrl>
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <sys/socket.h>
 
 namespace platform {
 
@@ -20,14 +23,37 @@ QString FirstIPv4Of(const QString &hostName)
 {
     if (hostName.isEmpty())
         return {};
-    const QHostInfo info = QHostInfo::fromName(hostName);
-    if (info.error() != QHostInfo::NoError)
+    // The resolver knows a name with other than ASCII letters by its ASCII (IDNA) form.
+    const QByteArray name = QUrl::toAce(hostName);
+    if (name.isEmpty())
         return {};
-    for (const QHostAddress &address : info.addresses()) {
-        if (address.protocol() == QAbstractSocket::IPv4Protocol)
-            return address.toString();
+    in_addr literal {};
+    char text[INET_ADDRSTRLEN] = {};
+    if (::inet_pton(AF_INET, name.constData(), &literal) == 1 && ::inet_ntop(AF_INET, &literal, text, sizeof text))
+        return QString::fromLatin1(text);
+    addrinfo hints {};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_flags = AI_ADDRCONFIG;
+    addrinfo *found = nullptr;
+    int result = ::getaddrinfo(name.constData(), nullptr, &hints, &found);
+    if (result == EAI_BADFLAGS) { // a resolver without AI_ADDRCONFIG
+        hints.ai_flags = 0;
+        result = ::getaddrinfo(name.constData(), nullptr, &hints, &found);
     }
-    return {};
+    if (result != 0)
+        return {};
+    QString first;
+    for (const addrinfo *entry = found; entry; entry = entry->ai_next) {
+        if (entry->ai_family != AF_INET)
+            continue;
+        const auto *address = reinterpret_cast<const sockaddr_in *>(entry->ai_addr);
+        if (::inet_ntop(AF_INET, &address->sin_addr, text, sizeof text)) {
+            first = QString::fromLatin1(text);
+            break;
+        }
+    }
+    ::freeaddrinfo(found);
+    return first;
 }
 
 } // namespace platform

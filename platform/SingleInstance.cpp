@@ -3,21 +3,27 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QStandardPaths>
-#include <QThread>
 #include <QWidget>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace platform {
 
 namespace {
 
+// The restore request is a plain local (AF_UNIX) stream socket and a notifier in the
+// event loop: the guard needs nothing more, and the program does not load the network
+// library at start for it.
 const QByteArray restoreRequest = QByteArrayLiteral("RESTORE\n");
 const QByteArray restoreDone = QByteArrayLiteral("OK\n");
 
@@ -28,7 +34,8 @@ struct Guard
     GuardState state = GuardState::Closed;
     int lockFd = -1;
     QString socketPath;
-    QLocalServer *server = nullptr;
+    int serverFd = -1;
+    QSocketNotifier *server = nullptr;
     std::function<void()> observer;
 };
 
@@ -43,54 +50,139 @@ QString runtimeFolder()
     return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
 }
 
-void answerRequest(QLocalSocket *socket)
+// The socket's address, or false when the path does not fit one.
+bool socketAddress(const QString &path, sockaddr_un *address)
 {
-    if (!socket->canReadLine())
-        return;
-    const QByteArray line = socket->readLine();
-    if (line == restoreRequest) {
-        RestoreApplicationWindows();
-        if (guard().observer)
-            guard().observer();
+    const QByteArray name = QFile::encodeName(path);
+    std::memset(address, 0, sizeof *address);
+    address->sun_family = AF_UNIX;
+    if (name.isEmpty() || size_t(name.size()) >= sizeof address->sun_path)
+        return false;
+    std::memcpy(address->sun_path, name.constData(), size_t(name.size()));
+    return true;
+}
+
+// Waits until fd is ready for events; false on timeout or error.
+bool waitFor(int fd, short events, int timeoutMs)
+{
+    pollfd entry {fd, events, 0};
+    int ready;
+    do
+        ready = ::poll(&entry, 1, timeoutMs);
+    while (ready < 0 && errno == EINTR);
+    return ready == 1 && (entry.revents & events);
+}
+
+// One request on an accepted connection: read up to a line, act on it, answer and hang up.
+class Connection : public QObject
+{
+public:
+    Connection(int fd, QObject *parent)
+        : QObject(parent)
+        , m_fd(fd)
+        , m_notifier(new QSocketNotifier(fd, QSocketNotifier::Read, this))
+    {
+        connect(m_notifier, &QSocketNotifier::activated, this, [this] { readRequest(); });
     }
-    socket->write(restoreDone);
-    socket->disconnectFromServer();
+    ~Connection() override { ::close(m_fd); }
+
+private:
+    void readRequest()
+    {
+        char chunk[256];
+        const ssize_t got = ::read(m_fd, chunk, sizeof chunk);
+        if (got < 0 && (errno == EAGAIN || errno == EINTR))
+            return;
+        if (got <= 0) { // the asking copy hung up before a whole line
+            finish();
+            return;
+        }
+        m_line.append(chunk, int(got));
+        const qsizetype end = m_line.indexOf('\n');
+        if (end < 0)
+            return;
+        if (m_line.left(end + 1) == restoreRequest) {
+            RestoreApplicationWindows();
+            if (guard().observer)
+                guard().observer();
+        }
+        (void)::send(m_fd, restoreDone.constData(), size_t(restoreDone.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+        finish();
+    }
+
+    void finish()
+    {
+        m_notifier->setEnabled(false);
+        deleteLater();
+    }
+
+    int m_fd;
+    QSocketNotifier *m_notifier;
+    QByteArray m_line;
+};
+
+void acceptConnections()
+{
+    Guard &g = guard();
+    for (;;) {
+        const int fd = ::accept4(g.serverFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0)
+            return;
+        new Connection(fd, g.server);
+    }
 }
 
 void startListening()
 {
     Guard &g = guard();
+    sockaddr_un address;
+    if (!socketAddress(g.socketPath, &address))
+        return;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return;
     // A copy that was killed leaves its socket file behind; we hold the lock, so
     // nobody else can be listening on it.
-    QLocalServer::removeServer(g.socketPath);
-    g.server = new QLocalServer(qApp);
-    g.server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!g.server->listen(g.socketPath)) {
-        delete g.server;
-        g.server = nullptr;
+    ::unlink(address.sun_path);
+    // Only this user may ask for a restore (connecting needs write access to the file).
+    if (::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0
+        || ::chmod(address.sun_path, S_IRUSR | S_IWUSR) != 0 || ::listen(fd, 16) != 0) {
+        ::close(fd);
         return;
     }
-    QObject::connect(g.server, &QLocalServer::newConnection, g.server, [server = g.server] {
-        while (QLocalSocket *socket = server->nextPendingConnection()) {
-            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket] { answerRequest(socket); });
-        }
-    });
+    g.serverFd = fd;
+    g.server = new QSocketNotifier(fd, QSocketNotifier::Read, qApp);
+    QObject::connect(g.server, &QSocketNotifier::activated, g.server, [] { acceptConnections(); });
 }
 
 void askFirstCopyToRestore()
 {
+    sockaddr_un address;
+    if (!socketAddress(guard().socketPath, &address))
+        return;
     // The first copy may hold the lock but not listen yet (it is starting up).
     for (int attempt = 0; attempt < 20; ++attempt) {
-        QLocalSocket socket;
-        socket.connectToServer(guard().socketPath);
-        if (socket.waitForConnected(500)) {
-            socket.write(restoreRequest);
-            socket.waitForBytesWritten(1000);
-            socket.waitForReadyRead(2000);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return;
+        bool connected = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+        if (!connected && (errno == EINPROGRESS || errno == EAGAIN) && waitFor(fd, POLLOUT, 500)) {
+            int error = 0;
+            socklen_t length = sizeof error;
+            connected = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+        }
+        if (connected) {
+            if (waitFor(fd, POLLOUT, 1000))
+                (void)::send(fd, restoreRequest.constData(), size_t(restoreRequest.size()), MSG_NOSIGNAL);
+            if (waitFor(fd, POLLIN, 2000)) {
+                char answer[16];
+                (void)::read(fd, answer, sizeof answer);
+            }
+            ::close(fd);
             return;
         }
-        QThread::msleep(100);
+        ::close(fd);
+        ::usleep(100 * 1000);
     }
 }
 
@@ -146,9 +238,13 @@ void CloseInstanceBlock()
 {
     Guard &g = guard();
     if (g.server) {
-        g.server->close();
-        delete g.server;
+        delete g.server; // its open connections with it
         g.server = nullptr;
+    }
+    if (g.serverFd >= 0) {
+        ::close(g.serverFd);
+        g.serverFd = -1;
+        ::unlink(QFile::encodeName(g.socketPath).constData());
     }
     if (g.lockFd >= 0) {
         ::close(g.lockFd);

@@ -3,8 +3,7 @@
 #include "controls/DisplayFormat.h"
 #include "foundation/ExportWriters.h"
 #include "foundation/SqlText.h"
-
-#include <xlsxwriter.h>
+#include "foundation/XlsxLibrary.h"
 
 #include <QFile>
 
@@ -125,14 +124,14 @@ QList<SumCell> allCells()
 // One format per look, all in the program's sheet font with thin borders.
 lxw_format *cellFormat(lxw_workbook *book, uint8_t align, double size = 0, bool border = true)
 {
-    lxw_format *f = workbook_add_format(book);
-    format_set_font_name(f, "微软雅黑");
+    lxw_format *f = XlsxCalls().workbook_add_format(book);
+    XlsxCalls().format_set_font_name(f, "微软雅黑");
     if (size > 0)
-        format_set_font_size(f, size);
-    format_set_align(f, align);
-    format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+        XlsxCalls().format_set_font_size(f, size);
+    XlsxCalls().format_set_align(f, align);
+    XlsxCalls().format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
     if (border)
-        format_set_border(f, LXW_BORDER_THIN);
+        XlsxCalls().format_set_border(f, LXW_BORDER_THIN);
     return f;
 }
 
@@ -140,8 +139,9 @@ lxw_error writeRange(lxw_worksheet *sheet, int row, int first, int last, const Q
 {
     const QByteArray bytes = XmlSafeText(text).toUtf8();
     if (first == last)
-        return worksheet_write_string(sheet, lxw_row_t(row - 1), lxw_col_t(first - 1), bytes.constData(), format);
-    return worksheet_merge_range(sheet, lxw_row_t(row - 1), lxw_col_t(first - 1), lxw_row_t(row - 1),
+        return XlsxCalls().worksheet_write_string(
+            sheet, lxw_row_t(row - 1), lxw_col_t(first - 1), bytes.constData(), format);
+    return XlsxCalls().worksheet_merge_range(sheet, lxw_row_t(row - 1), lxw_col_t(first - 1), lxw_row_t(row - 1),
         lxw_col_t(last - 1), bytes.constData(), format);
 }
 
@@ -220,7 +220,8 @@ bool WriteSumWorkbook(
         *error = target.error();
         return false;
     }
-    lxw_workbook *book = workbook_new(QFile::encodeName(target.tempPath()).constData());
+    const XlsxLibrary *x = Xlsx();
+    lxw_workbook *book = x ? x->workbook_new(QFile::encodeName(target.tempPath()).constData()) : nullptr;
     if (!book) {
         *error = QStringLiteral("无法创建文件");
         return false;
@@ -228,10 +229,10 @@ bool WriteSumWorkbook(
     QByteArray title = QStringLiteral("综合统计").toUtf8();
     lxw_doc_properties properties {};
     properties.title = title.data();
-    workbook_set_properties(book, &properties);
-    lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
+    XlsxCalls().workbook_set_properties(book, &properties);
+    lxw_worksheet *sheet = XlsxCalls().workbook_add_worksheet(book, nullptr);
     lxw_format *plain = cellFormat(book, LXW_ALIGN_LEFT, 0, false);
-    worksheet_set_column(sheet, 0, 5, 16, plain);
+    XlsxCalls().worksheet_set_column(sheet, 0, 5, 16, plain);
     lxw_format *titleFormat = cellFormat(book, LXW_ALIGN_CENTER, 20);
     lxw_format *centred = cellFormat(book, LXW_ALIGN_CENTER, 0, false);
     lxw_format *right = cellFormat(book, LXW_ALIGN_RIGHT, 0, false);
@@ -254,10 +255,10 @@ bool WriteSumWorkbook(
             also(
                 writeRange(sheet, c.row, c.firstColumn, c.lastColumn, c.text, c.rightAligned ? boxedRight : boxedLeft));
     }
-    const lxw_error closed = workbook_close(book);
+    const lxw_error closed = XlsxCalls().workbook_close(book);
     also(closed);
     if (e != LXW_NO_ERROR) {
-        *error = QString::fromUtf8(lxw_strerror(e));
+        *error = QString::fromUtf8(XlsxCalls().lxw_strerror(e));
         return false;
     }
     if (!target.commit()) {
