@@ -2,8 +2,20 @@
 # headers are parsed once per batch instead of once per unit (TESMAR_UNITY=OFF builds
 # unit by unit, as a check that each one includes what it uses).
 option(TESMAR_UNITY "Compile the units of each library and test program in batches" ON)
-set(TESMAR_UNITY_BATCH 8 CACHE STRING "Units compiled as one in a unity build")
+# Each batch parses the Qt headers and writes their debug information once: a batch of 16
+# took about a third less CPU than two batches of 8 (on 2 cores the build is CPU-bound).
+set(TESMAR_UNITY_BATCH 16 CACHE STRING "Units compiled as one in a unity build")
 include(${CMAKE_CURRENT_LIST_DIR}/UnityAlone.cmake)
+
+# The test programs' own units (and their support library) in a RelWithDebInfo build:
+# line tables only, which is what a failing case's backtrace and a debugger's stepping
+# need, and a lighter optimisation. The libraries they test keep -O2 and full debug
+# information, as shipped; benchmarks take the line tables only, never the -O level.
+set(TESMAR_TEST_DEBUG -g1 CACHE STRING "Debug information of test and benchmark units (RelWithDebInfo)")
+set(TESMAR_TEST_OPTIMIZE -O1 CACHE STRING "Optimisation of the test programs' own units (RelWithDebInfo)")
+function(tesmar_test_code target)
+    target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo>:${TESMAR_TEST_DEBUG};${TESMAR_TEST_OPTIMIZE}>")
+endfunction()
 function(tesmar_unity target)
     if(TESMAR_UNITY)
         set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TESMAR_UNITY_BATCH})
@@ -59,6 +71,7 @@ function(tesmar_test folder)
     add_executable(${_target} ${_sources})
     set_target_properties(${_target} PROPERTIES AUTOMOC ON AUTORCC ON)
     tesmar_unity(${_target})
+    tesmar_test_code(${_target})
     target_link_libraries(${_target} PRIVATE tesmar_test_support ${ARGN})
     gtest_discover_tests(${_target}
         DISCOVERY_MODE PRE_TEST
@@ -71,5 +84,6 @@ function(tesmar_bench topic)
     cmake_parse_arguments(_b "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(bench_${topic} ${_b_SOURCES})
     set_target_properties(bench_${topic} PROPERTIES AUTOMOC ON)
+    target_compile_options(bench_${topic} PRIVATE "$<$<CONFIG:RelWithDebInfo>:${TESMAR_TEST_DEBUG}>")
     target_link_libraries(bench_${topic} PRIVATE benchmark::benchmark ${_b_LIBS})
 endfunction()

@@ -19,16 +19,16 @@ constexpr int ParentRole = Qt::UserRole + 1;
 constexpr int RowHintRole = Qt::UserRole + 2;
 
 // Restores a flag when the scope ends, also on early returns.
-class FlagGuard
+class SyncFlagGuard
 {
 public:
-    explicit FlagGuard(bool &flag)
+    explicit SyncFlagGuard(bool &flag)
         : m_flag(flag)
         , m_old(flag)
     {
         m_flag = true;
     }
-    ~FlagGuard() { m_flag = m_old; }
+    ~SyncFlagGuard() { m_flag = m_old; }
 
 private:
     bool &m_flag;
@@ -194,7 +194,7 @@ void DataTreeList::setCheckField(const QString &field)
 
 void DataTreeList::rebuild()
 {
-    FlagGuard guard(m_syncing);
+    SyncFlagGuard guard(m_syncing);
     const QString focusedId = currentItem() ? nodeId(currentItem()) : QString();
     clear();
     m_nodes.clear();
@@ -267,14 +267,14 @@ bool DataTreeList::focusNode(QTreeWidgetItem *node)
     if (!node || node->treeWidget() != this || !m_dataSet)
         return false;
     {
-        FlagGuard guard(m_syncing);
+        SyncFlagGuard guard(m_syncing);
         setCurrentItem(node);
     }
     const int row = rowOf(node);
     if (row < 0)
         return false;
     if (m_dataSet->recNo() != row) {
-        FlagGuard guard(m_syncing);
+        SyncFlagGuard guard(m_syncing);
         if (!m_dataSet->setRecNo(row))
             return false;
     }
@@ -285,7 +285,7 @@ void DataTreeList::syncRowToFocus(QTreeWidgetItem *node)
 {
     const int row = rowOf(node);
     if (row >= 0 && m_dataSet->recNo() != row) {
-        FlagGuard guard(m_syncing);
+        SyncFlagGuard guard(m_syncing);
         m_dataSet->setRecNo(row);
     }
 }
@@ -297,7 +297,7 @@ void DataTreeList::syncFocusToRow(int row)
     const int keyCol = m_dataSet->findField(m_keyField);
     QTreeWidgetItem *node = m_nodes.value(m_dataSet->valueAt(row, keyCol).toString());
     if (node && node != currentItem()) {
-        FlagGuard guard(m_syncing);
+        SyncFlagGuard guard(m_syncing);
         setCurrentItem(node);
     }
 }
@@ -315,7 +315,7 @@ void DataTreeList::refreshRow(int row)
         rebuild();
         return;
     }
-    FlagGuard guard(m_syncing);
+    SyncFlagGuard guard(m_syncing);
     fillNode(node, row);
 }
 
@@ -344,7 +344,7 @@ void DataTreeList::writeCheck(QTreeWidgetItem *node, int column)
         return;
     if (!m_dataSet->edit() || !m_dataSet->setValue(m_checkField, value) || !m_dataSet->post()) {
         m_dataSet->cancel();
-        FlagGuard guard(m_syncing);
+        SyncFlagGuard guard(m_syncing);
         fillNode(node, row);
     }
 }

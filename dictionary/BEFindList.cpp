@@ -31,7 +31,7 @@ namespace {
 
 const QString NoDataMsg = QStringLiteral("没有数据可供选择！");
 
-QString param(const char *name)
+QString listParam(const char *name)
 {
     return Params ? Params->GetString(QLatin1String(name)) : QString();
 }
@@ -201,9 +201,9 @@ void TfrmBEFindList::build()
 
 void TfrmBEFindList::create()
 {
-    ModName = param("SelModName");
+    ModName = listParam("SelModName");
     ParamSelf.Insert(BagKey::ModName, ModName);
-    ParamSelf.Insert(QStringLiteral("AddSQL"), param("AddSQL"));
+    ParamSelf.Insert(QStringLiteral("AddSQL"), listParam("AddSQL"));
     pData = new DBPkg(this);
     pData->SetConn(SQLConn);
     BindGridToPkg(pData, grdData);
@@ -225,8 +225,8 @@ void TfrmBEFindList::create()
         if (!findView.isEmpty())
             ViwName = findView;
     }
-    const bool fixedSelect = LookupSQLGiven(param("AddSQL"));
-    runSelect(fixedSelect ? param("AddSQL") : creationSQL());
+    const bool fixedSelect = LookupSQLGiven(listParam("AddSQL"));
+    runSelect(fixedSelect ? listParam("AddSQL") : creationSQL());
 
     platform::MemDataSet *ds = pData->qry;
     if (ds->isActive()) {
@@ -234,7 +234,7 @@ void TfrmBEFindList::create()
             FilterByShopPri(
                 pData, ModName == QLatin1String("T_L_SHOP") ? QStringLiteral("ID") : QStringLiteral("T_L_SHOP_ID"));
         // Located after the filter, which starts again at the first row.
-        const QString selId = param("SelID");
+        const QString selId = listParam("SelID");
         if (!selId.isEmpty())
             ds->locate(QStringLiteral("ID"), platform::Value(selId));
     }

@@ -41,18 +41,18 @@ using platform::Value;
 
 namespace {
 
-const QString ClientModule = QStringLiteral("T_L_CLIENT");
+const QString EditClientModule = QStringLiteral("T_L_CLIENT");
 const QString SaveFailMsg = QStringLiteral("数据保存失败，请联系管理员");
 const QString GoneRowMsg = QStringLiteral("要编辑的数据已不存在，可能已被其他用户删除！");
 const QString EditMark = QStringLiteral("编辑");
 const QString NewMark = QStringLiteral("新增");
 
-QString cell(MemDataSet *ds, int row, const char *field)
+QString editRowText(MemDataSet *ds, int row, const char *field)
 {
     return ds->valueAt(row, ds->findField(QLatin1String(field))).toString();
 }
 
-bool isOpen(DBPkg *pkg)
+bool editPkgOpen(DBPkg *pkg)
 {
     return pkg && pkg->qry && pkg->qry->isActive();
 }
@@ -65,11 +65,11 @@ bool isEditing(MemDataSet *ds)
 // The row of the module table for a module, -1 when there is none.
 int moduleTableRow(const QString &module)
 {
-    if (!isOpen(ModPkg) || module.trimmed().isEmpty())
+    if (!editPkgOpen(ModPkg) || module.trimmed().isEmpty())
         return -1;
     MemDataSet *ds = ModPkg->qry;
     for (int row = 0; row < ds->recordCount(); ++row) {
-        if (cell(ds, row, "MOD").trimmed().compare(module.trimmed(), Qt::CaseInsensitive) == 0)
+        if (editRowText(ds, row, "MOD").trimmed().compare(module.trimmed(), Qt::CaseInsensitive) == 0)
             return row;
     }
     return -1;
@@ -78,10 +78,10 @@ int moduleTableRow(const QString &module)
 // The dictionary row of a column in the module's column dictionary, -1 when none.
 int dictionaryRow(DBPkg *dd, const QString &col)
 {
-    if (!isOpen(dd))
+    if (!editPkgOpen(dd))
         return -1;
     for (int row = 0; row < dd->qry->recordCount(); ++row) {
-        if (cell(dd->qry, row, "COL").trimmed().compare(col.trimmed(), Qt::CaseInsensitive) == 0)
+        if (editRowText(dd->qry, row, "COL").trimmed().compare(col.trimmed(), Qt::CaseInsensitive) == 0)
             return row;
     }
     return -1;
@@ -188,7 +188,7 @@ void TfrmBaseEdit::FormCreateEdit()
     if (!HasOwnCaption())
         SetDefaultCaption(QStringLiteral("资料--") + (bEdit ? EditMark : NewMark));
     if (modRow >= 0)
-        setWindowTitle(cell(ModPkg->qry, modRow, "LBL") + QStringLiteral("--") + (bEdit ? EditMark : NewMark));
+        setWindowTitle(editRowText(ModPkg->qry, modRow, "LBL") + QStringLiteral("--") + (bEdit ? EditMark : NewMark));
 
     const bool opened = bEdit ? openRow() : openNewRow();
     if (!opened)
@@ -199,7 +199,7 @@ void TfrmBaseEdit::FormCreateEdit()
 
     const bool useIC = (AccOpt && AccOpt->GetInteger(QStringLiteral("UseIC")) == 1)
         || (AppInfo && AppInfo->GetInteger(QStringLiteral("OnlyIC")) == 1);
-    const bool client = ModName.compare(ClientModule, Qt::CaseInsensitive) == 0;
+    const bool client = ModName.compare(EditClientModule, Qt::CaseInsensitive) == 0;
     btnIC->setVisible(
         client && AppInfo && AppInfo->GetString(QStringLiteral("AppType")) == QLatin1String("QZ_TESMAR") && useIC);
     if (auto *code = controls::findControl<QWidget>(this, QStringLiteral("edtCODE")); code && client && useIC)
@@ -256,7 +256,7 @@ void TfrmBaseEdit::MakeControl()
 
 bool TfrmBaseEdit::CheckSaveSelf()
 {
-    if (ModName.compare(ClientModule, Qt::CaseInsensitive) != 0)
+    if (ModName.compare(EditClientModule, Qt::CaseInsensitive) != 0)
         return true;
     return !LostCardRefuses(
         fieldValue(QStringLiteral("CODE")).toString(), fieldValue(QStringLiteral("CARDBACKNO")).toString());
@@ -265,16 +265,16 @@ bool TfrmBaseEdit::CheckSaveSelf()
 bool TfrmBaseEdit::CheckSame()
 {
     DBPkg *dd = pData->pDD;
-    if (!isOpen(dd))
+    if (!editPkgOpen(dd))
         return true;
     for (int row = 0; row < dd->qry->recordCount(); ++row) {
-        const QString p1 = cell(dd->qry, row, "P1").trimmed();
+        const QString p1 = editRowText(dd->qry, row, "P1").trimmed();
         if (p1.isEmpty())
             continue;
-        const QString col = cell(dd->qry, row, "COL").trimmed();
+        const QString col = editRowText(dd->qry, row, "COL").trimmed();
         const int other = dictionaryRow(dd, p1);
         if (fieldValue(col).toString() == fieldValue(p1).toString() && other >= 0) {
-            LastErrMsg = cell(dd->qry, row, "LBL") + QStringLiteral("和") + cell(dd->qry, other, "LBL")
+            LastErrMsg = editRowText(dd->qry, row, "LBL") + QStringLiteral("和") + editRowText(dd->qry, other, "LBL")
                 + QStringLiteral("不允许相同！");
             return false;
         }
@@ -321,7 +321,7 @@ void TfrmBaseEdit::cdsAfterInsert(MemDataSet *DataSet)
 
 void TfrmBaseEdit::dsDataChange(QObject *, const QString &Field)
 {
-    if (ModName.compare(ClientModule, Qt::CaseInsensitive) != 0 || bEdit
+    if (ModName.compare(EditClientModule, Qt::CaseInsensitive) != 0 || bEdit
         || Field.compare(QLatin1String("T_L_CLIENTLEVEL_ID"), Qt::CaseInsensitive) != 0)
         return;
     const QString level = fieldValue(Field).toString();
@@ -380,16 +380,16 @@ void TfrmBaseEdit::SetValue()
 void TfrmBaseEdit::MakeDefVal()
 {
     DBPkg *dd = pData->pDD;
-    if (!isOpen(dd))
+    if (!editPkgOpen(dd))
         return;
     const DefaultBags bags {Params, AppInfo, AccOpt};
     const QDateTime now = QDateTime::currentDateTime();
     for (int row = 0; row < dd->qry->recordCount(); ++row) {
-        const QString col = cell(dd->qry, row, "COL").trimmed();
+        const QString col = editRowText(dd->qry, row, "COL").trimmed();
         if (pData->qry->findField(col) < 0)
             continue;
-        const auto value = DefaultValue(
-            cell(dd->qry, row, "TYPE"), cell(dd->qry, row, "DEFVAL"), emptyValue(fieldValue(col)), bags, now);
+        const auto value = DefaultValue(editRowText(dd->qry, row, "TYPE"), editRowText(dd->qry, row, "DEFVAL"),
+            emptyValue(fieldValue(col)), bags, now);
         if (value)
             setField(col, *value);
     }
@@ -424,11 +424,11 @@ void TfrmBaseEdit::SetAllHint()
         if (!lookup->GetHint().isEmpty())
             continue;
         const int row = dictionaryRow(pData->pDD, lookup->objectName().mid(3));
-        const QString fkMod = row < 0 ? QString() : cell(pData->pDD->qry, row, "FKMOD").trimmed();
+        const QString fkMod = row < 0 ? QString() : editRowText(pData->pDD->qry, row, "FKMOD").trimmed();
         if (fkMod.isEmpty())
             continue;
         lookup->SetHint(fkMod);
-        if (DBPkg *fk = OpenFKPkg(fkMod); isOpen(fk))
+        if (DBPkg *fk = OpenFKPkg(fkMod); editPkgOpen(fk))
             lookup->setLookup(fk->qry, QStringLiteral("ID"), QStringLiteral("NAME"));
     }
 }
@@ -599,7 +599,7 @@ void TfrmBaseEdit::mnuCopySaveNewClick()
 void TfrmBaseEdit::copyIntoNewRow()
 {
     MemDataSet *ds = pData->qry;
-    if (!ds->isActive() || ds->recNo() < 0 || cdsCopy->isEmpty() || !isOpen(pDD))
+    if (!ds->isActive() || ds->recNo() < 0 || cdsCopy->isEmpty() || !editPkgOpen(pDD))
         return;
     cdsCopy->first();
     for (int col = 0; col < ds->fieldCount(); ++col) {
@@ -608,11 +608,11 @@ void TfrmBaseEdit::copyIntoNewRow()
             continue;
         int layoutRow = -1;
         for (int row = 0; row < pDD->qry->recordCount() && layoutRow < 0; ++row) {
-            if (cell(pDD->qry, row, "COL").trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            if (editRowText(pDD->qry, row, "COL").trimmed().compare(name, Qt::CaseInsensitive) == 0)
                 layoutRow = row;
         }
         if (layoutRow < 0
-            || cell(pDD->qry, layoutRow, "PROPERTY").contains(QLatin1String("NOTCOPY"), Qt::CaseInsensitive))
+            || editRowText(pDD->qry, layoutRow, "PROPERTY").contains(QLatin1String("NOTCOPY"), Qt::CaseInsensitive))
             continue;
         setField(name, cdsCopy->value(name));
     }
@@ -637,7 +637,7 @@ void TfrmBaseEdit::cbxButtonClick(TMycxDBLookupEdit *Sender)
     Params->Insert(QStringLiteral("SelFormTop"), origin.y() + Sender->height());
     Params->Insert(QStringLiteral("SelFormLeft"), origin.x());
     Params->Insert(BagKey::SelID, fieldValue(field).toString());
-    const bool tree = cell(ModPkg->qry, row, "BASE").trimmed().toUpper() == QLatin1String("TREE");
+    const bool tree = editRowText(ModPkg->qry, row, "BASE").trimmed().toUpper() == QLatin1String("TREE");
     ShowModalByName(tree ? QStringLiteral("TfrmBEFindTree") : QStringLiteral("TfrmBEFindList"));
     if (Params->GetInteger(BagKey::ModalResult) != 1)
         return;

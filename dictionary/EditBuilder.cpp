@@ -30,7 +30,7 @@ constexpr int CellHeight = 20;
 constexpr int ColumnPitch = 230; // a cell and the 80 pixels of label room before the next one
 constexpr int RowPitch = 30;
 constexpr int FirstLeft = 100;
-constexpr int FirstTop = 16;
+constexpr int FirstControlTop = 16;
 
 // One row of the edit layout.
 struct LayoutRow
@@ -48,7 +48,7 @@ struct LayoutRow
     QString property;
 };
 
-bool isOpen(DBPkg *pkg)
+bool builderPkgOpen(DBPkg *pkg)
 {
     return pkg && pkg->qry && pkg->qry->isActive();
 }
@@ -58,7 +58,7 @@ bool isOpen(DBPkg *pkg)
 QList<LayoutRow> layoutRows(DBPkg *pLayout)
 {
     QList<LayoutRow> rows;
-    if (!isOpen(pLayout))
+    if (!builderPkgOpen(pLayout))
         return rows;
     MemDataSet *ds = pLayout->qry;
     auto value = [ds](int row, const char *field) { return ds->valueAt(row, ds->findField(QLatin1String(field))); };
@@ -85,7 +85,7 @@ QString foreignModule(const QString &ModName, const QString &col, bool *found)
 {
     *found = false;
     DBPkg *dd = GetDDColPkg(ModName);
-    if (!isOpen(dd))
+    if (!builderPkgOpen(dd))
         return {};
     MemDataSet *ds = dd->qry;
     const int colField = ds->findField(QStringLiteral("COL"));
@@ -123,7 +123,7 @@ QWidget *makeLookup(const LayoutRow &r, const QString &ModName, QWidget *parent)
     const QString fkMod = foreignModule(ModName, r.col, &found);
     if (found && !fkMod.isEmpty()) {
         DBPkg *fk = OpenFKPkg(fkMod);
-        if (isOpen(fk))
+        if (builderPkgOpen(fk))
             lookup->setLookup(fk->qry, QStringLiteral("ID"), QStringLiteral("NAME"));
         lookup->SetHint(fkMod);
     }
@@ -246,8 +246,8 @@ void BuildEditControlsOnTab(QWidget *Form, QWidget *Sheet, DBPkg *pData, const Q
 
 QRect CellRect(int X, int Y, int W, int H)
 {
-    return QRect(FirstLeft + (X - 1) * ColumnPitch, FirstTop + (Y - 1) * RowPitch, CellWidth + (W - 1) * ColumnPitch,
-        CellHeight + (H - 1) * RowPitch);
+    return QRect(FirstLeft + (X - 1) * ColumnPitch, FirstControlTop + (Y - 1) * RowPitch,
+        CellWidth + (W - 1) * ColumnPitch, CellHeight + (H - 1) * RowPitch);
 }
 
 void CellToPixels(int X, int Y, int W, int H)
@@ -319,7 +319,7 @@ void AddEditLabelsOnTab(DBPkg *pLayout, QWidget *Owner, QWidget *Sheet)
 
 void MarkNotNullControls(QWidget *Form, DBPkg *pDD)
 {
-    if (!Form || !isOpen(pDD) || !AccOpt || AccOpt->GetInteger(QStringLiteral("ColorIsNotNull")) != 1)
+    if (!Form || !builderPkgOpen(pDD) || !AccOpt || AccOpt->GetInteger(QStringLiteral("ColorIsNotNull")) != 1)
         return;
     const QColor color = controls::ColorCombo::fromDesignColor(AccOpt->GetInteger(QStringLiteral("NotNullColor")));
     MemDataSet *ds = pDD->qry;

@@ -31,7 +31,7 @@ QString num(qint64 n)
     return QString::number(n);
 }
 
-QString isoDate(const QDate &d)
+QString superFindDate(const QDate &d)
 {
     return QuotedStr(d.toString(QStringLiteral("yyyy-MM-dd")));
 }
@@ -107,17 +107,17 @@ QString SuperFindSQL(const SuperFindConditions &c)
     if (c.stopped == 1 || c.stopped == 2)
         sql += QStringLiteral(" and isnull(ISSTOP,0)=") + (c.stopped == 1 ? QLatin1Char('1') : QLatin1Char('0'));
     if (c.lastLink1.isValid())
-        sql += QStringLiteral(" and LASTLINKTIME>=") + isoDate(c.lastLink1);
+        sql += QStringLiteral(" and LASTLINKTIME>=") + superFindDate(c.lastLink1);
     if (c.lastLink2.isValid())
-        sql += QStringLiteral(" and LASTLINKTIME<") + isoDate(c.lastLink2.addDays(1));
+        sql += QStringLiteral(" and LASTLINKTIME<") + superFindDate(c.lastLink2.addDays(1));
     if (c.lastCost1.isValid())
-        sql += QStringLiteral(" and LASTCOST>=") + isoDate(c.lastCost1);
+        sql += QStringLiteral(" and LASTCOST>=") + superFindDate(c.lastCost1);
     if (c.lastCost2.isValid())
-        sql += QStringLiteral(" and DATEADD(DAY,-1,LASTCOST)<=") + isoDate(c.lastCost2);
+        sql += QStringLiteral(" and DATEADD(DAY,-1,LASTCOST)<=") + superFindDate(c.lastCost2);
     if (c.created1.isValid())
-        sql += QStringLiteral(" and CREATEDATE>=") + isoDate(c.created1);
+        sql += QStringLiteral(" and CREATEDATE>=") + superFindDate(c.created1);
     if (c.created2.isValid())
-        sql += QStringLiteral(" and DATEADD(DAY,-1,CREATEDATE)<=") + isoDate(c.created2);
+        sql += QStringLiteral(" and DATEADD(DAY,-1,CREATEDATE)<=") + superFindDate(c.created2);
     range(sql, "AMT", c.amt1, c.amt2);
     range(sql, "JF", c.jf1, c.jf2);
     range(sql, "COSTTIMES", c.costTimes1, c.costTimes2);
@@ -131,7 +131,7 @@ QString SuperFindSQL(const SuperFindConditions &c)
 
 namespace {
 
-std::optional<qint64> wholeNumber(const controls::NumberEdit *edit)
+std::optional<qint64> superFindWhole(const controls::NumberEdit *edit)
 {
     const platform::Value v = edit->value();
     if (!v.hasValue())
@@ -366,19 +366,19 @@ SuperFindConditions TfrmF_SuperFind::Conditions() const
     c.expired = choiceOf(cbxEND);
     c.returned = choiceOf(cbxBACK);
     c.stopped = choiceOf(cbxSTOP);
-    c.age1 = wholeNumber(edtAGE1);
-    c.age2 = wholeNumber(edtAGE2);
-    c.birthdayDays = wholeNumber(edtBIRTHDAY);
-    c.amt1 = wholeNumber(edtAMT1);
-    c.amt2 = wholeNumber(edtAMT2);
-    c.jf1 = wholeNumber(edtJF1);
-    c.jf2 = wholeNumber(edtJF2);
-    c.costTimes1 = wholeNumber(edtCOSTTIME1);
-    c.costTimes2 = wholeNumber(edtCOSTTIME2);
-    c.costAmt1 = wholeNumber(edtCOSTAMT1);
-    c.costAmt2 = wholeNumber(edtCOSTAMT2);
-    c.endDays = wholeNumber(edtENDDATE);
-    c.noCostDays = wholeNumber(edtNOCOST);
+    c.age1 = superFindWhole(edtAGE1);
+    c.age2 = superFindWhole(edtAGE2);
+    c.birthdayDays = superFindWhole(edtBIRTHDAY);
+    c.amt1 = superFindWhole(edtAMT1);
+    c.amt2 = superFindWhole(edtAMT2);
+    c.jf1 = superFindWhole(edtJF1);
+    c.jf2 = superFindWhole(edtJF2);
+    c.costTimes1 = superFindWhole(edtCOSTTIME1);
+    c.costTimes2 = superFindWhole(edtCOSTTIME2);
+    c.costAmt1 = superFindWhole(edtCOSTAMT1);
+    c.costAmt2 = superFindWhole(edtCOSTAMT2);
+    c.endDays = superFindWhole(edtENDDATE);
+    c.noCostDays = superFindWhole(edtNOCOST);
     c.lastLink1 = dateOf(edtLASTLINKTIME1);
     c.lastLink2 = dateOf(edtLASTLINKTIME2);
     c.lastCost1 = dateOf(edtLASTCOST1);

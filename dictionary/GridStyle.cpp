@@ -19,9 +19,9 @@ using platform::Value;
 
 namespace {
 
-const QString SelField = QStringLiteral("SEL");
+const QString StyleSelField = QStringLiteral("SEL");
 
-QString rowText(MemDataSet *ds, int row, const QString &field)
+QString styleRowText(MemDataSet *ds, int row, const QString &field)
 {
     return ds->valueAt(row, ds->findField(field)).toString();
 }
@@ -43,27 +43,27 @@ void makeCheck(GridColumn &c)
 // The lookup columns of one dictionary row whose FKMOD is set.
 void addLookupColumns(GridView *View, MemDataSet *own, int row, const QString &fkMod)
 {
-    const QString module = rowText(own, row, QStringLiteral("MOD")).trimmed().toUpper();
+    const QString module = styleRowText(own, row, QStringLiteral("MOD")).trimmed().toUpper();
     // A module referring to itself reads its own rows (the cache's cursor is not moved).
     DBPkg *foreignPkg = fkMod == module ? nullptr : GetDDColPkg(fkMod);
     MemDataSet *foreign = fkMod == module ? own : (foreignPkg ? foreignPkg->qry : nullptr);
     if (!foreign || !foreign->isActive())
         return;
     DBPkg *lookup = OpenFKPkg(fkMod);
-    const QString col = rowText(own, row, QStringLiteral("COL"));
-    const QString lbl = rowText(own, row, QStringLiteral("LBL"));
+    const QString col = styleRowText(own, row, QStringLiteral("COL"));
+    const QString lbl = styleRowText(own, row, QStringLiteral("LBL"));
     for (int f = 0; f < foreign->recordCount(); ++f) {
         if (rowInt(foreign, f, QStringLiteral("ISCMB")) != 2)
             continue;
-        const QString foreignCol = rowText(foreign, f, QStringLiteral("COL"));
+        const QString foreignCol = styleRowText(foreign, f, QStringLiteral("COL"));
         GridColumn c;
         c.fieldName = col;
-        c.caption = lbl + QLatin1Char('_') + rowText(foreign, f, QStringLiteral("LBL"));
+        c.caption = lbl + QLatin1Char('_') + styleRowText(foreign, f, QStringLiteral("LBL"));
         c.headerHint = (col + QLatin1Char('_') + fkMod + QLatin1Char('_') + foreignCol).toUpper();
         c.tag = 1;
         c.visible = false;
         c.width = 100;
-        if (rowText(foreign, f, QStringLiteral("KIND")).trimmed().toUpper() == QLatin1String("URL")) {
+        if (styleRowText(foreign, f, QStringLiteral("KIND")).trimmed().toUpper() == QLatin1String("URL")) {
             c.editor = EditorKind::Url;
         } else {
             c.editor = EditorKind::Lookup;
@@ -95,21 +95,21 @@ void BuildGridColumns(DBPkg *pData, GridView *View, bool AddSel)
     for (int row = 0; row < dd->recordCount(); ++row) {
         if (rowInt(dd, row, QStringLiteral("ISSYS")) != 0)
             continue;
-        const QString fkMod = rowText(dd, row, QStringLiteral("FKMOD")).trimmed().toUpper();
+        const QString fkMod = styleRowText(dd, row, QStringLiteral("FKMOD")).trimmed().toUpper();
         if (!fkMod.isEmpty()) {
             addLookupColumns(View, dd, row, fkMod);
             continue;
         }
-        const QString lbl = rowText(dd, row, QStringLiteral("LBL"));
+        const QString lbl = styleRowText(dd, row, QStringLiteral("LBL"));
         GridColumn c;
-        c.fieldName = rowText(dd, row, QStringLiteral("COL"));
+        c.fieldName = styleRowText(dd, row, QStringLiteral("COL"));
         c.caption = lbl;
         c.tag = 1;
         c.visible = false;
         c.readOnly = rowInt(dd, row, QStringLiteral("READONLY")) == 1;
-        if (rowText(dd, row, QStringLiteral("TYPE")).trimmed().toUpper() == QLatin1String("BOOL"))
+        if (styleRowText(dd, row, QStringLiteral("TYPE")).trimmed().toUpper() == QLatin1String("BOOL"))
             makeCheck(c);
-        if (rowText(dd, row, QStringLiteral("KIND")).trimmed().toUpper() == QLatin1String("URL")) {
+        if (styleRowText(dd, row, QStringLiteral("KIND")).trimmed().toUpper() == QLatin1String("URL")) {
             c.editor = EditorKind::Url;
             c.readOnly = false;
         }
@@ -126,7 +126,7 @@ void BuildGridColumns(DBPkg *pData, GridView *View, bool AddSel)
     }
     if (AddSel) {
         GridColumn sel;
-        sel.fieldName = SelField;
+        sel.fieldName = StyleSelField;
         sel.caption = QStringLiteral("选择");
         makeCheck(sel);
         View->addColumn(sel);
@@ -144,7 +144,7 @@ bool ApplyGridStyle(GridView *View, const QString &ModName, bool OnlyFindFields,
         NewOrderedID(id);
         rows->insert();
         rows->setValue(QStringLiteral("ID"), id);
-        rows->setValue(QStringLiteral("COL"), SelField);
+        rows->setValue(QStringLiteral("COL"), StyleSelField);
         rows->setValue(QStringLiteral("LBL"), QStringLiteral("选择"));
         rows->setValue(QStringLiteral("FINDFIELD"), 1);
         rows->setValue(QStringLiteral("WIDTH"), 60);
@@ -154,14 +154,14 @@ bool ApplyGridStyle(GridView *View, const QString &ModName, bool OnlyFindFields,
     for (int row = 0; row < rows->recordCount(); ++row) {
         if (OnlyFindFields && rowInt(rows, row, QStringLiteral("FINDFIELD")) != 1)
             continue;
-        const int column = FindGridColumn(View, rowText(rows, row, QStringLiteral("COL")));
+        const int column = FindGridColumn(View, styleRowText(rows, row, QStringLiteral("COL")));
         if (column < 0)
             continue;
         const bool visible = rowInt(rows, row, QStringLiteral("HIDE")) == 0;
         // Visibility first: the header keeps the width of a shown column only.
         View->setColumnVisible(column, visible);
         View->setColumnWidth(column, rowInt(rows, row, QStringLiteral("WIDTH")));
-        View->setColumnCaption(column, rowText(rows, row, QStringLiteral("LBL")));
+        View->setColumnCaption(column, styleRowText(rows, row, QStringLiteral("LBL")));
         View->setColumnPosition(column, n);
         if (visible)
             ++n;
@@ -234,7 +234,7 @@ bool SaveShownGridStyle(GridView *View, const QString &ModName)
     for (int row = 0; stored && row < stored->recordCount(); ++row) {
         const int seq = rowInt(stored, row, QStringLiteral("SEQ"));
         last = qMax(last, seq);
-        const QString col = rowText(stored, row, QStringLiteral("COL"));
+        const QString col = styleRowText(stored, row, QStringLiteral("COL"));
         for (int i : shown) {
             if (styleCol(View->column(i)).compare(col, Qt::CaseInsensitive) == 0) {
                 places.append(seq);
@@ -307,7 +307,7 @@ void SetSelEditable(GridView *View)
         return;
     for (int i = 0; i < View->columnCount(); ++i) {
         GridColumn c = View->column(i);
-        c.readOnly = c.fieldName.toUpper() != SelField;
+        c.readOnly = c.fieldName.toUpper() != StyleSelField;
         View->setColumn(i, c);
     }
 }
@@ -325,13 +325,13 @@ void SetAllFieldMem(MemDataSet *Table, const QString &FieldName, int Value)
 
 void SetAllSelMem(MemDataSet *Table, int Value)
 {
-    SetAllFieldMem(Table, SelField, Value);
+    SetAllFieldMem(Table, StyleSelField, Value);
 }
 
 void SetAllSel(DBPkg *pData, int Value)
 {
     if (pData)
-        SetAllFieldMem(pData->qry, SelField, Value);
+        SetAllFieldMem(pData->qry, StyleSelField, Value);
 }
 
 void GetSelectedIDs(MemDataSet *Table, QString &IDs)
@@ -339,7 +339,7 @@ void GetSelectedIDs(MemDataSet *Table, QString &IDs)
     IDs.clear();
     if (!Table || !Table->isActive() || Table->isEmpty())
         return;
-    const int sel = Table->findField(SelField);
+    const int sel = Table->findField(StyleSelField);
     const int id = Table->findField(QStringLiteral("ID"));
     for (int row = 0; row < Table->recordCount(); ++row) {
         if (Table->valueAt(row, sel).toInt() == 1)

@@ -2,45 +2,45 @@
 
 namespace {
 
-enum class Kind { Text, Int, Bool, Packet };
+enum class ServerValueKind { Text, Int, Bool, Packet };
 
 // The server methods: the kinds of their output parameters followed by their result, and whether a call changes
 // data (sent so that a connection lost before the server took it is known not to have run it).
 struct MethodDef
 {
     const char *name;
-    std::initializer_list<Kind> outputs;
+    std::initializer_list<ServerValueKind> outputs;
     bool changesData;
 };
 
 const MethodDef Methods[] = {
-    {"KeepConnected", {Kind::Bool}, false},
-    {"ReverseString", {Kind::Text}, false},
-    {"GetData", {Kind::Packet, Kind::Text, Kind::Text}, false},
-    {"GetData_D", {Kind::Packet, Kind::Text, Kind::Text}, false},
-    {"DBSQL", {Kind::Packet, Kind::Text}, false},
-    {"GetOleData", {Kind::Packet}, false},
-    {"GetOleData_D", {Kind::Packet}, false},
-    {"Execsql", {Kind::Text, Kind::Text}, true},
-    {"Execsql_D", {Kind::Text, Kind::Text}, true},
-    {"Execsql_D1", {Kind::Text, Kind::Text}, true},
-    {"ExecTransql", {Kind::Text, Kind::Text}, true},
-    {"ExecTransql_D", {Kind::Text, Kind::Text}, true},
-    {"SaveData", {Kind::Text, Kind::Text}, true},
-    {"SaveDataTest", {Kind::Text, Kind::Text}, true},
-    {"SaveData_D", {Kind::Text, Kind::Text}, true},
-    {"SaveMDData", {Kind::Text, Kind::Text}, true},
-    {"SaveMDData_D", {Kind::Text, Kind::Text}, true},
-    {"Getbolbdata", {Kind::Packet, Kind::Text, Kind::Text}, false},
-    {"Getbolbdata_D", {Kind::Packet, Kind::Text, Kind::Text}, false},
-    {"Setbolbdata", {Kind::Text, Kind::Text}, true},
-    {"Setbolbdata_D", {Kind::Text, Kind::Text}, true},
-    {"GetMAXid", {Kind::Int, Kind::Text, Kind::Text}, false},
-    {"GetStrValueBySql", {Kind::Text, Kind::Text, Kind::Text}, false},
-    {"GetIntValueBySql", {Kind::Int, Kind::Text, Kind::Text}, false},
-    {"BackclientIP", {Kind::Text, Kind::Text, Kind::Bool}, false},
-    {"GetFieldNameList", {Kind::Text, Kind::Text, Kind::Text}, false},
-    {"SaveLog", {Kind::Text, Kind::Text}, true},
+    {"KeepConnected", {ServerValueKind::Bool}, false},
+    {"ReverseString", {ServerValueKind::Text}, false},
+    {"GetData", {ServerValueKind::Packet, ServerValueKind::Text, ServerValueKind::Text}, false},
+    {"GetData_D", {ServerValueKind::Packet, ServerValueKind::Text, ServerValueKind::Text}, false},
+    {"DBSQL", {ServerValueKind::Packet, ServerValueKind::Text}, false},
+    {"GetOleData", {ServerValueKind::Packet}, false},
+    {"GetOleData_D", {ServerValueKind::Packet}, false},
+    {"Execsql", {ServerValueKind::Text, ServerValueKind::Text}, true},
+    {"Execsql_D", {ServerValueKind::Text, ServerValueKind::Text}, true},
+    {"Execsql_D1", {ServerValueKind::Text, ServerValueKind::Text}, true},
+    {"ExecTransql", {ServerValueKind::Text, ServerValueKind::Text}, true},
+    {"ExecTransql_D", {ServerValueKind::Text, ServerValueKind::Text}, true},
+    {"SaveData", {ServerValueKind::Text, ServerValueKind::Text}, true},
+    {"SaveDataTest", {ServerValueKind::Text, ServerValueKind::Text}, true},
+    {"SaveData_D", {ServerValueKind::Text, ServerValueKind::Text}, true},
+    {"SaveMDData", {ServerValueKind::Text, ServerValueKind::Text}, true},
+    {"SaveMDData_D", {ServerValueKind::Text, ServerValueKind::Text}, true},
+    {"Getbolbdata", {ServerValueKind::Packet, ServerValueKind::Text, ServerValueKind::Text}, false},
+    {"Getbolbdata_D", {ServerValueKind::Packet, ServerValueKind::Text, ServerValueKind::Text}, false},
+    {"Setbolbdata", {ServerValueKind::Text, ServerValueKind::Text}, true},
+    {"Setbolbdata_D", {ServerValueKind::Text, ServerValueKind::Text}, true},
+    {"GetMAXid", {ServerValueKind::Int, ServerValueKind::Text, ServerValueKind::Text}, false},
+    {"GetStrValueBySql", {ServerValueKind::Text, ServerValueKind::Text, ServerValueKind::Text}, false},
+    {"GetIntValueBySql", {ServerValueKind::Int, ServerValueKind::Text, ServerValueKind::Text}, false},
+    {"BackclientIP", {ServerValueKind::Text, ServerValueKind::Text, ServerValueKind::Bool}, false},
+    {"GetFieldNameList", {ServerValueKind::Text, ServerValueKind::Text, ServerValueKind::Text}, false},
+    {"SaveLog", {ServerValueKind::Text, ServerValueKind::Text}, true},
     {"StopQuery", {}, false},
 };
 
@@ -53,22 +53,22 @@ const MethodDef *findMethod(const QString &name)
     return nullptr;
 }
 
-QVariant coerce(const QVariant &value, Kind kind)
+QVariant coerce(const QVariant &value, ServerValueKind kind)
 {
     switch (kind) {
-    case Kind::Text:
+    case ServerValueKind::Text:
         return value.isNull() ? QString() : value.toString();
-    case Kind::Int:
+    case ServerValueKind::Int:
         return value.toInt();
-    case Kind::Bool:
+    case ServerValueKind::Bool:
         return value.toBool();
-    case Kind::Packet:
+    case ServerValueKind::Packet:
         return value.metaType().id() == QMetaType::QByteArray ? value : QVariant();
     }
     return value;
 }
 
-bool fail(ServerCallError *error, const QString &message, platform::DataSnapFailure failure)
+bool failServerCall(ServerCallError *error, const QString &message, platform::DataSnapFailure failure)
 {
     if (error) {
         error->message = message;
@@ -113,18 +113,19 @@ bool TDsSerModuleClient::invoke(
     for (qsizetype i = 0; i < expected; ++i)
         values->append(coerce(QVariant(), def->outputs.begin()[i]));
     if (!def)
-        return fail(error, QStringLiteral("Unknown server method %1").arg(method), platform::DataSnapFailure::NotSent);
+        return failServerCall(
+            error, QStringLiteral("Unknown server method %1").arg(method), platform::DataSnapFailure::NotSent);
     QString prepareError;
     platform::ServerMethodCommand *cmd = command(method, &prepareError);
     if (!cmd)
-        return fail(error, prepareError, platform::DataSnapFailure::NotSent);
+        return failServerCall(error, prepareError, platform::DataSnapFailure::NotSent);
     cmd->setAtMostOnce(atMostOnce || def->changesData);
     cmd->parameters() = in;
     const platform::DataSnapReply reply = cmd->execute();
     if (!reply.ok)
-        return fail(error, reply.error, reply.failure);
+        return failServerCall(error, reply.error, reply.failure);
     if (reply.values.size() < expected)
-        return fail(error,
+        return failServerCall(error,
             QStringLiteral("Communication error: TDsSerModule.%1 answered %2 values instead of %3.")
                 .arg(method)
                 .arg(reply.values.size())

@@ -29,7 +29,7 @@ QString quoted(const QString &text)
     return QLatin1Char('\'') + t + QLatin1Char('\'');
 }
 
-QString dateTimeText(const QDateTime &dt)
+QString sqlDateTimeText(const QDateTime &dt)
 {
     return dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
@@ -108,7 +108,7 @@ QString DBPkg::vartosql(const Value &value)
     case Value::Kind::Date:
     case Value::Kind::Time:
     case Value::Kind::DateTime:
-        return QLatin1Char('\'') + dateTimeText(value.toDateTime()) + QLatin1Char('\'');
+        return QLatin1Char('\'') + sqlDateTimeText(value.toDateTime()) + QLatin1Char('\'');
     default:
         return quoted(trimLow(value.toString()));
     }
@@ -135,7 +135,7 @@ QString DBPkg::GetValueByType(FieldType MsType, const Value &value)
         return quoted(value.toTime().toString(QStringLiteral("hh:mm:ss")));
     case FieldType::DateTime:
     case FieldType::TimeStamp:
-        return quoted(dateTimeText(value.toDateTime()));
+        return quoted(sqlDateTimeText(value.toDateTime()));
     default:
         return quoted(trimLow(value.toString()));
     }

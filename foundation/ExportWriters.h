@@ -17,6 +17,17 @@ struct ExportOutcome
     QString error; // why the file could not be written
 };
 
+// The outcome of an export that stopped on an error.
+inline ExportOutcome exportFailure(const QString &error)
+{
+    ExportOutcome o;
+    o.error = error;
+    return o;
+}
+
+// The most characters a worksheet cell holds, in .xls and .xlsx alike.
+constexpr qsizetype kWorksheetCellTextMax = 32767;
+
 // A temporary file in the target's folder that replaces the target on commit and is
 // removed otherwise.
 class ExportTarget

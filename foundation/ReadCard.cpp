@@ -22,7 +22,7 @@ long &handle()
     return h;
 }
 
-platform::CardReaderDevice &reader()
+platform::CardReaderDevice &cardReader()
 {
     return platform::CardReader();
 }
@@ -79,7 +79,7 @@ void useConfiguredLibrary()
 bool openSector(int sector)
 {
     quint32 serial = 0;
-    return reader().rf_card(handle(), 1, serial) == 0 && reader().rf_authentication(handle(), 0, sector) == 0;
+    return cardReader().rf_card(handle(), 1, serial) == 0 && cardReader().rf_authentication(handle(), 0, sector) == 0;
 }
 
 bool validBlock(int sector, int block)
@@ -103,7 +103,7 @@ QString cardNoProblem(const QString &cardNo, int length)
     return {};
 }
 
-bool fail(QString *errorText, const QString &text)
+bool failCardAccess(QString *errorText, const QString &text)
 {
     if (errorText)
         *errorText = text;
@@ -139,14 +139,14 @@ bool OpenCardReader()
     // Opening twice would otherwise keep the first port busy until the process ends.
     CloseCardReader();
     useConfiguredLibrary();
-    const long opened = reader().rf_init(ReaderPort, ReaderBaud);
+    const long opened = cardReader().rf_init(ReaderPort, ReaderBaud);
     QByteArray status;
-    if (opened > 0 && reader().rf_get_status(opened, status) == 0) {
+    if (opened > 0 && cardReader().rf_get_status(opened, status) == 0) {
         handle() = opened;
         return true;
     }
     if (opened > 0)
-        reader().rf_exit(opened);
+        cardReader().rf_exit(opened);
     handle() = 0;
     return false;
 }
@@ -154,7 +154,7 @@ bool OpenCardReader()
 void CloseCardReader()
 {
     if (handle() != 0)
-        reader().rf_exit(handle());
+        cardReader().rf_exit(handle());
     handle() = 0;
 }
 
@@ -162,7 +162,7 @@ bool LoadCardKey(int sector, const QString &keyHex)
 {
     if (sector < 0 || sector >= SectorCount || keyHex.size() != KeyChars || !isHexText(keyHex))
         return false;
-    return reader().rf_load_key_hex(handle(), 0, sector, keyHex.toLatin1()) == 0;
+    return cardReader().rf_load_key_hex(handle(), 0, sector, keyHex.toLatin1()) == 0;
 }
 
 void ReadCardBlock(int sector, int block, QString &text)
@@ -171,7 +171,7 @@ void ReadCardBlock(int sector, int block, QString &text)
     if (!validBlock(sector, block) || !openSector(sector))
         return;
     QByteArray hex;
-    if (reader().rf_read_hex(handle(), block, hex) != 0)
+    if (cardReader().rf_read_hex(handle(), block, hex) != 0)
         return;
     text = QString::fromLatin1(hex.left(BlockChars));
 }
@@ -181,9 +181,9 @@ bool WriteCardBlock(int sector, int block, const QString &data)
     if (!validBlock(sector, block) || data.size() > BlockChars || !isAscii(data))
         return false;
     const QByteArray padded = data.rightJustified(BlockChars, QLatin1Char('0')).toLatin1();
-    if (!openSector(sector) || reader().rf_write_hex(handle(), block, padded) != 0)
+    if (!openSector(sector) || cardReader().rf_write_hex(handle(), block, padded) != 0)
         return false;
-    reader().rf_beep(handle(), BeepDuration);
+    cardReader().rf_beep(handle(), BeepDuration);
     return true;
 }
 
@@ -195,7 +195,7 @@ void ReadICCardNo(QString &cardNo)
     ReadCardBlock(CardNoSector, CardNoBlock, text);
     text.remove(QLatin1Char('-'));
     if (!text.isEmpty()) {
-        reader().rf_beep(handle(), BeepDuration);
+        cardReader().rf_beep(handle(), BeepDuration);
         const int length = cardNoLength();
         if (length == 0) {
             qsizetype zeros = 0;
@@ -216,10 +216,10 @@ bool WriteICCardNo(const QString &cardNo, QString *errorText)
     const int length = cardNoLength();
     const QString problem = cardNoProblem(cardNo, length);
     if (!problem.isEmpty())
-        return fail(errorText, problem);
+        return failCardAccess(errorText, problem);
     if (!LoadCardKey(CardNoSector, cardKey()))
-        return fail(errorText, QStringLiteral("IC卡密钥无效或读卡器未连接！"));
+        return failCardAccess(errorText, QStringLiteral("IC卡密钥无效或读卡器未连接！"));
     if (!WriteCardBlock(CardNoSector, CardNoBlock, cardNo.toUpper().rightJustified(length, QLatin1Char('0'))))
-        return fail(errorText, QStringLiteral("写卡失败，请确认读卡器上的卡片及其密钥！"));
+        return failCardAccess(errorText, QStringLiteral("写卡失败，请确认读卡器上的卡片及其密钥！"));
     return true;
 }

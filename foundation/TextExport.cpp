@@ -7,13 +7,6 @@ using platform::Value;
 
 namespace {
 
-ExportOutcome failed(const QString &text)
-{
-    ExportOutcome o;
-    o.error = text;
-    return o;
-}
-
 // Writes through a buffer into the target's temporary file and puts it in place.
 class BufferedFile
 {
@@ -41,9 +34,9 @@ public:
         flush();
         m_file.close();
         if (!m_error.isEmpty() || m_file.error() != QFileDevice::NoError)
-            return failed(m_error.isEmpty() ? m_file.errorString() : m_error);
+            return exportFailure(m_error.isEmpty() ? m_file.errorString() : m_error);
         if (!m_target.commit())
-            return failed(m_target.error());
+            return exportFailure(m_target.error());
         ExportOutcome o;
         o.ok = true;
         return o;
@@ -132,7 +125,7 @@ ExportOutcome WriteGridText(const ExportSource &source, const QString &path)
 {
     BufferedFile out(path);
     if (!out.error().isEmpty())
-        return failed(out.error());
+        return exportFailure(out.error());
     const VisibleColumns visible = VisibleExportColumns(source);
     const QByteArray bom("\xEF\xBB\xBF");
     out.write(bom);
@@ -160,7 +153,7 @@ ExportOutcome WriteGridXml(const ExportSource &source, const QString &path)
 {
     BufferedFile out(path);
     if (!out.error().isEmpty())
-        return failed(out.error());
+        return exportFailure(out.error());
     const VisibleColumns visible = VisibleExportColumns(source);
     QByteArray chunk;
     QXmlStreamWriter xml(&chunk);
@@ -215,7 +208,7 @@ ExportOutcome WriteGridHtml(const ExportSource &source, const QString &path, con
 {
     BufferedFile out(path);
     if (!out.error().isEmpty())
-        return failed(out.error());
+        return exportFailure(out.error());
     const VisibleColumns visible = VisibleExportColumns(source);
     const int span = qMax(1, int(visible.columns.size()));
     QString html = QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>")

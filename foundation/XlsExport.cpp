@@ -18,7 +18,6 @@ namespace {
 constexpr int kMaxRows = 65536;
 constexpr int kMaxColumns = 256;
 constexpr int kRecordData = 8224;
-constexpr qsizetype kCellTextMax = 32767;
 constexpr quint16 kFirstCustomFormat = 164;
 constexpr quint16 kDefaultXf = 15;
 
@@ -159,7 +158,7 @@ public:
     quint32 index(const QString &text)
     {
         ++m_total;
-        const QString s = text.left(kCellTextMax);
+        const QString s = text.left(kWorksheetCellTextMax);
         auto it = m_ids.find(s);
         if (it == m_ids.end()) {
             it = m_ids.insert(s, quint32(m_strings.size()));
@@ -224,22 +223,15 @@ struct Sheet
     }
 };
 
-ExportOutcome failed(const QString &text)
-{
-    ExportOutcome o;
-    o.error = text;
-    return o;
-}
-
 } // namespace
 
 ExportOutcome WriteGridXls(const ExportSource &source, const QString &path)
 {
     const VisibleColumns visible = VisibleExportColumns(source);
     if (source.rowCount() + 1 > kMaxRows)
-        return failed(QStringLiteral("行数超过 xls 工作表的上限 %1 行").arg(kMaxRows));
+        return exportFailure(QStringLiteral("行数超过 xls 工作表的上限 %1 行").arg(kMaxRows));
     if (visible.columns.size() > kMaxColumns)
-        return failed(QStringLiteral("列数超过 xls 工作表的上限 %1 列").arg(kMaxColumns));
+        return exportFailure(QStringLiteral("列数超过 xls 工作表的上限 %1 列").arg(kMaxColumns));
 
     CellFormats formats;
     SharedStrings strings;
@@ -317,16 +309,16 @@ ExportOutcome WriteGridXls(const ExportSource &source, const QString &path)
 
     ExportTarget target(path);
     if (!target.isValid())
-        return failed(target.error());
+        return exportFailure(target.error());
     QFile file(target.tempPath());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return failed(file.errorString());
+        return exportFailure(file.errorString());
     const bool written = WriteCompoundFile(file, QStringLiteral("Workbook"), book);
     file.close();
     if (!written || file.error() != QFileDevice::NoError)
-        return failed(QStringLiteral("写入 %1 失败：%2").arg(path, file.errorString()));
+        return exportFailure(QStringLiteral("写入 %1 失败：%2").arg(path, file.errorString()));
     if (!target.commit())
-        return failed(target.error());
+        return exportFailure(target.error());
     ExportOutcome o;
     o.ok = true;
     return o;

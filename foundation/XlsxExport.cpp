@@ -12,7 +12,6 @@ using platform::Value;
 namespace {
 
 constexpr qint64 kSheetRows = 1048576;
-constexpr qsizetype kCellTextMax = 32767;
 const char *const kSongTi = "宋体";
 
 // One workbook in constant-memory mode: rows go straight to temporary files, so memory
@@ -55,16 +54,9 @@ private:
     lxw_workbook *m_book = nullptr;
 };
 
-ExportOutcome failed(const QString &text)
-{
-    ExportOutcome o;
-    o.error = text;
-    return o;
-}
-
 QByteArray cellText(const QString &text)
 {
-    return XmlSafeText(text.size() > kCellTextMax ? text.left(kCellTextMax) : text).toUtf8();
+    return XmlSafeText(text.size() > kWorksheetCellTextMax ? text.left(kWorksheetCellTextMax) : text).toUtf8();
 }
 
 // Writes one cell by the column's kind: typed numbers, booleans and date serials, the
@@ -112,9 +104,9 @@ ExportOutcome finish(XlsxBook &book, ExportTarget &target)
 {
     const lxw_error e = book.close();
     if (e != LXW_NO_ERROR)
-        return failed(QString::fromUtf8(XlsxCalls().lxw_strerror(e)));
+        return exportFailure(QString::fromUtf8(XlsxCalls().lxw_strerror(e)));
     if (!target.commit())
-        return failed(target.error());
+        return exportFailure(target.error());
     ExportOutcome o;
     o.ok = true;
     return o;
@@ -142,10 +134,10 @@ ExportOutcome WriteGridXlsx(const ExportSource &source, const QString &path)
 {
     const VisibleColumns visible = VisibleExportColumns(source);
     if (source.rowCount() + 1 > kSheetRows)
-        return failed(QStringLiteral("行数超过工作表的上限 %1 行").arg(kSheetRows));
+        return exportFailure(QStringLiteral("行数超过工作表的上限 %1 行").arg(kSheetRows));
     OpenBook open(path);
     if (!open.error().isEmpty())
-        return failed(open.error());
+        return exportFailure(open.error());
     XlsxBook &book = open.book;
     lxw_worksheet *sheet = book.addSheet(QString());
     lxw_format *header = book.format();
@@ -179,7 +171,7 @@ ExportOutcome WriteGridXlsx(const ExportSource &source, const QString &path)
             const lxw_error e = writeTypedCell(sheet, r, lxw_col_t(c), visible.columns[c],
                 row.values[size_t(visible.index[size_t(c)])], formats[size_t(c)]);
             if (e != LXW_NO_ERROR)
-                return failed(QString::fromUtf8(XlsxCalls().lxw_strerror(e)));
+                return exportFailure(QString::fromUtf8(XlsxCalls().lxw_strerror(e)));
         }
     }
     return finish(book, open.target);
@@ -189,10 +181,10 @@ ExportOutcome WriteFormattedXlsx(const ExportSource &source, const QString &path
 {
     const VisibleColumns visible = VisibleExportColumns(source);
     if (source.rowCount() + 1 > kSheetRows)
-        return failed(QStringLiteral("行数超过工作表的上限 %1 行").arg(kSheetRows));
+        return exportFailure(QStringLiteral("行数超过工作表的上限 %1 行").arg(kSheetRows));
     OpenBook open(path);
     if (!open.error().isEmpty())
-        return failed(open.error());
+        return exportFailure(open.error());
     XlsxBook &book = open.book;
     lxw_worksheet *sheet = book.addSheet(QString());
     auto songTi = [&book](const QString &numberFormat) {
@@ -224,7 +216,7 @@ ExportOutcome WriteFormattedXlsx(const ExportSource &source, const QString &path
             const Value &v = row.values[size_t(visible.index[size_t(c)])];
             const lxw_error e = writeTypedCell(sheet, r, lxw_col_t(c), column, v, formats[size_t(c)]);
             if (e != LXW_NO_ERROR)
-                return failed(QString::fromUtf8(XlsxCalls().lxw_strerror(e)));
+                return exportFailure(QString::fromUtf8(XlsxCalls().lxw_strerror(e)));
             if (v.hasValue())
                 cells[size_t(c)] = std::max(cells[size_t(c)], textCells(ExportDisplayText(column, v)));
         }
@@ -316,7 +308,7 @@ ExportOutcome WriteSheetsXlsx(const ExportSource &source, const QString &path, c
     const qint64 maxRows = std::clamp<qint64>(options.maxRows, 1, kSheetRows - 1);
     OpenBook open(path);
     if (!open.error().isEmpty())
-        return failed(open.error());
+        return exportFailure(open.error());
     SheetWriter w {open.book, columns, options, nullptr, nullptr, nullptr, nullptr, {}};
     w.bold = open.book.format();
     XlsxCalls().format_set_bold(w.bold);
@@ -327,7 +319,7 @@ ExportOutcome WriteSheetsXlsx(const ExportSource &source, const QString &path, c
 
     int sheetNo = 1;
     if (!w.start(sheetNo++))
-        return failed(QStringLiteral("无法建立工作表 %1").arg(SheetNameFor(options.sheetName, 1)));
+        return exportFailure(QStringLiteral("无法建立工作表 %1").arg(SheetNameFor(options.sheetName, 1)));
     ExportRow row;
     qint64 inSheet = 0;
     const qint64 total = source.rowCount();
@@ -337,14 +329,15 @@ ExportOutcome WriteSheetsXlsx(const ExportSource &source, const QString &path, c
             continue;
         if (inSheet == maxRows) {
             if (!w.start(sheetNo++))
-                return failed(QStringLiteral("无法建立工作表 %1").arg(SheetNameFor(options.sheetName, sheetNo - 1)));
+                return exportFailure(
+                    QStringLiteral("无法建立工作表 %1").arg(SheetNameFor(options.sheetName, sheetNo - 1)));
             inSheet = 0;
         }
         const lxw_row_t r = lxw_row_t(inSheet + 1);
         for (int c = 0; c < columns.size(); ++c) {
             const lxw_error e = w.write(r, c, row.values[size_t(c)]);
             if (e != LXW_NO_ERROR)
-                return failed(QString::fromUtf8(XlsxCalls().lxw_strerror(e)));
+                return exportFailure(QString::fromUtf8(XlsxCalls().lxw_strerror(e)));
         }
         ++inSheet;
         if (options.progress && !options.progress(i + 1)) {

@@ -23,7 +23,7 @@
 
 namespace {
 
-QLabel *redLabel(const QString &text, QWidget *parent)
+QLabel *adjustSignLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
@@ -60,8 +60,8 @@ void TfrmBalanceAdjust::buildControls()
         m_grid->addWidget(box, 2, 1 + 2 * i);
     }
     m_grid->addWidget(new QLabel(QString::fromUtf8(m_setup.rowCaption), grpChange), 2, 0);
-    m_grid->addWidget(redLabel(QStringLiteral(" + "), grpChange), 2, 2);
-    m_grid->addWidget(redLabel(QStringLiteral(" = "), grpChange), 2, 4);
+    m_grid->addWidget(adjustSignLabel(QStringLiteral(" + "), grpChange), 2, 2);
+    m_grid->addWidget(adjustSignLabel(QStringLiteral(" = "), grpChange), 2, 4);
     edtREMARK = new QLineEdit(grpChange);
     edtREMARK->setObjectName(QStringLiteral("edtREMARK"));
     m_grid->addWidget(new QLabel(QStringLiteral("备    注："), grpChange), 3, 0);

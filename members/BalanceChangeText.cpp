@@ -20,7 +20,7 @@ QStringList head(const BalanceBill &bill)
     return {QuotedStr(bill.id), QuotedStr(bill.clientId), QuotedStr(bill.shopId), QuotedStr(bill.userId)};
 }
 
-QString whole(qint64 figure)
+QString wholeFigureText(qint64 figure)
 {
     return QString::number(figure);
 }
@@ -46,15 +46,16 @@ QString AmtChangeExecText(const BalanceBill &bill, qint64 current, qint64 result
 
 QString JFChangeExecText(const BalanceBill &bill, qint64 current, qint64 change, qint64 result)
 {
-    return execText(
-        "PRO_SAVECHANGEJF", head(bill) << whole(current) << whole(change) << whole(result) << QuotedStr(bill.remark));
+    return execText("PRO_SAVECHANGEJF",
+        head(bill) << wholeFigureText(current) << wholeFigureText(change) << wholeFigureText(result)
+                   << QuotedStr(bill.remark));
 }
 
 QString JCChangeExecText(const BalanceBill &bill, const QString &goodsId, qint64 current, qint64 result, qint64 change)
 {
     const QStringList arguments {QuotedStr(bill.id), QuotedStr(goodsId), QuotedStr(bill.clientId),
-        QuotedStr(bill.shopId), QuotedStr(bill.userId), whole(current), whole(result), whole(change),
-        QuotedStr(bill.remark)};
+        QuotedStr(bill.shopId), QuotedStr(bill.userId), wholeFigureText(current), wholeFigureText(result),
+        wholeFigureText(change), QuotedStr(bill.remark)};
     return execText("PRO_SAVECHANGEJC", arguments);
 }
 
@@ -66,7 +67,8 @@ QString MoveAmtExecText(const BalanceBill &bill, qint64 amountFen, const QString
 
 QString MoveJFExecText(const BalanceBill &bill, qint64 points, const QString &targetId)
 {
-    return execText("PRO_SAVEMOVEJF", head(bill) << whole(points) << QuotedStr(targetId) << QuotedStr(bill.remark));
+    return execText(
+        "PRO_SAVEMOVEJF", head(bill) << wholeFigureText(points) << QuotedStr(targetId) << QuotedStr(bill.remark));
 }
 
 QString JCLastSql(const QString &clientId, const QString &goodsId)

@@ -33,7 +33,7 @@ namespace {
 
 const QString kModule = QStringLiteral("VIW_T_L_CLIENT_BATCH_CHARGE");
 
-QPushButton *button(const QString &caption, const char *name, QWidget *parent)
+QPushButton *batchChargeButton(const QString &caption, const char *name, QWidget *parent)
 {
     auto *b = new QPushButton(caption, parent);
     b->setObjectName(QLatin1String(name));
@@ -41,7 +41,7 @@ QPushButton *button(const QString &caption, const char *name, QWidget *parent)
     return b;
 }
 
-qint64 whole(const platform::Value &v)
+qint64 batchChargeWhole(const platform::Value &v)
 {
     if (v.isNull())
         return 0;
@@ -74,7 +74,7 @@ void TfrmF_BatchCharge::buildControls()
     cbxTYPE = new QComboBox(this);
     cbxTYPE->setObjectName(QStringLiteral("cbxTYPE"));
     cbxTYPE->setMinimumWidth(160);
-    btnFind = button(QStringLiteral("查询"), "btnFind", this);
+    btnFind = batchChargeButton(QStringLiteral("查询"), "btnFind", this);
     top->addWidget(new QLabel(QStringLiteral("会员级别："), this));
     top->addWidget(cbxTYPE);
     top->addWidget(btnFind);
@@ -96,10 +96,10 @@ void TfrmF_BatchCharge::buildControls()
     edtAMT->setMaximumWidth(100);
     edtREMARK = new QLineEdit(QStringLiteral("会员批量充值"), this);
     edtREMARK->setObjectName(QStringLiteral("edtREMARK"));
-    btnSelAll = button(QStringLiteral("全选"), "btnSelAll", this);
-    btnSelNotAll = button(QStringLiteral("全不选"), "btnSelNotAll", this);
-    btnOK = button(QStringLiteral("确定(&0)"), "btnOK", this);
-    btnCancel = button(QStringLiteral("取消(&C)"), "btnCancel", this);
+    btnSelAll = batchChargeButton(QStringLiteral("全选"), "btnSelAll", this);
+    btnSelNotAll = batchChargeButton(QStringLiteral("全不选"), "btnSelNotAll", this);
+    btnOK = batchChargeButton(QStringLiteral("确定(&0)"), "btnOK", this);
+    btnCancel = batchChargeButton(QStringLiteral("取消(&C)"), "btnCancel", this);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(new QLabel(QStringLiteral("充值方式："), this));
     bottom->addWidget(cbxPAYTYPE);
@@ -141,7 +141,7 @@ QList<int> TfrmF_BatchCharge::tickedRows() const
     const MemDataSet *ds = pData->qry;
     const int sel = ds->isActive() ? ds->findField(QStringLiteral("SEL")) : -1;
     for (int row = 0; sel >= 0 && row < ds->recordCount(); ++row)
-        if (whole(ds->valueAt(row, sel)) == 1)
+        if (batchChargeWhole(ds->valueAt(row, sel)) == 1)
             rows << row;
     return rows;
 }

@@ -26,14 +26,14 @@
 
 namespace {
 
-QLabel *caption(const char *text, QWidget *parent)
+QLabel *chargeJcCaption(const char *text, QWidget *parent)
 {
     auto *label = new QLabel(QString::fromUtf8(text), parent);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return label;
 }
 
-QPushButton *button(const char *name, const char *text, QWidget *parent)
+QPushButton *chargeJcButton(const char *name, const char *text, QWidget *parent)
 {
     auto *b = new QPushButton(QString::fromUtf8(text), parent);
     b->setObjectName(QLatin1String(name));
@@ -94,24 +94,24 @@ void TfrmF_ChargeJC_TC::buildControls()
     lblYEWUYUAN->setStyleSheet(QStringLiteral("color: red;"));
 
     auto *grid = new QGridLayout(pnlgrp2);
-    grid->addWidget(caption("商品：", pnlgrp2), 0, 0);
+    grid->addWidget(chargeJcCaption("商品：", pnlgrp2), 0, 0);
     grid->addWidget(cbxGoods, 0, 1, 1, 3);
-    grid->addWidget(caption("应付金额：", pnlgrp2), 1, 0);
+    grid->addWidget(chargeJcCaption("应付金额：", pnlgrp2), 1, 0);
     grid->addWidget(edtYingFu, 1, 1);
-    grid->addWidget(caption("到期日期：", pnlgrp2), 2, 0);
+    grid->addWidget(chargeJcCaption("到期日期：", pnlgrp2), 2, 0);
     grid->addWidget(cbxENDTYPE, 2, 1);
     grid->addWidget(edtDATEQTY, 2, 2);
     grid->addWidget(edtCHAREENDDATE, 2, 3);
-    grid->addWidget(caption("备    注：", pnlgrp2), 3, 0);
+    grid->addWidget(chargeJcCaption("备    注：", pnlgrp2), 3, 0);
     grid->addWidget(edtRemark, 3, 1, 1, 3);
     grid->addWidget(lblYEWUYUAN, 4, 1, 1, 3);
     grid->setColumnStretch(3, 1);
     grid->setRowStretch(5, 1);
 
-    btnReadCard = button("btnReadCard", "读卡[&C]", this);
-    btnSelYeWuYuan = button("btnSelYeWuYuan", "选择业务员[F8]", this);
-    btnOK = button("btnOK", "确定[&O]", this);
-    btnCancel = button("btnCancel", "取消[&C]", this);
+    btnReadCard = chargeJcButton("btnReadCard", "读卡[&C]", this);
+    btnSelYeWuYuan = chargeJcButton("btnSelYeWuYuan", "选择业务员[F8]", this);
+    btnOK = chargeJcButton("btnOK", "确定[&O]", this);
+    btnCancel = chargeJcButton("btnCancel", "取消[&C]", this);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(btnReadCard);
     buttons->addWidget(btnSelYeWuYuan);

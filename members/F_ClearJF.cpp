@@ -35,7 +35,7 @@ namespace {
 
 const QString ListModule = QStringLiteral("VIW_T_L_CLIENT_JFCLEAR");
 
-QPushButton *button(const QString &caption, const char *name, QWidget *parent)
+QPushButton *clearJfButton(const QString &caption, const char *name, QWidget *parent)
 {
     auto *b = new QPushButton(caption, parent);
     b->setObjectName(QLatin1String(name));
@@ -52,7 +52,7 @@ controls::NumberEdit *wholeBox(const char *name, QWidget *parent)
     return e;
 }
 
-qint64 whole(const platform::Value &v)
+qint64 clearJfWhole(const platform::Value &v)
 {
     return v.isNull() ? 0 : std::llround(v.toDouble());
 }
@@ -84,7 +84,7 @@ TfrmF_ClearJF::TfrmF_ClearJF(QWidget *parent)
     edtMOBILE->setObjectName(QStringLiteral("edtMOBILE"));
     edtBEGIN = wholeBox("edtBEGIN", pnlFind);
     edtEND = wholeBox("edtEND", pnlFind);
-    btnFind = button(QStringLiteral("查询[&F]"), "btnFind", pnlFind);
+    btnFind = clearJfButton(QStringLiteral("查询[&F]"), "btnFind", pnlFind);
     auto *find = new QHBoxLayout(pnlFind);
     find->setContentsMargins(0, 0, 0, 0);
     find->addWidget(new QLabel(QStringLiteral("卡号："), pnlFind));
@@ -112,10 +112,10 @@ TfrmF_ClearJF::TfrmF_ClearJF(QWidget *parent)
     connect(untick, &QAction::triggered, this, [this] { SetSelectedRows(0); });
 
     edtJF = wholeBox("edtJF", this);
-    btnSelAll = button(QStringLiteral("全选[&A]"), "btnSelAll", this);
-    btnClear = button(QStringLiteral("全清[&Q]"), "btnClear", this);
-    btnOK = button(QStringLiteral("确定[&O]"), "btnOK", this);
-    btnCancel = button(QStringLiteral("取消 [&C]"), "btnCancel", this);
+    btnSelAll = clearJfButton(QStringLiteral("全选[&A]"), "btnSelAll", this);
+    btnClear = clearJfButton(QStringLiteral("全清[&Q]"), "btnClear", this);
+    btnOK = clearJfButton(QStringLiteral("确定[&O]"), "btnOK", this);
+    btnCancel = clearJfButton(QStringLiteral("取消 [&C]"), "btnCancel", this);
     barStatus = new QProgressBar(this);
     barStatus->setObjectName(QStringLiteral("barStatus"));
     barStatus->setValue(0);
@@ -159,9 +159,9 @@ QString TfrmF_ClearJF::FindSQL() const
     QString sql = QStringLiteral("select * from ") + ListModule + QStringLiteral(" where 1=1 ");
     sql += likeFilter("CODE", edtCODE) + likeFilter("NAME", edtName) + likeFilter("MOBILE", edtMOBILE);
     if (!edtBEGIN->value().isNull())
-        sql += QStringLiteral(" and ISNULL(JF,0)>=") + QString::number(whole(edtBEGIN->value()));
+        sql += QStringLiteral(" and ISNULL(JF,0)>=") + QString::number(clearJfWhole(edtBEGIN->value()));
     if (!edtEND->value().isNull())
-        sql += QStringLiteral(" and ISNULL(JF,0)<=") + QString::number(whole(edtEND->value()));
+        sql += QStringLiteral(" and ISNULL(JF,0)<=") + QString::number(clearJfWhole(edtEND->value()));
     return sql;
 }
 
@@ -209,7 +209,7 @@ void TfrmF_ClearJF::btnOKClick()
     QList<int> ticked;
     const int sel = rows->isActive() ? rows->findField(QStringLiteral("SEL")) : -1;
     for (int row = 0; sel >= 0 && row < rows->recordCount(); ++row)
-        if (whole(rows->valueAt(row, sel)) == 1)
+        if (clearJfWhole(rows->valueAt(row, sel)) == 1)
             ticked << row;
     if (ticked.isEmpty()) {
         ShowWarn(QStringLiteral("请选择待处理会员！"), QStringLiteral("提示"));
@@ -226,7 +226,7 @@ void TfrmF_ClearJF::btnOKClick()
         return;
     barStatus->setMaximum(ticked.size());
     barStatus->setValue(0);
-    const qint64 newJF = whole(edtJF->value());
+    const qint64 newJF = clearJfWhole(edtJF->value());
     const QString shop = AppInfo->GetString(QStringLiteral("T_L_SHOP_ID"));
     const QString user = AppInfo->GetString(BagKey::UserID);
     const int idCol = rows->findField(QStringLiteral("ID"));
@@ -235,7 +235,7 @@ void TfrmF_ClearJF::btnOKClick()
     for (int row : ticked) {
         QString id;
         NewOrderedID(id);
-        const qint64 oldJF = whole(rows->valueAt(row, jfCol));
+        const qint64 oldJF = clearJfWhole(rows->valueAt(row, jfCol));
         const QString sql = QStringLiteral("exec PRO_SAVECLEARJF ") + QuotedStr(id) + QLatin1Char(',')
             + QuotedStr(rows->valueAt(row, idCol).toString()) + QLatin1Char(',') + QuotedStr(shop) + QLatin1Char(',')
             + QuotedStr(user) + QLatin1Char(',') + QString::number(oldJF) + QLatin1Char(',') + QString::number(newJF)

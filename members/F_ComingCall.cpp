@@ -33,11 +33,11 @@ using platform::Value;
 
 namespace {
 
-const QString CallNumberKey = QStringLiteral("CallNumber");
-const int BalanceHeight = 160;
+const QString ComingCallNumberKey = QStringLiteral("CallNumber");
+const int CallBalanceHeight = 160;
 const int RemarkHeight = 90;
 
-bool hasRow(DBPkg *pkg)
+bool callPkgHasRow(DBPkg *pkg)
 {
     return pkg && pkg->qry && pkg->qry->isActive() && !pkg->qry->isEmpty();
 }
@@ -72,7 +72,7 @@ TfrmF_ComingCall::TfrmF_ComingCall(QWidget *parent)
         btnAccept->setVisible(false);
         btnHangup->setEnabled(!Params->GetBool(QStringLiteral("bHangup")));
     }
-    const QString number = Params->GetString(CallNumberKey);
+    const QString number = Params->GetString(ComingCallNumberKey);
     setWindowTitle((callIn ? QStringLiteral("来电") : QStringLiteral("去电")) + QStringLiteral("【号码：") + number
         + QStringLiteral("，时间：") + timeText(QLatin1String(callIn ? "CallInTime" : "CallOutTime"))
         + QStringLiteral("】"));
@@ -131,7 +131,7 @@ void TfrmF_ComingCall::buildWindow()
     info->addWidget(pnlClient, 1);
     pnlButtom = new QGroupBox(QStringLiteral("计次项目余额"), tabInfo);
     pnlButtom->setObjectName(QStringLiteral("pnlButtom"));
-    pnlButtom->setFixedHeight(BalanceHeight);
+    pnlButtom->setFixedHeight(CallBalanceHeight);
     auto *balance = new QVBoxLayout(pnlButtom);
     balance->setContentsMargins(2, 2, 2, 2);
     grdData = new controls::GridView(pnlButtom);
@@ -233,7 +233,7 @@ QString TfrmF_ComingCall::clientId() const
 void TfrmF_ComingCall::Refresh()
 {
     QString error;
-    if (hasRow(pClient)) {
+    if (callPkgHasRow(pClient)) {
         bEdit = true;
         pClient->qry->first();
         const QString id = QuotedStr(clientId());
@@ -260,7 +260,7 @@ bool TfrmF_ComingCall::openNewMember()
     QString id;
     NewOrderedID(id);
     pData->qry->setValue(QStringLiteral("ID"), id);
-    pData->qry->setValue(QStringLiteral("MOBILE"), Params->GetString(CallNumberKey));
+    pData->qry->setValue(QStringLiteral("MOBILE"), Params->GetString(ComingCallNumberKey));
     // Kept posted while the operator types: the editors follow a posted row, and the save
     // writes it as an insert all the same.
     return pData->qry->post();
@@ -281,7 +281,7 @@ void TfrmF_ComingCall::pgc1Change(int index)
         {tabJFDH, pJFDH, "RPT_T_L_JFDH", "CREATEDATE"},
         {tabCALL, pCall, "VIW_T_L_CALLRECORD", "BEGINDATE"},
     };
-    if (!hasRow(pClient))
+    if (!callPkgHasRow(pClient))
         return;
     QWidget *page = pgc1->widget(index);
     for (const auto &p : pages) {
@@ -307,7 +307,7 @@ void TfrmF_ComingCall::SetValue()
     SetRecordValue(pData, QStringLiteral("CREATEUSER"), AppInfo->GetString(BagKey::UserID));
     Params->Insert(BagKey::SelID, RecordValue(pData, QStringLiteral("ID")).toString());
     DBPkg *dd = pData->pDD;
-    if (!hasRow(dd))
+    if (!callPkgHasRow(dd))
         return;
     const DefaultBags bags {Params, AppInfo, AccOpt};
     const QDateTime now = QDateTime::currentDateTime();
@@ -381,6 +381,6 @@ void TfrmF_ComingCall::saveRemark()
 void TfrmF_ComingCall::FormClose(QObject *sender, bool &freeOnClose)
 {
     TfrmBaseFormStyle::FormClose(sender, freeOnClose);
-    Params->Insert(CallNumberKey, QString());
+    Params->Insert(ComingCallNumberKey, QString());
     saveRemark();
 }

@@ -17,7 +17,7 @@
 
 namespace {
 
-const BalanceAdjustSetup kSetup {"会员计次余额调整", "frmF_JCChange", "JCCHANGE", "ChangeAmtClientID",
+const BalanceAdjustSetup kJCChangeSetup {"会员计次余额调整", "frmF_JCChange", "JCCHANGE", "ChangeAmtClientID",
     AdjustmentFigures::Whole, "", "次数调整：", {"edtNOWTIMES", "edtCHANGETIMES", "edtLASTTIMES"},
     {"当前次数", "调整次数（可正可负）", "调后次数"}, "确定执行余额调整操作？", "恭喜，会员计次商品余额调整成功！",
     "会员计次商品余额调整失败，请联系管理员！"};
@@ -25,7 +25,7 @@ const BalanceAdjustSetup kSetup {"会员计次余额调整", "frmF_JCChange", "J
 } // namespace
 
 TfrmF_JCChange::TfrmF_JCChange(QWidget *parent)
-    : TfrmBalanceAdjust(kSetup, parent)
+    : TfrmBalanceAdjust(kJCChangeSetup, parent)
 {
     edtNOWTIMES = edtNow;
     edtCHANGETIMES = edtChange;

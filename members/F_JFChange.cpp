@@ -6,7 +6,7 @@
 
 namespace {
 
-const BalanceAdjustSetup kSetup {"会员积分调整", "frmF_JFChange", "JFCHANGE", "ChangeJFClientID",
+const BalanceAdjustSetup kJFChangeSetup {"会员积分调整", "frmF_JFChange", "JFCHANGE", "ChangeJFClientID",
     AdjustmentFigures::Whole, "JF", "积分调整：", {"edtNOWJF", "edtCHANGEJF", "edtLASTJF"},
     {"当前积分", "调整积分（可正可负）", "调后积分"}, "确定执行会员积分调整操作？", "恭喜，会员积分调整成功！",
     "会员积分调整失败，请联系管理员！"};
@@ -14,7 +14,7 @@ const BalanceAdjustSetup kSetup {"会员积分调整", "frmF_JFChange", "JFCHANG
 } // namespace
 
 TfrmF_JFChange::TfrmF_JFChange(QWidget *parent)
-    : TfrmBalanceAdjust(kSetup, parent)
+    : TfrmBalanceAdjust(kJFChangeSetup, parent)
 {
     grpClient = member.pnlClient;
     grpClient->setObjectName(QStringLiteral("grpClient"));

@@ -37,7 +37,7 @@ namespace {
 
 const QString kEditable = QStringLiteral(",QTY,");
 
-qint64 whole(const platform::Value &v)
+qint64 jfdhWhole(const platform::Value &v)
 {
     if (v.isNull())
         return 0;
@@ -45,7 +45,7 @@ qint64 whole(const platform::Value &v)
     return std::isfinite(d) ? std::llround(d) : 0;
 }
 
-QPushButton *button(QWidget *parent, const char *name, const QString &caption)
+QPushButton *jfdhButton(QWidget *parent, const char *name, const QString &caption)
 {
     auto *b = new QPushButton(caption, parent);
     b->setObjectName(QLatin1String(name));
@@ -108,9 +108,9 @@ void TfrmF_JFDH::buildControls()
     edtGoods->setObjectName(QStringLiteral("edtGoods"));
     edtGoods->setToolTip(QStringLiteral("回车键直接查询（可用扫描枪直接扫入条码）"));
     edtGoods->setPlaceholderText(edtGoods->toolTip());
-    btnFind = button(pnl1, "btnFind", QStringLiteral("查询(F3)"));
-    btnDelSel = button(pnl1, "btnDelSel", QStringLiteral("删除选中行(DEL)"));
-    btnEditQty = button(pnl1, "btnEditQty", QStringLiteral("修改数量(F4)"));
+    btnFind = jfdhButton(pnl1, "btnFind", QStringLiteral("查询(F3)"));
+    btnDelSel = jfdhButton(pnl1, "btnDelSel", QStringLiteral("删除选中行(DEL)"));
+    btnEditQty = jfdhButton(pnl1, "btnEditQty", QStringLiteral("修改数量(F4)"));
     edtQty = new controls::NumberEdit(pnl1);
     edtQty->setObjectName(QStringLiteral("edtQty"));
     edtQty->setIntegerOnly(true);
@@ -189,8 +189,8 @@ QList<JFDHLine> TfrmF_JFDH::lines() const
     const int dhjf = rows->findField(QStringLiteral("DHJF"));
     const int qty = rows->findField(QStringLiteral("QTY"));
     for (int row = 0; row < rows->recordCount(); ++row)
-        list.append(
-            {rows->valueAt(row, goods).toString(), whole(rows->valueAt(row, dhjf)), whole(rows->valueAt(row, qty))});
+        list.append({rows->valueAt(row, goods).toString(), jfdhWhole(rows->valueAt(row, dhjf)),
+            jfdhWhole(rows->valueAt(row, qty))});
     return list;
 }
 
@@ -212,10 +212,10 @@ void TfrmF_JFDH::lineChanged(int row)
 {
     MemDataSet *rows = pDataD->qry;
     if (!m_writing && row >= 0 && row < rows->recordCount()) {
-        const qint64 dhjf = whole(rows->valueAt(row, rows->findField(QStringLiteral("DHJF"))));
-        const qint64 qty = whole(rows->valueAt(row, rows->findField(QStringLiteral("QTY"))));
+        const qint64 dhjf = jfdhWhole(rows->valueAt(row, rows->findField(QStringLiteral("DHJF"))));
+        const qint64 qty = jfdhWhole(rows->valueAt(row, rows->findField(QStringLiteral("QTY"))));
         const int jf = rows->findField(QStringLiteral("JF"));
-        if (whole(rows->valueAt(row, jf)) != dhjf * qty && rows->state() == platform::DataSetState::Browse) {
+        if (jfdhWhole(rows->valueAt(row, jf)) != dhjf * qty && rows->state() == platform::DataSetState::Browse) {
             m_writing = true;
             const int was = rows->recNo();
             rows->setRecNo(row);
@@ -237,13 +237,13 @@ bool TfrmF_JFDH::AddGoods(const QString &goodsId)
     if (!rows->isActive() || !QryPkg->DBSQL(JFDHGoodsRowSql(goodsId), LastErrMsg) || QryPkg->IsNull())
         return false;
     const QString id = QryPkg->GetStr(QStringLiteral("ID"));
-    const qint64 dhjf = whole(QryPkg->qry->value(QStringLiteral("DHJF")));
+    const qint64 dhjf = jfdhWhole(QryPkg->qry->value(QStringLiteral("DHJF")));
     m_writing = true;
     if (rows->locate(QStringLiteral("T_L_GOODS_ID"), id)) {
         rows->edit();
-        const qint64 qty = whole(rows->value(QStringLiteral("QTY"))) + 1;
+        const qint64 qty = jfdhWhole(rows->value(QStringLiteral("QTY"))) + 1;
         rows->setValue(QStringLiteral("QTY"), qty);
-        rows->setValue(QStringLiteral("JF"), whole(rows->value(QStringLiteral("DHJF"))) * qty);
+        rows->setValue(QStringLiteral("JF"), jfdhWhole(rows->value(QStringLiteral("DHJF"))) * qty);
     } else {
         QString lineId;
         NewOrderedID(lineId);
@@ -308,7 +308,7 @@ bool TfrmF_JFDH::CurrentLine()
 
 void TfrmF_JFDH::btnEditQtyClick()
 {
-    const qint64 qty = whole(edtQty->value());
+    const qint64 qty = jfdhWhole(edtQty->value());
     if (edtQty->value().isNull() || qty < 1) {
         ShowWarn(QStringLiteral("请输入正确的数量！"), TipCaption);
         edtQty->setFocus();
@@ -319,7 +319,7 @@ void TfrmF_JFDH::btnEditQtyClick()
         m_writing = true;
         rows->edit();
         rows->setValue(QStringLiteral("QTY"), qty);
-        rows->setValue(QStringLiteral("JF"), whole(rows->value(QStringLiteral("DHJF"))) * qty);
+        rows->setValue(QStringLiteral("JF"), jfdhWhole(rows->value(QStringLiteral("DHJF"))) * qty);
         rows->post();
         m_writing = false;
     }
@@ -350,7 +350,7 @@ bool TfrmF_JFDH::stockAllows()
             ShowWarn(QStringLiteral("商品不存在，请检查！"), TipCaption);
             return false;
         }
-        if (whole(QryPkg->qry->value(QStringLiteral("SERVICE"))) != 0)
+        if (jfdhWhole(QryPkg->qry->value(QStringLiteral("SERVICE"))) != 0)
             continue;
         if (!QryPkg->DBSQL(JFDHStockSql(shop, line.goodsId), LastErrMsg)) {
             ShowWarn(QStringLiteral("数据读取失败，请联系管理员！"), TipCaption);
@@ -394,7 +394,7 @@ void TfrmF_JFDH::btnOKClick()
         ShowWarn(QStringLiteral("请输入需兑换商品！"), TipCaption);
         return;
     }
-    if (totalPoints() > whole(member.pClient->qry->value(QStringLiteral("JF")))) {
+    if (totalPoints() > jfdhWhole(member.pClient->qry->value(QStringLiteral("JF")))) {
         ShowWarn(QStringLiteral("会员积分不足，不能兑换！"), TipCaption);
         return;
     }

@@ -2,14 +2,14 @@
 
 namespace {
 
-const BalanceTransferSetup kSetup {"储值转账", "frmF_MoveAmt", "MoveAmtClientID", AdjustmentFigures::Money, "AMT",
-    "当前会员余额：", "元", "edtINAMT", "转入金额：", "转入金额不正确！", "确定执行储值转账操作？",
+const BalanceTransferSetup kMoveAmtSetup {"储值转账", "frmF_MoveAmt", "MoveAmtClientID", AdjustmentFigures::Money,
+    "AMT", "当前会员余额：", "元", "edtINAMT", "转入金额：", "转入金额不正确！", "确定执行储值转账操作？",
     "恭喜，会员储值转账成功！", "会员储值转账失败，请联系管理员！"};
 
 } // namespace
 
 TfrmF_MoveAmt::TfrmF_MoveAmt(QWidget *parent)
-    : TfrmBalanceTransfer(kSetup, parent)
+    : TfrmBalanceTransfer(kMoveAmtSetup, parent)
 {
     edtINAMT = edtAmount;
     begin();

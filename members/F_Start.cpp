@@ -51,7 +51,7 @@ const PageSetup kPages[] = {
 
 const OpeningKind kKinds[] = {OpeningKind::Amount, OpeningKind::Count, OpeningKind::Points};
 
-QPushButton *button(const QString &caption, const QString &name, QWidget *parent)
+QPushButton *startButton(const QString &caption, const QString &name, QWidget *parent)
 {
     auto *b = new QPushButton(caption, parent);
     b->setObjectName(name);
@@ -59,7 +59,7 @@ QPushButton *button(const QString &caption, const QString &name, QWidget *parent
     return b;
 }
 
-controls::ButtonEdit *lookupBox(const char *name, const char *module, QWidget *parent)
+controls::ButtonEdit *startLookupBox(const char *name, const char *module, QWidget *parent)
 {
     auto *box = new controls::ButtonEdit(parent);
     box->setObjectName(QLatin1String(name));
@@ -114,20 +114,20 @@ QWidget *TfrmF_Start::buildBar()
     row->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < 3; ++i) {
         const OpeningKind kind = kKinds[i];
-        QPushButton *import = button(QString::fromUtf8(kPages[i].importCaption),
+        QPushButton *import = startButton(QString::fromUtf8(kPages[i].importCaption),
             QStringLiteral("btnImport") + QLatin1String(kPages[i].suffix), bar);
         connect(import, &QPushButton::clicked, this, [this, kind] { Import(kind); });
         row->addWidget(import);
     }
     for (int i = 0; i < 3; ++i) {
         const OpeningKind kind = kKinds[i];
-        QPushButton *exportButton = button(QString::fromUtf8(kPages[i].exportCaption),
+        QPushButton *exportButton = startButton(QString::fromUtf8(kPages[i].exportCaption),
             QStringLiteral("btnExport") + QLatin1String(kPages[i].suffix), bar);
         connect(exportButton, &QPushButton::clicked, this, [this, kind] { Export(kind); });
         row->addWidget(exportButton);
     }
     row->addStretch(1);
-    QPushButton *exit = button(QStringLiteral("退出[&E]"), QStringLiteral("btnExit"), bar);
+    QPushButton *exit = startButton(QStringLiteral("退出[&E]"), QStringLiteral("btnExit"), bar);
     connect(exit, &QPushButton::clicked, this, [this] { close(); });
     row->addWidget(exit);
     return bar;
@@ -144,19 +144,19 @@ void TfrmF_Start::buildPage(OpeningKind kind)
     Page &page = m_pages[int(kind)];
     page.tab = new QWidget(pgcMain);
     auto *filter = new QHBoxLayout;
-    page.client = lookupBox(setup.clientBox, "T_L_CLIENT", page.tab);
+    page.client = startLookupBox(setup.clientBox, "T_L_CLIENT", page.tab);
     filter->addWidget(new QLabel(QStringLiteral("会员："), page.tab));
     filter->addWidget(page.client);
     if (kind == OpeningKind::Count) {
-        edtT_L_GOODS_JC_ID = lookupBox("edtT_L_GOODS_JC_ID", "T_L_GOODS_JC", page.tab);
+        edtT_L_GOODS_JC_ID = startLookupBox("edtT_L_GOODS_JC_ID", "T_L_GOODS_JC", page.tab);
         filter->addWidget(new QLabel(QStringLiteral("计次商品："), page.tab));
         filter->addWidget(edtT_L_GOODS_JC_ID);
     }
     const QString suffix = QLatin1String(setup.suffix);
-    page.btnFind = button(QStringLiteral("查询[&F]"), QStringLiteral("btnFind") + suffix, page.tab);
-    page.btnNew = button(QStringLiteral("新增[&N]"), QStringLiteral("btnNew") + suffix, page.tab);
-    page.btnEdit = button(QStringLiteral("编辑[&E]"), QStringLiteral("btnEdit") + suffix, page.tab);
-    page.btnDelete = button(QStringLiteral("删除[&D]"), QStringLiteral("btnDelete") + suffix, page.tab);
+    page.btnFind = startButton(QStringLiteral("查询[&F]"), QStringLiteral("btnFind") + suffix, page.tab);
+    page.btnNew = startButton(QStringLiteral("新增[&N]"), QStringLiteral("btnNew") + suffix, page.tab);
+    page.btnEdit = startButton(QStringLiteral("编辑[&E]"), QStringLiteral("btnEdit") + suffix, page.tab);
+    page.btnDelete = startButton(QStringLiteral("删除[&D]"), QStringLiteral("btnDelete") + suffix, page.tab);
     filter->addWidget(page.btnFind);
     filter->addStretch(1);
     for (QPushButton *b : {page.btnNew, page.btnEdit, page.btnDelete})

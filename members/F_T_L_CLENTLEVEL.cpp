@@ -40,7 +40,7 @@ using platform::Value;
 namespace {
 
 const QString DeleteField = QStringLiteral("OPE");
-const QString ShopTable = QStringLiteral("T_L_CLIENTLEVEL_DETAIL");
+const QString LevelShopTable = QStringLiteral("T_L_CLIENTLEVEL_DETAIL");
 const QString TypeTable = QStringLiteral("T_L_CLIENTLEVEL_GOODSTYPE");
 
 controls::NumberEdit *number(const char *name, QWidget *parent, bool whole = false)
@@ -51,7 +51,7 @@ controls::NumberEdit *number(const char *name, QWidget *parent, bool whole = fal
     return e;
 }
 
-QPushButton *button(const char *caption, const char *name, QWidget *parent)
+QPushButton *levelButton(const char *caption, const char *name, QWidget *parent)
 {
     auto *b = new QPushButton(QString::fromUtf8(caption), parent);
     b->setObjectName(QLatin1String(name));
@@ -227,7 +227,7 @@ TfrmF_T_L_CLENTLEVEL::TfrmF_T_L_CLENTLEVEL(QWidget *parent)
     edtDISCRATES->setValue(1);
     edtJFCOSTS = number("edtJFCOSTS", tabShop, true);
     edtJFGETS = number("edtJFGETS", tabShop, true);
-    btnAddShop = button("添加", "btnAddShop", tabShop);
+    btnAddShop = levelButton("添加", "btnAddShop", tabShop);
     grdData = exceptionGrid("grdData", tabShop,
         {{"NAME", "门店名称"}, {"DISCRATE", "折扣率"}, {"JFCOST", "消费金额"}, {"JFGET", "获得积分"}});
     auto *shopTop = new QHBoxLayout;
@@ -249,7 +249,7 @@ TfrmF_T_L_CLENTLEVEL::TfrmF_T_L_CLENTLEVEL(QWidget *parent)
     edtT_L_GOODSTYPE->setObjectName(QStringLiteral("edtT_L_GOODSTYPE"));
     edtDISCRATES_G = number("edtDISCRATES_G", tabGoodsType);
     edtDISCRATES_G->setValue(1);
-    btnAddGoodsType = button("添加", "btnAddGoodsType", tabGoodsType);
+    btnAddGoodsType = levelButton("添加", "btnAddGoodsType", tabGoodsType);
     grdGoodsType = exceptionGrid("grdGoodsType", tabGoodsType, {{"NAME", "商品类别名称"}, {"DISCRATE", "折扣率"}});
     auto *typeTop = new QHBoxLayout;
     typeTop->addWidget(new QLabel(QStringLiteral("商品类别："), tabGoodsType));
@@ -291,7 +291,7 @@ void TfrmF_T_L_CLENTLEVEL::MakeControl()
     pSetGoodsType = new DBPkg(this);
     pSetGoodsType->SetConn(SQLConn);
     BindGridToPkg(pSetGoodsType, grdGoodsType);
-    m_hasShopTable = TableExists(ShopTable);
+    m_hasShopTable = TableExists(LevelShopTable);
     m_hasTypeTable = TableExists(TypeTable);
     pgcMain->setTabVisible(pgcMain->indexOf(tabShop), m_hasShopTable);
     pgcMain->setTabVisible(pgcMain->indexOf(tabGoodsType), m_hasTypeTable);
@@ -425,7 +425,7 @@ QStringList TfrmF_T_L_CLENTLEVEL::SaveStatementsSelf()
     // the level and its exceptions as they were, and the form says the save failed.
     QStringList statements;
     if (m_hasShopTable)
-        statements += setStatements(pSet, m_shopsRead, ShopTable, QStringLiteral("T_L_SHOP_ID"), true);
+        statements += setStatements(pSet, m_shopsRead, LevelShopTable, QStringLiteral("T_L_SHOP_ID"), true);
     if (m_hasTypeTable)
         statements += setStatements(pSetGoodsType, m_typesRead, TypeTable, QStringLiteral("T_L_GOODSTYPE_ID"), false);
     return statements;

@@ -42,20 +42,20 @@ using platform::Value;
 
 namespace {
 
-const QString ClientSelID = QStringLiteral("ClientSelID");
-const int BalanceHeight = 170;
+const QString ClientSelIDKey = QStringLiteral("ClientSelID");
+const int ClientBalanceHeight = 170;
 
-bool isOpen(DBPkg *pkg)
+bool clientPkgOpen(DBPkg *pkg)
 {
     return pkg && pkg->qry && pkg->qry->isActive();
 }
 
-bool isEditing(MemDataSet *ds)
+bool clientEditing(MemDataSet *ds)
 {
     return ds->state() == DataSetState::Edit || ds->state() == DataSetState::Insert;
 }
 
-QString userId()
+QString signedInUserId()
 {
     return AppInfo ? AppInfo->GetString(BagKey::UserID) : QString();
 }
@@ -72,7 +72,7 @@ TfrmF_T_L_CLIENT::TfrmF_T_L_CLIENT(QWidget *parent)
 
     pClient = new DBPkg(this);
     pClient->SetConn(SQLConn);
-    const QString preset = Params->GetString(ClientSelID).trimmed();
+    const QString preset = Params->GetString(ClientSelIDKey).trimmed();
     if (!preset.isEmpty()) {
         LoadClient(preset);
     } else {
@@ -201,7 +201,7 @@ QWidget *TfrmF_T_L_CLIENT::buildClientPage()
 
     pnlJC = new QGroupBox(QStringLiteral("计次项目余额"), page);
     pnlJC->setObjectName(QStringLiteral("pnlJC"));
-    pnlJC->setFixedHeight(BalanceHeight);
+    pnlJC->setFixedHeight(ClientBalanceHeight);
     auto *jcLayout = new QVBoxLayout(pnlJC);
     jcLayout->setContentsMargins(2, 2, 2, 2);
     grdJC = new controls::GridView(pnlJC);
@@ -284,7 +284,7 @@ void TfrmF_T_L_CLIENT::setCardBoxes()
 
 void TfrmF_T_L_CLIENT::sizeWindow()
 {
-    const int balance = pnlJC->isVisibleTo(this) ? BalanceHeight : 0;
+    const int balance = pnlJC->isVisibleTo(this) ? ClientBalanceHeight : 0;
     // A single, fixed border: the size follows the record layout and the balance panel.
     const int width = MaxX + 60;
     setFixedSize(width, balance + MaxY + pnlButton->height() + flowToolBar(width) + 130);
@@ -302,7 +302,7 @@ bool TfrmF_T_L_CLIENT::LoadClient(const QString &id)
 
 void TfrmF_T_L_CLIENT::RefreshData()
 {
-    bEdit = isOpen(pClient) && !pClient->qry->isEmpty();
+    bEdit = clientPkgOpen(pClient) && !pClient->qry->isEmpty();
     pnlJC->setVisible(bEdit);
     btnOK->setEnabled(bEdit);
     pnlClient->setEnabled(bEdit);
@@ -331,7 +331,7 @@ void TfrmF_T_L_CLIENT::btnReadCardClick()
 void TfrmF_T_L_CLIENT::toolClick(const ClientTool &tool)
 {
     const QString right = QString::fromUtf8(tool.right);
-    if (!right.isEmpty() && !HasRight(userId(), right)) {
+    if (!right.isEmpty() && !HasRight(signedInUserId(), right)) {
         ShowWarn(QString::fromUtf8(NoModuleRightMsg), TipCaption);
         return;
     }
@@ -360,7 +360,7 @@ bool TfrmF_T_L_CLIENT::savePendingEdits()
     if (!ds || !ds->isActive())
         return true;
     commitEditors();
-    if (!isEditing(ds) && ds->changeCount() == 0)
+    if (!clientEditing(ds) && ds->changeCount() == 0)
         return true;
     if (!AskYesNo(QStringLiteral("会员资料已修改，须先保存才能进行此操作。是否保存？"), TipCaption))
         return false;
@@ -379,7 +379,7 @@ void TfrmF_T_L_CLIENT::cbxButtonClick(TMycxDBLookupEdit *Sender)
 void TfrmF_T_L_CLIENT::imgDblClick(QWidget *Sender)
 {
     MemDataSet *ds = pData->qry;
-    if (ds->isActive() && isEditing(ds))
+    if (ds->isActive() && clientEditing(ds))
         ds->post();
     QString field;
     MemDataSet *bound = nullptr;
@@ -461,5 +461,5 @@ void TfrmF_T_L_CLIENT::btnOKClick()
 void TfrmF_T_L_CLIENT::FormClose(QObject *sender, bool &freeOnClose)
 {
     TfrmBaseFormStyle::FormClose(sender, freeOnClose);
-    Params->Insert(ClientSelID, QString());
+    Params->Insert(ClientSelIDKey, QString());
 }

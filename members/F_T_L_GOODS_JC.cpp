@@ -31,7 +31,7 @@ using platform::Value;
 namespace {
 
 const QString SaveFailMsg = QStringLiteral("数据保存失败，请联系管理员");
-const QString ShopTable = QStringLiteral("T_L_GOODS_JC_SHOP");
+const QString GoodsJcShopTable = QStringLiteral("T_L_GOODS_JC_SHOP");
 
 controls::GridColumn column(const char *field, const char *caption, int width, bool readOnly = false)
 {
@@ -49,7 +49,7 @@ void keepUnbound(QWidget *grid)
     grid->setProperty("Tag", 10);
 }
 
-QPushButton *button(const char *caption, const char *name, QWidget *parent)
+QPushButton *goodsJcButton(const char *caption, const char *name, QWidget *parent)
 {
     auto *b = new QPushButton(QString::fromUtf8(caption), parent);
     b->setObjectName(QLatin1String(name));
@@ -89,8 +89,8 @@ TfrmF_T_L_GOODS_JC::TfrmF_T_L_GOODS_JC(QWidget *parent)
     grdRule->addColumn(column("NAME", "规则名称", 160));
     grdRule->addColumn(column("AMT", "充值金额", 100));
     grdRule->addColumn(column("NUMBER", "充值次数", 100));
-    btnAddRule = button("增加规则", "btnAddRule", rules);
-    btnDelRule = button("删除规则", "btnDelRule", rules);
+    btnAddRule = goodsJcButton("增加规则", "btnAddRule", rules);
+    btnDelRule = goodsJcButton("删除规则", "btnDelRule", rules);
     auto *ruleButtons = new QHBoxLayout;
     ruleButtons->addWidget(btnAddRule);
     ruleButtons->addWidget(btnDelRule);
@@ -106,8 +106,8 @@ TfrmF_T_L_GOODS_JC::TfrmF_T_L_GOODS_JC(QWidget *parent)
     pnlShopTop->setObjectName(QStringLiteral("pnlShopTop"));
     chkSHOPPRI = new controls::CheckBox(QStringLiteral("对此商品做单独门店设置（勾选后以下设置才生效）"), pnlShopTop);
     chkSHOPPRI->setObjectName(QStringLiteral("chkSHOPPRI"));
-    btnSelAll = button("全选", "btnSelAll", pnlShopTop);
-    btnSelNone = button("全不选", "btnSelNone", pnlShopTop);
+    btnSelAll = goodsJcButton("全选", "btnSelAll", pnlShopTop);
+    btnSelNone = goodsJcButton("全不选", "btnSelNone", pnlShopTop);
     auto *shopTop = new QHBoxLayout(pnlShopTop);
     shopTop->setContentsMargins(0, 0, 0, 0);
     shopTop->addWidget(chkSHOPPRI);
@@ -289,7 +289,7 @@ void TfrmF_T_L_GOODS_JC::btnSaveClick()
         ShowError(LastErrMsg, QStringLiteral("提示"));
         return;
     }
-    const bool shopRows = TableExists(ShopTable);
+    const bool shopRows = TableExists(GoodsJcShopTable);
     if (shopRows && !m_shopsRead) {
         // Rewriting the shop rows from a list that was never read would drop every shop's setting.
         ShowError(QStringLiteral("门店设置读取失败，不能保存，请关闭后重新打开！"), QStringLiteral("错误"));

@@ -17,7 +17,7 @@ QString storePath()
     return platform::ProgramFile(QString::fromLatin1(AppKeyFileName));
 }
 
-void logReason(const QString &text)
+void logAppKeyReason(const QString &text)
 {
     WriteLogFile(ErrorLogFile, QStringLiteral("%1: %2").arg(QString::fromLatin1(AppKeyFileName), text));
 }
@@ -60,19 +60,19 @@ void WriteAppKeyFile()
     QString sealed;
     QString error;
     if (!platform::ProtectText(key + QStringLiteral("\r\n"), &sealed, &error)) {
-        logReason(QStringLiteral("not written: ") + error);
+        logAppKeyReason(QStringLiteral("not written: ") + error);
         return;
     }
     // Written beside the old store and renamed over it, so a failure keeps the old key.
     QSaveFile out(storePath());
     if (!out.open(QIODevice::WriteOnly)) {
-        logReason(QStringLiteral("not written: ") + out.errorString());
+        logAppKeyReason(QStringLiteral("not written: ") + out.errorString());
         return;
     }
     out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     out.write(sealed.toLatin1());
     if (!out.commit())
-        logReason(QStringLiteral("not written: ") + out.errorString());
+        logAppKeyReason(QStringLiteral("not written: ") + out.errorString());
 }
 
 PrivateKey LoadPrivateKey(QString *reason)

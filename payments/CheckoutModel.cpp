@@ -12,7 +12,7 @@ const QString kSPXF = QStringLiteral("SPXF");
 const QString kCZCZ = QStringLiteral("CZCZ");
 const QString kJCCZ = QStringLiteral("JCCZ");
 
-bool optionOn(const Pkg &options, const char *name)
+bool checkoutOptionOn(const Pkg &options, const char *name)
 {
     return options.GetString(QString::fromLatin1(name)).trimmed() == QLatin1String("1");
 }
@@ -57,16 +57,16 @@ CheckoutSetup CheckoutSetup::fromBags(const Pkg &params, const Pkg &options)
     s.points = qint64(std::floor(params.GetFloat(QStringLiteral("JF"))));
     s.balance = VariantToFen(params.GetValue(QStringLiteral("AMT")));
     s.costDecimal = options.GetString(QStringLiteral("COSTDECIMAL")).trimmed();
-    s.canChangeAmt = optionOn(options, "CHANGEAMT");
-    s.canJfdx = optionOn(options, "CANJFDX");
+    s.canChangeAmt = checkoutOptionOn(options, "CHANGEAMT");
+    s.canJfdx = checkoutOptionOn(options, "CANJFDX");
     // Points per yuan count in whole points.
     s.jfdxNum = qint64(std::floor(options.GetFloat(QStringLiteral("JFDXNUM"))));
-    s.canTouZhi = optionOn(options, "CanTouZhi");
-    s.chargeFuZhi = optionOn(options, "CHARGEFUZHI");
-    s.goodsCostMinus = optionOn(options, "GOODSCOSTMINUS");
-    s.fastCostPass = optionOn(options, "FastCostPass");
-    s.goodsCostPass = optionOn(options, "GoodsCostPass");
-    s.jfdxPass = optionOn(options, "JFDXPass");
+    s.canTouZhi = checkoutOptionOn(options, "CanTouZhi");
+    s.chargeFuZhi = checkoutOptionOn(options, "CHARGEFUZHI");
+    s.goodsCostMinus = checkoutOptionOn(options, "GOODSCOSTMINUS");
+    s.fastCostPass = checkoutOptionOn(options, "FastCostPass");
+    s.goodsCostPass = checkoutOptionOn(options, "GoodsCostPass");
+    s.jfdxPass = checkoutOptionOn(options, "JFDXPass");
     s.alipayOwnAccount = options.GetString(QStringLiteral("APAppID")).isEmpty();
     s.weixinOwnAccount = options.GetString(QStringLiteral("WXSHOPID")).isEmpty()
         && options.GetString(QStringLiteral("WXSubShop")).isEmpty();

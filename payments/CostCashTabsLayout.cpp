@@ -58,7 +58,7 @@ const WalletSpec kWalletTabs[] = {
         "lblTradeNoWX", "lblInfoWX", "btnQueryResultWX"},
 };
 
-QLineEdit *lineEdit(QWidget *parent, const char *name)
+QLineEdit *tabLineEdit(QWidget *parent, const char *name)
 {
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(QLatin1String(name));
@@ -75,7 +75,7 @@ void moneyBox(QLineEdit *edit)
     edit->setMaximumWidth(130);
 }
 
-QLabel *label(QWidget *parent, const char *name, const QString &text = QString())
+QLabel *tabLabel(QWidget *parent, const char *name, const QString &text = QString())
 {
     auto *l = new QLabel(text, parent);
     if (name)
@@ -109,12 +109,12 @@ QWidget *TfrmCostCashTabs::buildFirstTab()
         CashRow &r = m_rows[int(spec.box)];
         r.chk = new QCheckBox(QString::fromUtf8(spec.caption), tab1);
         r.chk->setObjectName(QLatin1String(spec.chk));
-        r.amount = lineEdit(tab1, spec.amount);
+        r.amount = tabLineEdit(tab1, spec.amount);
         moneyBox(r.amount);
         grid->addWidget(r.chk, line, 0);
         grid->addWidget(r.amount, line, 1);
         if (spec.second) {
-            r.second = lineEdit(tab1, spec.second);
+            r.second = tabLineEdit(tab1, spec.second);
             r.second->setPlaceholderText(
                 spec.box == CashBox::Other && charge ? QStringLiteral("请输入备注……") : QString::fromUtf8(spec.hint));
             grid->addWidget(r.second, line, 2);
@@ -123,13 +123,13 @@ QWidget *TfrmCostCashTabs::buildFirstTab()
     }
     if (!charge) {
         m_rows[int(CashBox::Coupon)].amount->setEnabled(false);
-        lblAMT = label(tab1, "lblAMT");
+        lblAMT = tabLabel(tab1, "lblAMT");
         grid->addWidget(lblAMT, int(CashBox::Card), 2);
-        lblJF = label(tab1, "lblJF");
+        lblJF = tabLabel(tab1, "lblJF");
         grid->addWidget(lblJF, int(CashBox::JF), 2);
     }
-    grid->addWidget(label(tab1, nullptr, QStringLiteral("找零：")), line, 0, Qt::AlignRight);
-    lblZhaoLing = label(tab1, "lblZhaoLing");
+    grid->addWidget(tabLabel(tab1, nullptr, QStringLiteral("找零：")), line, 0, Qt::AlignRight);
+    lblZhaoLing = tabLabel(tab1, "lblZhaoLing");
     QFont bold = lblZhaoLing->font();
     bold.setBold(true);
     lblZhaoLing->setFont(bold);
@@ -149,26 +149,26 @@ QWidget *TfrmCostCashTabs::buildWalletTab(Wallet w)
     grid->setColumnStretch(1, 1);
     r.chk = new QCheckBox(QString::fromUtf8(spec.chkCaption), r.tab);
     r.chk->setObjectName(QLatin1String(spec.chk));
-    r.amount = lineEdit(r.tab, spec.amount);
+    r.amount = tabLineEdit(r.tab, spec.amount);
     r.amount->setReadOnly(true);
     moneyBox(r.amount);
-    r.scan = lineEdit(r.tab, spec.scan);
+    r.scan = tabLineEdit(r.tab, spec.scan);
     r.scan->setEnabled(false);
     r.personal = new QCheckBox(QString::fromUtf8(spec.personalCaption), r.tab);
     r.personal->setObjectName(QLatin1String(spec.personal));
-    r.tradeNo = label(r.tab, spec.tradeNo);
-    r.info = label(r.tab, spec.info);
+    r.tradeNo = tabLabel(r.tab, spec.tradeNo);
+    r.info = tabLabel(r.tab, spec.info);
     r.info->setWordWrap(true);
     r.info->setStyleSheet(QStringLiteral("color: red;"));
     r.query = button(r.tab, spec.query, QStringLiteral("手动查询支付结果"));
     r.query->hide();
     grid->addWidget(r.chk, 0, 0);
     grid->addWidget(r.amount, 0, 1, Qt::AlignLeft);
-    grid->addWidget(label(r.tab, nullptr, QStringLiteral("请在以下框中扫描客户授权码")), 1, 0, 1, 2);
+    grid->addWidget(tabLabel(r.tab, nullptr, QStringLiteral("请在以下框中扫描客户授权码")), 1, 0, 1, 2);
     grid->addWidget(r.scan, 2, 0, 1, 2);
     grid->addWidget(r.personal, 3, 0, 1, 2, Qt::AlignLeft);
     grid->addWidget(r.tradeNo, 4, 0, 1, 2);
-    grid->addWidget(label(r.tab, nullptr, QStringLiteral("支付结果：")), 5, 0, Qt::AlignTop);
+    grid->addWidget(tabLabel(r.tab, nullptr, QStringLiteral("支付结果：")), 5, 0, Qt::AlignTop);
     grid->addWidget(r.info, 5, 1);
     grid->addWidget(r.query, 6, 0, 1, 2, Qt::AlignLeft);
     grid->setRowStretch(7, 1);
@@ -183,8 +183,8 @@ QWidget *TfrmCostCashTabs::buildBottom()
     pnlPassword = new QGroupBox(QStringLiteral("会员密码验证"), bottom);
     pnlPassword->setObjectName(QStringLiteral("pnlPassword"));
     auto *password = new QHBoxLayout(pnlPassword);
-    password->addWidget(label(pnlPassword, nullptr, QStringLiteral("会员密码：")));
-    edtPassword = lineEdit(pnlPassword, "edtPassword");
+    password->addWidget(tabLabel(pnlPassword, nullptr, QStringLiteral("会员密码：")));
+    edtPassword = tabLineEdit(pnlPassword, "edtPassword");
     edtPassword->setEchoMode(QLineEdit::Password);
     password->addWidget(edtPassword, 1);
     btnOK = button(bottom, "btnOK", QStringLiteral("确定(&O)"));
@@ -202,8 +202,8 @@ void TfrmCostCashTabs::buildControls()
 {
     setWindowTitle(QStringLiteral("结账"));
     auto *top = new QHBoxLayout;
-    QLabel *dueLabel = label(this, nullptr, QStringLiteral("应付金额："));
-    edtCOSTAMT = lineEdit(this, "edtCOSTAMT");
+    QLabel *dueLabel = tabLabel(this, nullptr, QStringLiteral("应付金额："));
+    edtCOSTAMT = tabLineEdit(this, "edtCOSTAMT");
     moneyBox(edtCOSTAMT);
     QFont large = edtCOSTAMT->font();
     large.setPointSize(14);

@@ -61,7 +61,7 @@ void WaitPumping(int ms)
     loop.exec();
 }
 
-QPlainTextEdit *Memo(QWidget *parent, const char *name, bool readOnly)
+QPlainTextEdit *smsMemo(QWidget *parent, const char *name, bool readOnly)
 {
     auto *memo = new QPlainTextEdit(parent);
     memo->setObjectName(QLatin1String(name));
@@ -83,8 +83,8 @@ TfrmF_SmsSend::TfrmF_SmsSend(QWidget *parent)
 
     tab1 = new QWidget;
     tab1->setObjectName(QStringLiteral("tab1"));
-    mmoNum = Memo(tab1, "mmoNum", false);
-    mmoInfo = Memo(tab1, "mmoInfo", true);
+    mmoNum = smsMemo(tab1, "mmoNum", false);
+    mmoInfo = smsMemo(tab1, "mmoInfo", true);
     auto *page1 = new QHBoxLayout(tab1);
     page1->addWidget(mmoNum, 1);
     page1->addWidget(mmoInfo, 1);
@@ -106,7 +106,7 @@ TfrmF_SmsSend::TfrmF_SmsSend(QWidget *parent)
     pmSel = m_members.pmSel;
     pgcMain->addTab(tab2, QStringLiteral("会员发送"));
 
-    mmoSms = Memo(this, "mmoSms", false);
+    mmoSms = smsMemo(this, "mmoSms", false);
     mmoSms->setToolTip(QStringLiteral("右键选择常用短语"));
     mmoSms->setPlaceholderText(QStringLiteral("右键选择常用短语"));
     pmPhrase = new QMenu(this);
@@ -118,7 +118,7 @@ TfrmF_SmsSend::TfrmF_SmsSend(QWidget *parent)
     lblCount->setObjectName(QStringLiteral("lblCount"));
     connect(mmoSms, &QPlainTextEdit::textChanged, this,
         [this] { lblCount->setText(QStringLiteral("已输入字数：") + QString::number(mmoSms->toPlainText().size())); });
-    mmoSend = Memo(this, "mmoSend", true);
+    mmoSend = smsMemo(this, "mmoSend", true);
     mmoSend->setPlainText(QStringLiteral("短信内容为70个字符，超过70个字符的算多条短信\n。"));
 
     rdb1 = new QRadioButton(QStringLiteral("立即发送"), this);

@@ -27,6 +27,11 @@ void PayClock::pump()
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+void PayClock::startCall(QTimer &timer)
+{
+    timer.start();
+}
+
 PayClock &CurrentPayClock()
 {
     static PayClock wallClock;

@@ -130,7 +130,7 @@ void TfrmPayWindow::FormShow()
 {
     LoadGif();
     CurrentPayClock().pump();
-    tmrCall->start();
+    CurrentPayClock().startCall(*tmrCall);
 }
 
 void TfrmPayWindow::LoadGif()

@@ -26,16 +26,16 @@ struct CardReaderLibraryState
     CardReaderDevice *installed = nullptr;
 };
 
-CardReaderLibraryState &state()
+CardReaderLibraryState &cardReaderState()
 {
     static CardReaderLibraryState s;
     return s;
 }
 
-bool loadLibrary(const QString &name)
+bool loadCardReaderLibrary(const QString &name)
 {
-    CardReaderEntryPoints &api = state().api;
-    return state().library.load(name,
+    CardReaderEntryPoints &api = cardReaderState().api;
+    return cardReaderState().library.load(name,
         {
             {"rf_init", reinterpret_cast<void **>(&api.init)},
             {"rf_get_status", reinterpret_cast<void **>(&api.getStatus)},
@@ -49,9 +49,9 @@ bool loadLibrary(const QString &name)
         });
 }
 
-const CardReaderEntryPoints *loaded()
+const CardReaderEntryPoints *loadedCardReader()
 {
-    return state().library.isLoaded() ? &state().api : nullptr;
+    return cardReaderState().library.isLoaded() ? &cardReaderState().api : nullptr;
 }
 
 constexpr int NoLibrary = -1;
@@ -67,14 +67,14 @@ QByteArray textOf(const char *buffer, int size)
 
 CardReaderDevice &CardReader()
 {
-    CardReaderDevice *installed = state().installed;
+    CardReaderDevice *installed = cardReaderState().installed;
     return installed ? *installed : CardReaderLibrary();
 }
 
 CardReaderDevice *SetCardReaderDevice(CardReaderDevice *device)
 {
-    CardReaderDevice *previous = state().installed;
-    state().installed = device;
+    CardReaderDevice *previous = cardReaderState().installed;
+    cardReaderState().installed = device;
     return previous;
 }
 
@@ -89,25 +89,25 @@ void LibraryCardReader::setLibraryName(const QString &name)
     if (name == m_name)
         return;
     m_name = name;
-    state().library.unload();
+    cardReaderState().library.unload();
 }
 
 QString LibraryCardReader::errorString() const
 {
-    return state().library.errorString();
+    return cardReaderState().library.errorString();
 }
 
 long LibraryCardReader::rf_init(int port, long baud)
 {
-    if (!loadLibrary(m_name))
+    if (!loadCardReaderLibrary(m_name))
         return 0;
-    return state().api.init(port, baud);
+    return cardReaderState().api.init(port, baud);
 }
 
 int LibraryCardReader::rf_get_status(long handle, QByteArray &status)
 {
     status.clear();
-    const CardReaderEntryPoints *api = loaded();
+    const CardReaderEntryPoints *api = loadedCardReader();
     if (!api)
         return NoLibrary;
     char buffer[256] = {};
@@ -118,14 +118,14 @@ int LibraryCardReader::rf_get_status(long handle, QByteArray &status)
 
 int LibraryCardReader::rf_load_key_hex(long handle, int mode, int sector, const QByteArray &keyHex)
 {
-    const CardReaderEntryPoints *api = loaded();
+    const CardReaderEntryPoints *api = loadedCardReader();
     return api ? api->loadKeyHex(handle, mode, sector, keyHex.constData()) : NoLibrary;
 }
 
 int LibraryCardReader::rf_card(long handle, int mode, quint32 &serialNumber)
 {
     serialNumber = 0;
-    const CardReaderEntryPoints *api = loaded();
+    const CardReaderEntryPoints *api = loadedCardReader();
     if (!api)
         return NoLibrary;
     unsigned int serial = 0;
@@ -136,14 +136,14 @@ int LibraryCardReader::rf_card(long handle, int mode, quint32 &serialNumber)
 
 int LibraryCardReader::rf_authentication(long handle, int mode, int sector)
 {
-    const CardReaderEntryPoints *api = loaded();
+    const CardReaderEntryPoints *api = loadedCardReader();
     return api ? api->authentication(handle, mode, sector) : NoLibrary;
 }
 
 int LibraryCardReader::rf_read_hex(long handle, int block, QByteArray &hex)
 {
     hex.clear();
-    const CardReaderEntryPoints *api = loaded();
+    const CardReaderEntryPoints *api = loadedCardReader();
     if (!api)
         return NoLibrary;
     char buffer[64] = {};
@@ -154,19 +154,19 @@ int LibraryCardReader::rf_read_hex(long handle, int block, QByteArray &hex)
 
 int LibraryCardReader::rf_write_hex(long handle, int block, const QByteArray &hex)
 {
-    const CardReaderEntryPoints *api = loaded();
+    const CardReaderEntryPoints *api = loadedCardReader();
     return api ? api->writeHex(handle, block, hex.constData()) : NoLibrary;
 }
 
 int LibraryCardReader::rf_beep(long handle, int duration)
 {
-    const CardReaderEntryPoints *api = loaded();
+    const CardReaderEntryPoints *api = loadedCardReader();
     return api ? api->beep(handle, duration) : NoLibrary;
 }
 
 int LibraryCardReader::rf_exit(long handle)
 {
-    const CardReaderEntryPoints *api = loaded();
+    const CardReaderEntryPoints *api = loadedCardReader();
     return api ? api->exit(handle) : NoLibrary;
 }
 

@@ -15,7 +15,7 @@ template <typename T> T readAt(const std::vector<char> &v, int rec)
     return t;
 }
 
-bool fail(QString *error, const QString &text)
+bool failColumn(QString *error, const QString &text)
 {
     if (error)
         *error = text;
@@ -299,7 +299,7 @@ bool ColumnStore::setFixed(Column &c, int rec, const Value &value, QString *erro
         break;
     }
     if (!ok)
-        return fail(error, notValid(value, c.type));
+        return failColumn(error, notValid(value, c.type));
     std::memcpy(c.fixed.data() + size_t(rec) * c.width, bytes, c.width);
     return true;
 }

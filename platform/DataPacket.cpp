@@ -159,7 +159,7 @@ bool readColumn(Source &r, ColumnStore::Column &c, quint32 n, QString *error)
     return r.readVector(&c.heap, total, WithSpareBytes(total) - total);
 }
 
-bool decode(Source &r, ColumnStore *store, std::vector<RowStatus> *statuses, QString *error)
+bool decodePacket(Source &r, ColumnStore *store, std::vector<RowStatus> *statuses, QString *error)
 {
     QString detail;
     auto bad = [&](const QString &why) {
@@ -256,14 +256,14 @@ QByteArray encodePacket(const ColumnStore &store, const std::vector<int> &recs, 
 bool decodePacket(const QByteArray &packet, ColumnStore *store, std::vector<RowStatus> *statuses, QString *error)
 {
     MemorySource source(packet);
-    return decode(source, store, statuses, error);
+    return decodePacket(source, store, statuses, error);
 }
 
 bool decodeCompressedPacket(
     const QByteArray &zlibStream, ColumnStore *store, std::vector<RowStatus> *statuses, QString *error)
 {
     ZlibSource source(zlibStream);
-    return decode(source, store, statuses, error);
+    return decodePacket(source, store, statuses, error);
 }
 
 QByteArray MemDataSet::dataPacket() const

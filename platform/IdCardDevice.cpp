@@ -25,16 +25,16 @@ struct IdCardLibraryState
     IdCardDevice *installed = nullptr;
 };
 
-IdCardLibraryState &state()
+IdCardLibraryState &idCardState()
 {
     static IdCardLibraryState s;
     return s;
 }
 
-bool loadLibrary(const QString &name)
+bool loadIdCardLibrary(const QString &name)
 {
-    IdCardEntryPoints &api = state().api;
-    return state().library.load(name,
+    IdCardEntryPoints &api = idCardState().api;
+    return idCardState().library.load(name,
         {
             {"InitCommExt", reinterpret_cast<void **>(&api.initCommExt)},
             {"Authenticate", reinterpret_cast<void **>(&api.authenticate)},
@@ -43,23 +43,23 @@ bool loadLibrary(const QString &name)
         });
 }
 
-const IdCardEntryPoints *loaded()
+const IdCardEntryPoints *loadedIdCard()
 {
-    return state().library.isLoaded() ? &state().api : nullptr;
+    return idCardState().library.isLoaded() ? &idCardState().api : nullptr;
 }
 
 } // namespace
 
 IdCardDevice &IdCardReader()
 {
-    IdCardDevice *installed = state().installed;
+    IdCardDevice *installed = idCardState().installed;
     return installed ? *installed : IdCardReaderLibrary();
 }
 
 IdCardDevice *SetIdCardDevice(IdCardDevice *device)
 {
-    IdCardDevice *previous = state().installed;
-    state().installed = device;
+    IdCardDevice *previous = idCardState().installed;
+    idCardState().installed = device;
     return previous;
 }
 
@@ -74,36 +74,36 @@ void LibraryIdCardReader::setLibraryName(const QString &name)
     if (name == m_name)
         return;
     m_name = name;
-    state().library.unload();
+    idCardState().library.unload();
 }
 
 QString LibraryIdCardReader::errorString() const
 {
-    return state().library.errorString();
+    return idCardState().library.errorString();
 }
 
 int LibraryIdCardReader::InitCommExt()
 {
-    if (!loadLibrary(m_name))
+    if (!loadIdCardLibrary(m_name))
         return 0;
-    return state().api.initCommExt();
+    return idCardState().api.initCommExt();
 }
 
 int LibraryIdCardReader::Authenticate()
 {
-    const IdCardEntryPoints *api = loaded();
+    const IdCardEntryPoints *api = loadedIdCard();
     return api ? api->authenticate() : 0;
 }
 
 int LibraryIdCardReader::Read_Content(int active)
 {
-    const IdCardEntryPoints *api = loaded();
+    const IdCardEntryPoints *api = loadedIdCard();
     return api ? api->readContent(active) : 0;
 }
 
 int LibraryIdCardReader::CloseComm()
 {
-    const IdCardEntryPoints *api = loaded();
+    const IdCardEntryPoints *api = loadedIdCard();
     return api ? api->closeComm() : 0;
 }
 

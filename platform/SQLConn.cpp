@@ -75,7 +75,7 @@ bool SqlDriver::callMethod(const QString &command, const QVariantList &, QVarian
 
 namespace {
 
-QHash<QString, SqlDriverFactory> &registry()
+QHash<QString, SqlDriverFactory> &driverRegistry()
 {
     static QHash<QString, SqlDriverFactory> drivers = [] {
         QHash<QString, SqlDriverFactory> d;
@@ -91,17 +91,17 @@ QHash<QString, SqlDriverFactory> &registry()
 SqlDriverFactory registerSqlDriver(const QString &name, SqlDriverFactory factory)
 {
     const QString key = name.toUpper();
-    SqlDriverFactory previous = registry().value(key);
+    SqlDriverFactory previous = driverRegistry().value(key);
     if (factory)
-        registry().insert(key, std::move(factory));
+        driverRegistry().insert(key, std::move(factory));
     else
-        registry().remove(key);
+        driverRegistry().remove(key);
     return previous;
 }
 
 SqlDriverFactory sqlDriverFactory(const QString &name)
 {
-    return registry().value(name.toUpper());
+    return driverRegistry().value(name.toUpper());
 }
 
 SqlConnection::SqlConnection(QObject *parent)

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -128,14 +129,30 @@ std::optional<ReportAmount> ReportAmount::fromText(const QString &input)
 
 QString ReportAmount::toText() const
 {
-    const qint64 magnitude = m_units < 0 ? -m_units : m_units;
-    QString text = QString::number(magnitude / UnitsPerOne);
-    QString fraction = QString::number(magnitude % UnitsPerOne).rightJustified(4, u'0');
-    while (fraction.endsWith(u'0'))
-        fraction.chop(1);
-    if (!fraction.isEmpty())
-        text += u'.' + fraction;
-    return m_units < 0 ? u'-' + text : text;
+    // Written backwards into a buffer: every money cell and running sum of a report comes here.
+    quint64 magnitude = m_units < 0 ? 0 - quint64(m_units) : quint64(m_units);
+    char16_t buffer[32];
+    char16_t *end = buffer + std::size(buffer);
+    char16_t *p = end;
+    quint64 fraction = magnitude % UnitsPerOne;
+    magnitude /= UnitsPerOne;
+    if (fraction != 0) {
+        int digits = 4;
+        while (fraction % 10 == 0) {
+            fraction /= 10;
+            --digits;
+        }
+        for (; digits > 0; --digits, fraction /= 10)
+            *--p = char16_t(u'0' + fraction % 10);
+        *--p = u'.';
+    }
+    do {
+        *--p = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (m_units < 0)
+        *--p = u'-';
+    return QString(reinterpret_cast<const QChar *>(p), end - p);
 }
 
 ReportAmount ReportAmount::rounded(int decimals, Rounding mode) const

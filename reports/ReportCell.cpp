@@ -26,6 +26,7 @@ void TReportCell::LoadFields(const ReportCellFields &fields)
 void TReportCell::LoadFields(ReportCellFields &&fields)
 {
     m_f = std::move(fields);
+    m_oneLine = {};
     if (m_f.CellType == IsBmp && m_bmp.isNull())
         m_bmp = QImage(1, 1, QImage::Format_RGB32);
 }
@@ -229,6 +230,7 @@ void TReportCell::CalcMinCellHeight()
     if (m_ownerLine && m_ownerLine->ParvelReport())
         m_ownerLine->ParvelReport()->setEditing(true);
     const int borders = m_f.TopLineWidth + m_f.BottomLineWidth;
+    m_oneLine = {};
     if (m_f.CellWidth <= 2 * m_f.LeftMargin) {
         m_f.MinCellHeight = borders + 18;
         return;
@@ -237,7 +239,13 @@ void TReportCell::CalcMinCellHeight()
     const QString &text = m_f.CellText;
     // The text box the text is painted in is a little narrower than the cell (CalcCellRect).
     const int boxWidth = m_f.CellWidth - 2 - textRightInset();
-    int h = measurer.textHeight(m_f.LogFont, text.isEmpty() ? QStringLiteral("汉") : text, m_f.CellWidth, boxWidth);
+    bool oneLine = false;
+    int h = measurer.textHeight(
+        m_f.LogFont, text.isEmpty() ? QStringLiteral("汉") : text, m_f.CellWidth, boxWidth, &oneLine);
+    if (oneLine && !text.isEmpty())
+        m_oneLine = {text, boxWidth, &measurer};
+    else
+        m_oneLine = {};
     // The measurement does not count the empty line a closing line break opens.
     if (text.size() >= 2 && text.endsWith(QLatin1String("\r\n")))
         h += measurer.lineHeight(m_f.LogFont);
@@ -314,6 +322,7 @@ void TReportCell::CopyCell(const TReportCell *cell, bool bInsert)
     m_f.HorzAlign = s.HorzAlign;
     m_f.VertAlign = s.VertAlign;
     m_f.LogFont = s.LogFont;
+    m_oneLine = {};
     m_f.CellRect = {};
     m_f.TextRect = {};
     if (bInsert)

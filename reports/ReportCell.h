@@ -9,6 +9,8 @@
 
 #include <vector>
 
+class TextMeasurer;
+
 class QPainter;
 class TReportLine;
 class TParvelReport;
@@ -226,6 +228,15 @@ private:
     TReportCell *m_ownerCell = nullptr;
     QList<TReportCell *> m_cellsList;
     QImage m_bmp;
+    // The text last measured as staying on one line, as it is, in a box this wide: painting
+    // it in that box then draws it without looking its breaks up again. The text is held so
+    // that its data stays the same while it is the cell's.
+    struct OneLine
+    {
+        QString text;
+        int width = -1;
+        const TextMeasurer *measurer = nullptr;
+    } m_oneLine;
 };
 
 // The digit string of a money cell: the amount formatted with two decimals and

@@ -224,9 +224,17 @@ void TReportCell::paintText(QPainter &painter, const ReportRect &rect, const QSt
         return;
     const TextMeasurer &measurer = ReportMeasurer();
     const int lineHeight = measurer.lineHeight(m_f.LogFont);
-    const QStringList lines = measurer.wrapLines(m_f.LogFont, text, rect.width());
-    if (lines.isEmpty())
-        return;
+    // Nearly every text of a printed page was measured on one line in this very box.
+    const bool measuredOnOneLine = m_oneLine.measurer == &measurer && m_oneLine.width == rect.width()
+        && m_oneLine.text.constData() == text.constData() && m_oneLine.text.size() == text.size();
+    QStringList wrapped;
+    if (!measuredOnOneLine) {
+        wrapped = measurer.wrapLines(m_f.LogFont, text, rect.width());
+        if (wrapped.isEmpty())
+            return;
+    }
+    const QString *lines = measuredOnOneLine ? &text : wrapped.constData();
+    const qsizetype lineCount = measuredOnOneLine ? 1 : wrapped.size();
     // Setting a font makes the painter look its engine up again on the next text, even for the
     // same font: the cells of a page nearly all share one.
     if (const QFont font = FontFromLogFont(m_f.LogFont); painter.font() != font)
@@ -240,7 +248,7 @@ void TReportCell::paintText(QPainter &painter, const ReportRect &rect, const QSt
     // of a fixed-height row never spills into the rows below.
     const QRect box(rect.Left, rect.Top, qMax(1, rect.width()), qMax(1, rect.Bottom - rect.Top));
     qsizetype shown = 1;
-    while (shown < lines.size() && rect.Top + (shown + 1) * lineHeight <= rect.Bottom)
+    while (shown < lineCount && rect.Top + (shown + 1) * lineHeight <= rect.Bottom)
         ++shown;
     // A clip costs a saved state and a clip path on every printer or PDF page. drawText clips
     // a line that overflows its own rectangle, which spans the box's width and lies inside
@@ -252,7 +260,7 @@ void TReportCell::paintText(QPainter &painter, const ReportRect &rect, const QSt
     }
     for (qsizetype i = 0; i < shown; ++i) {
         const qreal y = rect.Top + i * lineHeight;
-        painter.drawText(QRectF(box.left(), y, box.width(), lineHeight), int(horizontal | Qt::AlignTop), lines.at(i));
+        painter.drawText(QRectF(box.left(), y, box.width(), lineHeight), int(horizontal | Qt::AlignTop), lines[i]);
     }
     if (!fits)
         painter.restore();

@@ -11,6 +11,8 @@
 #include "platform/DateTimeText.h"
 #include "platform/MemDataSet.h"
 
+#include <cmath>
+
 using platform::FieldType;
 
 namespace {
@@ -43,8 +45,13 @@ bool isRateField(const QString &name)
 // float everywhere (0.1 + 0.2 shows 0.3, not its nearest float's 0.30000000000000004).
 QString numberText(const platform::Value &value, FieldType type)
 {
-    if (platform::isFloatType(type) && value.hasValue())
-        return controls::plainNumberText(value.toDouble());
+    if (platform::isFloatType(type) && value.hasValue()) {
+        // A whole number (most quantities) reads the same without the rounding to 15 digits.
+        const double number = value.toDouble();
+        if (std::fabs(number) < 1e15 && number == std::trunc(number) && !(number == 0 && std::signbit(number)))
+            return QString::number(qint64(number));
+        return controls::plainNumberText(number);
+    }
     return value.toString();
 }
 
@@ -117,11 +124,39 @@ QString ReportLayout::capitals(long double value)
 {
     QString text;
     // An amount too large for capitals is said once per layout, not once per cell.
-    if (!MoneyToChinese(value, text) && !m_counting && !m_overflowShown) {
-        m_overflowShown = true;
-        ReportWarning(QStringLiteral("提示"), text);
+    if (!MoneyToChinese(value, text) && !m_overflowShown) {
+        if (m_counting) {
+            m_totalsFixed = true;
+        } else {
+            m_overflowShown = true;
+            ReportWarning(QStringLiteral("提示"), text);
+        }
     }
     return text;
+}
+
+ReportLayout::FieldRead ReportLayout::readFieldAmount(const QString &name, ReportAmount *amount)
+{
+    platform::MemDataSet *ds = name.startsWith(u'D') ? m_r.m_detail : m_r.m_master;
+    if (!ds || !ds->isActive() || ds->eof() || ds->recNo() < 0)
+        return FieldRead::Nothing;
+    m_lastRead = ds;
+    const int col = ds->findField(TParvelReportStyle::StripSourcePrefix(name));
+    std::optional<ReportAmount> read;
+    if (col >= 0) {
+        const platform::Value value = ds->value(col);
+        // A number is taken as it is: its shortest text may be written with an exponent.
+        if (isNumericField(ds->fields().at(col).type) && value.hasValue())
+            read = ReportAmount::fromReal(value.toDouble());
+        else
+            read = ReportAmount::fromText(value.toString().remove(u','));
+    }
+    if (!read) {
+        m_r.m_calculateError = QStringLiteral("Exception");
+        return FieldRead::Error;
+    }
+    *amount = *read;
+    return FieldRead::Amount;
 }
 
 QString ReportLayout::SubstituteFields(const QString &expression)
@@ -138,26 +173,17 @@ QString ReportLayout::SubstituteFields(const QString &expression)
             out += name;
             return;
         }
-        platform::MemDataSet *ds = name.startsWith(u'D') ? m_r.m_detail : m_r.m_master;
-        if (!ds || !ds->isActive() || ds->eof() || ds->recNo() < 0)
+        ReportAmount amount;
+        switch (readFieldAmount(name, &amount)) {
+        case FieldRead::Nothing:
             return;
-        m_lastRead = ds;
-        const int col = ds->findField(TParvelReportStyle::StripSourcePrefix(name));
-        std::optional<ReportAmount> amount;
-        if (col >= 0) {
-            const platform::Value value = ds->value(col);
-            // A number is taken as it is: its shortest text may be written with an exponent.
-            if (isNumericField(ds->fields().at(col).type) && value.hasValue())
-                amount = ReportAmount::fromReal(value.toDouble());
-            else
-                amount = ReportAmount::fromText(value.toString().remove(u','));
-        }
-        if (!amount) {
-            m_r.m_calculateError = QStringLiteral("Exception");
+        case FieldRead::Error:
             out += u'0';
             return;
+        case FieldRead::Amount:
+            out += amount.toText();
+            return;
         }
-        out += amount->toText();
     };
     for (const QChar c : expression) {
         if (operators.contains(c)) {
@@ -180,26 +206,45 @@ QString ReportLayout::GetAggregateText(const QString &expression, const QString 
     return QString();
 }
 
+std::optional<ReportAmount> ReportLayout::aggregateAmount(const TCalculateCell &aggregate)
+{
+    // An expression that is one field in brackets comes to the field's amount: its text read
+    // back gives the same amount, within a range where a long double holds every unit exactly.
+    if (!aggregate.SoleName.isEmpty()) {
+        ReportAmount amount;
+        switch (readFieldAmount(aggregate.SoleName, &amount)) {
+        case FieldRead::Nothing:
+            return std::nullopt;
+        case FieldRead::Error:
+            return ReportAmount();
+        case FieldRead::Amount:
+            if (qAbs(amount.units()) < (qint64(1) << 52))
+                return amount;
+            break;
+        }
+    }
+    const QString text = SubstituteFields(aggregate.CellField);
+    if (text.isEmpty())
+        return std::nullopt;
+    return ReportAmount::fromReal(evaluate(text));
+}
+
 void ReportLayout::accumulateAggregates(const TReportLine *tl)
 {
     // Footers often sum the same expression (table, page, summary): it is worked out once a row.
-    QString lastExpression;
-    QString text;
-    long double value = 0;
+    const QString *lastExpression = nullptr;
+    std::optional<ReportAmount> value;
     for (TCalculateCell &aggregate : m_aggregates) {
-        if (aggregate.CellField != lastExpression || lastExpression.isEmpty()) {
-            lastExpression = aggregate.CellField;
-            text = SubstituteFields(aggregate.CellField);
-            value = text.isEmpty() ? 0 : evaluate(text);
+        if (!lastExpression || aggregate.CellField != *lastExpression || lastExpression->isEmpty()) {
+            lastExpression = &aggregate.CellField;
+            value = aggregateAmount(aggregate);
         }
-        if (text.isEmpty())
+        if (!value)
             continue;
-        const QString field = aggregate.CellField.mid(3, aggregate.CellField.size() - 4);
-        std::optional<ReportAmount> amount = ReportAmount::fromReal(value);
-        if (!amount)
-            continue;
+        std::optional<ReportAmount> amount = value;
         if (const ReportFieldAttribute *a = attributeOfFormula(aggregate.CellField); a && a->Decimals >= 0)
             *amount = amount->rounded(a->Decimals, Rounding::HalfAwayFromZero);
+        const QString &field = aggregate.Field;
         const bool money = std::any_of(tl->Cells().cbegin(), tl->Cells().cend(),
             [&field](const TReportCell *c) { return c->CellPrintContain() == field && c->CellType() == IsMoney; });
         if (money)
@@ -310,8 +355,11 @@ bool ReportLayout::cellText(const TReportCell *tc, ReportCellFields &f, QImage &
     switch (tc->CellPrintProperty()) {
     case CellBinding::Variable:
         f.CellText = m_r.GetSystemVarText(tc->CellPrintContain());
+        m_fillShowsTotal = ShowsTotal(tc->CellPrintContain());
         break;
     case CellBinding::LastPageVariable: {
+        if (ShowsTotal(tc->CellPrintContain()))
+            m_totalsFixed = true;
         // Before any data was read, the detail set tells whether the report's data is all shown.
         const platform::MemDataSet *read = m_lastRead ? m_lastRead : m_r.m_detail;
         if (!read || read->eof())
@@ -331,14 +379,19 @@ bool ReportLayout::cellText(const TReportCell *tc, ReportCellFields &f, QImage &
         f.CellText = source;
         break;
     }
+    maskText(tc, f.CellText);
+    return true;
+}
+
+void ReportLayout::maskText(const TReportCell *tc, QString &text) const
+{
     if (m_r.FieldAttributeList.isEmpty())
-        return true;
+        return;
     const QString field = tc->CellPrintProperty() == CellBinding::Formula
         ? firstFieldOf(FormulaExpression(tc->CellPrintContain()))
         : tc->CellPrintContain();
-    if (const ReportFieldAttribute *a = attributeOf(field); a && a->Masked && !f.CellText.trimmed().isEmpty())
-        f.CellText = QStringLiteral("***");
-    return true;
+    if (const ReportFieldAttribute *a = attributeOf(field); a && a->Masked && !text.trimmed().isEmpty())
+        text = QStringLiteral("***");
 }
 
 bool ReportLayout::fillLineCells(const TReportLine *tl, TReportLine *nl)
@@ -347,8 +400,10 @@ bool ReportLayout::fillLineCells(const TReportLine *tl, TReportLine *nl)
         && !m_pageBreakLine)
         accumulateAggregates(tl);
     for (const TReportCell *tc : tl->Cells()) {
-        if (m_r.SetCellProperty)
+        if (m_r.SetCellProperty) {
             m_r.SetCellProperty(&m_r);
+            m_totalsFixed = true;
+        }
         const ReportCellFields &s = tc->Fields();
         ReportCellFields f;
         f.CellType = s.CellType;
@@ -374,9 +429,16 @@ bool ReportLayout::fillLineCells(const TReportLine *tl, TReportLine *nl)
         if (s.CellType == IsBarCode)
             f.BarCodeStep = s.BarCodeStep;
         QImage picture = s.CellType == IsBmp ? tc->CellBmp() : QImage();
+        m_fillShowsTotal = false;
         if (!cellText(tc, f, picture))
             return false;
         TReportCell *cell = m_store->newCell(std::move(f));
+        if (m_fillShowsTotal) {
+            if (tc->OwnedCellCount() > 0 || tc->OwnerCell())
+                m_totalsFixed = true;
+            m_totalsCells.push_back(
+                {cell, tc, m_r.m_pageNum, m_r.m_tableNum, m_r.m_groupTableNum, m_r.m_groupTableCount, m_r.m_rowCount});
+        }
         nl->appendCell(cell);
         if (cell->CellType() == IsBmp)
             cell->setCellBmp(picture);

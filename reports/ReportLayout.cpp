@@ -21,13 +21,36 @@ bool holdsBinding(const TReportLine *line, char16_t binding)
     return false;
 }
 
+// The field an expression is when it is nothing but one field in balanced brackets
+// ("((D.AMT))" gives D.AMT); empty for anything else, a number among them.
+QString SoleFieldOf(const QString &expression)
+{
+    qsizetype open = 0;
+    while (open < expression.size() && expression.at(open) == u'(')
+        ++open;
+    qsizetype close = expression.size();
+    while (close > open && expression.at(close - 1) == u')')
+        --close;
+    if (open != expression.size() - close)
+        return QString();
+    const QString name = expression.mid(open, close - open).trimmed();
+    for (const QChar c : name) {
+        if (QStringLiteral("+-*/()").contains(c))
+            return QString();
+    }
+    if (std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.isDigit() || c == u'.'; }))
+        return QString();
+    return name;
+}
+
 } // namespace
 
-ReportLayout::ReportLayout(TParvelReportStyle &report, bool isBill, bool counting)
+ReportLayout::ReportLayout(TParvelReportStyle &report, bool isBill, bool counting, bool keepPages)
     : m_r(report)
     , m_lines(report.m_lineList)
     , m_isBill(isBill)
     , m_counting(counting)
+    , m_keepPages(keepPages || !counting)
 { }
 
 ReportLayout::~ReportLayout()
@@ -63,6 +86,8 @@ bool ReportLayout::run(QString *errorText)
         }
         if (!moved && !m_counting)
             ReportWarning(QStringLiteral("提示"), QStringLiteral("DataSoure 或 MasterDataSource 没有设置"));
+        if (!moved)
+            m_totalsFixed = true;
     }
     m_r.m_tableNum = 1;
     m_r.m_pageNum = 0;
@@ -118,6 +143,8 @@ void ReportLayout::collectAggregates()
                 continue;
             aggregate.ArraryProperty = AggregateBand(band);
             aggregate.SumOpen = cell->CellPrintContain().contains(QStringLiteral("求和("));
+            aggregate.Field = aggregate.CellField.mid(3, aggregate.CellField.size() - 4);
+            aggregate.SoleName = SoleFieldOf(aggregate.CellField);
             m_aggregates.append(aggregate);
         }
     }
@@ -194,6 +221,7 @@ bool ReportLayout::layoutGroup(int g, int groups)
     if (!detail || !detail->isActive()) {
         if (!m_counting)
             ReportWarning(QStringLiteral("提示"), QStringLiteral("数据集没有设置或没有打开！"));
+        m_totalsFixed = true;
         return false;
     }
     const int rowsPerTable = m_r.m_rowsPerPage != 0 ? m_r.m_rowsPerPage : m_r.m_dataLine;
@@ -518,7 +546,7 @@ void ReportLayout::newPage()
 
 void ReportLayout::savePage()
 {
-    if (!m_counting) {
+    if (m_keepPages) {
         auto next = std::make_unique<ReportPageStore>(m_store->lineCount(), m_store->cellCount());
         m_r.m_pages.push_back(std::make_unique<ReportPage>(m_printLines, std::exchange(m_store, std::move(next))));
         m_printLines.clear();
@@ -534,6 +562,29 @@ void ReportLayout::clearPrintLines()
     m_ownerCells.clear();
 }
 
+bool ReportLayout::refillTotals()
+{
+    if (m_totalsFixed || !m_keepPages)
+        return false;
+    const auto saved
+        = std::tuple(m_r.m_pageNum, m_r.m_tableNum, m_r.m_groupTableNum, m_r.m_groupTableCount, m_r.m_rowCount);
+    bool heightsKept = true;
+    for (const TotalsCell &t : m_totalsCells) {
+        std::tie(m_r.m_pageNum, m_r.m_tableNum, m_r.m_groupTableNum, m_r.m_groupTableCount, m_r.m_rowCount)
+            = std::tuple(t.pageNum, t.tableNum, t.groupTableNum, t.groupTableCount, t.rowCount);
+        QString text = m_r.GetSystemVarText(t.source->CellPrintContain());
+        maskText(t.source, text);
+        const int height = t.cell->MinCellHeight();
+        t.cell->setCellText(text);
+        if (t.cell->MinCellHeight() != height) {
+            heightsKept = false;
+            break;
+        }
+    }
+    std::tie(m_r.m_pageNum, m_r.m_tableNum, m_r.m_groupTableNum, m_r.m_groupTableCount, m_r.m_rowCount) = saved;
+    return heightsKept;
+}
+
 bool TParvelReportStyle::PreparePrint(bool IsBill, QString *errorText)
 {
     m_pages.clear();
@@ -545,9 +596,8 @@ bool TParvelReportStyle::PreparePrint(bool IsBill, QString *errorText)
     for (const TReportLine *line : std::as_const(m_lineList)) {
         for (const TReportCell *cell : line->Cells()) {
             const char16_t p = cell->CellPrintProperty();
-            const QString name = cell->CellPrintContain().toUpper();
             if ((p == CellBinding::Variable || p == CellBinding::LastPageVariable)
-                && (name == u"PAGECOUNT" || name == u"TABLENUM/TABLECOUNT"))
+                && ShowsTotal(cell->CellPrintContain()))
                 needsTotals = true;
         }
     }
@@ -559,9 +609,20 @@ bool TParvelReportStyle::PreparePrint(bool IsBill, QString *errorText)
         return layout.run(errorText);
     };
     auto countedTotals = [this] { return std::pair(m_pageNum, m_tableNum - 1); };
-    if (needsTotals && pass(true))
-        std::tie(m_pageCount, m_tableCount) = countedTotals();
-    bool ok = pass(false);
+    bool ok = false;
+    if (needsTotals) {
+        // The counting pass keeps its pages: when the totals it counted leave every cell that
+        // shows one at its height, they are the pages, and the second layout is not needed.
+        m_pages.clear();
+        m_rowsPerPage = rowsPerPage;
+        ReportLayout counting(*this, IsBill, true, true);
+        if (counting.run(errorText)) {
+            std::tie(m_pageCount, m_tableCount) = countedTotals();
+            ok = counting.refillTotals();
+        }
+    }
+    if (!ok)
+        ok = pass(false);
     if (ok && needsTotals && countedTotals() != std::pair(m_pageCount, m_tableCount)) {
         std::tie(m_pageCount, m_tableCount) = countedTotals();
         ok = pass(false);

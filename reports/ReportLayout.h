@@ -60,6 +60,13 @@ inline QString AggregateBand(const QString &band)
     return Band::Carried;
 }
 
+// Whether a system variable's text counts the pages or tables of the whole report.
+inline bool ShowsTotal(const QString &name)
+{
+    return name.compare(QLatin1String("PAGECOUNT"), Qt::CaseInsensitive) == 0
+        || name.compare(QLatin1String("TABLENUM/TABLECOUNT"), Qt::CaseInsensitive) == 0;
+}
+
 // A running sum or footer value of a footer line's formula cell.
 struct TCalculateCell
 {
@@ -67,20 +74,29 @@ struct TCalculateCell
     QString ArraryProperty; // the band it belongs to
     ReportAmount SumDate;
     bool SumOpen = false; // a running sum (求和)
+    QString Field; // the field the sum shows in a money cell of the row ("(D.AMT)" gives AMT)
+    QString SoleName; // the one field the expression is, in any brackets ("(D.AMT)" gives D.AMT)
 };
 
 // One layout of a run-time report: the band walk over the template lines, the cells'
 // filling and the pages. A counting pass runs the same walk to learn the page and table
-// totals and keeps nothing.
+// totals and shows no message; it keeps its pages only when asked to.
 class ReportLayout
 {
 public:
-    ReportLayout(TParvelReportStyle &report, bool isBill, bool counting);
+    ReportLayout(TParvelReportStyle &report, bool isBill, bool counting, bool keepPages = false);
     ~ReportLayout();
 
     // False when the layout stopped; errorText then says why ("报表格式错误"), or is empty
     // when the reason was already shown.
     bool run(QString *errorText);
+
+    // After a counting pass that kept its pages, with the report's totals now those it
+    // counted: the cells that show a total take their new texts. True when the pages are
+    // then those a layout with these totals makes: every such cell keeps its height (so no
+    // page breaks move), and the pass would have shown no message and ran no cell hook.
+    // False leaves pages a new layout must replace.
+    bool refillTotals();
 
 private:
     enum class Phase { GroupStart, AlsoData, ReStart };
@@ -115,9 +131,13 @@ private:
     bool fillLineCells(const TReportLine *tl, TReportLine *nl);
     void accumulateAggregates(const TReportLine *tl);
     bool cellText(const TReportCell *tc, ReportCellFields &f, QImage &picture);
+    void maskText(const TReportCell *tc, QString &text) const;
     bool fieldText(const TReportCell *tc, ReportCellFields &f, QImage &picture);
     QString formulaText(const TReportCell *tc);
     QString SubstituteFields(const QString &expression);
+    enum class FieldRead { Nothing, Error, Amount };
+    FieldRead readFieldAmount(const QString &name, ReportAmount *amount);
+    std::optional<ReportAmount> aggregateAmount(const TCalculateCell &aggregate);
     QString GetAggregateText(const QString &expression, const QString &band) const;
     QString valueText(const TReportCell *tc, long double value, const QString &format);
     QString capitals(long double value);
@@ -129,6 +149,20 @@ private:
     const QList<TReportLine *> &m_lines;
     bool m_isBill;
     bool m_counting;
+    bool m_keepPages;
+
+    // The cells that show a page or table total, with the numbers their texts were made of.
+    struct TotalsCell
+    {
+        TReportCell *cell;
+        const TReportCell *source;
+        int pageNum, tableNum, groupTableNum, groupTableCount, rowCount;
+    };
+    std::vector<TotalsCell> m_totalsCells;
+    bool m_fillShowsTotal = false;
+    // Whatever a refill of the totals cannot stand in for: a message a counting pass kept
+    // back, a cell hook, a total shown only on the last page or merged with other cells.
+    bool m_totalsFixed = false;
 
     QList<TCalculateCell> m_aggregates;
     // Heights of the template's footer lines, kept free below a data band's rows.

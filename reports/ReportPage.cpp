@@ -26,12 +26,42 @@ bool paintsApart(const QList<TReportLine *> &lines)
     return true;
 }
 
+// In the order of pen width, direction, row or column, start and end. A page's lines have
+// small widths and coordinates: they sort as one number each, which is several times faster
+// than comparing them field by field.
+void sortBorderLines(std::vector<CellBorderLine> &borders)
+{
+    constexpr int Bits = 18;
+    constexpr int Offset = 1 << (Bits - 1);
+    auto fits = [](int v) { return v >= -Offset && v < Offset; };
+    const bool packable = std::all_of(borders.cbegin(), borders.cend(), [&](const CellBorderLine &b) {
+        return b.width >= 0 && b.width < 256 && fits(b.at) && fits(b.from) && fits(b.to);
+    });
+    if (!packable) {
+        auto key = [](const CellBorderLine &b) { return std::tie(b.width, b.horizontal, b.at, b.from, b.to); };
+        std::sort(borders.begin(), borders.end(), [&](const auto &a, const auto &b) { return key(a) < key(b); });
+        return;
+    }
+    constexpr quint64 Mask = (quint64(1) << Bits) - 1;
+    std::vector<quint64> keys;
+    keys.reserve(borders.size());
+    for (const CellBorderLine &b : borders) {
+        keys.push_back(quint64(b.width) << (3 * Bits + 1) | quint64(b.horizontal) << (3 * Bits)
+            | quint64(b.at + Offset) << (2 * Bits) | quint64(b.from + Offset) << Bits | quint64(b.to + Offset));
+    }
+    std::sort(keys.begin(), keys.end());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const quint64 k = keys[i];
+        borders[i] = {int(k >> (3 * Bits + 1)), bool(k >> (3 * Bits) & 1), int(k >> (2 * Bits) & Mask) - Offset,
+            int(k >> Bits & Mask) - Offset, int(k & Mask) - Offset};
+    }
+}
+
 // Lines of one pen on the same row or column that overlap or meet are one line: with flat
 // ends, the stroke covers the same pixels.
 void paintBorderLines(QPainter &painter, std::vector<CellBorderLine> &borders)
 {
-    auto key = [](const CellBorderLine &b) { return std::tie(b.width, b.horizontal, b.at, b.from, b.to); };
-    std::sort(borders.begin(), borders.end(), [&](const auto &a, const auto &b) { return key(a) < key(b); });
+    sortBorderLines(borders);
     std::vector<QLineF> run;
     int width = 0;
     auto flush = [&] {

@@ -8,7 +8,8 @@
 namespace {
 
 // Smallest cell record (empty text, no picture, no owned cells) and line record.
-constexpr qint64 MinCellRecord = 4 * 4 + 16 * 2 + 4 * 3 + 4 * 5 + 4 * 3 + 4 * 2 + 4 + LogFontW::ByteSize + 1 + 8 + 4;
+constexpr qint64 MinPageCellRecord
+    = 4 * 4 + 16 * 2 + 4 * 3 + 4 * 5 + 4 * 3 + 4 * 2 + 4 + LogFontW::ByteSize + 1 + 8 + 4;
 constexpr qint64 MinLineRecord = 4 * 4 + 16;
 
 bool indexOf(const QList<TReportLine *> &lines, const TReportCell *cell, TemplateCellRef *ref)
@@ -24,7 +25,8 @@ bool indexOf(const QList<TReportLine *> &lines, const TReportCell *cell, Templat
     return false;
 }
 
-void writeCell(ReportByteWriter &w, const QList<TReportLine *> &lines, const TReportCell *cell, const QString &where)
+void writePageCell(
+    ReportByteWriter &w, const QList<TReportLine *> &lines, const TReportCell *cell, const QString &where)
 {
     const ReportCellFields &f = cell->Fields();
     WriteReportCellFrame(w, f);
@@ -53,7 +55,7 @@ void writeCell(ReportByteWriter &w, const QList<TReportLine *> &lines, const TRe
     }
 }
 
-bool refExists(const TemplateCellRef &ref, const QList<qint32> &cellCounts)
+bool pageRefExists(const TemplateCellRef &ref, const QList<qint32> &cellCounts)
 {
     return ref.Line >= 0 && ref.Line < cellCounts.size() && ref.Cell >= 0 && ref.Cell < cellCounts.at(ref.Line);
 }
@@ -64,12 +66,12 @@ TemplateCellRef readRef(ReportByteReader &r, const QList<qint32> &cellCounts, bo
     ref.Line = r.i32("reference row");
     ref.Cell = r.i32("reference cell");
     const bool none = ref.Line == -1 && ref.Cell == -1;
-    if (r.ok() && !(none && noneAllowed) && !refExists(ref, cellCounts))
+    if (r.ok() && !(none && noneAllowed) && !pageRefExists(ref, cellCounts))
         r.fail(QStringLiteral("cell %1,%2 does not exist").arg(ref.Line).arg(ref.Cell));
     return ref;
 }
 
-void readCell(ReportByteReader &r, const QList<qint32> &cellCounts, TemplateCell &cell)
+void readPageCell(ReportByteReader &r, const QList<qint32> &cellCounts, TemplateCell &cell)
 {
     ReportCellFields &f = cell.Fields;
     ReadReportCellFrame(r, f);
@@ -117,7 +119,7 @@ bool WriteReportPageFile(
         w.i32(f.LineTop);
         w.rect(f.PrevLineRect);
         for (qsizetype j = 0; j < line->Cells().size(); ++j)
-            writeCell(w, lines, line->Cells().at(j), QStringLiteral("第%1行第%2格").arg(i + 1).arg(j + 1));
+            writePageCell(w, lines, line->Cells().at(j), QStringLiteral("第%1行第%2格").arg(i + 1).arg(j + 1));
     }
     if (!w.ok()) {
         if (errorText)
@@ -147,7 +149,7 @@ bool ReadReportPageFile(
     const qint32 lineCount = r.count(4 + MinLineRecord, "lines");
     QList<qint32> cellCounts;
     for (qint32 i = 0; i < lineCount && r.ok(); ++i)
-        cellCounts.append(r.count(MinCellRecord, "cells of a line"));
+        cellCounts.append(r.count(MinPageCellRecord, "cells of a line"));
 
     QList<TemplateLine> read;
     for (qint32 i = 0; i < lineCount && r.ok(); ++i) {
@@ -159,7 +161,7 @@ bool ReadReportPageFile(
         lf.LineTop = r.coordinate("LineTop");
         lf.PrevLineRect = r.rect("row rectangle");
         for (qint32 c = 0; c < cellCounts.at(i) && r.ok(); ++c)
-            readCell(r, cellCounts, line.Cells.emplace_back());
+            readPageCell(r, cellCounts, line.Cells.emplace_back());
     }
     if (!r.ok()) {
         if (errorText)

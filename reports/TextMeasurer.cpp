@@ -63,11 +63,16 @@ public:
         return lines.isEmpty() ? QStringList {text} : lines;
     }
 
-    int lineCount(const LogFontW &font, const QString &text, int width, int narrower) const override
+    int lineCount(const LogFontW &font, const QString &text, int width, int narrower, bool *fitsNarrower) const override
     {
         FontEntry &entry = entryOf(font);
-        if (narrower > 0 && narrower < width && breaksOf(entry, text, narrower).isEmpty())
+        if (fitsNarrower)
+            *fitsNarrower = false;
+        if (narrower > 0 && narrower < width && breaksOf(entry, text, narrower).isEmpty()) {
+            if (fitsNarrower)
+                *fitsNarrower = true;
             return 1;
+        }
         const QStringList &lines = breaksOf(entry, text, width);
         return lines.isEmpty() ? 1 : int(lines.size());
     }
@@ -150,14 +155,17 @@ const TextMeasurer *&currentMeasurer()
 
 } // namespace
 
-int TextMeasurer::lineCount(const LogFontW &font, const QString &text, int width, int) const
+int TextMeasurer::lineCount(const LogFontW &font, const QString &text, int width, int, bool *fitsNarrower) const
 {
+    if (fitsNarrower)
+        *fitsNarrower = false;
     return int(wrapLines(font, text, width).size());
 }
 
-int TextMeasurer::textHeight(const LogFontW &font, const QString &text, int width, int narrower) const
+int TextMeasurer::textHeight(
+    const LogFontW &font, const QString &text, int width, int narrower, bool *fitsNarrower) const
 {
-    return lineCount(font, text, width, narrower) * lineHeight(font);
+    return lineCount(font, text, width, narrower, fitsNarrower) * lineHeight(font);
 }
 
 const TextMeasurer &ReportMeasurer()

@@ -26,10 +26,14 @@ public:
     // How many lines wrapLines gives. A text on one line in a narrower box (when given) is on
     // one line in the wider one too, as a wider box only breaks later: a cell that is measured
     // in its full width and painted in its narrower text box then has its text laid out once.
-    virtual int lineCount(const LogFontW &font, const QString &text, int width, int narrower = 0) const;
+    // fitsNarrower, when given, is set when the text is known to stay on one line, as it is,
+    // in the narrower box (wrapLines there gives the text alone).
+    virtual int lineCount(
+        const LogFontW &font, const QString &text, int width, int narrower = 0, bool *fitsNarrower = nullptr) const;
 
     // Height of the wrapped text (lines × line height).
-    int textHeight(const LogFontW &font, const QString &text, int width, int narrower = 0) const;
+    int textHeight(
+        const LogFontW &font, const QString &text, int width, int narrower = 0, bool *fitsNarrower = nullptr) const;
 };
 
 // The measurer the report engine uses (Qt's metrics unless replaced).

@@ -27,29 +27,29 @@ namespace {
 
 const QString kSaveFailed = QStringLiteral("计次消费失败，请联系管理员！");
 
-template <typename Widget> Widget *named(Widget *w, const char *name)
+template <typename Widget> Widget *costJcNamed(Widget *w, const char *name)
 {
     w->setObjectName(QLatin1String(name));
     return w;
 }
 
-QPushButton *button(const char *caption, const char *name, QWidget *parent)
+QPushButton *costJcButton(const char *caption, const char *name, QWidget *parent)
 {
-    auto *b = named(new QPushButton(QString::fromUtf8(caption), parent), name);
+    auto *b = costJcNamed(new QPushButton(QString::fromUtf8(caption), parent), name);
     b->setAutoDefault(false);
     return b;
 }
 
 QLabel *redLabel(const char *name, QWidget *parent)
 {
-    auto *label = named(new QLabel(parent), name);
+    auto *label = costJcNamed(new QLabel(parent), name);
     QPalette p = label->palette();
     p.setColor(QPalette::WindowText, Qt::red);
     label->setPalette(p);
     return label;
 }
 
-bool optionOn(const char *name)
+bool costJcOptionOn(const char *name)
 {
     return AccOpt->GetInteger(QString::fromLatin1(name)) == 1;
 }
@@ -94,7 +94,7 @@ TfrmF_CostJC::TfrmF_CostJC(QWidget *parent)
     step->lblYEWUYUAN = lblYEWUYUAN;
     step->btnSelYeWuYuan = btnSelYeWuYuan;
     step->Begin();
-    btnYWY->setVisible(optionOn("TICHENG"));
+    btnYWY->setVisible(costJcOptionOn("TICHENG"));
     LoadCbx();
     SetLast();
 }
@@ -104,14 +104,14 @@ TfrmF_CostJC::~TfrmF_CostJC() = default;
 void TfrmF_CostJC::buildControls()
 {
     auto *body = new QFrame(this);
-    cbxGoods = named(new QComboBox(body), "cbxGoods");
-    btnPop = button("…[&F3]", "btnPop", body);
+    cbxGoods = costJcNamed(new QComboBox(body), "cbxGoods");
+    btnPop = costJcButton("…[&F3]", "btnPop", body);
     btnPop->setToolTip(QStringLiteral("弹窗选择"));
-    edtQTY = named(new controls::NumberEdit(body), "edtQTY");
+    edtQTY = costJcNamed(new controls::NumberEdit(body), "edtQTY");
     edtQTY->setIntegerOnly(true);
     edtQTY->setDisplayFormat(QStringLiteral(",0;(,0)"));
     edtQTY->setValue(1);
-    edtRemark = named(new QLineEdit(body), "edtRemark");
+    edtRemark = costJcNamed(new QLineEdit(body), "edtRemark");
     lblInfo = redLabel("lblInfo", body);
     lblYEWUYUAN = redLabel("lblYEWUYUAN", body);
     lblYEWUYUAN->setText(QStringLiteral("业务员："));
@@ -130,11 +130,11 @@ void TfrmF_CostJC::buildControls()
     grid->setRowStretch(4, 1);
     btnPop->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
-    grpSave = named(new QFrame(this), "grpSave");
-    btnReadCard = button("读卡[&C]", "btnReadCard", grpSave);
-    btnSelYeWuYuan = button("选择业务员[F8]", "btnSelYeWuYuan", grpSave);
-    btnOK = button("确定[&O]", "btnOK", grpSave);
-    btnCancel = button("取消[&C]", "btnCancel", grpSave);
+    grpSave = costJcNamed(new QFrame(this), "grpSave");
+    btnReadCard = costJcButton("读卡[&C]", "btnReadCard", grpSave);
+    btnSelYeWuYuan = costJcButton("选择业务员[F8]", "btnSelYeWuYuan", grpSave);
+    btnOK = costJcButton("确定[&O]", "btnOK", grpSave);
+    btnCancel = costJcButton("取消[&C]", "btnCancel", grpSave);
     auto *save = new QHBoxLayout(grpSave);
     save->addWidget(btnReadCard);
     save->addWidget(btnSelYeWuYuan);
@@ -142,12 +142,12 @@ void TfrmF_CostJC::buildControls()
     save->addWidget(btnOK);
     save->addWidget(btnCancel);
 
-    grpRoom = named(new QFrame(this), "grpRoom");
-    cxButton1 = button("读卡[F9]", "cxButton1", grpRoom);
-    btnYWY = button("选择业务员", "btnYWY", grpRoom);
-    btnSaveRoom = button("保存", "btnSaveRoom", grpRoom);
-    btnJieZhange = button("结账", "btnJieZhange", grpRoom);
-    cxButton3 = button("取消[&C]", "cxButton3", grpRoom);
+    grpRoom = costJcNamed(new QFrame(this), "grpRoom");
+    cxButton1 = costJcButton("读卡[F9]", "cxButton1", grpRoom);
+    btnYWY = costJcButton("选择业务员", "btnYWY", grpRoom);
+    btnSaveRoom = costJcButton("保存", "btnSaveRoom", grpRoom);
+    btnJieZhange = costJcButton("结账", "btnJieZhange", grpRoom);
+    cxButton3 = costJcButton("取消[&C]", "cxButton3", grpRoom);
     auto *room = new QHBoxLayout(grpRoom);
     room->addWidget(cxButton1);
     room->addWidget(btnYWY);
@@ -346,7 +346,7 @@ bool TfrmF_CostJC::checkBalance(const QString &goods)
 
 bool TfrmF_CostJC::checkPassword()
 {
-    if (!optionOn("JCCostPass"))
+    if (!costJcOptionOn("JCCostPass"))
         return true;
     const QString password = QStringLiteral("ClientPassword");
     Params->Insert(QStringLiteral("ClientCode"), step->ClientCode());
@@ -448,7 +448,7 @@ void TfrmF_CostJC::FormKeyDown(QObject *sender, int &Key, Qt::KeyboardModifiers 
         btnPopClick();
     } else if (Key == Qt::Key_F8) {
         Key = 0;
-        if (optionOn("TICHENG"))
+        if (costJcOptionOn("TICHENG"))
             btnSelYeWuYuanClick();
     } else if ((Key == Qt::Key_Return || Key == Qt::Key_Enter) && (sender == edtQTY || sender == edtRemark)) {
         Key = 0;

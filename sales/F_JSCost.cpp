@@ -41,10 +41,10 @@ using platform::MemDataSet;
 
 namespace {
 
-platform::TimerClock *g_clock = nullptr;
+platform::TimerClock *g_jsCostClock = nullptr;
 // Each board ticks under an id of its own, clear of the main window's timers, so that
 // boards and the main window may share one clock.
-int g_nextTimerId = 1000;
+int g_jsCostNextTimerId = 1000;
 
 QString appText(QLatin1String key)
 {
@@ -55,14 +55,14 @@ QString appText(QLatin1String key)
 
 void SetJSCostClock(platform::TimerClock *clock)
 {
-    g_clock = clock;
+    g_jsCostClock = clock;
 }
 
 TfrmF_JSCost::TfrmF_JSCost(QWidget *parent)
     : TfrmBaseFormStyle(parent)
     , m_report(std::make_unique<TParvelReportStyle>())
     , m_ownClock(new platform::TimerClock(this))
-    , m_timerId(g_nextTimerId++)
+    , m_timerId(g_jsCostNextTimerId++)
 {
     setObjectName(QStringLiteral("frmF_JSCost"));
     ParamSelf.Insert(BagKey::SelfName, objectName());
@@ -95,7 +95,7 @@ TfrmF_JSCost::TfrmF_JSCost(QWidget *parent)
     BindDataFields(pnlClient);
 
     // The first load already reads the time from the clock the refresh will run on.
-    m_clock = g_clock ? g_clock : m_ownClock;
+    m_clock = g_jsCostClock ? g_jsCostClock : m_ownClock;
     LoadData();
     fillItems();
     setClock(m_clock);

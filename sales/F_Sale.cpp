@@ -40,18 +40,18 @@ using platform::MemDataSet;
 
 namespace {
 
-const QString EditableColumns = QStringLiteral(",PRICE,SCRPRICE,QTY,DISCRATE,AMT,");
-const QString GoodsProcedure = QStringLiteral("PRO_USR_GET_T_L_GOODSLIST_FOR_SALE");
+const QString SaleEditableColumns = QStringLiteral(",PRICE,SCRPRICE,QTY,DISCRATE,AMT,");
+const QString SaleGoodsProcedure = QStringLiteral("PRO_USR_GET_T_L_GOODSLIST_FOR_SALE");
 
-template <typename W> W *named(W *widget, const char *name)
+template <typename W> W *saleNamed(W *widget, const char *name)
 {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
 }
 
-QPushButton *button(QWidget *parent, const char *name, const QString &caption)
+QPushButton *saleButton(QWidget *parent, const char *name, const QString &caption)
 {
-    auto *b = named(new QPushButton(caption, parent), name);
+    auto *b = saleNamed(new QPushButton(caption, parent), name);
     b->setAutoDefault(false);
     b->setFocusPolicy(Qt::NoFocus);
     return b;
@@ -98,10 +98,10 @@ TfrmF_Sale::~TfrmF_Sale()
 
 void TfrmF_Sale::buildBody()
 {
-    pgcSale = named(new QTabWidget(this), "pgcSale");
+    pgcSale = saleNamed(new QTabWidget(this), "pgcSale");
     pgcSale->tabBar()->hide();
-    tab1 = named(new QWidget, "tab1");
-    grdData = named(new controls::GridView(tab1), "grdData");
+    tab1 = saleNamed(new QWidget, "tab1");
+    grdData = saleNamed(new controls::GridView(tab1), "grdData");
     grdData->setMultiSelect(true);
     grdData->setFooterVisible(true);
     grdData->setIndicatorWidth(40);
@@ -119,7 +119,7 @@ void TfrmF_Sale::buildBody()
     grpKeyBoard->hide();
     grpButtom = buildBottom();
 
-    stbMain = named(new QStatusBar(this), "stbMain");
+    stbMain = saleNamed(new QStatusBar(this), "stbMain");
     stbMain->setSizeGripEnabled(false);
     stbShop = new QLabel(stbMain);
     stbUser = new QLabel(stbMain);
@@ -134,12 +134,12 @@ void TfrmF_Sale::buildBody()
         [this] { stbClock->setText(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))); });
     clock->start();
 
-    pmSale = named(new QMenu(this), "pmSale");
-    mnuDelDetail = named(pmSale->addAction(QStringLiteral("删除单行明细")), "mnuDelDetail");
-    mnuDelAll = named(pmSale->addAction(QStringLiteral("删除所有明细")), "mnuDelAll");
+    pmSale = saleNamed(new QMenu(this), "pmSale");
+    mnuDelDetail = saleNamed(pmSale->addAction(QStringLiteral("删除单行明细")), "mnuDelDetail");
+    mnuDelAll = saleNamed(pmSale->addAction(QStringLiteral("删除所有明细")), "mnuDelAll");
     pmSale->addSeparator();
-    mnuSelYWY = named(pmSale->addAction(QStringLiteral("明细选择业务员")), "mnuSelYWY");
-    mnuClearYWY = named(pmSale->addAction(QStringLiteral("明细清除业务员")), "mnuClearYWY");
+    mnuSelYWY = saleNamed(pmSale->addAction(QStringLiteral("明细选择业务员")), "mnuSelYWY");
+    mnuClearYWY = saleNamed(pmSale->addAction(QStringLiteral("明细清除业务员")), "mnuClearYWY");
     connect(mnuDelDetail, &QAction::triggered, this, &TfrmF_Sale::DelGoods);
     connect(mnuDelAll, &QAction::triggered, this, &TfrmF_Sale::FormInit);
     connect(mnuSelYWY, &QAction::triggered, this, &TfrmF_Sale::mnuSelYWYClick);
@@ -160,7 +160,7 @@ void TfrmF_Sale::buildBody()
 
 void TfrmF_Sale::buildToolBar()
 {
-    barList = named(new QToolBar(this), "barList");
+    barList = saleNamed(new QToolBar(this), "barList");
     barList->setToolButtonStyle(Qt::ToolButtonTextOnly);
     barList->setStyleSheet(QStringLiteral("QToolButton { font-size: 12pt; padding: 6px 5px; }"));
     struct Command
@@ -183,7 +183,7 @@ void TfrmF_Sale::buildToolBar()
         {&TfrmF_Sale::btnExit, "btnExit", "退出[&E]", nullptr},
     };
     for (const Command &c : commands) {
-        QAction *action = named(barList->addAction(QString::fromUtf8(c.caption)), c.name);
+        QAction *action = saleNamed(barList->addAction(QString::fromUtf8(c.caption)), c.name);
         this->*c.field = action;
         if (c.slot)
             connect(action, &QAction::triggered, this, c.slot);
@@ -193,16 +193,16 @@ void TfrmF_Sale::buildToolBar()
 
 QWidget *TfrmF_Sale::buildBottom()
 {
-    auto *panel = named(new QWidget(this), "grpButtom");
+    auto *panel = saleNamed(new QWidget(this), "grpButtom");
     auto *grid = new QGridLayout(panel);
 
-    edtBarcode = named(new QLineEdit(panel), "edtBarcode");
+    edtBarcode = saleNamed(new QLineEdit(panel), "edtBarcode");
     edtBarcode->setPlaceholderText(QStringLiteral(" 商品编号/名称/条码"));
-    edtClient = named(new QLineEdit(panel), "edtClient");
+    edtClient = saleNamed(new QLineEdit(panel), "edtClient");
     edtClient->setPlaceholderText(QStringLiteral(" 会员读卡/姓名/手机"));
     // The keyboard button of each box is its first action, which F2 presses.
-    btnBarcodeKey = named(edtBarcode->addAction(QStringLiteral("⌨"), QLineEdit::TrailingPosition), "btnBarcodeKey");
-    btnClientKey = named(edtClient->addAction(QStringLiteral("⌨"), QLineEdit::TrailingPosition), "btnClientKey");
+    btnBarcodeKey = saleNamed(edtBarcode->addAction(QStringLiteral("⌨"), QLineEdit::TrailingPosition), "btnBarcodeKey");
+    btnClientKey = saleNamed(edtClient->addAction(QStringLiteral("⌨"), QLineEdit::TrailingPosition), "btnClientKey");
     btnBarcodeKey->setText(QStringLiteral("键盘"));
     btnClientKey->setText(QStringLiteral("键盘"));
     for (QLineEdit *box : {edtBarcode, edtClient})
@@ -233,7 +233,7 @@ QWidget *TfrmF_Sale::buildBottom()
     auto *members = new QGridLayout;
     int i = 0;
     for (const MemberField &f : fields) {
-        auto *edit = named(new controls::LineEdit(panel), f.name);
+        auto *edit = saleNamed(new controls::LineEdit(panel), f.name);
         edit->setReadOnly(true);
         edit->setFocusPolicy(Qt::NoFocus);
         edit->setFrame(false);
@@ -246,22 +246,22 @@ QWidget *TfrmF_Sale::buildBottom()
         ++i;
     }
 
-    lblYEWUYUAN = named(new QLabel(panel), "lblYEWUYUAN");
+    lblYEWUYUAN = saleNamed(new QLabel(panel), "lblYEWUYUAN");
     lblYEWUYUAN->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
-    edtREMARK = named(new QLineEdit(panel), "edtREMARK");
-    lblSumAmt = named(new QLabel(panel), "lblSumAmt");
+    edtREMARK = saleNamed(new QLineEdit(panel), "edtREMARK");
+    lblSumAmt = saleNamed(new QLabel(panel), "lblSumAmt");
     lblSumAmt->setStyleSheet(QStringLiteral("color: red; font-size: 22pt; font-weight: bold;"));
 
-    btnJieZhang = button(panel, "btnJieZhang", QStringLiteral("   结账       [空格键]"));
+    btnJieZhang = saleButton(panel, "btnJieZhang", QStringLiteral("   结账       [空格键]"));
     btnJieZhang->setMinimumHeight(56);
     // The padding keeps the wide caption inside the border: a styled button has none of its own.
     btnJieZhang->setStyleSheet(QStringLiteral("font-size: 14pt; font-weight: bold; padding: 0px 12px;"));
-    btnSanKe = button(panel, "btnSanKe", QStringLiteral("散客"));
-    btnClient = button(panel, "btnClient", QStringLiteral("读卡"));
-    btnYeWuYuan = button(panel, "btnYeWuYuan", QStringLiteral("整单业务员"));
-    btnClearYWY = button(panel, "btnClearYWY", QStringLiteral("×"));
+    btnSanKe = saleButton(panel, "btnSanKe", QStringLiteral("散客"));
+    btnClient = saleButton(panel, "btnClient", QStringLiteral("读卡"));
+    btnYeWuYuan = saleButton(panel, "btnYeWuYuan", QStringLiteral("整单业务员"));
+    btnClearYWY = saleButton(panel, "btnClearYWY", QStringLiteral("×"));
     btnClearYWY->setToolTip(QStringLiteral("清除整单业务员"));
-    btnSaveRoom = button(panel, "btnSaveRoom", QStringLiteral("保存房间账单"));
+    btnSaveRoom = saleButton(panel, "btnSaveRoom", QStringLiteral("保存房间账单"));
     btnSaveRoom->hide();
     connect(btnJieZhang, &QPushButton::clicked, this, &TfrmF_Sale::btnJieZhangClick);
     connect(btnSaveRoom, &QPushButton::clicked, this, &TfrmF_Sale::btnSaveRoomClick);
@@ -327,7 +327,8 @@ void TfrmF_Sale::SetColReadonly()
 {
     for (int c = 0; c < grdData->columnCount(); ++c) {
         controls::GridColumn column = grdData->column(c);
-        column.readOnly = !EditableColumns.contains(QLatin1Char(',') + column.fieldName.toUpper() + QLatin1Char(','));
+        column.readOnly
+            = !SaleEditableColumns.contains(QLatin1Char(',') + column.fieldName.toUpper() + QLatin1Char(','));
         grdData->setColumn(c, column);
     }
     const bool lineSalesman = pDataD->qry->findField(QStringLiteral("T_L_YEWUYUAN_ID")) >= 0;

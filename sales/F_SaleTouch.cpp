@@ -37,7 +37,7 @@ using platform::MemDataSet;
 
 namespace {
 
-const QString GoodsProcedure = QStringLiteral("PRO_USR_GET_T_L_GOODSLIST_FOR_SALE");
+const QString TouchGoodsProcedure = QStringLiteral("PRO_USR_GET_T_L_GOODSLIST_FOR_SALE");
 const QString GoodsTypeSQL
     = QStringLiteral("SELECT NULL AS ID,'全部' AS NAME UNION ALL SELECT ID,NAME FROM T_L_GOODSTYPE ");
 constexpr int TypeButtonWidth = 100;
@@ -70,7 +70,7 @@ int rowOfID(MemDataSet *set, const QString &id)
     return -1;
 }
 
-QString yuan(double value)
+QString touchYuan(double value)
 {
     return controls::formatFloat(QStringLiteral("¥,0.##;¥-,0.##"), value);
 }
@@ -127,12 +127,12 @@ public:
         painter->drawText(top, Qt::AlignRight | Qt::AlignVCenter, unit);
         painter->setPen(Qt::black);
         painter->drawText(bottom, Qt::AlignLeft | Qt::AlignVCenter,
-            yuan(fieldNumber(lines, row, QStringLiteral("PRICE"))) + QStringLiteral("    数量 ")
+            touchYuan(fieldNumber(lines, row, QStringLiteral("PRICE"))) + QStringLiteral("    数量 ")
                 + controls::formatFloat(QStringLiteral("0.###"), fieldNumber(lines, row, QStringLiteral("QTY"))));
         painter->setFont(bold);
         painter->setPen(Qt::red);
         painter->drawText(
-            bottom, Qt::AlignRight | Qt::AlignVCenter, yuan(fieldNumber(lines, row, QStringLiteral("AMT"))));
+            bottom, Qt::AlignRight | Qt::AlignVCenter, touchYuan(fieldNumber(lines, row, QStringLiteral("AMT"))));
         painter->restore();
     }
 
@@ -182,7 +182,7 @@ public:
         painter->setFont(bold);
         painter->setPen(Qt::red);
         painter->drawText(
-            priceRect, Qt::AlignRight | Qt::AlignVCenter, yuan(fieldNumber(goods, row, QStringLiteral("SPRICE"))));
+            priceRect, Qt::AlignRight | Qt::AlignVCenter, touchYuan(fieldNumber(goods, row, QStringLiteral("SPRICE"))));
         painter->restore();
     }
 
@@ -429,7 +429,7 @@ void TfrmF_Sale::GoodsTypeClick(QPushButton *Sender)
     Sender->setChecked(true);
     SysSQLArgs->Clear();
     SysSQLArgs->Insert(QStringLiteral("T_L_GOODSTYPE_ID"), Sender->toolTip());
-    SysSQLArgs->Insert(QStringLiteral("SQLCode"), GoodsProcedure);
+    SysSQLArgs->Insert(QStringLiteral("SQLCode"), TouchGoodsProcedure);
     QString err;
     if (!OpenSysSQL(pTouch, *SysSQLArgs, err))
         ShowError(ReadFailMsg, QStringLiteral("错误"));

@@ -17,12 +17,12 @@ bool hasField(MemDataSet *set, const char *name)
     return set->findField(QString::fromLatin1(name)) >= 0;
 }
 
-QString textAt(MemDataSet *set, int row, const char *name)
+QString checkoutTextAt(MemDataSet *set, int row, const char *name)
 {
     return set->valueAt(row, set->findField(QString::fromLatin1(name))).toString();
 }
 
-double numberAt(MemDataSet *set, int row, const char *name)
+double checkoutNumberAt(MemDataSet *set, int row, const char *name)
 {
     return set->valueAt(row, set->findField(QString::fromLatin1(name))).toDouble();
 }
@@ -72,13 +72,14 @@ QString MakeDetailSQL(MemDataSet *lines, const QString &billId, const std::funct
 
     QString sql;
     for (int row = 0; row < lines->recordCount(); ++row) {
-        QStringList values {QuotedStr(newId()), QuotedStr(billId), QuotedStr(textAt(lines, row, "T_L_GOODS_ID"))};
+        QStringList values {
+            QuotedStr(newId()), QuotedStr(billId), QuotedStr(checkoutTextAt(lines, row, "T_L_GOODS_ID"))};
         for (const char *name : {"SCRPRICE", "DISCRATE", "QTY", "PRICE", "AMT"})
-            values << SqlNumberText(numberAt(lines, row, name));
+            values << SqlNumberText(checkoutNumberAt(lines, row, name));
         if (ywyId)
-            values << QuotedStr(textAt(lines, row, "T_L_YEWUYUAN_ID"));
+            values << QuotedStr(checkoutTextAt(lines, row, "T_L_YEWUYUAN_ID"));
         if (ywyName)
-            values << QuotedStr(textAt(lines, row, "T_L_YEWUYUAN_NAME"));
+            values << QuotedStr(checkoutTextAt(lines, row, "T_L_YEWUYUAN_NAME"));
         sql += head + values.join(QLatin1Char(',')) + QLatin1Char(')');
     }
     return sql;
@@ -122,14 +123,14 @@ bool CheckSaleStock(MemDataSet *lines, const QString &shopId, QString &errMsg, i
     QHash<QString, double> perGoods;
     const int count = lines->recordCount();
     for (int r = 0; r < count; ++r) {
-        const double qty = numberAt(lines, r, "QTY");
+        const double qty = checkoutNumberAt(lines, r, "QTY");
         if (qty > 0)
-            perGoods[textAt(lines, r, "T_L_GOODS_ID").toUpper()] += qty;
+            perGoods[checkoutTextAt(lines, r, "T_L_GOODS_ID").toUpper()] += qty;
     }
     QHash<QString, bool> checked;
     for (int r = 0; r < count; ++r) {
-        const QString goodsId = textAt(lines, r, "T_L_GOODS_ID");
-        if (numberAt(lines, r, "QTY") <= 0 || checked.contains(goodsId.toUpper()))
+        const QString goodsId = checkoutTextAt(lines, r, "T_L_GOODS_ID");
+        if (checkoutNumberAt(lines, r, "QTY") <= 0 || checked.contains(goodsId.toUpper()))
             continue;
         checked.insert(goodsId.toUpper(), true);
         const QString refusal = stockRefusal(goodsId, perGoods.value(goodsId.toUpper()), shopId);

@@ -11,16 +11,16 @@ using platform::MemDataSet;
 
 namespace {
 
-const QString TimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+const QString HangupTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 
 // The field's value on a row as text; empty when the line set has no such column.
-QString textAt(MemDataSet *lines, int row, const char *name)
+QString hangupTextAt(MemDataSet *lines, int row, const char *name)
 {
     const int col = lines->findField(QString::fromLatin1(name));
     return col < 0 ? QString() : lines->valueAt(row, col).toString();
 }
 
-QString numberAt(MemDataSet *lines, int row, const char *name)
+QString hangupNumberText(MemDataSet *lines, int row, const char *name)
 {
     const int col = lines->findField(QString::fromLatin1(name));
     return SqlNumberText(col < 0 ? 0.0 : lines->valueAt(row, col).toDouble());
@@ -40,11 +40,11 @@ QString HangupSaveSQL(const HangupBill &bill, MemDataSet *lines)
         + header.join(QLatin1Char(',')) + QStringLiteral(",getdate())")};
     for (int row = 0; open && row < lines->recordCount(); ++row) {
         QStringList values {
-            QStringLiteral("NEWID()"), QuotedStr(bill.id), QuotedStr(textAt(lines, row, "T_L_GOODS_ID"))};
+            QStringLiteral("NEWID()"), QuotedStr(bill.id), QuotedStr(hangupTextAt(lines, row, "T_L_GOODS_ID"))};
         for (const char *name : {"SCRPRICE", "DISCRATE", "QTY", "PRICE", "AMT"})
-            values << numberAt(lines, row, name);
-        values << QuotedStr(textAt(lines, row, "T_L_YEWUYUAN_ID"))
-               << QuotedStr(textAt(lines, row, "T_L_YEWUYUAN_NAME"));
+            values << hangupNumberText(lines, row, name);
+        values << QuotedStr(hangupTextAt(lines, row, "T_L_YEWUYUAN_ID"))
+               << QuotedStr(hangupTextAt(lines, row, "T_L_YEWUYUAN_NAME"));
         statements << QStringLiteral("insert into T_L_HANGUPD_NEW(ID, MID, T_L_GOODS_ID, SCRPRICE, DISCRATE, QTY, "
                                      "PRICE, AMT, T_L_YEWUYUAN_ID, T_L_YEWUYUAN_NAME) values(")
                 + values.join(QLatin1Char(',')) + QLatin1Char(')');
@@ -56,9 +56,9 @@ QString HangupListSQL(const HangupFilter &filter)
 {
     QString sql = QStringLiteral("select * from VIW_T_L_HANGUP_NEW where T_L_SHOP_ID=") + QuotedStr(filter.shopId);
     if (filter.begin.isValid())
-        sql += QStringLiteral(" and CREATEDATE>=") + QuotedStr(filter.begin.toString(TimeFormat));
+        sql += QStringLiteral(" and CREATEDATE>=") + QuotedStr(filter.begin.toString(HangupTimeFormat));
     if (filter.end.isValid())
-        sql += QStringLiteral(" and CREATEDATE<=") + QuotedStr(filter.end.toString(TimeFormat));
+        sql += QStringLiteral(" and CREATEDATE<=") + QuotedStr(filter.end.toString(HangupTimeFormat));
     if (!filter.all)
         sql += QStringLiteral(" and T_L_CLIENT_ID=") + QuotedStr(filter.clientId);
     return sql + QStringLiteral(" order by createdate desc");

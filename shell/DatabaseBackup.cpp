@@ -11,7 +11,7 @@ namespace {
 
 const QString Account = QLatin1String(AccountDBType);
 
-QString dataFile(const QString &folder, const char *extension)
+QString backupDataFile(const QString &folder, const char *extension)
 {
     return QDir::toNativeSeparators(QDir(folder).filePath(Account + QLatin1String(extension)));
 }
@@ -35,8 +35,8 @@ QString RestoreDatabaseSql(
     return QStringLiteral("ALTER DATABASE [") + Account + QStringLiteral("] SET OFFLINE WITH ROLLBACK IMMEDIATE ")
         + QStringLiteral("RESTORE DATABASE [") + Account + QStringLiteral("] FROM DISK = ") + QuotedStr(path)
         + QStringLiteral(" WITH FILE = 1, NOUNLOAD,REPLACE, STATS = 10, RECOVERY,MOVE ") + QuotedStr(dataLogicalName)
-        + QStringLiteral(" TO ") + QuotedStr(dataFile(dataFolder, ".MDF")) + QStringLiteral(",MOVE ")
-        + QuotedStr(logLogicalName) + QStringLiteral(" TO ") + QuotedStr(dataFile(dataFolder, ".LDF"))
+        + QStringLiteral(" TO ") + QuotedStr(backupDataFile(dataFolder, ".MDF")) + QStringLiteral(",MOVE ")
+        + QuotedStr(logLogicalName) + QStringLiteral(" TO ") + QuotedStr(backupDataFile(dataFolder, ".LDF"))
         + QStringLiteral(" ALTER database [") + Account + QStringLiteral("] set  online ");
 }
 

@@ -29,7 +29,7 @@
 
 namespace {
 
-void waitMs(int ms)
+void restoreWaitMs(int ms)
 {
     if (ms <= 0)
         return;
@@ -117,7 +117,7 @@ void TfrmF_DataRestore::btnOKClick()
     }
     const QString sql = RestoreDatabaseSql(path, dataName, logName, platform::ProgramFile(QStringLiteral("Data")));
     SQLConn->close();
-    waitMs(ReconnectDelayMs);
+    restoreWaitMs(ReconnectDelayMs);
     QString error;
     bool restored = ReopenOn(SQLConn, QStringLiteral("master"), &error);
     if (restored) {

@@ -21,7 +21,7 @@ using platform::Value;
 
 namespace {
 
-GridColumn column(const char *field, const char *caption, int width)
+GridColumn shopColumn(const char *field, const char *caption, int width)
 {
     GridColumn c;
     c.fieldName = QLatin1String(field);
@@ -31,7 +31,7 @@ GridColumn column(const char *field, const char *caption, int width)
     return c;
 }
 
-QString text(const MemDataSet &ds, int row, const char *field)
+QString shopRowText(const MemDataSet &ds, int row, const char *field)
 {
     return ds.valueAt(row, ds.findField(QLatin1String(field))).toString();
 }
@@ -61,12 +61,12 @@ TfrmF_SHOPPRI::TfrmF_SHOPPRI(QWidget *parent)
 
     grdData = new controls::GridView(this);
     grdData->setObjectName(QStringLiteral("grdData"));
-    GridColumn sel = column("SEL", "选择", 50);
+    GridColumn sel = shopColumn("SEL", "选择", 50);
     sel.editor = EditorKind::Check;
     sel.readOnly = false;
     grdData->addColumn(sel);
-    grdData->addColumn(column("CODE", "门店编号", 100));
-    grdData->addColumn(column("NAME", "门店名称", 200));
+    grdData->addColumn(shopColumn("CODE", "门店编号", 100));
+    grdData->addColumn(shopColumn("NAME", "门店名称", 200));
     grdData->setDataSet(mdShops);
 
     btnSelAll = new QPushButton(QStringLiteral("全选[&A]"), this);
@@ -109,13 +109,13 @@ bool TfrmF_SHOPPRI::loadShops()
         return false;
     const MemDataSet &shops = *QryPkg->qry;
     for (int row = 0; row < shops.recordCount(); ++row)
-        mdShops->appendLoaded({Value(0), Value(text(shops, row, "ID")), Value(text(shops, row, "CODE")),
-            Value(text(shops, row, "NAME"))});
+        mdShops->appendLoaded({Value(0), Value(shopRowText(shops, row, "ID")), Value(shopRowText(shops, row, "CODE")),
+            Value(shopRowText(shops, row, "NAME"))});
     if (!QryPkg->DBSQL(QStringLiteral("select * from T_L_SHOP_PRI where T_L_EMPLOY_ID=") + employ, LastErrMsg))
         return false;
     QSet<QString> granted;
     for (int row = 0; row < QryPkg->qry->recordCount(); ++row)
-        granted.insert(text(*QryPkg->qry, row, "T_L_SHOP_ID"));
+        granted.insert(shopRowText(*QryPkg->qry, row, "T_L_SHOP_ID"));
     const int sel = mdShops->findField(QStringLiteral("SEL"));
     const int shop = mdShops->findField(QStringLiteral("T_L_SHOP_ID"));
     for (int row = 0; row < mdShops->recordCount(); ++row) {

@@ -31,7 +31,7 @@ namespace {
 
 const QString MemberModule = QStringLiteral("T_L_CLIENT");
 
-template <class T> T *named(T *widget, const char *name)
+template <class T> T *sysSetNamed(T *widget, const char *name)
 {
     widget->setObjectName(QLatin1String(name));
     return widget;
@@ -39,7 +39,7 @@ template <class T> T *named(T *widget, const char *name)
 
 QCheckBox *check(QWidget *parent, const char *name, const char *caption)
 {
-    return named(new QCheckBox(QString::fromUtf8(caption), parent), name);
+    return sysSetNamed(new QCheckBox(QString::fromUtf8(caption), parent), name);
 }
 
 // A number option typed in place: whole numbers only when whole, initial the form's default.
@@ -56,9 +56,9 @@ controls::NumberEdit *number(QWidget *parent, const QString &name, const char *i
     return edit;
 }
 
-QLineEdit *text(QWidget *parent, const char *name, const char *initial = "", int width = 0)
+QLineEdit *settingLineEdit(QWidget *parent, const char *name, const char *initial = "", int width = 0)
 {
-    auto *edit = named(new QLineEdit(QString::fromUtf8(initial), parent), name);
+    auto *edit = sysSetNamed(new QLineEdit(QString::fromUtf8(initial), parent), name);
     if (width > 0)
         edit->setFixedWidth(width);
     return edit;
@@ -66,7 +66,7 @@ QLineEdit *text(QWidget *parent, const char *name, const char *initial = "", int
 
 QComboBox *list(QWidget *parent, const char *name, const QStringList &items)
 {
-    auto *combo = named(new QComboBox(parent), name);
+    auto *combo = sysSetNamed(new QComboBox(parent), name);
     combo->addItems(items);
     return combo;
 }
@@ -110,7 +110,7 @@ QList<QWidget *> checks(QWidget *parent, const QList<std::pair<const char *, con
 
 QWidget *page(QTabWidget *tabs, const char *name, const char *caption)
 {
-    auto *w = named(new QWidget(tabs), name);
+    auto *w = sysSetNamed(new QWidget(tabs), name);
     tabs->addTab(w, QString::fromUtf8(caption));
     return w;
 }
@@ -122,7 +122,7 @@ TfrmF_SysSet::TfrmF_SysSet(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmF_SysSet"));
     setWindowTitle(QStringLiteral("系统设置"));
-    pgc1 = named(new QTabWidget(pnl1), "pgc1");
+    pgc1 = sysSetNamed(new QTabWidget(pnl1), "pgc1");
     // Every page caption stays in sight: the dialog is as wide as its tabs.
     pgc1->setUsesScrollButtons(false);
     auto *layout = new QVBoxLayout(pnl1);
@@ -155,8 +155,8 @@ TfrmF_SysSet::TfrmF_SysSet(QWidget *parent)
 QWidget *TfrmF_SysSet::systemPage()
 {
     QWidget *w = page(pgc1, "tsSystem", "系统选项设置");
-    auto *program = named(new QGroupBox(QStringLiteral("程序设置"), w), "grpProgram");
-    auto *color = named(new controls::ColorCombo(program), "cbxNotNullColor");
+    auto *program = sysSetNamed(new QGroupBox(QStringLiteral("程序设置"), w), "grpProgram");
+    auto *color = sysSetNamed(new controls::ColorCombo(program), "cbxNotNullColor");
     color->setColorValue(16772313);
     chkFormTop = check(program, "chkFormTop", "启用F8键呼出窗口并置顶/最小化窗口");
     auto *programGrid = new QGridLayout(program);
@@ -169,7 +169,7 @@ QWidget *TfrmF_SysSet::systemPage()
             check(program, "chkBakFile", "程序退出提示备份数据")},
         2);
 
-    auto *sales = named(new QGroupBox(QStringLiteral("商品/消费/积分设置"), w), "grpSales");
+    auto *sales = sysSetNamed(new QGroupBox(QStringLiteral("商品/消费/积分设置"), w), "grpSales");
     chkMobileRepeat = check(sales, "chkMobileRepeat", "会员档案手机号码不允许重复");
     QList<QWidget *> items;
     items << inlineRow(sales,
@@ -234,18 +234,22 @@ QWidget *TfrmF_SysSet::phonePage()
     note->setStyleSheet(QStringLiteral("color: red"));
     auto *grid = new QGridLayout;
     const QList<QList<QWidget *>> rows = {
-        {label(w, "IP前缀："), inlineRow(w, {text(w, "edtIP", "", 120)})},
+        {label(w, "IP前缀："), inlineRow(w, {settingLineEdit(w, "edtIP", "", 120)})},
         {label(w, "外线加拨："),
-            inlineRow(w, {text(w, "edtOutNumber", "", 120), label(w, "（如17951，无需加拨留空，仅限外地号码）")})},
-        {label(w, "并等待"), inlineRow(w, {text(w, "edtDailWait", "", 120), label(w, "毫秒后拨号")})},
+            inlineRow(
+                w, {settingLineEdit(w, "edtOutNumber", "", 120), label(w, "（如17951，无需加拨留空，仅限外地号码）")})},
+        {label(w, "并等待"), inlineRow(w, {settingLineEdit(w, "edtDailWait", "", 120), label(w, "毫秒后拨号")})},
         {label(w, "录音方式："),
             inlineRow(w,
                 {list(w, "cbxRecordType",
                     {QStringLiteral("所有通话录音"), QStringLiteral("所有去电录音"),
                         QStringLiteral("所有来电录音")})})},
         {label(w, "通话时长小于"),
-            inlineRow(w, {text(w, "edtPhoneCallTime", "0", 120), label(w, "秒不记入通话记录（0表示都计入通话记录）")})},
-        {label(w, "通话时长小于"), inlineRow(w, {text(w, "edtRecordEffCallTime", "0", 120), label(w, "秒不记录录音")})},
+            inlineRow(w,
+                {settingLineEdit(w, "edtPhoneCallTime", "0", 120),
+                    label(w, "秒不记入通话记录（0表示都计入通话记录）")})},
+        {label(w, "通话时长小于"),
+            inlineRow(w, {settingLineEdit(w, "edtRecordEffCallTime", "0", 120), label(w, "秒不记录录音")})},
     };
     for (int r = 0; r < rows.size(); ++r) {
         grid->addWidget(rows[r][0], r, 0, Qt::AlignRight);
@@ -263,10 +267,10 @@ QWidget *TfrmF_SysSet::phonePage()
 QWidget *TfrmF_SysSet::smsPage()
 {
     QWidget *w = page(pgc1, "tsSms", "短信设置");
-    edtSmsUserName = text(w, "edtSmsUserName", "", 180);
-    edtSmsPassWord = text(w, "edtSmsPassWord", "", 180);
+    edtSmsUserName = settingLineEdit(w, "edtSmsUserName", "", 180);
+    edtSmsPassWord = settingLineEdit(w, "edtSmsPassWord", "", 180);
     edtSmsPassWord->setEchoMode(QLineEdit::Password);
-    btnSMSAMT = named(new QPushButton(QStringLiteral("查询余额"), w), "btnSMSAMT");
+    btnSMSAMT = sysSetNamed(new QPushButton(QStringLiteral("查询余额"), w), "btnSMSAMT");
     auto *account = new QGridLayout;
     account->addWidget(label(w, "用户名："), 0, 0, Qt::AlignRight);
     account->addWidget(edtSmsUserName, 0, 1);
@@ -293,7 +297,8 @@ QWidget *TfrmF_SysSet::passwordPage()
 {
     QWidget *w = page(pgc1, "tsPassword", "密码设置");
     auto *grid = new QGridLayout;
-    grid->addWidget(inlineRow(w, {label(w, "会员卡初始密码："), text(w, "edtClientPass", "", 120)}), 0, 0, 1, 2);
+    grid->addWidget(
+        inlineRow(w, {label(w, "会员卡初始密码："), settingLineEdit(w, "edtClientPass", "", 120)}), 0, 0, 1, 2);
     const QList<QWidget *> items = checks(w,
         {{"chkFastCostPass", "快速消费需要密码"}, {"chkJCCostPass", "计次消费需要密码"},
             {"chkGoodsCostPass", "商品消费需要密码"}, {"chkJFDHPass", "积分兑换需要密码"},
@@ -344,7 +349,7 @@ QWidget *TfrmF_SysSet::printPage()
         ++r;
     }
     grid->setColumnMinimumWidth(3, 24);
-    btnPrintSet = named(new QPushButton(QStringLiteral("打印样式设计"), w), "btnPrintSet");
+    btnPrintSet = sysSetNamed(new QPushButton(QStringLiteral("打印样式设计"), w), "btnPrintSet");
     auto *layout = new QVBoxLayout(w);
     layout->addLayout(grid);
     layout->addWidget(inlineRow(w, {check(w, "chkPrintDialog", "打印前先弹出打印设置对话框")}));
@@ -357,7 +362,7 @@ QWidget *TfrmF_SysSet::icPage()
 {
     QWidget *w = page(pgc1, "tsIC", "IC读卡器设置");
     chkUseIC = check(w, "chkUseIC", "启用非接触式IC卡（M1芯片）");
-    auto *notes = named(new QGroupBox(QStringLiteral("设置说明"), w), "grpICNote");
+    auto *notes = sysSetNamed(new QGroupBox(QStringLiteral("设置说明"), w), "grpICNote");
     auto *noteText = label(notes,
         "1、M1卡需先经本程序写卡后才能使用；\n"
         "2、目前只支持URF-R330型号的读卡器。");
@@ -395,7 +400,7 @@ QWidget *TfrmF_SysSet::hintPage()
     };
     int r = 1;
     for (const auto &[name, caption] : days) {
-        auto *spin = named(new QSpinBox(w), name);
+        auto *spin = sysSetNamed(new QSpinBox(w), name);
         spin->setRange(0, 100);
         spin->setFixedWidth(80);
         grid->addWidget(label(w, caption), r, 0, Qt::AlignRight);
@@ -423,14 +428,16 @@ QWidget *TfrmF_SysSet::payPage()
         grid->setColumnStretch(1, 1);
         return made;
     };
-    auto *alipay = named(new QGroupBox(QStringLiteral("支付宝接口设置"), w), "grpAlipay");
+    auto *alipay = sysSetNamed(new QGroupBox(QStringLiteral("支付宝接口设置"), w), "grpAlipay");
     // The private key is pasted into a masked box: its lines are kept, never shown.
-    form(alipay, {{"支付宝APPID：", text(alipay, "edtAPAppID")}, {"支付宝应用私钥：", text(alipay, "edtAPPKey")}});
+    form(alipay,
+        {{"支付宝APPID：", settingLineEdit(alipay, "edtAPAppID")},
+            {"支付宝应用私钥：", settingLineEdit(alipay, "edtAPPKey")}});
 
-    auto *wechat = named(new QGroupBox(QStringLiteral("微信接口设置"), w), "grpWeChat");
+    auto *wechat = sysSetNamed(new QGroupBox(QStringLiteral("微信接口设置"), w), "grpWeChat");
     auto *kinds = new QWidget(wechat);
-    radSimpleShop = named(new QRadioButton(QStringLiteral("普通商户"), kinds), "radSimpleShop");
-    radSpecialShop = named(new QRadioButton(QStringLiteral("特约商户"), kinds), "radSpecialShop");
+    radSimpleShop = sysSetNamed(new QRadioButton(QStringLiteral("普通商户"), kinds), "radSimpleShop");
+    radSpecialShop = sysSetNamed(new QRadioButton(QStringLiteral("特约商户"), kinds), "radSpecialShop");
     radSimpleShop->setChecked(true);
     auto *kindRow = new QHBoxLayout(kinds);
     kindRow->setContentsMargins(0, 0, 0, 0);
@@ -438,18 +445,19 @@ QWidget *TfrmF_SysSet::payPage()
     kindRow->addWidget(radSpecialShop);
     kindRow->addStretch(1);
     const QList<QWidget *> fields = form(wechat,
-        {{"商户类型：", kinds}, {"公共账号AppId：", text(wechat, "edtWXAppID")},
-            {"微信商户号：", text(wechat, "edtWXSHOPID")}, {"API密钥：", text(wechat, "edtWXSecret")},
-            {"微信子商户号：", text(wechat, "edtWXSubShop")}});
+        {{"商户类型：", kinds}, {"公共账号AppId：", settingLineEdit(wechat, "edtWXAppID")},
+            {"微信商户号：", settingLineEdit(wechat, "edtWXSHOPID")},
+            {"API密钥：", settingLineEdit(wechat, "edtWXSecret")},
+            {"微信子商户号：", settingLineEdit(wechat, "edtWXSubShop")}});
     m_simpleShopFields = fields.mid(2, 6);
     m_specialShopFields = fields.mid(8, 2);
 
-    auto *relay = named(
+    auto *relay = sysSetNamed(
         new QGroupBox(QStringLiteral("专用综合移动支付接口（支付宝,微信等同时支持，可通过销售商获取，方便快捷）"), w),
         "grpRelay");
     form(relay,
-        {{"商户号：", text(relay, "edtShopID")}, {"终端号：", text(relay, "edtterminal_id")},
-            {"Access Token：", text(relay, "edtaccess_token")}});
+        {{"商户号：", settingLineEdit(relay, "edtShopID")}, {"终端号：", settingLineEdit(relay, "edtterminal_id")},
+            {"Access Token：", settingLineEdit(relay, "edtaccess_token")}});
 
     auto *layout = new QVBoxLayout(w);
     layout->addWidget(alipay);

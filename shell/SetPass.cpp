@@ -27,7 +27,7 @@ QLineEdit *passwordBox(QWidget *form, const QString &name)
     return edit;
 }
 
-void focusBox(QLineEdit *box)
+void focusPassBox(QLineEdit *box)
 {
     box->selectAll();
     box->setFocus();
@@ -100,13 +100,13 @@ void TfrmSetPass::btnOKClick()
 {
     if (edtPass->text().trimmed().toUpper() != AppInfo->GetString(PasswordKey).trimmed().toUpper()) {
         ShowWarn(QStringLiteral("旧密码不正确，请重新输入！"), TipCaption);
-        focusBox(edtPass);
+        focusPassBox(edtPass);
         return;
     }
     const QString newPass = edtNewPass->text();
     if (newPass != edtRePass->text()) {
         ShowWarn(QStringLiteral("新密码和重复密码不一致，请重新输入！"), TipCaption);
-        focusBox(edtRePass);
+        focusPassBox(edtRePass);
         return;
     }
     if (PasswordHasIllegalText(newPass)) {

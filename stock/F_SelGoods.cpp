@@ -30,7 +30,7 @@ using platform::Value;
 
 namespace {
 
-QPushButton *MakeButton(QWidget *form, const char *name, const QString &text, const QString &hint = QString())
+QPushButton *makeSelGoodsButton(QWidget *form, const char *name, const QString &text, const QString &hint = QString())
 {
     auto *b = new QPushButton(text, form);
     b->setObjectName(QLatin1String(name));
@@ -111,7 +111,7 @@ TfrmF_SelGoods::TfrmF_SelGoods(QWidget *parent)
     edtCode = MakeBox(this, "edtCode");
     edtName = MakeBox(this, "edtName");
     edtSpec = MakeBox(this, "edtSpec");
-    btnFind = MakeButton(this, "btnFind", QStringLiteral("查找(&F)"));
+    btnFind = makeSelGoodsButton(this, "btnFind", QStringLiteral("查找(&F)"));
     btnFind->setDefault(true);
     auto *find = new QHBoxLayout;
     for (const auto &[label, box] : {std::pair {"编号：", edtCode}, {"名称：", edtName}, {"规格：", edtSpec}}) {
@@ -147,8 +147,8 @@ TfrmF_SelGoods::TfrmF_SelGoods(QWidget *parent)
     connect(grdSel->table(), &QWidget::customContextMenuRequested, this,
         [this, selMenu](const QPoint &at) { selMenu->popup(grdSel->table()->viewport()->mapToGlobal(at)); });
 
-    btnInsert = MakeButton(this, "btnInsert", QStringLiteral("插入商品(&I)"));
-    btnExit = MakeButton(this, "btnExit", QStringLiteral("取消(&C)"));
+    btnInsert = makeSelGoodsButton(this, "btnInsert", QStringLiteral("插入商品(&I)"));
+    btnExit = makeSelGoodsButton(this, "btnExit", QStringLiteral("取消(&C)"));
     auto *bottom = new QHBoxLayout;
     bottom->addStretch(1);
     bottom->addWidget(btnInsert);
@@ -202,10 +202,11 @@ QWidget *TfrmF_SelGoods::buildMiddle()
 {
     auto *middle = new QWidget(this);
     auto *layout = new QVBoxLayout(middle);
-    btnAllR = MakeButton(middle, "btnAllR", QStringLiteral(">>"), QStringLiteral("待选商品所有条目进入已选商品区"));
-    btnRight = MakeButton(
+    btnAllR
+        = makeSelGoodsButton(middle, "btnAllR", QStringLiteral(">>"), QStringLiteral("待选商品所有条目进入已选商品区"));
+    btnRight = makeSelGoodsButton(
         middle, "btnRight", QStringLiteral(">"), QStringLiteral("当前选中的商品进入右侧已选商品区，提示：左侧可多选"));
-    btnSelSome = MakeButton(
+    btnSelSome = makeSelGoodsButton(
         middle, "btnSelSome", QStringLiteral(">|"), QStringLiteral("一次从待选商品区选入设定数量的商品至已选商品区"));
     edtCount = MakeBox(middle, "edtCount");
     edtCount->setToolTip(QStringLiteral("一次从待选商品区选入已选商品区的行数，从当前选中行开始计算"));

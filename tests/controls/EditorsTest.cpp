@@ -18,7 +18,11 @@
 
 #include <gtest/gtest.h>
 
+// The cases use controls names unqualified; the directive stays in this unit's own namespace,
+// apart from the other units a unity build compiles with it.
+namespace editors_test {
 using namespace controls;
+
 using platform::FieldType;
 using platform::Value;
 
@@ -284,3 +288,5 @@ TEST(ControlLookup, FindsControlsByDesignNameInAnyCase)
 }
 
 } // namespace
+
+} // namespace editors_test

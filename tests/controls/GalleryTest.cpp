@@ -23,7 +23,11 @@
 
 #include <gtest/gtest.h>
 
+// The cases use controls names unqualified; the directive stays in this unit's own namespace,
+// apart from the other units a unity build compiles with it.
+namespace gallery_test {
 using namespace controls;
+
 using platform::FieldType;
 using platform::Value;
 
@@ -202,3 +206,5 @@ TEST(Gallery, BuildsEveryControlOverItsDataSet)
 }
 
 } // namespace
+
+} // namespace gallery_test

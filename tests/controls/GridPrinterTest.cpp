@@ -10,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
+// The cases use controls names unqualified; the directive stays in this unit's own namespace,
+// apart from the other units a unity build compiles with it.
+namespace grid_printer_test {
 using namespace controls;
+
 using platform::FieldType;
 using platform::Value;
 
@@ -63,3 +67,5 @@ TEST(GridPrinter, PrintsCaptionsRowsAndSummariesOnA4Pages)
 }
 
 } // namespace
+
+} // namespace grid_printer_test

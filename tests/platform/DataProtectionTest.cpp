@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+// The cases use platform names unqualified; the directive stays in this unit's own namespace,
+// apart from the other units a unity build compiles with it.
+namespace data_protection_test {
 using namespace platform;
 
 TEST(DataProtection, RoundTripsAndRejectsChangedTextOrAnotherKey)
@@ -35,3 +38,5 @@ TEST(DataProtection, RoundTripsAndRejectsChangedTextOrAnotherKey)
     EXPECT_FALSE(UnprotectText(sealed, &plain, &error));
     EXPECT_FALSE(error.isEmpty());
 }
+
+} // namespace data_protection_test

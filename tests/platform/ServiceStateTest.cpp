@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+// The cases use platform names unqualified; the directive stays in this unit's own namespace,
+// apart from the other units a unity build compiles with it.
+namespace service_state_test {
 using namespace platform;
 
 TEST(ServiceState, SystemdStatesMapToServiceCodes)
@@ -75,3 +78,5 @@ TEST(ServiceState, AnInstalledSourceAnswersUntilRemoved)
     EXPECT_EQ(SetServiceStateSource(nullptr), &fake);
     EXPECT_EQ(QueryServiceState(QString(), QStringLiteral("tesmar-no-such-unit")), ServiceUnknown);
 }
+
+} // namespace service_state_test

@@ -60,6 +60,13 @@ TEST(ReportAmountTest, AmountsFromTextsAndFloats)
     EXPECT_EQ(ReportAmount::fromUnits(50).rounded(2, Rounding::HalfAwayFromZero).toText(), QStringLiteral("0.01"));
     EXPECT_EQ(ReportAmount::fromUnits(50).rounded(2, Rounding::HalfEven).toText(), QStringLiteral("0"));
     EXPECT_EQ(ReportAmount::fromUnits(-150).rounded(2, Rounding::HalfAwayFromZero).toText(), QStringLiteral("-0.02"));
+
+    // The shortest text: no trailing zeros after the point, no point for a whole amount.
+    const std::pair<qint64, const char *> texts[]
+        = {{0, "0"}, {10000, "1"}, {-10000, "-1"}, {5, "0.0005"}, {-50, "-0.005"}, {1000, "0.1"}, {123450, "12.345"},
+            {100000000, "10000"}, {1234567890123, "123456789.0123"}, {-9000000000000000000, "-900000000000000"}};
+    for (const auto &[units, text] : texts)
+        EXPECT_EQ(ReportAmount::fromUnits(units).toText(), QString::fromLatin1(text)) << units;
 }
 
 TEST(ReportFormatTest, NumberPatterns)

@@ -254,6 +254,49 @@ TEST_F(ReportLayoutTest, TotalsComeFromThisLayout)
     EXPECT_EQ(report.TableCount(), 1);
 }
 
+TEST_F(ReportLayoutTest, TotalsThatChangeTheirCellsHeightMovePageBreaksAsAFreshLayoutDoes)
+{
+    // A page total of two digits takes two lines of the page head: the pages then hold fewer
+    // rows. A layout that reuses its counting pass must come to the pages of one that lays
+    // the report out again (a cell hook makes the report do that).
+    RunTimeTemplate tpl;
+    tpl.t.PageHeight = 300;
+    tpl.t.DataLine = 1000;
+    tpl.line("页首", {"`:PAGECOUNT"}).line("内容", {"D:AMT"}).line("页尾", {"`:TABLENUM/TABLECOUNT"});
+    struct Layout
+    {
+        QList<QList<QStringList>> texts;
+        QList<QList<std::pair<int, int>>> tops;
+    };
+    auto layOutOnce = [&](bool hook) {
+        TParvelReportStyle fresh(&printer);
+        EXPECT_TRUE(tpl.loadInto(fresh));
+        fresh.setDataSource(&detail);
+        fresh.SetDataset("D", &detail);
+        if (hook)
+            fresh.SetCellProperty = [](TParvelReportStyle *) {};
+        EXPECT_TRUE(fresh.PreparePrint(false));
+        Layout out {fresh.DumpPages(), {}};
+        for (const auto &page : fresh.Pages()) {
+            QList<std::pair<int, int>> &lines = out.tops.emplace_back();
+            for (const TReportLine *line : page->lines())
+                lines.append({line->LineTop(), line->LineHeight()});
+        }
+        return out;
+    };
+    for (const int rows : {5, 50, 85, 95, 120}) {
+        SCOPED_TRACE(rows);
+        FillCounting(detail, rows);
+        const Layout reused = layOutOnce(false);
+        const Layout fresh = layOutOnce(true);
+        EXPECT_EQ(reused.texts, fresh.texts);
+        EXPECT_EQ(reused.tops, fresh.tops);
+        const qsizetype pages = reused.texts.size();
+        for (qsizetype i = 0; i < pages; ++i)
+            EXPECT_EQ(reused.texts.at(i).first().first(), QStringLiteral("第%1页 , 共 %2页").arg(i + 1).arg(pages));
+    }
+}
+
 TEST_F(ReportLayoutTest, MergedCellsSpanTheirLaidOutRows)
 {
     FillCounting(detail, 2);

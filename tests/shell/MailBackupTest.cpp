@@ -76,20 +76,23 @@ protected:
         main->findChild<QAction *>(QStringLiteral("btnTfrmF_BackupDBToMail"))->trigger();
         EXPECT_TRUE(ran);
     }
-    // Writes the backup file the server would write, as soon as the statement was sent.
+    // Writes the backup file the server would write, as soon as each statement was sent
+    // (two runs within one second name the same file).
     void serverWritesBackups(const QByteArray &content)
     {
         QObject::connect(&backupWriter, &QTimer::timeout, [this, content] {
             static const QRegularExpression disk(QStringLiteral("TO DISK = '([^']+)'"));
-            for (const QString &text : sql.plainTexts()) {
-                const QString path = disk.match(text).captured(1);
-                if (!path.isEmpty() && !written.contains(path)) {
+            const QStringList texts = sql.plainTexts();
+            for (qsizetype i = statementsSeen; i < texts.size(); ++i) {
+                const QString path = disk.match(texts[i]).captured(1);
+                if (!path.isEmpty()) {
                     written << path;
                     QFile file(path);
                     if (file.open(QIODevice::WriteOnly))
                         file.write(content);
                 }
             }
+            statementsSeen = texts.size();
         });
         backupWriter.start(0);
     }
@@ -114,8 +117,16 @@ protected:
             info = window->lblInfo->text();
             if (progress)
                 *progress = window->pro1->value();
-            if (!window->tmr1->isActive())
+            if (window->tmr1->isActive()) {
+                // After the success text the window closes itself 2 seconds later: that
+                // tick is given at once instead of waited for.
+                EXPECT_EQ(window->tmr1->interval(), 2000);
+                EXPECT_TRUE(window->tmr1->isSingleShot());
+                window->tmr1->stop();
+                QMetaObject::invokeMethod(window->tmr1, "timeout");
+            } else {
                 window->close();
+            }
         });
         ShowModalByName(QStringLiteral("TfrmF_CallBackupToMail"));
         if (result)
@@ -126,6 +137,7 @@ protected:
 
     QTimer backupWriter;
     QStringList written;
+    qsizetype statementsSeen = 0;
 };
 
 TEST_F(MailBackup, TheTestButtonChecksEachBoxInOrder)

@@ -223,7 +223,9 @@ TEST_F(ShellPopups, HintClosesItselfOnlyWithAutoCloseAndATime)
         EXPECT_EQ(hint->tmrClose->isActive(), row.timed);
         if (row.timed) {
             EXPECT_EQ(hint->tmrClose->interval(), 1000);
-            QTRY_VERIFY_WITH_TIMEOUT(!hint, 3000);
+            // Its tick comes at once instead of a second later.
+            QMetaObject::invokeMethod(hint->tmrClose, "timeout");
+            QTRY_VERIFY(!hint);
         } else {
             hint->close();
             QTRY_VERIFY(!hint);

@@ -31,12 +31,12 @@ struct Fault
 
 const char *const MethodRoute = R"(/datasnap/rest/(\w+)/(\w+))";
 
-std::string stdString(const QByteArray &data)
+std::string appServerStdString(const QByteArray &data)
 {
     return std::string(data.constData(), size_t(data.size()));
 }
 
-QByteArray bytes(const std::string &text)
+QByteArray appServerBytes(const std::string &text)
 {
     return QByteArray(text.data(), qsizetype(text.size()));
 }
@@ -212,13 +212,13 @@ struct AppServerPeer::Private
             QMutexLocker locker(&mutex);
             ++probes;
             response.set_content(
-                stdString(platform::EncodeDataSnapResult({QStringLiteral("Linux")})), "application/json");
+                appServerStdString(platform::EncodeDataSnapResult({QStringLiteral("Linux")})), "application/json");
             return;
         }
         QString error;
-        if (!platform::DecodeDataSnapParameters(bytes(request.body), &call.in, &error)) {
+        if (!platform::DecodeDataSnapParameters(appServerBytes(request.body), &call.in, &error)) {
             response.status = 400;
-            response.set_content(stdString(error.toUtf8()), "text/plain");
+            response.set_content(appServerStdString(error.toUtf8()), "text/plain");
             return;
         }
         Fault fault {FaultKind::Slow, {}, 0};
@@ -233,9 +233,9 @@ struct AppServerPeer::Private
             return;
         if (!answer.raise.isEmpty()) {
             response.status = 500;
-            response.set_content(stdString(platform::EncodeDataSnapError(answer.raise)), "application/json");
+            response.set_content(appServerStdString(platform::EncodeDataSnapError(answer.raise)), "application/json");
         } else {
-            response.set_content(stdString(platform::EncodeDataSnapResult(answer.values)), "application/json");
+            response.set_content(appServerStdString(platform::EncodeDataSnapResult(answer.values)), "application/json");
         }
     }
 

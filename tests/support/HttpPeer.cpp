@@ -2,11 +2,13 @@
 
 #include "tests/support/PeerSocket.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QWaitCondition>
 
 #include <httplib.h>
 
@@ -66,17 +68,21 @@ bool runOpenssl(const QStringList &args)
 }
 
 // The peer's own certificate for 127.0.0.1 and, when asked, a client certificate in a
-// PKCS#12 file; each self-signed, so each is its own authority.
+// PKCS#12 file; each self-signed, so each is its own authority. Their keys are elliptic-curve
+// keys: made at once, where an RSA key takes a few tenths of a second of prime search.
+const char *const EcCurve = "ec_paramgen_curve:prime256v1";
+
 bool makeCertificates(const QDir &dir, bool withClient)
 {
     const auto path = [&dir](const char *name) { return dir.filePath(QString::fromLatin1(name)); };
-    if (!runOpenssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1", "-addext",
-            "subjectAltName=IP:127.0.0.1", "-keyout", path("key.pem"), "-out", path("cert.pem")}))
+    if (!runOpenssl(
+            {"req", "-x509", "-newkey", "ec", "-pkeyopt", EcCurve, "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
+                "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", path("key.pem"), "-out", path("cert.pem")}))
         return false;
     if (!withClient)
         return true;
-    return runOpenssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=merchant",
-               "-keyout", path("client-key.pem"), "-out", path("client-cert.pem")})
+    return runOpenssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", EcCurve, "-nodes", "-days", "1", "-subj",
+               "/CN=merchant", "-keyout", path("client-key.pem"), "-out", path("client-cert.pem")})
         && runOpenssl({"pkcs12", "-export", "-in", path("client-cert.pem"), "-inkey", path("client-key.pem"), "-out",
             path("client.p12"), "-passout", "pass:" + HttpPeer::clientCertPassword()});
 }
@@ -177,6 +183,10 @@ struct HttpPeer::Private
     std::map<QByteArray, HttpPeerAnswer> byPath;
     Handler handler;
     HttpPeerAnswer defaultAnswer;
+    // Set when the peer goes away: a delayed answer still waiting is given up, so the
+    // peer's end does not wait out a delay the client stopped waiting for long ago.
+    bool stopping = false;
+    QWaitCondition stopped;
 
     HttpPeerAnswer answerFor(const HttpPeerRequest &request)
     {
@@ -200,8 +210,14 @@ struct HttpPeer::Private
     void serve(const httplib::Request &request, httplib::Response &response)
     {
         const HttpPeerAnswer answer = answerFor(recordOf(request));
-        if (answer.delayMs > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(answer.delayMs));
+        if (answer.delayMs > 0) {
+            QMutexLocker locker(&mutex);
+            QDeadlineTimer until(answer.delayMs);
+            while (!stopping && !until.hasExpired())
+                stopped.wait(&mutex, until);
+            if (stopping)
+                return;
+        }
         if (answer.reset) {
             ResetPeerConnection(request.local_port, request.remote_port);
             return;
@@ -271,6 +287,11 @@ void HttpPeer::start()
 
 HttpPeer::~HttpPeer()
 {
+    {
+        QMutexLocker locker(&d->mutex);
+        d->stopping = true;
+        d->stopped.wakeAll();
+    }
     d->server->stop();
     if (d->thread.joinable())
         d->thread.join();

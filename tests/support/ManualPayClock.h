@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QTimer>
 
 #include <functional>
 
@@ -31,6 +32,13 @@ public:
         PayClock::pump();
         if (onPump)
             onPump();
+    }
+    // The window's start timer: its interval passes on this clock at once, and its tick
+    // still comes through the event loop of the shown window, as the real one does.
+    void startCall(QTimer &timer) override
+    {
+        advance(timer.interval());
+        QMetaObject::invokeMethod(&timer, "timeout", Qt::QueuedConnection);
     }
     void advance(qint64 ms)
     {

@@ -21,7 +21,7 @@ using tds::TokenWriter;
 
 namespace {
 
-const QString kNoCount = QStringLiteral("set nocount on ");
+const QString kTdsNoCount = QStringLiteral("set nocount on ");
 constexpr qint32 kUserError = 50000;
 
 // The statements of a batch: split at semicolons outside quotes and brackets.
@@ -257,7 +257,7 @@ private:
                     transactionStatement(word, w);
             }
         }
-        const bool noCount = sql.startsWith(kNoCount, Qt::CaseInsensitive);
+        const bool noCount = sql.startsWith(kTdsNoCount, Qt::CaseInsensitive);
         const TokenWriter::DoneToken doneToken = inProc ? TokenWriter::DoneInProc : TokenWriter::Done;
         const quint16 failed = quint16(TokenWriter::Error | (inProc ? TokenWriter::More : 0));
         for (int i = 0; i < statements.size(); ++i) {
@@ -616,7 +616,7 @@ QStringList TdsPeer::plainTexts() const
 {
     QStringList out;
     for (const QString &t : texts())
-        out << (t.startsWith(kNoCount) ? t.mid(kNoCount.size()) : t);
+        out << (t.startsWith(kTdsNoCount) ? t.mid(kTdsNoCount.size()) : t);
     return out;
 }
 
