@@ -35,8 +35,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QStyle>
+#include <QSystemTrayIcon>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -106,15 +109,16 @@ QString text(const char *s)
     return QString::fromUtf8(s);
 }
 
-// Holds the main window's first paint back until another window (the splash or the
-// sign-in) has painted: the user waits for the sign-in, and the main window's first
-// paint covers its whole maximised area. The main window paints two turns of the loop
-// after that window reached the screen (the first finishes what its paint queued), or
-// when the start-up's modal windows are done, whichever comes first.
+// Holds the main window's contents and first paint back until another window (the
+// splash or the sign-in) has painted: the user waits for the sign-in, and the main
+// window's first paint covers its whole maximised area. The main window makes its
+// contents and paints two turns of the loop after that window reached the screen (the
+// first finishes what its paint queued), or when the start-up's modal windows are done,
+// whichever comes first.
 class PaintGate : public QObject
 {
 public:
-    explicit PaintGate(QWidget *window)
+    explicit PaintGate(TfrmF_Main *window)
         : QObject(window)
         , m_window(window)
     {
@@ -128,6 +132,7 @@ public:
             return;
         m_open = true;
         qApp->removeEventFilter(this);
+        m_window->ensureBuilt();
         m_window->setUpdatesEnabled(true);
         // The expose that came while closed was dropped: paint now, not at the next one.
         m_window->repaint();
@@ -146,7 +151,7 @@ protected:
     }
 
 private:
-    QWidget *m_window;
+    TfrmF_Main *m_window;
     bool m_open = false;
 };
 
@@ -156,9 +161,9 @@ TfrmF_Main::TfrmF_Main(QWidget *parent)
     : TfrmBaseFormStyle(parent)
 {
     setWindowFlags(Qt::Window);
+    setWindowTitle(QStringLiteral("OskelTesmar V2.0"));
     InitGlobalObjects();
     LoadConfig();
-    buildWindow();
     // The translation of Qt's texts from DevLocal.ini: the control defaults load it (or
     // log its absence) when they reach it.
     new platform::Localizer(this);
@@ -192,9 +197,41 @@ TfrmF_Main::~TfrmF_Main()
     delete m_ugdApp;
 }
 
+void TfrmF_Main::ensureBuilt()
+{
+    if (m_built)
+        return;
+    m_built = true;
+    const bool unplaced = isVisible() && isMaximized() && geometry() == m_shownGeometry;
+    buildWindow();
+    if (!isVisible())
+        return;
+    // Children added to a shown window would show a turn of the loop later: show them
+    // and lay them out now, so the first paint and every reader see the finished window.
+    for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isWindow() && !(child->isHidden() && child->testAttribute(Qt::WA_WState_ExplicitShowHide)))
+            child->show();
+    }
+    // A maximised window that nothing has sized since it was shown (no window manager
+    // to carry the maximising out) takes the size and place its first show gives a
+    // finished window: its contents' size, centred on the screen when it fits.
+    if (unplaced) {
+        adjustSize();
+        const QRect screenArea = screen()->availableGeometry();
+        if (width() < screenArea.width() * 8 / 9 && height() < screenArea.height() * 8 / 9) {
+            QRect area(QPoint(), size());
+            area.moveCenter(screenArea.center());
+            move(area.topLeft());
+        }
+    }
+    layout()->activate();
+    if (AppInfo)
+        AppInfo->Insert(BagKey::PgcWidth, m_pgcMain->width());
+}
+
 void TfrmF_Main::buildWindow()
 {
-    setWindowTitle(QStringLiteral("OskelTesmar V2.0"));
+    m_tryMain->setIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -289,6 +326,7 @@ void TfrmF_Main::showEvent(QShowEvent *event)
     if (m_started)
         return;
     m_started = true;
+    m_shownGeometry = geometry();
     m_paintGate = new PaintGate(this);
     // The sign-in is a modal dialog of its own: open it once the window is on screen.
     QTimer::singleShot(0, this, [this] { runStartUp(); });
@@ -316,6 +354,7 @@ void TfrmF_Main::runStartUp()
         exitProgram();
         return;
     }
+    ensureBuilt();
     FormInit();
     SetSelfInfo();
     SetCaption();
@@ -378,6 +417,7 @@ void TfrmF_Main::SetCaption()
 
 void TfrmF_Main::SetStatusBar()
 {
+    ensureBuilt();
     QString server;
     if (AppInfo->GetInteger(BagKey::bYun) == 1)
         server = QStringLiteral("云端账号：") + AppInfo->GetString(BagKey::AccountID);

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 
 class DBPkg;
@@ -35,7 +36,9 @@ inline constexpr char EntryRightProperty[] = "entryRight";
 // The program's main window: the only window made at start-up and the frame of all
 // work between sign-in and exit. Its first show runs the sign-in of the configured
 // mode and then prepares the signed-in work; menus, buttons and navigation items open
-// every other screen by class name.
+// every other screen by class name. Its contents (menu bar, navigation, pages, status
+// bar) are made once the sign-in has painted, so the sign-in reaches the screen sooner;
+// anything that reads them first calls ensureBuilt().
 class TfrmF_Main : public TfrmBaseFormStyle
 {
     Q_OBJECT
@@ -65,6 +68,9 @@ public:
     int ShortCut1 = 0; // Qt::Key
     int ShortCut2 = 0;
     bool bHide = false; // hidden into the tray by the hide/restore key
+
+    // Makes the window's contents now if they are not made yet; a no-op after the first call.
+    void ensureBuilt();
 
     void FormInit();
     void SetSelfInfo();
@@ -131,14 +137,30 @@ public:
     void tmrTXJTimer();
     void tmrRingTimeOutTimer();
     void tmrDialTimeOutTimer();
-    QLabel *deviceGlyph() const { return m_gls1; }
+    QLabel *deviceGlyph()
+    {
+        ensureBuilt();
+        return m_gls1;
+    }
 
     controls::ChartView *grdChart = nullptr;
     controls::ChartView *grdChart1 = nullptr;
-    platform::UpdateComponent *updater() const { return m_ugdApp; }
+    platform::UpdateComponent *updater()
+    {
+        ensureBuilt();
+        return m_ugdApp;
+    }
 
-    QTabWidget *pages() const { return m_pgcMain; }
-    QMenuBar *mainMenu() const { return m_barMain; }
+    QTabWidget *pages()
+    {
+        ensureBuilt();
+        return m_pgcMain;
+    }
+    QMenuBar *mainMenu()
+    {
+        ensureBuilt();
+        return m_barMain;
+    }
 
     void FormClose(QObject *sender, bool &freeOnClose) override;
 
@@ -173,6 +195,8 @@ private:
     QStatusBar *m_stbMain = nullptr;
     QLabel *m_panels[5] = {};
     QLabel *m_gls1 = nullptr;
+    bool m_built = false;
+    QRect m_shownGeometry; // at the first show, before the contents were made
     bool m_started = false;
     QPointer<QObject> m_paintGate; // holds the first paint back until the sign-in has painted
     bool m_closing = false;

@@ -37,6 +37,7 @@ const QString MenuSql = QStringLiteral(
 
 void TfrmF_Main::MakeMenu()
 {
+    ensureBuilt();
     m_barMain->clear();
     QString error;
     if (!pMenu->DBSQL(MenuSql, error))
@@ -134,6 +135,7 @@ void TfrmF_Main::mnuClick(QAction *item)
 
 void TfrmF_Main::LoadAccopt()
 {
+    ensureBuilt();
     QString error;
     if (QryPkg->DBSQL(QStringLiteral("select * from T_F_ACCOPT"), error)) {
         platform::MemDataSet *ds = QryPkg->GetDS();
@@ -146,6 +148,7 @@ void TfrmF_Main::LoadAccopt()
 
 void TfrmF_Main::SetBackupMenu()
 {
+    ensureBuilt();
     if (AppInfo->GetInteger(BagKey::bSingle) == 1)
         return;
     for (const char *name : {"btnTfrmF_DataBackup", "btnTfrmF_DataRestore", "btnTfrmF_BackupDBToMail"}) {
@@ -172,6 +175,7 @@ void TfrmF_Main::LoadReader()
 
 void TfrmF_Main::ClosePage()
 {
+    ensureBuilt();
     const int index = m_pgcMain->currentIndex();
     if (m_pgcMain->count() == 0 || index <= 0)
         return;

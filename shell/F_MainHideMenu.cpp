@@ -66,6 +66,7 @@ void collectMenuItems(const QList<QAction *> &actions, QList<QAction *> &items)
 
 void TfrmF_Main::HideMenu()
 {
+    ensureBuilt();
     if (accountHidesMenu()) {
         for (const char *name : EntriesByRight) {
             for (QObject *entry : findChildren<QObject *>(QLatin1String(name))) {

@@ -32,7 +32,9 @@ int keyOfText(const QString &text)
 
 void TfrmF_Main::buildHiddenShortcuts()
 {
-    m_tryMain = new QSystemTrayIcon(style()->standardIcon(QStyle::SP_ComputerIcon), this);
+    // Its icon comes with the window's contents: the first icon read from a file loads the
+    // image plug-ins, which the sign-in does not need.
+    m_tryMain = new QSystemTrayIcon(this);
     m_tryMain->setObjectName(QStringLiteral("tryMain"));
     connect(m_tryMain, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
@@ -104,6 +106,7 @@ void TfrmF_Main::UnregisterHotKeys()
 
 void TfrmF_Main::HotKeyPressed(int key)
 {
+    ensureBuilt();
     if (bHotKey && key == ShortCut1) {
         if (bHide)
             tryMainRestoreApp();
@@ -123,6 +126,7 @@ void TfrmF_Main::HotKeyPressed(int key)
 
 void TfrmF_Main::HideToTray()
 {
+    ensureBuilt();
     // Without a tray (a bare X server, some desktops) the window still hides; the
     // hide/restore key brings it back.
     if (QSystemTrayIcon::isSystemTrayAvailable())

@@ -44,6 +44,7 @@ bool TfrmF_Main::event(QEvent *event)
 
 void TfrmF_Main::handleMessage(platform::WindowMessageEvent *message)
 {
+    ensureBuilt();
     switch (message->message()) {
     case platform::UM_CALLFORM:
         hCallForm = message->lParam();

@@ -169,6 +169,7 @@ void TfrmF_Main::DeviceClose()
 
 void TfrmF_Main::Dev_OnAvailableChanged(int bIsAvailable)
 {
+    ensureBuilt();
     Params->Insert(Key::bIsAvailable, bIsAvailable);
     if (!bShow || !m_gls1)
         return;

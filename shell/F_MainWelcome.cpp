@@ -127,12 +127,14 @@ void TfrmF_Main::buildWelcomePage(QWidget *tabMain)
 
 void TfrmF_Main::MakeChartView()
 {
+    ensureBuilt();
     fillChart(grdChart, pData, MemberChart);
     fillChart(grdChart1, pData1, IncomeChart);
 }
 
 void TfrmF_Main::CheckUpdate()
 {
+    ensureBuilt();
     const QString url = AppInfo->GetString(QStringLiteral("UpdateURL")).trimmed();
     if (url.isEmpty())
         return;
