@@ -2,6 +2,7 @@
 #include "controls/LineEdit.h"
 #include "dictionary/BaseEditRules.h"
 #include "dictionary/MycxDBLookupEdit.h"
+#include "foundation/ClientGetServerMethord.h"
 #include "foundation/FormOpen.h"
 #include "foundation/IDCardReader.h"
 #include "foundation/ReadCard.h"

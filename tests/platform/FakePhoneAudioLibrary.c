@@ -68,7 +68,7 @@ long long test_stopped(void)
     return stopped;
 }
 
-int test_volume(void)
+long long test_volume(void)
 {
-    return volume_in * 100000 + volume_out;
+    return volume_in * 100000LL + volume_out;
 }

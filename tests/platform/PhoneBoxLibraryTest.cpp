@@ -126,7 +126,7 @@ TEST_F(PhoneBoxLibrary, AudioLibraryGetsNamesAsUtf8AndGivesTheRecordingHandle)
     EXPECT_STREQ(probe<const char *(*)()>(library, "test_device_name")(), "HOLTEK USB PHONE");
     EXPECT_EQ(QString::fromUtf8(probe<const char *(*)()>(library, "test_record_file")()), file);
     EXPECT_EQ(probe<long long (*)()>(library, "test_stopped")(), 77);
-    EXPECT_EQ(probe<int (*)()>(library, "test_volume")(), 45874 * 100000 + 16383);
+    EXPECT_EQ(probe<long long (*)()>(library, "test_volume")(), 45874 * 100000LL + 16383);
 }
 
 TEST_F(PhoneBoxLibrary, AudioLibraryInPlaceOfTheDeviceLibraryIsNoDevice)
