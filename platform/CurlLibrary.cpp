@@ -8,24 +8,18 @@ namespace {
 
 const CurlLibrary *load()
 {
-    // The soname the headers belong to; libcurl has kept it since 2006.
-    void *library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-    if (!library)
-        return nullptr;
     static CurlLibrary curl;
-    const bool complete = ResolveCall(library, "curl_easy_init", &curl.easyInit)
-        && ResolveCall(library, "curl_easy_cleanup", &curl.easyCleanup)
-        && ResolveCall(library, "curl_easy_setopt", &curl.easySetopt)
-        && ResolveCall(library, "curl_easy_perform", &curl.easyPerform)
-        && ResolveCall(library, "curl_easy_getinfo", &curl.easyGetinfo)
-        && ResolveCall(library, "curl_easy_strerror", &curl.easyStrerror)
-        && ResolveCall(library, "curl_slist_append", &curl.slistAppend)
-        && ResolveCall(library, "curl_slist_free_all", &curl.slistFreeAll);
-    if (!complete) {
-        dlclose(library);
-        return nullptr;
-    }
-    return &curl;
+    // The soname the headers belong to; libcurl has kept it since 2006.
+    return LoadCallTable("libcurl.so.4", curl, [](void *library) {
+        return ResolveCall(library, "curl_easy_init", &curl.easyInit)
+            && ResolveCall(library, "curl_easy_cleanup", &curl.easyCleanup)
+            && ResolveCall(library, "curl_easy_setopt", &curl.easySetopt)
+            && ResolveCall(library, "curl_easy_perform", &curl.easyPerform)
+            && ResolveCall(library, "curl_easy_getinfo", &curl.easyGetinfo)
+            && ResolveCall(library, "curl_easy_strerror", &curl.easyStrerror)
+            && ResolveCall(library, "curl_slist_append", &curl.slistAppend)
+            && ResolveCall(library, "curl_slist_free_all", &curl.slistFreeAll);
+    });
 }
 
 } // namespace

@@ -15,4 +15,19 @@ template <typename Function> bool ResolveCall(void *library, const char *name, F
     return *function != nullptr;
 }
 
+// Opens the library by its soname and has resolve(library) fill table with its calls; null
+// when the library or any of those calls is missing (the library is closed again then).
+template <typename Table, typename Resolve>
+const Table *LoadCallTable(const char *soname, const Table &table, Resolve resolve)
+{
+    void *library = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+        return nullptr;
+    if (!resolve(library)) {
+        dlclose(library);
+        return nullptr;
+    }
+    return &table;
+}
+
 } // namespace platform
