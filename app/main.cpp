@@ -2,6 +2,7 @@
 #include "app/ProgramForms.h"
 #include "foundation/IDCardReader.h"
 #include "foundation/ReadCard.h"
+#include "platform/AfterFirstPaint.h"
 #include "platform/ExitWhenShown.h"
 #include "platform/Fonts.h"
 #include "platform/FormRegistry.h"
@@ -38,11 +39,13 @@ int main(int argc, char **argv)
 {
     RegisterProgramForms();
     MaskFloatingPointExceptions();
-    IDCardReaderStartup();
     platform::OpenInstanceBlock();
 
     QApplication app(argc, argv);
     platform::InstallExitWhenShown();
+    // The reader's library is searched for and its port opened once the first window
+    // shows: nothing before the sign-in reads a card.
+    platform::RunAfterFirstPaint(IDCardReaderStartup);
     platform::InstallFontTable();
     QString error;
     if (!platform::InstallQtTranslations(&error))

@@ -31,7 +31,7 @@ void ReadIDCard(QStringList &list);
 QString FormatDateDashes(const QString &text);
 QString FormatDateDots(const QString &text);
 
-// The start-up step of the ID-card unit, before any window exists: opens the reader once.
+// The start-up step of the ID-card unit, once the first window has shown: opens the reader once.
 void IDCardReaderStartup();
 // The clean-up step at process end: closes the reader's port.
 void IDCardReaderCleanup();

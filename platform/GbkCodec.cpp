@@ -172,12 +172,26 @@ void appendCharacter(char16_t *&out, char32_t c)
     }
 }
 
+// GBK keeps the ASCII bytes as they are: a text of ASCII alone (most log lines and
+// settings) needs no table, and the tables are not built for it.
+bool isAscii(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+bool isAscii(const char *bytes, qsizetype size)
+{
+    return std::all_of(bytes, bytes + size, [](char b) { return uchar(b) < 0x80; });
+}
+
 } // namespace
 
 QByteArray ToGbk(const QString &text)
 {
     if (text.isEmpty())
         return {};
+    if (isAscii(text))
+        return text.toLatin1();
     GbkTables &t = tables();
     if (!t.available())
         return text.toLatin1();
@@ -217,6 +231,8 @@ QString FromGbk(const char *bytes, qsizetype size)
 {
     if (size <= 0)
         return {};
+    if (isAscii(bytes, size))
+        return QString::fromLatin1(bytes, size);
     GbkTables &t = tables();
     if (!t.available())
         return QString::fromLatin1(bytes, size);
