@@ -1,10 +1,9 @@
 #include "platform/XlsReader.h"
 
+#include "platform/FreexlLibrary.h"
 #include "platform/XlsActiveSheet.h"
 
 #include <QFile>
-
-#include <freexl.h>
 
 namespace platform {
 
@@ -29,7 +28,7 @@ public:
     ~Handle()
     {
         if (m_handle)
-            freexl_close(m_handle);
+            FreexlCalls().freexl_close(m_handle);
     }
     const void **out() { return &m_handle; }
     const void *get() const { return m_handle; }
@@ -108,30 +107,34 @@ bool XlsReader::read(const QString &fileName, WorkbookSheet *sheet)
 {
     m_error.clear();
     sheet->clear();
+    const FreexlLibrary *freexl = Freexl();
+    if (!freexl)
+        return fail(QStringLiteral("EXCEL文件无法读取：缺少程序库 %1").arg(QLatin1String(FreexlFileName())));
     Handle xls;
-    int rc = freexl_open(QFile::encodeName(fileName).constData(), xls.out());
+    int rc = freexl->freexl_open(QFile::encodeName(fileName).constData(), xls.out());
     if (rc != FREEXL_OK)
         return fail(QStringLiteral("EXCEL文件无法读取：%1").arg(freexlError(rc)));
     unsigned int sheets = 0;
-    if (freexl_get_info(xls.get(), FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0)
+    if (freexl->freexl_get_info(xls.get(), FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0)
         return fail(QStringLiteral("EXCEL文件已损坏：工作簿中没有工作表"));
     unsigned int password = 0;
-    if (freexl_get_info(xls.get(), FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK && password == FREEXL_BIFF_OBFUSCATED)
+    if (freexl->freexl_get_info(xls.get(), FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK
+        && password == FREEXL_BIFF_OBFUSCATED)
         return fail(QStringLiteral("EXCEL文件无法读取：文件有密码保护"));
     const unsigned short index = activeSheetIndex(fileName, sheets);
-    if (freexl_select_active_worksheet(xls.get(), index) != FREEXL_OK)
+    if (freexl->freexl_select_active_worksheet(xls.get(), index) != FREEXL_OK)
         return fail(QStringLiteral("EXCEL文件已损坏：缺少工作表"));
     const char *name = nullptr;
-    if (freexl_get_worksheet_name(xls.get(), index, &name) == FREEXL_OK && name)
+    if (freexl->freexl_get_worksheet_name(xls.get(), index, &name) == FREEXL_OK && name)
         sheet->name = QString::fromUtf8(name);
     unsigned int rows = 0;
     unsigned short columns = 0;
-    if (freexl_worksheet_dimensions(xls.get(), &rows, &columns) != FREEXL_OK)
+    if (freexl->freexl_worksheet_dimensions(xls.get(), &rows, &columns) != FREEXL_OK)
         return fail(QStringLiteral("EXCEL文件已损坏：工作表的大小无法读取"));
     for (unsigned int r = 0; r < rows && r < unsigned(WorkbookSheet::MaxRows); ++r) {
         for (unsigned short c = 0; c < columns; ++c) {
             FreeXL_CellValue value;
-            rc = freexl_get_cell_value(xls.get(), r, c, &value);
+            rc = freexl->freexl_get_cell_value(xls.get(), r, c, &value);
             if (rc != FREEXL_OK) {
                 sheet->clear();
                 return fail(QStringLiteral("EXCEL文件已损坏：第%1行第%2列无法读取").arg(r + 1).arg(c + 1));

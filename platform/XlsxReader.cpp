@@ -1,5 +1,6 @@
 #include "platform/XlsxReader.h"
 
+#include "platform/MinizipLibrary.h"
 #include "platform/ZipReader.h"
 
 #include <QFile>
@@ -601,8 +602,10 @@ bool XlsxReader::readBytes(const QByteArray &bytes, WorkbookSheet *sheet)
     m_error.clear();
     sheet->clear();
     ZipReader zip(bytes);
+    // Without the archive library the file is unread, not damaged.
     if (!zip.isOpen())
-        return fail(damaged(zip.errorString()));
+        return fail(
+            Minizip() ? damaged(zip.errorString()) : QStringLiteral("EXCEL文件无法读取：%1").arg(zip.errorString()));
     ZipSource source(zip);
     return readFrom(source, sheet);
 }

@@ -1,6 +1,6 @@
 #include "platform/ZipReader.h"
 
-#include <unzip.h>
+#include "platform/MinizipLibrary.h"
 
 #include <cstring>
 
@@ -85,6 +85,11 @@ int memError(voidpf, voidpf)
 ZipReader::ZipReader(const QByteArray &archive)
     : m_stream(std::make_unique<Stream>())
 {
+    const MinizipLibrary *minizip = Minizip();
+    if (!minizip) {
+        m_error = QStringLiteral("缺少程序库 %1").arg(QLatin1String(MinizipFileName()));
+        return;
+    }
     m_stream->bytes = archive;
     zlib_filefunc64_def funcs {};
     funcs.zopen64_file = memOpen;
@@ -95,7 +100,7 @@ ZipReader::ZipReader(const QByteArray &archive)
     funcs.zclose_file = memClose;
     funcs.zerror_file = memError;
     funcs.opaque = m_stream.get();
-    m_zip = unzOpen2_64("", &funcs);
+    m_zip = minizip->unzOpen2_64("", &funcs);
     if (!m_zip)
         m_error = QStringLiteral("压缩包不完整或已损坏");
 }
@@ -103,7 +108,7 @@ ZipReader::ZipReader(const QByteArray &archive)
 ZipReader::~ZipReader()
 {
     if (m_zip)
-        unzClose(m_zip);
+        MinizipCalls().unzClose(m_zip);
 }
 
 QStringList ZipReader::names() const
@@ -111,10 +116,11 @@ QStringList ZipReader::names() const
     QStringList list;
     if (!m_zip)
         return list;
+    const MinizipLibrary &z = MinizipCalls();
     char name[1024];
-    for (int rc = unzGoToFirstFile(m_zip); rc == UNZ_OK; rc = unzGoToNextFile(m_zip)) {
+    for (int rc = z.unzGoToFirstFile(m_zip); rc == UNZ_OK; rc = z.unzGoToNextFile(m_zip)) {
         unz_file_info64 info;
-        if (unzGetCurrentFileInfo64(m_zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK)
+        if (z.unzGetCurrentFileInfo64(m_zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK)
             break;
         list.append(QString::fromUtf8(name));
     }
@@ -123,7 +129,7 @@ QStringList ZipReader::names() const
 
 bool ZipReader::contains(const QString &name) const
 {
-    return m_zip && unzLocateFile(m_zip, name.toUtf8().constData(), 1) == UNZ_OK;
+    return m_zip && MinizipCalls().unzLocateFile(m_zip, name.toUtf8().constData(), 1) == UNZ_OK;
 }
 
 bool ZipReader::read(const QString &name, QByteArray *out, qint64 maxBytes)
@@ -131,13 +137,14 @@ bool ZipReader::read(const QString &name, QByteArray *out, qint64 maxBytes)
     out->clear();
     if (!m_zip)
         return false;
-    if (unzLocateFile(m_zip, name.toUtf8().constData(), 1) != UNZ_OK) {
+    const MinizipLibrary &z = MinizipCalls();
+    if (z.unzLocateFile(m_zip, name.toUtf8().constData(), 1) != UNZ_OK) {
         m_error = QStringLiteral("缺少部件 %1").arg(name);
         return false;
     }
     unz_file_info64 info;
-    if (unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK
-        || unzOpenCurrentFile(m_zip) != UNZ_OK) {
+    if (z.unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK
+        || z.unzOpenCurrentFile(m_zip) != UNZ_OK) {
         m_error = QStringLiteral("部件 %1 无法打开").arg(name);
         return false;
     }
@@ -147,7 +154,7 @@ bool ZipReader::read(const QString &name, QByteArray *out, qint64 maxBytes)
     char buffer[64 * 1024];
     bool ok = true;
     for (;;) {
-        const int n = unzReadCurrentFile(m_zip, buffer, sizeof buffer);
+        const int n = z.unzReadCurrentFile(m_zip, buffer, sizeof buffer);
         if (n < 0) {
             m_error = QStringLiteral("部件 %1 的数据已损坏").arg(name);
             ok = false;
@@ -163,7 +170,7 @@ bool ZipReader::read(const QString &name, QByteArray *out, qint64 maxBytes)
         out->append(buffer, n);
     }
     // Closing checks the CRC of a member that was read to its end.
-    const int closed = unzCloseCurrentFile(m_zip);
+    const int closed = z.unzCloseCurrentFile(m_zip);
     if (ok && closed != UNZ_OK) {
         m_error = QStringLiteral("部件 %1 的数据已损坏").arg(name);
         ok = false;
