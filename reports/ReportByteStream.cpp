@@ -111,7 +111,12 @@ void ReportByteReader::refuseOutOfRange(qint64 start, qint32 v, const char *what
     failAt(start, QStringLiteral("%1: %2 is out of range").arg(QLatin1String(what)).arg(v));
 }
 
-void ReadReportCellFrame(ReportByteReader &r, ReportCellFields &f)
+namespace {
+
+// The stored frame of a cell: 100 bytes.
+constexpr qint64 CellFrameBytes = 4 * 4 + 16 * 2 + 4 * 3 + 5 * 4 + 4 * 5;
+
+template <typename Fields> void readCellFrame(Fields &r, ReportCellFields &f)
 {
     f.LeftMargin = r.coordinate("LeftMargin");
     f.CellIndex = r.i32("CellIndex");
@@ -135,4 +140,18 @@ void ReadReportCellFrame(ReportByteReader &r, ReportCellFields &f)
     f.BkColor = r.u32("BkColor");
     f.HorzAlign = r.i32("HorzAlign");
     f.VertAlign = r.i32("VertAlign");
+}
+
+} // namespace
+
+void ReadReportCellFrame(ReportByteReader &r, ReportCellFields &f)
+{
+    // A whole frame is read without a length check per field; a short one field by field,
+    // so that it fails at the field that runs out.
+    if (r.has(CellFrameBytes)) {
+        ReportByteReader::Unchecked fields(r);
+        readCellFrame(fields, f);
+    } else {
+        readCellFrame(r, f);
+    }
 }

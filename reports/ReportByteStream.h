@@ -14,7 +14,9 @@
 // Little-endian readers and writers of the binary report files (templates and page files):
 // fixed-size numbers, rectangles, texts as an int32 byte count and GBK bytes (at most 5000),
 // and pictures as complete BMP file images. The reader checks every length against the bytes
-// that remain and keeps the first failure with its offset.
+// that remain and keeps the first failure with its offset. Every field of a file passes
+// through the small readers and writers below: they are forced inline, since a compiler
+// weighing a large unit may leave them as calls, which doubles the cost of a field.
 
 // No page, margin, cell or row measure of a real report comes near this; larger values
 // would overflow the layout's sums.
@@ -46,25 +48,25 @@ public:
         return false;
     }
 
-    bool need(qint64 n, const char *what)
+    Q_ALWAYS_INLINE bool need(qint64 n, const char *what)
     {
         if (Q_LIKELY(m_ok && n >= 0 && n <= remaining()))
             return true;
         return m_ok && refuseShort(n, what);
     }
 
-    quint8 u8(const char *what)
+    Q_ALWAYS_INLINE quint8 u8(const char *what)
     {
         if (!need(1, what))
             return 0;
         return m_data[m_pos++];
     }
-    bool boolean(const char *what) { return u8(what) != 0; }
-    quint16 u16(const char *what) { return fixed<quint16>(what); }
-    qint32 i32(const char *what) { return fixed<qint32>(what); }
-    quint32 u32(const char *what) { return fixed<quint32>(what); }
+    Q_ALWAYS_INLINE bool boolean(const char *what) { return u8(what) != 0; }
+    Q_ALWAYS_INLINE quint16 u16(const char *what) { return fixed<quint16>(what); }
+    Q_ALWAYS_INLINE qint32 i32(const char *what) { return fixed<qint32>(what); }
+    Q_ALWAYS_INLINE quint32 u32(const char *what) { return fixed<quint32>(what); }
 
-    qint32 coordinate(const char *what)
+    Q_ALWAYS_INLINE qint32 coordinate(const char *what)
     {
         const qint64 start = m_pos;
         const qint32 v = i32(what);
@@ -73,7 +75,7 @@ public:
         return m_ok ? v : 0;
     }
 
-    ReportRect rect(const char *what)
+    Q_ALWAYS_INLINE ReportRect rect(const char *what)
     {
         ReportRect r;
         r.Left = coordinate(what);
@@ -129,12 +131,54 @@ public:
         return m_ok ? n : 0;
     }
 
+    // The fields of a record of fixed size taken without a length check each, once the whole
+    // record is known to be there (has()): coordinates keep their range check, and one out of
+    // range fails the reader at its field with the same text as coordinate().
+    class Unchecked
+    {
+    public:
+        explicit Unchecked(ReportByteReader &r)
+            : m_r(r)
+        { }
+        Q_ALWAYS_INLINE bool boolean(const char *) { return m_r.m_data[m_r.m_pos++] != 0; }
+        Q_ALWAYS_INLINE qint32 i32(const char *) { return take<qint32>(); }
+        Q_ALWAYS_INLINE quint32 u32(const char *) { return take<quint32>(); }
+        Q_ALWAYS_INLINE qint32 coordinate(const char *what)
+        {
+            const qint64 start = m_r.m_pos;
+            const qint32 v = take<qint32>();
+            if (Q_UNLIKELY(m_r.m_ok && (v < -ReportMaxCoordinate || v > ReportMaxCoordinate)))
+                m_r.refuseOutOfRange(start, v, what);
+            return v;
+        }
+        Q_ALWAYS_INLINE ReportRect rect(const char *what)
+        {
+            ReportRect r;
+            r.Left = coordinate(what);
+            r.Top = coordinate(what);
+            r.Right = coordinate(what);
+            r.Bottom = coordinate(what);
+            return r;
+        }
+
+    private:
+        template <typename T> Q_ALWAYS_INLINE T take()
+        {
+            const T v = qFromLittleEndian<T>(m_r.m_data + m_r.m_pos);
+            m_r.m_pos += sizeof(T);
+            return v;
+        }
+        ReportByteReader &m_r;
+    };
+    // Whether the next n bytes are there (and nothing failed before).
+    bool has(qint64 n) const { return m_ok && n <= remaining(); }
+
 private:
     // The failures, kept out of line so that the checks above stay small enough to inline.
     Q_DECL_COLD_FUNCTION bool refuseShort(qint64 n, const char *what);
     Q_DECL_COLD_FUNCTION void refuseOutOfRange(qint64 start, qint32 v, const char *what);
 
-    template <typename T> T fixed(const char *what)
+    template <typename T> Q_ALWAYS_INLINE T fixed(const char *what)
     {
         if (!need(sizeof(T), what))
             return 0;
@@ -166,12 +210,12 @@ public:
         return std::move(m_bytes);
     }
 
-    void u8(quint8 v) { *room(1) = char(v); }
-    void boolean(bool v) { u8(v ? 1 : 0); }
-    void u16(quint16 v) { fixed(v); }
-    void i32(qint32 v) { fixed(v); }
-    void u32(quint32 v) { fixed(v); }
-    void rect(const ReportRect &r)
+    Q_ALWAYS_INLINE void u8(quint8 v) { *room(1) = char(v); }
+    Q_ALWAYS_INLINE void boolean(bool v) { u8(v ? 1 : 0); }
+    Q_ALWAYS_INLINE void u16(quint16 v) { fixed(v); }
+    Q_ALWAYS_INLINE void i32(qint32 v) { fixed(v); }
+    Q_ALWAYS_INLINE void u32(quint32 v) { fixed(v); }
+    Q_ALWAYS_INLINE void rect(const ReportRect &r)
     {
         i32(r.Left);
         i32(r.Top);
@@ -199,19 +243,22 @@ public:
     }
 
 private:
-    template <typename T> void fixed(T v) { qToLittleEndian<T>(v, room(sizeof(T))); }
+    template <typename T> Q_ALWAYS_INLINE void fixed(T v) { qToLittleEndian<T>(v, room(sizeof(T))); }
 
     // Where the next n bytes go. The buffer grows by doubling and is cut to the bytes written
     // when the writer finishes, so that a small field costs a store, not a resize.
-    char *room(qsizetype n)
+    Q_ALWAYS_INLINE char *room(qsizetype n)
     {
-        if (m_bytes.size() - m_size < n) {
-            m_bytes.resize(qMax(2 * m_bytes.size(), m_size + n + 4096));
-            m_data = m_bytes.data();
-        }
+        if (Q_UNLIKELY(m_bytes.size() - m_size < n))
+            grow(n);
         char *at = m_data + m_size;
         m_size += n;
         return at;
+    }
+    Q_NEVER_INLINE void grow(qsizetype n)
+    {
+        m_bytes.resize(qMax(2 * m_bytes.size(), m_size + n + 4096));
+        m_data = m_bytes.data();
     }
 
     QByteArray m_bytes;

@@ -142,6 +142,7 @@ Bytes newestFixture()
     b.u8(1).i32(57).u32(0x00FF00).u32(0x0000FF).i32(1);
     b.mark("rows").i32(2).mark("counts").i32(3).i32(1);
     b.mark("band").str(GbkNeiRong).str("Band").i32(0).u8(1).i32(24).i32(30).i32(76).rect(76, 76, 376, 106);
+    b.mark("frame");
     cellGeometry(b, 0, 76, 100);
     b.str("##0.00").u16(u'&').u8(1).u8(1).str("D.QTY*D.PRICE").mark("text").str(GbkDanJiaBracket);
     b.raw(fontBytes("宋体", -13, 400)).mark("type").u8(IsText);
@@ -437,6 +438,8 @@ TEST_F(ReportTemplateFileTest, DamagedTemplatesAreRefusedAndTheSurfaceKeepsItsCo
         {"negative text length", withI32(at("text"), -1), TemplateReadError::Damaged},
         {"text running past the end", withI32(at("band"), 4000), TemplateReadError::Damaged},
         {"page width out of any range", withI32(at("page"), 2000000000), TemplateReadError::Damaged},
+        {"cell width out of any range", withI32(at("frame") + 12, -2000000000), TemplateReadError::Damaged},
+        {"cell text box out of any range", withI32(at("frame") + 44, 2000000000), TemplateReadError::Damaged},
         {"unknown cell type", withByte(at("type"), 9), TemplateReadError::Damaged},
         {"owner row that does not exist", patch(withI32(at("owner"), 5), at("owner") + 4, 0),
             TemplateReadError::Damaged},
@@ -472,6 +475,13 @@ TEST_F(ReportTemplateFileTest, DamagedTemplatesAreRefusedAndTheSurfaceKeepsItsCo
         EXPECT_EQ(errorText, expected.value(0));
         EXPECT_EQ(saved(report), before) << "the surface keeps its content";
     }
+
+    // A value out of range inside a cell's frame is refused at its own field, by name.
+    TemplateReadError error;
+    ReportTemplate t;
+    EXPECT_FALSE(ReadReportTemplate(withI32(at("frame") + 12, -2000000000), &t, &error));
+    EXPECT_EQ(error.offset, at("frame") + 12);
+    EXPECT_EQ(error.detail, QStringLiteral("CellWidth: -2000000000 is out of range"));
 }
 
 TEST_F(ReportTemplateFileTest, EveryTruncationIsRefused)
