@@ -156,7 +156,7 @@ private:
     std::vector<std::unique_ptr<Page>> m_ownedPages;
 };
 
-GbkTables &tables()
+Q_ALWAYS_INLINE GbkTables &tables()
 {
     static GbkTables t;
     return t;
@@ -243,6 +243,11 @@ QString FromGbk(const char *bytes, qsizetype size)
     const uchar *end = in + size;
     while (in < end) {
         const uchar b = *in;
+        if (b < 0x80) {
+            *out++ = char16_t(b);
+            ++in;
+            continue;
+        }
         char32_t c = t.single(b);
         if (c != NoCharacter) {
             appendCharacter(out, c);
