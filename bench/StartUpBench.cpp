@@ -3,8 +3,11 @@
 // started the same way in the same iteration: a bare QDialog with a Chinese title, and
 // that dialog holding the sign-in's texts (the cost of fonts that any Chinese window pays).
 // Counters are medians over the iterations: wall and CPU time and peak memory of each
-// process, and the program's ratios to the bare dialog (target: within 1.5x).
+// process, and the program's ratios to the bare dialog (target: within 1.5x of wall time on
+// an X server, where users see the window).
 // Offscreen unless QT_QPA_PLATFORM is set: QT_QPA_PLATFORM=xcb DISPLAY=:55 measures on an X server.
+// Offscreen nothing of a window system is shared by the three, so the fonts weigh more: there
+// the text peer alone is about 1.5x the bare dialog (text_wall_ratio).
 // TESMAR_STARTUP_PROGRAM names another build of the program to measure (one with the exit hook).
 #include <benchmark/benchmark.h>
 
