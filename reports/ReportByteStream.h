@@ -75,15 +75,7 @@ public:
         return m_ok ? v : 0;
     }
 
-    Q_ALWAYS_INLINE ReportRect rect(const char *what)
-    {
-        ReportRect r;
-        r.Left = coordinate(what);
-        r.Top = coordinate(what);
-        r.Right = coordinate(what);
-        r.Bottom = coordinate(what);
-        return r;
-    }
+    Q_ALWAYS_INLINE ReportRect rect(const char *what) { return rectFrom(*this, what); }
 
     QByteArray take(qint64 n, const char *what)
     {
@@ -151,15 +143,7 @@ public:
                 m_r.refuseOutOfRange(start, v, what);
             return v;
         }
-        Q_ALWAYS_INLINE ReportRect rect(const char *what)
-        {
-            ReportRect r;
-            r.Left = coordinate(what);
-            r.Top = coordinate(what);
-            r.Right = coordinate(what);
-            r.Bottom = coordinate(what);
-            return r;
-        }
+        Q_ALWAYS_INLINE ReportRect rect(const char *what) { return rectFrom(*this, what); }
 
     private:
         template <typename T> Q_ALWAYS_INLINE T take()
@@ -174,6 +158,17 @@ public:
     bool has(qint64 n) const { return m_ok && n <= remaining(); }
 
 private:
+    // A rectangle as four coordinates, left, top, right, bottom, from either reader.
+    template <typename Fields> Q_ALWAYS_INLINE static ReportRect rectFrom(Fields &fields, const char *what)
+    {
+        ReportRect r;
+        r.Left = fields.coordinate(what);
+        r.Top = fields.coordinate(what);
+        r.Right = fields.coordinate(what);
+        r.Bottom = fields.coordinate(what);
+        return r;
+    }
+
     // The failures, kept out of line so that the checks above stay small enough to inline.
     Q_DECL_COLD_FUNCTION bool refuseShort(qint64 n, const char *what);
     Q_DECL_COLD_FUNCTION void refuseOutOfRange(qint64 start, qint32 v, const char *what);
