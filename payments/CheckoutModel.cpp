@@ -12,12 +12,12 @@ const QString kSPXF = QStringLiteral("SPXF");
 const QString kCZCZ = QStringLiteral("CZCZ");
 const QString kJCCZ = QStringLiteral("JCCZ");
 
-bool checkoutOptionOn(const Pkg &options, const char *name)
+} // namespace
+
+bool CheckoutOptionOn(const Pkg &options, const char *name)
 {
     return options.GetString(QString::fromLatin1(name)).trimmed() == QLatin1String("1");
 }
-
-} // namespace
 
 Fen CheckoutDue(const QString &callType, const QString &costDecimal, Fen costAmt, bool *rounded)
 {
@@ -57,16 +57,16 @@ CheckoutSetup CheckoutSetup::fromBags(const Pkg &params, const Pkg &options)
     s.points = qint64(std::floor(params.GetFloat(QStringLiteral("JF"))));
     s.balance = VariantToFen(params.GetValue(QStringLiteral("AMT")));
     s.costDecimal = options.GetString(QStringLiteral("COSTDECIMAL")).trimmed();
-    s.canChangeAmt = checkoutOptionOn(options, "CHANGEAMT");
-    s.canJfdx = checkoutOptionOn(options, "CANJFDX");
+    s.canChangeAmt = CheckoutOptionOn(options, "CHANGEAMT");
+    s.canJfdx = CheckoutOptionOn(options, "CANJFDX");
     // Points per yuan count in whole points.
     s.jfdxNum = qint64(std::floor(options.GetFloat(QStringLiteral("JFDXNUM"))));
-    s.canTouZhi = checkoutOptionOn(options, "CanTouZhi");
-    s.chargeFuZhi = checkoutOptionOn(options, "CHARGEFUZHI");
-    s.goodsCostMinus = checkoutOptionOn(options, "GOODSCOSTMINUS");
-    s.fastCostPass = checkoutOptionOn(options, "FastCostPass");
-    s.goodsCostPass = checkoutOptionOn(options, "GoodsCostPass");
-    s.jfdxPass = checkoutOptionOn(options, "JFDXPass");
+    s.canTouZhi = CheckoutOptionOn(options, "CanTouZhi");
+    s.chargeFuZhi = CheckoutOptionOn(options, "CHARGEFUZHI");
+    s.goodsCostMinus = CheckoutOptionOn(options, "GOODSCOSTMINUS");
+    s.fastCostPass = CheckoutOptionOn(options, "FastCostPass");
+    s.goodsCostPass = CheckoutOptionOn(options, "GoodsCostPass");
+    s.jfdxPass = CheckoutOptionOn(options, "JFDXPass");
     s.alipayOwnAccount = options.GetString(QStringLiteral("APAppID")).isEmpty();
     s.weixinOwnAccount = options.GetString(QStringLiteral("WXSHOPID")).isEmpty()
         && options.GetString(QStringLiteral("WXSubShop")).isEmpty();

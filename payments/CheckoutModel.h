@@ -14,6 +14,9 @@ class Pkg;
 enum class Tender { Card, Cash, Bank, JF, Coupon, Other, Alipay, WeiXin, Oskel };
 inline constexpr int TenderCount = 9;
 
+// Whether a switch of the checkout options (a Pkg of option rows) is on: its text is "1".
+bool CheckoutOptionOn(const Pkg &options, const char *name);
+
 // The amount due as the checkout takes it: for a quick consumption or a goods sale
 // (KSXF, SPXF) option COSTDECIMAL drops the decimals ("抹零到元") or rounds to the
 // nearest yuan with halves to even ("四舍五入到元"). *rounded tells whether such a

@@ -7,11 +7,6 @@
 
 namespace {
 
-bool optionOn(const Pkg &options, const char *name)
-{
-    return options.GetString(QString::fromLatin1(name)).trimmed() == QLatin1String("1");
-}
-
 // The tenders a wallet empties when it takes the amount; the coupon keeps its amount.
 constexpr CashBox kMoneyBoxes[] = {CashBox::Card, CashBox::Cash, CashBox::JF, CashBox::Bank, CashBox::Other};
 
@@ -31,15 +26,15 @@ CostCashSetup CostCashSetup::fromBags(CostCashKind kind, const Pkg &params, cons
     s.points = qint64(std::floor(params.GetFloat(QStringLiteral("JF"))));
     s.balance = VariantToFen(params.GetValue(QStringLiteral("AMT")));
     s.costDecimal = options.GetString(QStringLiteral("COSTDECIMAL")).trimmed();
-    s.canJfdx = optionOn(options, "CANJFDX");
+    s.canJfdx = CheckoutOptionOn(options, "CANJFDX");
     // Points per yuan count in whole points.
     s.jfdxNum = qint64(std::floor(options.GetFloat(QStringLiteral("JFDXNUM"))));
-    s.canTouZhi = optionOn(options, "CanTouZhi");
-    s.fastCostPass = optionOn(options, "FastCostPass");
-    s.goodsCostPass = optionOn(options, "GoodsCostPass");
-    s.jfdxPass = optionOn(options, "JFDXPass");
-    s.jcczPass = optionOn(options, "JCCZPass");
-    s.czczPass = optionOn(options, "CZCZPass");
+    s.canTouZhi = CheckoutOptionOn(options, "CanTouZhi");
+    s.fastCostPass = CheckoutOptionOn(options, "FastCostPass");
+    s.goodsCostPass = CheckoutOptionOn(options, "GoodsCostPass");
+    s.jfdxPass = CheckoutOptionOn(options, "JFDXPass");
+    s.jcczPass = CheckoutOptionOn(options, "JCCZPass");
+    s.czczPass = CheckoutOptionOn(options, "CZCZPass");
     s.payWay = options.GetString(QStringLiteral("PayWay")).trimmed();
     return s;
 }
