@@ -654,6 +654,52 @@ TEST_F(GridViewTest, NumberCellEditorKeepsTheValueAsItStands)
     }
 }
 
+// Columns built as plain text (as the dictionary builds them) edit a number field with the
+// number editor; the field's type, not the value, says whether decimals may be typed, so
+// an empty integer cell refuses the point too.
+TEST_F(GridViewTest, TextColumnOverANumberFieldEditsTheNumber)
+{
+    struct Case
+    {
+        const char *name;
+        FieldType type;
+        Value stored;
+        const char *typed;
+        bool numberEditor;
+        const char *shown; // the editor's text after typing
+    };
+    const Case cases[] = {
+        {"float", FieldType::Float, 1.0, "1.125", true, "1.125"},
+        {"currency", FieldType::Currency, Value::null(), "654.255", true, "654.255"},
+        {"bcd", FieldType::Bcd, 2.0, "0.875", true, "0.875"},
+        {"empty integer", FieldType::Integer, Value::null(), "2.5", true, "25"},
+        {"text", FieldType::String, "a", "1.5", false, "1.5"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        data = makeDataSet({{"ID", FieldType::Integer}, {"V", c.type}}, {{1, c.stored}});
+        source = std::make_unique<platform::DataSource>(data.get());
+        grid = std::make_unique<GridView>();
+        grid->setDataSource(source.get());
+        grid->addColumn(col("ID"));
+        grid->addColumn(col("V"));
+        grid->resize(400, 200);
+        grid->show();
+        table()->setFocus();
+        table()->setCurrentIndex(grid->model()->index(0, 1));
+        QTest::keyClick(table(), Qt::Key_F2);
+        auto *editor = qobject_cast<QLineEdit *>(table()->indexWidget(table()->currentIndex()));
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(editor->objectName() == QLatin1String("numberCellEditor"), c.numberEditor);
+        editor->selectAll();
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        QTest::keyClicks(editor, c.typed);
+        EXPECT_EQ(editor->text().toStdString(), c.shown);
+        grid->commitEdit();
+        EXPECT_EQ(data->valueAt(0, 1).toString().toStdString(), c.shown);
+    }
+}
+
 TEST(NumberCellText, FifteenDigitsWithoutExponent)
 {
     const struct

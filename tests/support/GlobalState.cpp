@@ -3,6 +3,7 @@
 #include "foundation/AppError.h"
 #include "foundation/AppVar.h"
 #include "foundation/ClientGetServerMethord.h"
+#include "payments/PayRecord.h"
 #include "platform/FormRegistry.h"
 #include "platform/MessagePresenter.h"
 #include "platform/ProgramDir.h"
@@ -73,6 +74,7 @@ void ResetGlobalState()
     for (Pkg **bag : {&AppInfo, &Params, &AccOpt, &SysSQLArgs})
         release(*bag);
     LastErrMsg.clear();
+    ForgetUnmarkedRefunds();
 
     // The report designer's shared selection and last page size.
     CurrentCell = nullptr;
