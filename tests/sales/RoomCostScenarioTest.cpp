@@ -301,6 +301,50 @@ TEST_F(RoomCostScenarioTest, ATimedRoomBillIsCheckedOutUnderItsOwnID)
     EXPECT_EQ(s(boxes.last().text), "恭喜，消费成功！");
 }
 
+// The charge is shown, handed to the checkout and saved as one figure: to the fen,
+// halves away from zero, as every money display rounds.
+TEST_F(RoomCostScenarioTest, TheTimedChargeShownIsTheChargeSettled)
+{
+    const struct
+    {
+        double cost;
+        const char *shown;
+        double due;
+        const char *saved;
+    } cases[] = {
+        {12, "12.00", 12, "12"},
+        {2.815, "2.82", 2.82, "2.82"},
+        {2.825, "2.83", 2.83, "2.83"},
+        {3.365, "3.37", 3.37, "3.37"},
+        {12345.675, "12345.68", 12345.68, "12345.68"},
+    };
+    TfrmF_RoomCost *board = openBoard();
+    ASSERT_TRUE(board);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.cost);
+        sql.on(QStringLiteral("select * from VIW_T_L_COST_JS_NOW_ROOM where ID='L4'"))
+            .rows({{"ID", FieldType::String}, {"T_L_CLIENT_ID", FieldType::String}, {"COST", FieldType::Float}},
+                {{"L4", "C1", c.cost}});
+        sql.clearTexts();
+        QString shown;
+        RunOnNextModal([&](QWidget *window) {
+            auto *timed = qobject_cast<TfrmF_JSCost_Room *>(window);
+            ASSERT_TRUE(timed);
+            shown = timed->lblCOST->text();
+            timed->btnJieZhange->click();
+        });
+        boxes.script({MessageButton::Ok});
+        click(board, 3, "lblT_L_CLIENT_NAME");
+        EXPECT_EQ(s(shown), c.shown);
+        EXPECT_EQ(checkout.GetFloat("CostAmt"), c.due);
+        const QStringList saved = calls("PRO_SAVECOSTJS_ROOM");
+        ASSERT_EQ(saved.size(), 1);
+        EXPECT_TRUE(saved[0].startsWith(
+            QStringLiteral("exec PRO_SAVECOSTJS_ROOM  'L4', 'C1', 'S1', '-1', %1, ").arg(QLatin1String(c.saved))))
+            << s(saved[0]);
+    }
+}
+
 TEST_F(RoomCostScenarioTest, ATimedBillWithNoChargeYetIsNotSettled)
 {
     sql.on(QStringLiteral("select * from VIW_T_L_COST_JS_NOW_ROOM where ID='L4'"))
