@@ -1,5 +1,8 @@
 #include "payments/PaidFailure.h"
 
+#include "dictionary/SysSQL.h"
+#include "foundation/AppVar.h"
+#include "foundation/DBPackage.h"
 #include "foundation/LogFile.h"
 #include "foundation/MessageBoxes.h"
 #include "payments/CheckoutTails.h"
@@ -40,14 +43,42 @@ QString MobilePaidLine(const CheckoutResult &r)
     return line + QStringLiteral("。请勿重复收款，此笔款项可在支付记录中查到。");
 }
 
+QString PaidFailureText(const QString &failText, const CheckoutResult &r, const QString &serverText)
+{
+    const QString paid = MobilePaidLine(r);
+    if (paid.isEmpty())
+        return failText;
+    // One line per event in the log, whatever the server's text holds.
+    QString server = serverText;
+    server.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    server.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    WriteLogFile(ErrorLogFile, paid + QLatin1Char(' ') + server);
+    return failText + QLatin1Char('\n') + paid;
+}
+
 void ShowSaveFailure(
     const QString &failText, const QString &caption, const CheckoutResult &r, const QString &serverText)
 {
-    const QString paid = MobilePaidLine(r);
-    if (paid.isEmpty()) {
-        ShowError(failText, caption);
-        return;
+    ShowError(PaidFailureText(failText, r, serverText), caption);
+}
+
+bool RunCheckoutSysSQL(QWidget *form, const Pkg &args, const CheckoutResult &r)
+{
+    if (MobilePaidLine(r).isEmpty())
+        return RunSysSQLCheck(form, args, false);
+    // Quiet, so that the boxes can name the payment; the focus still moves as it would.
+    if (RunSysSQLCheck(form, args, true)) {
+        const QString message = QryPkg->GetStr(QStringLiteral("ERRMSG"));
+        if (!message.isEmpty())
+            ShowInfo(message, QStringLiteral("提示"));
+        return true;
     }
-    WriteLogFile(ErrorLogFile, paid + QLatin1Char(' ') + serverText);
-    ShowError(failText + QLatin1Char('\n') + paid, caption);
+    // A read that failed leaves no row; a refusal is the procedure's own row.
+    if (!QryPkg || QryPkg->IsNull()) {
+        ShowSaveFailure(ReadFailMsg, QStringLiteral("错误"), r, LastErrMsg);
+        return false;
+    }
+    const QString refusal = QryPkg->GetStr(QStringLiteral("ERRMSG"));
+    ShowWarn(PaidFailureText(refusal, r, refusal), QStringLiteral("提示"));
+    return false;
 }
