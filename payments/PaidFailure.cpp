@@ -1,8 +1,7 @@
 #include "payments/PaidFailure.h"
 
-#include "dictionary/SysSQL.h"
+#include "dictionary/SysSQLCheck.h"
 #include "foundation/AppVar.h"
-#include "foundation/DBPackage.h"
 #include "foundation/LogFile.h"
 #include "foundation/MessageBoxes.h"
 #include "payments/CheckoutTails.h"
@@ -64,21 +63,19 @@ void ShowSaveFailure(
 
 bool RunCheckoutSysSQL(QWidget *form, const Pkg &args, const CheckoutResult &r)
 {
-    if (MobilePaidLine(r).isEmpty())
-        return RunSysSQLCheck(form, args, false);
-    // Quiet, so that the boxes can name the payment; the focus still moves as it would.
-    if (RunSysSQLCheck(form, args, true)) {
-        const QString message = QryPkg->GetStr(QStringLiteral("ERRMSG"));
-        if (!message.isEmpty())
-            ShowInfo(message, QStringLiteral("提示"));
+    const SysSQLCheck check = RunSysSQLChecked(args);
+    switch (check.kind) {
+    case SysSQLCheck::Done:
+        if (!check.message.isEmpty())
+            ShowInfo(check.message, QStringLiteral("提示"));
         return true;
-    }
-    // A read that failed leaves no row; a refusal is the procedure's own row.
-    if (!QryPkg || QryPkg->IsNull()) {
+    case SysSQLCheck::Failed:
         ShowSaveFailure(ReadFailMsg, QStringLiteral("错误"), r, LastErrMsg);
         return false;
+    case SysSQLCheck::Refused:
+        break;
     }
-    const QString refusal = QryPkg->GetStr(QStringLiteral("ERRMSG"));
-    ShowWarn(PaidFailureText(refusal, r, refusal), QStringLiteral("提示"));
+    ShowWarn(PaidFailureText(check.message, r, check.message), QStringLiteral("提示"));
+    FocusSysSQLControl(form, check.control);
     return false;
 }
