@@ -20,7 +20,8 @@ const QJsonObject Paid = {{"code", "10000"}, {"msg", "Success"}, {"trade_no", "2
     {"total_amount", "88.80"}, {"receipt_amount", "88.80"}, {"buyer_pay_amount", "88.80"},
     {"gmt_payment", "2026-12-15 08:30:02"}, {"store_name", "王's店"}, {"trade_status", "TRADE_SUCCESS"}};
 
-const QString AlipayUnknown = QStringLiteral("支付结果未知（订单号：T2026001），顾客可能已付款，请在商户后台核实后再收款！");
+const QString AlipayUnknown
+    = QStringLiteral("支付结果未知（订单号：T2026001），顾客可能已付款，请在商户后台核实后再收款！");
 
 QJsonObject queried(const char *tradeStatus)
 {
@@ -286,9 +287,14 @@ TEST_F(AlipayWindowTest, LostAndWaitingAnswersAreQueriedUntilTheOutcomeIsKnown)
             QStringLiteral("交易已关闭，顾客未付款"), 2, {2000}, nullptr},
         {"an unreadable pay reply, then the order waits without a trade state for the whole minute", {broken},
             query(nullptr), 2, AlipayUnknown, 16, QList<int>(15, 4000) << 2000, "等待顾客确认付款……"},
+        {"a pay reply that never comes; the query says paid", {pay(Paid).delayed(2500), query("TRADE_SUCCESS")}, {}, 1,
+            {}, 2, {2000}, nullptr},
         {"the gateway cannot be reached for the whole minute", {HttpPeerAnswer::error(502, "bad gateway")},
             HttpPeerAnswer::connectionReset(), 2, AlipayUnknown, 16, QList<int>(15, 4000) << 2000, nullptr},
     };
+    payConfig(QLatin1String("AlipayGateway=") + peer.url(QStringLiteral("/gateway.do"))
+            + QLatin1String("\r\nTimeoutSeconds=1\r\n"),
+        peer);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
         peer.clearRequests();
@@ -317,7 +323,8 @@ TEST_F(AlipayWindowTest, LostAndWaitingAnswersAreQueriedUntilTheOutcomeIsKnown)
         EXPECT_EQ(s(LastErrMsg), s(c.text));
         EXPECT_EQ(s(statuses.last()), s(c.text));
         EXPECT_TRUE(sentLike("insert").isEmpty()) << "nothing is booked that was not paid";
-        EXPECT_EQ(errorLog().contains(QStringLiteral("支付宝收银台：") + AlipayUnknown), c.text == AlipayUnknown) << s(errorLog());
+        EXPECT_EQ(errorLog().contains(QStringLiteral("支付宝收银台：") + AlipayUnknown), c.text == AlipayUnknown)
+            << s(errorLog());
     }
 }
 
