@@ -232,11 +232,13 @@ TEST_F(AlipayWindowTest, EveryFailureEndsWithItsText)
                 HttpPeerAnswer::json(reply("alipay_trade_query_response", queried("TRADE_CLOSED")))},
             "交易已关闭，顾客未付款"},
     };
-    payConfig(QLatin1String("AlipayGateway=") + peer.url(QStringLiteral("/gateway.do"))
-            + QLatin1String("\r\nTimeoutSeconds=1\r\n"),
-        peer);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
+        // The late reply is given up after a second; the other rows keep the usual time.
+        const bool late = &c == &cases[std::size(cases) - 1];
+        payConfig(QLatin1String("AlipayGateway=") + peer.url(QStringLiteral("/gateway.do"))
+                + (late ? QLatin1String("\r\nTimeoutSeconds=1\r\n") : QLatin1String("\r\n")),
+            peer);
         for (const HttpPeerAnswer &answer : c.answers)
             peer.enqueue(answer);
         LastErrMsg = QStringLiteral("先前的错误");
@@ -287,16 +289,20 @@ TEST_F(AlipayWindowTest, LostAndWaitingAnswersAreQueriedUntilTheOutcomeIsKnown)
             QStringLiteral("交易已关闭，顾客未付款"), 2, {2000}, nullptr},
         {"an unreadable pay reply, then the order waits without a trade state for the whole minute", {broken},
             query(nullptr), 2, AlipayUnknown, 16, QList<int>(15, 4000) << 2000, "等待顾客确认付款……"},
-        {"a pay reply that never comes; the query says paid", {pay(Paid).delayed(2500), query("TRADE_SUCCESS")}, {}, 1,
-            {}, 2, {2000}, nullptr},
         {"the gateway cannot be reached for the whole minute", {HttpPeerAnswer::error(502, "bad gateway")},
             HttpPeerAnswer::connectionReset(), 2, AlipayUnknown, 16, QList<int>(15, 4000) << 2000, nullptr},
+        // Last: the late answer still holds one of the peer's threads afterwards, and the
+        // request is given up after a second.
+        {"a pay reply that never comes; the query says paid", {pay(Paid).delayed(2500), query("TRADE_SUCCESS")}, {}, 1,
+            {}, 2, {2000}, nullptr},
     };
-    payConfig(QLatin1String("AlipayGateway=") + peer.url(QStringLiteral("/gateway.do"))
-            + QLatin1String("\r\nTimeoutSeconds=1\r\n"),
-        peer);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
+        // The late reply is given up after a second; the other rows keep the usual time.
+        const bool late = &c == &cases[std::size(cases) - 1];
+        payConfig(QLatin1String("AlipayGateway=") + peer.url(QStringLiteral("/gateway.do"))
+                + (late ? QLatin1String("\r\nTimeoutSeconds=1\r\n") : QLatin1String("\r\n")),
+            peer);
         peer.clearRequests();
         session.sql.clearTexts();
         session.dir.writeFile(QStringLiteral("ErrorLog.txt"), QByteArray());

@@ -74,7 +74,8 @@ const QList<QPair<const char *, const char *>> PaidReply
         {"cash_fee", "1250"}, {"cash_fee_type", "CNY"}, {"transaction_id", "4200001"}, {"out_trade_no", "T2026002"},
         {"time_end", "20261215083004"}, {"trade_state", "SUCCESS"}};
 
-const QString WXUnknown = QStringLiteral("支付结果未知（订单号：T2026002），顾客可能已付款，请在商户后台核实后再收款！");
+const QString WXUnknown
+    = QStringLiteral("支付结果未知（订单号：T2026002），顾客可能已付款，请在商户后台核实后再收款！");
 
 class WXPayWindowTest : public MobilePayTest
 {
@@ -242,8 +243,6 @@ TEST_F(WXPayWindowTest, LostAnswersAreQueriedUntilTheOutcomeIsKnown)
     const Case cases[] = {
         {"the connection drops after the API took the pay request; the query says paid",
             {HttpPeerAnswer::connectionReset(), x(PaidReply)}, {}, 1, 2, {4000, 4000, 2000}},
-        {"a pay reply that never comes; the query says paid", {x(PaidReply).delayed(2500), x(PaidReply)}, {}, 1, 2,
-            {4000, 4000, 2000}},
         {"a query's connection drops once, then it says paid",
             {x({{"return_code", "SUCCESS"}, {"result_code", "FAIL"}, {"err_code", "USERPAYING"},
                  {"err_code_des", "需要用户输入支付密码"}}),
@@ -256,10 +255,14 @@ TEST_F(WXPayWindowTest, LostAnswersAreQueriedUntilTheOutcomeIsKnown)
             15, minute},
         {"an HTTP error, then HTTP errors for the whole minute", {HttpPeerAnswer::error(500)},
             HttpPeerAnswer::error(503), 2, 15, minute},
+        // Last: the late answer still holds one of the peer's threads afterwards, and the
+        // request is given up after a second.
+        {"a pay reply that never comes; the query says paid", {x(PaidReply).delayed(2500), x(PaidReply)}, {}, 1, 2,
+            {4000, 4000, 2000}},
     };
-    config(QStringLiteral("TimeoutSeconds=1\r\n"));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
+        config(&c == &cases[std::size(cases) - 1] ? QStringLiteral("TimeoutSeconds=1\r\n") : QString());
         peer.clearRequests();
         session.sql.clearTexts();
         session.dir.writeFile(QStringLiteral("ErrorLog.txt"), QByteArray());
