@@ -1,5 +1,7 @@
 #include "members/F_Charge.h"
 
+#include "payments/PaidFailure.h"
+
 #include "controls/LineEdit.h"
 #include "controls/NumberEdit.h"
 #include "foundation/AppVar.h"
@@ -214,19 +216,44 @@ bool TfrmF_Charge::passesChecks()
 
 void TfrmF_Charge::btnOKClick()
 {
-    if (!btnOK->isEnabled() || !passesChecks())
+    if (!btnOK->isEnabled())
+        return;
+    // A charge whose save failed may have been booked all the same: it is looked up first,
+    // and saved, when it must, under its own ID, so that the card is never credited twice.
+    if (m_kept.isKept()) {
+        const QString keptId = m_kept.id();
+        switch (m_kept.lookUp(member.print.PrintMod)) {
+        case KeptBill::Lookup::Failed:
+            return;
+        case KeptBill::Lookup::Booked:
+            afterSave(keptId);
+            return;
+        case KeptBill::Lookup::NotBooked:
+            break;
+        }
+    }
+    if (!passesChecks())
         return;
     // The checkout collects what the member pays; the gift costs him nothing.
     CheckoutResult result;
-    if (!member.RunCheckout(QStringLiteral("CZCZ"), FenToYuan(m_amounts.paid()), windowTitle(), result))
-        return;
+    if (m_kept.takesCheckout()) {
+        if (!member.RunCheckout(QStringLiteral("CZCZ"), FenToYuan(m_amounts.paid()), windowTitle(), result))
+            return;
+    } else {
+        // The wallet has taken the money of the kept press: that result is saved again.
+        if (!m_kept.acceptsDue(m_amounts.paid()))
+            return;
+        result = m_kept.result();
+    }
     save(result);
 }
 
 void TfrmF_Charge::save(const CheckoutResult &result)
 {
     ChargeBill bill;
-    NewOrderedID(bill.id);
+    bill.id = m_kept.id();
+    if (bill.id.isEmpty())
+        NewOrderedID(bill.id);
     bill.clientId = member.ClientID();
     bill.shopId = AppInfo->GetString(BagKey::T_L_SHOP_ID);
     bill.userId = AppInfo->GetString(BagKey::UserID);
@@ -237,12 +264,20 @@ void TfrmF_Charge::save(const CheckoutResult &result)
     bill.salesmanId = member.T_L_YEWUYUAN_ID;
     const QString sql = ChargeExecText(bill, result, ProbeChargeProcedure());
     if (!QryPkg->doSQL(sql, LastErrMsg)) {
-        ShowError(QStringLiteral("充值失败，请联系管理员！"), QStringLiteral("错误"));
+        m_kept.keep(bill.id, result, bill.paid);
+        ShowSaveFailure(QStringLiteral("充值失败，请联系管理员！"), QStringLiteral("错误"), result, LastErrMsg);
         return;
     }
+    m_kept.drop();
     ShowInfo(QStringLiteral("恭喜，充值成功！"), TipCaption);
+    afterSave(bill.id);
+}
+
+// After the booked charge: the form closes once the receipt and the notices are out.
+void TfrmF_Charge::afterSave(const QString &billId)
+{
     btnOK->setEnabled(false);
-    member.SendNotices(bill.id, QStringLiteral("CZCZ"));
+    member.SendNotices(billId, QStringLiteral("CZCZ"));
     setModalResult(mrOk);
 }
 
@@ -250,6 +285,7 @@ void TfrmF_Charge::FormClose(QObject *sender, bool &freeOnClose)
 {
     TfrmBaseFormStyle::FormClose(sender, freeOnClose);
     member.FormClose();
+    m_kept.drop();
 }
 
 void TfrmF_Charge::FormKeyDown(QObject *sender, int &Key, Qt::KeyboardModifiers Shift)

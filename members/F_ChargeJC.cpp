@@ -1,5 +1,7 @@
 #include "members/F_ChargeJC.h"
 
+#include "payments/PaidFailure.h"
+
 #include "controls/DateEdit.h"
 #include "controls/NumberEdit.h"
 #include "dictionary/BaseEditRules.h"
@@ -275,6 +277,20 @@ bool TfrmF_ChargeJC::checkBoxes(Fen *due, qint64 *uses)
 
 void TfrmF_ChargeJC::btnOKClick()
 {
+    // A charge whose save failed may have been booked all the same: it is looked up first,
+    // and saved, when it must, under its own ID, so that the uses are never credited twice.
+    if (m_kept.isKept()) {
+        const QString keptId = m_kept.id();
+        switch (m_kept.lookUp(step->print.PrintMod)) {
+        case KeptBill::Lookup::Failed:
+            return;
+        case KeptBill::Lookup::Booked:
+            afterSave(keptId);
+            return;
+        case KeptBill::Lookup::NotBooked:
+            break;
+        }
+    }
     if (!step->RequireClient())
         return;
     if (quantity() < 1) {
@@ -299,10 +315,19 @@ void TfrmF_ChargeJC::btnOKClick()
         || !step->AcceptNoSalesman(QStringLiteral("JCCZ_YWY_HINT")))
         return;
     CheckoutResult result;
-    if (!step->RunCheckout(QStringLiteral("JCCZ"), FenToYuan(args.due), windowTitle(), result))
-        return;
+    if (m_kept.takesCheckout()) {
+        if (!step->RunCheckout(QStringLiteral("JCCZ"), FenToYuan(args.due), windowTitle(), result))
+            return;
+    } else {
+        // The wallet has taken the money of the kept press: that result is saved again.
+        if (!m_kept.acceptsDue(args.due))
+            return;
+        result = m_kept.result();
+    }
 
-    NewOrderedID(args.id);
+    args.id = m_kept.id();
+    if (args.id.isEmpty())
+        NewOrderedID(args.id);
     args.clientId = step->ClientID();
     args.shopId = AppInfo->GetString(BagKey::T_L_SHOP_ID);
     args.userId = AppInfo->GetString(BagKey::UserID);
@@ -313,12 +338,20 @@ void TfrmF_ChargeJC::btnOKClick()
         args.endDate = edtCHAREENDDATE->isNull() ? QDate() : edtCHAREENDDATE->value().toDate();
     QString error;
     if (!QryPkg->doSQL(ChargeJCExecText(args, result), error)) {
-        ShowError(QStringLiteral("计次充值失败，请联系管理员！"), QStringLiteral("错误"));
+        m_kept.keep(args.id, result, args.due);
+        ShowSaveFailure(QStringLiteral("计次充值失败，请联系管理员！"), QStringLiteral("错误"), result, error);
         return;
     }
+    m_kept.drop();
     ShowInfo(QStringLiteral("恭喜，计次充值成功！"), TipCaption);
+    afterSave(args.id);
+}
+
+// After the booked charge: the form closes once the receipt and the notices are out.
+void TfrmF_ChargeJC::afterSave(const QString &billId)
+{
     btnOK->setEnabled(false);
-    step->SendNotices(args.id, QStringLiteral("JCCZ"));
+    step->SendNotices(billId, QStringLiteral("JCCZ"));
     setModalResult(mrOk);
 }
 
@@ -326,6 +359,7 @@ void TfrmF_ChargeJC::FormClose(QObject *sender, bool &freeOnClose)
 {
     TfrmBaseFormStyle::FormClose(sender, freeOnClose);
     step->FormClose();
+    m_kept.drop();
 }
 
 void TfrmF_ChargeJC::FormKeyDown(QObject *sender, int &Key, Qt::KeyboardModifiers Shift)

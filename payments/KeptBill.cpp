@@ -1,0 +1,57 @@
+#include "payments/KeptBill.h"
+
+#include "foundation/AppVar.h"
+#include "foundation/DBPackage.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/SqlText.h"
+#include "payments/PaidFailure.h"
+
+void KeptBill::keep(const QString &billId, const CheckoutResult &result, Fen due)
+{
+    m_id = billId;
+    m_result = result;
+    m_due = due;
+}
+
+void KeptBill::drop()
+{
+    m_id.clear();
+    m_result = CheckoutResult();
+    m_due = 0;
+}
+
+KeptBill::Lookup KeptBill::lookUp(const QString &printView)
+{
+    // The print view is the receipt's: a booked bill has its row there, as its receipt needs.
+    QString error;
+    const bool read = CheckSqlName(printView)
+        && QryPkg->DBSQL(
+            QStringLiteral("select * from ") + printView + QStringLiteral(" where ID=") + QuotedStr(m_id), error);
+    if (!read) {
+        ShowError(QStringLiteral("无法确认上次结账是否已保存，请检查网络后重试！"), ErrorCaption);
+        return Lookup::Failed;
+    }
+    if (QryPkg->IsNull())
+        return Lookup::NotBooked;
+    ShowInfo(KeptBillBookedText(m_id), TipCaption);
+    drop();
+    return Lookup::Booked;
+}
+
+bool KeptBill::takesCheckout() const
+{
+    return !isKept() || MobilePaidLine(m_result).isEmpty();
+}
+
+bool KeptBill::acceptsDue(Fen due) const
+{
+    if (due == m_due)
+        return true;
+    ShowWarn(QStringLiteral("金额已变更，请恢复原单据后再结账！\n") + MobilePaidLine(m_result), TipCaption);
+    return false;
+}
+
+QString KeptBillBookedText(const QString &billId)
+{
+    return QStringLiteral("上次结账已成功保存，单据编号：") + billId;
+}
