@@ -220,32 +220,16 @@ void TfrmF_Charge::btnOKClick()
         return;
     // A charge whose save failed may have been booked all the same: it is looked up first,
     // and saved, when it must, under its own ID, so that the card is never credited twice.
-    if (m_kept.isKept()) {
-        const QString keptId = m_kept.id();
-        switch (m_kept.lookUp(member.print.PrintMod)) {
-        case KeptBill::Lookup::Failed:
-            return;
-        case KeptBill::Lookup::Booked:
-            afterSave(keptId);
-            return;
-        case KeptBill::Lookup::NotBooked:
-            break;
-        }
-    }
-    if (!passesChecks())
+    if (!m_kept.pressGoesOn(member.print.PrintMod, [this](const QString &id) { afterSave(id); }) || !passesChecks())
         return;
     // The checkout collects what the member pays; the gift costs him nothing.
+    const Fen paid = m_amounts.paid();
     CheckoutResult result;
-    if (m_kept.takesCheckout()) {
-        if (!member.RunCheckout(QStringLiteral("CZCZ"), FenToYuan(m_amounts.paid()), windowTitle(), result))
-            return;
-    } else {
-        // The wallet has taken the money of the kept press: that result is saved again.
-        if (!m_kept.acceptsDue(m_amounts.paid()))
-            return;
-        result = m_kept.result();
-    }
-    save(result);
+    const auto runCheckout = [this, paid](CheckoutResult &r) {
+        return member.RunCheckout(QStringLiteral("CZCZ"), FenToYuan(paid), windowTitle(), r);
+    };
+    if (m_kept.checkout(paid, runCheckout, result))
+        save(result);
 }
 
 void TfrmF_Charge::save(const CheckoutResult &result)

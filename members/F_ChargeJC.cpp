@@ -279,19 +279,8 @@ void TfrmF_ChargeJC::btnOKClick()
 {
     // A charge whose save failed may have been booked all the same: it is looked up first,
     // and saved, when it must, under its own ID, so that the uses are never credited twice.
-    if (m_kept.isKept()) {
-        const QString keptId = m_kept.id();
-        switch (m_kept.lookUp(step->print.PrintMod)) {
-        case KeptBill::Lookup::Failed:
-            return;
-        case KeptBill::Lookup::Booked:
-            afterSave(keptId);
-            return;
-        case KeptBill::Lookup::NotBooked:
-            break;
-        }
-    }
-    if (!step->RequireClient())
+    if (!m_kept.pressGoesOn(step->print.PrintMod, [this](const QString &id) { afterSave(id); })
+        || !step->RequireClient())
         return;
     if (quantity() < 1) {
         ShowWarn(QStringLiteral("请输入正确的次数！"), TipCaption);
@@ -315,15 +304,12 @@ void TfrmF_ChargeJC::btnOKClick()
         || !step->AcceptNoSalesman(QStringLiteral("JCCZ_YWY_HINT")))
         return;
     CheckoutResult result;
-    if (m_kept.takesCheckout()) {
-        if (!step->RunCheckout(QStringLiteral("JCCZ"), FenToYuan(args.due), windowTitle(), result))
-            return;
-    } else {
-        // The wallet has taken the money of the kept press: that result is saved again.
-        if (!m_kept.acceptsDue(args.due))
-            return;
-        result = m_kept.result();
-    }
+    const Fen due = args.due;
+    const auto runCheckout = [this, due](CheckoutResult &r) {
+        return step->RunCheckout(QStringLiteral("JCCZ"), FenToYuan(due), windowTitle(), r);
+    };
+    if (!m_kept.checkout(due, runCheckout, result))
+        return;
 
     args.id = m_kept.id();
     if (args.id.isEmpty())

@@ -57,18 +57,8 @@ void TfrmF_Cost::btnOKClick()
     PostLines();
     // A bill whose save failed may have been booked all the same: it is looked up first,
     // and saved, when it must, under its own ID.
-    if (m_kept.isKept() && !RoomMode()) {
-        const QString keptId = m_kept.id();
-        switch (m_kept.lookUp(PrintMod)) {
-        case KeptBill::Lookup::Failed:
-            return;
-        case KeptBill::Lookup::Booked:
-            AfterSave(keptId, false, false);
-            return;
-        case KeptBill::Lookup::NotBooked:
-            break;
-        }
-    }
+    if (!RoomMode() && !m_kept.pressGoesOn(PrintMod, [this](const QString &id) { AfterSave(id, false, false); }))
+        return;
     MemDataSet *lines = pDataD->qry;
     if (!member.RequireClient())
         return;
@@ -93,15 +83,12 @@ void TfrmF_Cost::btnOKClick()
     const bool room = RoomMode();
     const Fen due = YuanToFen(totalOf(edtCOSTAMT));
     CheckoutResult result;
-    if (room || m_kept.takesCheckout()) {
-        if (!member.RunCheckout(QStringLiteral("SPXF"), totalOf(edtCOSTAMT), windowTitle(), result))
-            return;
-    } else {
-        // The wallet has taken the money of the kept press: that result is saved again.
-        if (!m_kept.acceptsDue(due))
-            return;
-        result = m_kept.result();
-    }
+    const auto runCheckout = [this](CheckoutResult &r) {
+        return member.RunCheckout(QStringLiteral("SPXF"), totalOf(edtCOSTAMT), windowTitle(), r);
+    };
+    // A room bill is never kept.
+    if (room ? !runCheckout(result) : !m_kept.checkout(due, runCheckout, result))
+        return;
     const QString billId = !room && m_kept.isKept() ? m_kept.id() : newId();
     bool saved = false;
     if (room) {

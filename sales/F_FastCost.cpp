@@ -182,19 +182,8 @@ void TfrmF_FastCost::btnOKClick()
         return;
     // A bill whose save failed may have been booked all the same: it is looked up first,
     // and saved, when it must, under its own ID.
-    if (m_kept.isKept()) {
-        const QString keptId = m_kept.id();
-        switch (m_kept.lookUp(member.print.PrintMod)) {
-        case KeptBill::Lookup::Failed:
-            return;
-        case KeptBill::Lookup::Booked:
-            afterSave(keptId);
-            return;
-        case KeptBill::Lookup::NotBooked:
-            break;
-        }
-    }
-    if (!member.RequireClient())
+    if (!m_kept.pressGoesOn(member.print.PrintMod, [this](const QString &id) { afterSave(id); })
+        || !member.RequireClient())
         return;
     const Fen typed = amount();
     if (typed <= 0) {
@@ -212,15 +201,10 @@ void TfrmF_FastCost::btnOKClick()
             : memberRate();
     const double due = FastCostDue(typed, discounted, rate);
     CheckoutResult result;
-    if (m_kept.takesCheckout()) {
-        if (!member.RunCheckout(QStringLiteral("KSXF"), due, windowTitle(), result))
-            return;
-    } else {
-        // The wallet has taken the money of the kept press: that result is saved again.
-        if (!m_kept.acceptsDue(YuanToFen(due)))
-            return;
-        result = m_kept.result();
-    }
+    const auto runCheckout
+        = [this, due](CheckoutResult &r) { return member.RunCheckout(QStringLiteral("KSXF"), due, windowTitle(), r); };
+    if (!m_kept.checkout(YuanToFen(due), runCheckout, result))
+        return;
 
     FastCostBill bill;
     bill.id = m_kept.id();

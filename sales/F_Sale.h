@@ -211,6 +211,8 @@ private:
     bool SelectSalesman(const QPoint &at, const QString &current, QString &id, QString &name, bool &cleared);
     void OpenDeposit(const QString &modalType, const QString &formClass);
     QString BusinessTitle() const;
+    // The checkout dialog for the sale's member and amount due; true when confirmed.
+    bool RunCheckout(double due, CheckoutResult &result);
     bool SaveSale(const QString &billId, const CheckoutResult &result);
     // After a booked bill; announce false when the kept bill's look-up found it and said so.
     void AfterSave(const QString &billId, bool announce);

@@ -42,18 +42,8 @@ void TfrmF_Sale::JieZhang()
 {
     // A bill whose save failed may have been booked all the same: it is looked up first,
     // and saved, when it must, under its own ID, so that no sale is taken twice.
-    if (m_kept.isKept() && !RoomMode()) {
-        const QString keptId = m_kept.id();
-        switch (m_kept.lookUp(PrintMod)) {
-        case KeptBill::Lookup::Failed:
-            return;
-        case KeptBill::Lookup::Booked:
-            AfterSave(keptId, false);
-            return;
-        case KeptBill::Lookup::NotBooked:
-            break;
-        }
-    }
+    if (!RoomMode() && !m_kept.pressGoesOn(PrintMod, [this](const QString &id) { AfterSave(id, false); }))
+        return;
     MemDataSet *lines = pDataD->qry;
     if (!pClient->qry->isActive() || pClient->IsNull()) {
         ShowWarnMsg(QStringLiteral("请先读卡！"));
@@ -88,25 +78,10 @@ void TfrmF_Sale::JieZhang()
 
     const double due = Total4ToDouble(LinesTotal4(lines));
     CheckoutResult result;
-    if (m_kept.takesCheckout() || RoomMode()) {
-        Params->Insert(BagKey::ClientID, ClientID());
-        Params->Insert(QStringLiteral("ClientCode"), pClient->GetStr(QStringLiteral("CODE")));
-        Params->Insert(BagKey::ClientName, pClient->GetStr(QStringLiteral("NAME")));
-        Params->Insert(QStringLiteral("JF"), qint64(std::trunc(pClient->GetFloat(QStringLiteral("JF")))));
-        Params->Insert(QStringLiteral("AMT"), pClient->GetFloat(QStringLiteral("AMT")));
-        Params->Insert(QStringLiteral("ClientPassword"), pClient->GetStr(QStringLiteral("Password")));
-        Params->Insert(QStringLiteral("CostAmt"), due);
-        Params->Insert(QStringLiteral("CallType"), QStringLiteral("SPXF"));
-        Params->Insert(QStringLiteral("Title"), BusinessTitle());
-        if (!ShowModalByName(QStringLiteral("TfrmF_CostCash_Sale")) || Params->GetInteger(BagKey::ModalResult) != mrOk)
-            return;
-        result = CheckoutResult::readFrom(*Params);
-    } else {
-        // The wallet has taken the money of the kept press: that result is saved again.
-        if (!m_kept.acceptsDue(YuanToFen(due)))
-            return;
-        result = m_kept.result();
-    }
+    const auto runCheckout = [this, due](CheckoutResult &r) { return RunCheckout(due, r); };
+    // A room bill reads its checkout from Params and is never kept.
+    if (RoomMode() ? !runCheckout(result) : !m_kept.checkout(YuanToFen(due), runCheckout, result))
+        return;
 
     QString billId = m_kept.isKept() ? m_kept.id() : QString();
     if (billId.isEmpty())
@@ -122,6 +97,23 @@ void TfrmF_Sale::JieZhang()
     }
     m_kept.drop();
     AfterSave(billId, true);
+}
+
+bool TfrmF_Sale::RunCheckout(double due, CheckoutResult &result)
+{
+    Params->Insert(BagKey::ClientID, ClientID());
+    Params->Insert(QStringLiteral("ClientCode"), pClient->GetStr(QStringLiteral("CODE")));
+    Params->Insert(BagKey::ClientName, pClient->GetStr(QStringLiteral("NAME")));
+    Params->Insert(QStringLiteral("JF"), qint64(std::trunc(pClient->GetFloat(QStringLiteral("JF")))));
+    Params->Insert(QStringLiteral("AMT"), pClient->GetFloat(QStringLiteral("AMT")));
+    Params->Insert(QStringLiteral("ClientPassword"), pClient->GetStr(QStringLiteral("Password")));
+    Params->Insert(QStringLiteral("CostAmt"), due);
+    Params->Insert(QStringLiteral("CallType"), QStringLiteral("SPXF"));
+    Params->Insert(QStringLiteral("Title"), BusinessTitle());
+    if (!ShowModalByName(QStringLiteral("TfrmF_CostCash_Sale")) || Params->GetInteger(BagKey::ModalResult) != mrOk)
+        return false;
+    result = CheckoutResult::readFrom(*Params);
+    return true;
 }
 
 bool TfrmF_Sale::SaveSale(const QString &billId, const CheckoutResult &result)
