@@ -380,6 +380,8 @@ TEST_P(KeptBillScenarioTest, RefusedSaveIsSavedOnceUnderTheSameIdOnTheNextPress)
 {
     const QString id = refused();
     ASSERT_FALSE(id.isEmpty());
+    // The operator changes the bill before trying again: it is still that bill.
+    window().changeDue(form);
     sql.clearTexts();
     press();
     const QStringList texts = sql.plainTexts();
