@@ -137,7 +137,11 @@ private:
     void LoadHangup(const QString &hangupId);
     void SetRoom();
     void LoadRoomData();
+    // False, after the box, while the room's stored bill could not be read: a save or a
+    // check-out would write over the guests' goods.
+    bool RoomBillRead();
 
     LineEditWatch *m_watch = nullptr;
     bool m_shown = false;
+    bool m_roomBillUnread = false;
 };

@@ -38,6 +38,8 @@ QString TfrmF_Sale::BusinessTitle() const
 
 void TfrmF_Sale::JieZhang()
 {
+    if (RoomMode() && !RoomBillRead())
+        return;
     MemDataSet *lines = pDataD->qry;
     if (!pClient->qry->isActive() || pClient->IsNull()) {
         ShowWarnMsg(QStringLiteral("请先读卡！"));
