@@ -1,5 +1,6 @@
 #include "members/F_Charge.h"
 
+#include "payments/CheckoutTails.h"
 #include "payments/PaidFailure.h"
 
 #include "controls/LineEdit.h"
@@ -226,6 +227,7 @@ void TfrmF_Charge::btnOKClick()
     const Fen paid = m_amounts.paid();
     CheckoutResult result;
     const auto runCheckout = [this, paid](CheckoutResult &r) {
+        TellCheckoutTenders(*Params, ProbeChargeProcedure().trade);
         return member.RunCheckout(QStringLiteral("CZCZ"), FenToYuan(paid), windowTitle(), r);
     };
     if (m_kept.checkout(paid, runCheckout, result))

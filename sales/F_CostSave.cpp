@@ -11,6 +11,7 @@
 #include "foundation/OpLog.h"
 #include "foundation/OrderedID.h"
 #include "foundation/SqlText.h"
+#include "payments/CheckoutTails.h"
 #include "payments/PaidFailure.h"
 #include "sales/LineEditWatch.h"
 #include "sales/SaleCheckout.h"
@@ -85,7 +86,9 @@ void TfrmF_Cost::btnOKClick()
     const bool room = RoomMode();
     const Fen due = YuanToFen(totalOf(edtCOSTAMT));
     CheckoutResult result;
-    const auto runCheckout = [this](CheckoutResult &r) {
+    const auto runCheckout = [this, room](CheckoutResult &r) {
+        TellCheckoutTenders(
+            *Params, room || ColumnExists(QStringLiteral("PRO_SAVECOSTGOODSAMT"), QStringLiteral("@TRADENO")));
         return member.RunCheckout(QStringLiteral("SPXF"), totalOf(edtCOSTAMT), windowTitle(), r);
     };
     // A room bill is never kept.
@@ -106,7 +109,7 @@ void TfrmF_Cost::btnOKClick()
         SysSQLArgs->Insert(QStringLiteral("REMARK"), edtREMARK->text());
         PutCheckoutArgs(*Params, *SysSQLArgs);
         SysSQLArgs->Insert(QStringLiteral("ROOMID"), Params->GetString(QStringLiteral("RoomID")));
-        saved = RunSysSQLCheck(this, *SysSQLArgs, false);
+        saved = RunCheckoutSysSQL(this, *SysSQLArgs, result);
     } else {
         SaleBill bill;
         bill.billId = billId;

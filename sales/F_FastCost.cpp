@@ -9,6 +9,7 @@
 #include "foundation/OrderedID.h"
 #include "foundation/ShopLookups.h"
 #include "foundation/SqlText.h"
+#include "payments/CheckoutTails.h"
 #include "payments/PaidFailure.h"
 
 #include <QGridLayout>
@@ -201,8 +202,10 @@ void TfrmF_FastCost::btnOKClick()
             : memberRate();
     const double due = FastCostDue(typed, discounted, rate);
     CheckoutResult result;
-    const auto runCheckout
-        = [this, due](CheckoutResult &r) { return member.RunCheckout(QStringLiteral("KSXF"), due, windowTitle(), r); };
+    const auto runCheckout = [this, due](CheckoutResult &r) {
+        TellCheckoutTenders(*Params, ColumnExists(QStringLiteral("PRO_SAVECOSTAMT"), QStringLiteral("@TRADENO")));
+        return member.RunCheckout(QStringLiteral("KSXF"), due, windowTitle(), r);
+    };
     if (!m_kept.checkout(YuanToFen(due), runCheckout, result))
         return;
 

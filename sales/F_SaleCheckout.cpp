@@ -4,6 +4,7 @@
 
 #include "foundation/AppVar.h"
 #include "foundation/BagKeys.h"
+#include "foundation/DBProbe.h"
 #include "foundation/FormOpen.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/OpLog.h"
@@ -112,6 +113,7 @@ bool TfrmF_Sale::RunCheckout(double due, CheckoutResult &result)
     Params->Insert(QStringLiteral("CostAmt"), due);
     Params->Insert(QStringLiteral("CallType"), QStringLiteral("SPXF"));
     Params->Insert(QStringLiteral("Title"), BusinessTitle());
+    TellCheckoutTenders(*Params, RoomMode() || ColumnExists(SaleSaveProcedure, QStringLiteral("@TRADENO")));
     if (!ShowModalByName(QStringLiteral("TfrmF_CostCash_Sale")) || Params->GetInteger(BagKey::ModalResult) != mrOk)
         return false;
     result = CheckoutResult::readFrom(*Params);
