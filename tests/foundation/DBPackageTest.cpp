@@ -63,8 +63,11 @@ TEST_F(DBPkgTest, FailureGivesTheDatabaseTextAndOneLogLine)
     const QStringList parts = lines[0].split('\t');
     ASSERT_EQ(parts.size(), 3) << lines[0].toStdString();
     EXPECT_EQ(parts[2], "Invalid object name 'T_MISSING'.");
-    // The failed select left the rows and the SQL of the last good one.
-    EXPECT_EQ(pkg.qry->recordCount(), 2);
+    // The failed select left no rows to act on, and the SQL of the last good one for Refresh.
+    EXPECT_FALSE(pkg.qry->isActive());
+    EXPECT_EQ(pkg.qry->recordCount(), 0);
+    EXPECT_TRUE(pkg.IsNull());
+    EXPECT_EQ(pkg.GetStr("NAME"), "");
     EXPECT_EQ(pkg.SelfSQL, "select ID, NAME, QTY from T_A");
     sql.clearTexts();
     pkg.Refresh();

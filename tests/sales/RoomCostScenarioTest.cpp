@@ -247,6 +247,43 @@ TEST_F(RoomCostScenarioTest, ARoomInUseIsContinuedWithItsStoredBillAndCheckedOut
         << "the room window closed whatever COSTNOTEXIT says, and the board reloaded";
 }
 
+// The parked bill of a room in use cannot be read: the window says so once, and 保存 and 结账
+// refuse with the same text and send nothing, so the stored goods are not written over.
+TEST_F(RoomCostScenarioTest, AnUnreadRoomBillIsNeitherSavedOverNorCheckedOut)
+{
+    const char *const reads[] = {
+        "select * from T_L_COST_HANGUP where ID='L2'",
+        "select * from T_L_COSTD_HANGUP where MID='L2'",
+    };
+    TfrmF_RoomCost *board = openBoard();
+    ASSERT_TRUE(board);
+    for (const char *read : reads) {
+        SCOPED_TRACE(read);
+        sql.on(QString::fromUtf8(read)).error(QStringLiteral("连接中断")).times(1);
+        boxes.clear();
+        QStringList atOpen;
+        RunOnNextModal([&](QWidget *window) {
+            auto *sale = qobject_cast<TfrmF_Sale *>(window);
+            ASSERT_TRUE(sale);
+            for (const auto &m : boxes.messages())
+                atOpen << m.text;
+            sale->btnSaveRoom->click();
+            sale->btnJieZhang->click();
+            sale->setModalResult(mrCancel);
+        });
+        click(board, 1, "lblNAME");
+        EXPECT_EQ(atOpen, QStringList {ReadFailMsg});
+        ASSERT_EQ(boxes.count(), 3);
+        for (const auto &m : boxes.messages()) {
+            EXPECT_EQ(m.text, ReadFailMsg);
+            EXPECT_EQ(m.kind, platform::MessageKind::Error);
+        }
+        EXPECT_TRUE(calls("PRO_USR_ROOM_GOODSCOST").isEmpty());
+        EXPECT_TRUE(calls("PRO_SAVECOSTGOODSAMT_ROOM").isEmpty());
+        EXPECT_EQ(forms.count("TfrmF_CostCash_Sale"), 0);
+    }
+}
+
 // A room check-out whose save fails after the checkout took Alipay money: the failure
 // box names the payment, so the cashier does not take it again, and ErrorLog.txt has it
 // with the server's text. Both room check-outs, refused and failed alike.
