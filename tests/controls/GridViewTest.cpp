@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -564,6 +565,29 @@ TEST_F(GridViewTest, MasterRowOpensIntoItsDetailRows)
     grid->setAllMastersExpanded(false);
     EXPECT_EQ(grid->model()->rowCount(), 2);
     EXPECT_FALSE(grid->detailGrid(0));
+}
+
+// A grid shown as a window of its own (a pop-up, say) closes and is deleted with a master
+// row open: its children signal while they go, and the grid must not answer them then.
+// Built with the sanitizers, a slot run on the half-destroyed grid fails the case.
+TEST(GridViewTeardown, AShownGridWithAnOpenMasterRowClosesAndGoes)
+{
+    auto bills = makeDataSet({{"BILLID", FieldType::String}}, {{"B1"}, {"B2"}});
+    auto lines = makeDataSet({{"BILLID", FieldType::String}, {"GOODS", FieldType::String}}, {{"B1", "茶"}});
+    auto *grid = new GridView;
+    grid->setDataSet(bills.get());
+    grid->addColumn(col("BILLID"));
+    grid->setDetail(lines.get(), QStringLiteral("BILLID"), QStringLiteral("BILLID"), {col("GOODS")});
+    grid->resize(400, 300);
+    grid->show();
+    grid->setMasterExpanded(0, true);
+    const QPointer<GridView> detail = grid->detailGrid(0);
+    ASSERT_TRUE(detail);
+    EXPECT_TRUE(detail->isVisible());
+
+    grid->close();
+    delete grid;
+    EXPECT_FALSE(detail) << "the detail grid goes with its master";
 }
 
 } // namespace
