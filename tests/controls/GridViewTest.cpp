@@ -567,15 +567,17 @@ TEST_F(GridViewTest, MasterRowOpensIntoItsDetailRows)
     EXPECT_FALSE(grid->detailGrid(0));
 }
 
-// A grid shown as a window of its own (a pop-up, say) closes and is deleted with a master
-// row open: its children signal while they go, and the grid must not answer them then.
-// Built with the sanitizers, a slot run on the half-destroyed grid fails the case.
-TEST(GridViewTeardown, AShownGridWithAnOpenMasterRowClosesAndGoes)
+// A grid shown as a window of its own (a pop-up, say) is deleted while it shows, with a
+// master row open: its children signal as they are hidden and deleted, and the grid must
+// not answer them then. Built with the sanitizers, a slot run on the half-destroyed grid
+// fails the case.
+TEST(GridViewTeardown, AShownGridWithAnOpenMasterRowIsDeleted)
 {
     auto bills = makeDataSet({{"BILLID", FieldType::String}}, {{"B1"}, {"B2"}});
     auto lines = makeDataSet({{"BILLID", FieldType::String}, {"GOODS", FieldType::String}}, {{"B1", "茶"}});
+    platform::DataSource source(bills.get());
     auto *grid = new GridView;
-    grid->setDataSet(bills.get());
+    grid->setDataSource(&source);
     grid->addColumn(col("BILLID"));
     grid->setDetail(lines.get(), QStringLiteral("BILLID"), QStringLiteral("BILLID"), {col("GOODS")});
     grid->resize(400, 300);
@@ -585,7 +587,6 @@ TEST(GridViewTeardown, AShownGridWithAnOpenMasterRowClosesAndGoes)
     ASSERT_TRUE(detail);
     EXPECT_TRUE(detail->isVisible());
 
-    grid->close();
     delete grid;
     EXPECT_FALSE(detail) << "the detail grid goes with its master";
 }
