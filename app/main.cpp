@@ -8,6 +8,7 @@
 #include "platform/FormRegistry.h"
 #include "platform/QtTranslations.h"
 #include "platform/SingleInstance.h"
+#include "platform/TimeZonePin.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -37,6 +38,8 @@ int runMainWindow(QApplication &app)
 
 int main(int argc, char **argv)
 {
+    // First of all, before any thread: every local-time conversion then reads the zone once.
+    platform::PinSystemTimeZone();
     RegisterProgramForms();
     MaskFloatingPointExceptions();
     platform::OpenInstanceBlock();

@@ -88,8 +88,11 @@ void TfrmBalanceTransfer::begin()
 
 void TfrmBalanceTransfer::showInfo()
 {
-    if (!member.HasClient())
+    // A card read that found no member shows nothing of the one read before.
+    if (!member.HasClient()) {
+        lblInfo->clear();
         return;
+    }
     const AdjustmentFigures figures(m_setup.unit);
     const double value = member.pClient->GetFloat(QString::fromLatin1(m_setup.column));
     const qint64 figure = m_setup.unit == AdjustmentFigures::Money ? YuanToFen(value) : qint64(std::llround(value));
@@ -135,7 +138,10 @@ bool TfrmBalanceTransfer::passesChecks()
     // looks the code up first: the money goes to the member whose code the box shows.
     if (!m_lookedUp || m_lookedUpCode != edtIN->text())
         LookUpTarget();
-    if (member.ClientCode().toUpper() == edtIN->text().toUpper()) {
+    // The code box may name the member himself in another spelling ("8001 " finds 8001):
+    // the member found decides as well as the code typed.
+    if (member.ClientCode().toUpper() == edtIN->text().toUpper()
+        || (!m_targetId.isEmpty() && m_targetId.compare(member.ClientID(), Qt::CaseInsensitive) == 0)) {
         ShowWarn(QStringLiteral("转入转出卡号不能相同！"), TipCaption);
         edtIN->setFocus();
         return false;

@@ -52,19 +52,36 @@ QString PackageLineRefusal(const MemDataSet &lines)
     return {};
 }
 
-QString CountGoodShopBatch(const QString &goodsId, const MemDataSet &shops)
+QStringList CountGoodShopStatements(const QString &goodsId, const MemDataSet &shops)
 {
-    QString batch
-        = QStringLiteral("SET XACT_ABORT ON; BEGIN TRAN; delete from T_L_GOODS_JC_SHOP where T_L_GOODS_JC_ID=")
-        + QuotedStr(goodsId);
+    QStringList statements {
+        QStringLiteral("delete from T_L_GOODS_JC_SHOP where T_L_GOODS_JC_ID=") + QuotedStr(goodsId)};
     for (int row = 0; row < shops.recordCount(); ++row) {
-        batch += QStringLiteral(
-                     " insert into T_L_GOODS_JC_SHOP(ID, T_L_GOODS_JC_ID, T_L_SHOP_ID, SHOW, JF) values(newid(),")
-            + QuotedStr(text(shops, row, "T_L_GOODS_JC_ID")) + QLatin1Char(',')
-            + QuotedStr(text(shops, row, "T_L_SHOP_ID")) + QLatin1Char(',') + QString::number(whole(shops, row, "SHOW"))
-            + QLatin1Char(',') + QString::number(whole(shops, row, "JF")) + QLatin1Char(')');
+        statements << QStringLiteral(
+                          "insert into T_L_GOODS_JC_SHOP(ID, T_L_GOODS_JC_ID, T_L_SHOP_ID, SHOW, JF) values(newid(),")
+                + QuotedStr(text(shops, row, "T_L_GOODS_JC_ID")) + QLatin1Char(',')
+                + QuotedStr(text(shops, row, "T_L_SHOP_ID")) + QLatin1Char(',')
+                + QString::number(whole(shops, row, "SHOW")) + QLatin1Char(',')
+                + QString::number(whole(shops, row, "JF")) + QLatin1Char(')');
     }
-    return batch + QStringLiteral("; COMMIT");
+    return statements;
+}
+
+bool SaveInOneTransaction(const QList<QPair<DBPkg *, QString>> &sets, const QStringList &further, QString *error)
+{
+    QStringList statements;
+    for (const auto &[pkg, table] : sets) {
+        QStringList part;
+        if (!pkg->GetSaveSQL(table, QStringLiteral("ID"), part, *error))
+            return false;
+        statements += part;
+    }
+    statements += further;
+    if (!statements.isEmpty() && !QryPkg->doSQL(TransactionBatch(statements), *error))
+        return false;
+    for (const auto &set : sets)
+        set.first->qry->mergeChangeLog();
+    return true;
 }
 
 QString RecordID(DBPkg *pData)

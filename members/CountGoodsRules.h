@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 
 class DBPkg;
 class TfrmBaseEdit;
@@ -21,9 +24,15 @@ QString CountRuleRefusal(const platform::MemDataSet &rules);
 QString PackageLineRefusal(const platform::MemDataSet &lines);
 
 // The delete of the good's shop rows and one insert per row of shops (fields
-// T_L_GOODS_JC_ID, T_L_SHOP_ID, SHOW, JF; SHOW and JF as whole numbers, empty as 0), as
-// one transaction in one text: a failed insert must not leave the good without its shops.
-QString CountGoodShopBatch(const QString &goodsId, const platform::MemDataSet &shops);
+// T_L_GOODS_JC_ID, T_L_SHOP_ID, SHOW, JF; SHOW and JF as whole numbers, empty as 0), for
+// the transaction of the good's save.
+QStringList CountGoodShopStatements(const QString &goodsId, const platform::MemDataSet &shops);
+
+// The change logs of the sets (each saved to its table by key ID), then the further
+// statements, as one transaction in one text: a refused rule must not leave the good saved
+// without its rules. The logs are merged only once it went through, so that a failed save
+// leaves the editor as it was and a second save sends the same rows. False with *error.
+bool SaveInOneTransaction(const QList<QPair<DBPkg *, QString>> &sets, const QStringList &further, QString *error);
 
 // The ID of the record pData holds; empty without one.
 QString RecordID(DBPkg *pData);

@@ -75,6 +75,8 @@ void TfrmF_ChangeShop::btnReadCardClick()
 {
     if (member.ReadCard())
         showMember();
+    else if (!member.HasClient())
+        edtOLD->clear(); // the card was read but found no member: no shop of the one before
 }
 
 void TfrmF_ChangeShop::btnOKClick()

@@ -207,11 +207,46 @@ void TfrmF_JFDH::CallSum()
     edtDHJF->setText(QString::number(totalPoints()));
 }
 
+// A quantity typed into the grid that is no whole number of at least 1: the line goes
+// back to the quantity it held, so a negative figure can never credit the member.
+bool TfrmF_JFDH::quantityRefused(int row)
+{
+    MemDataSet *rows = pDataD->qry;
+    const QString lineId = rows->valueAt(row, rows->findField(QStringLiteral("ID"))).toString();
+    qint64 qty = 0;
+    if (JFDHQuantity(rows->valueAt(row, rows->findField(QStringLiteral("QTY"))), &qty)) {
+        m_acceptedQty.insert(lineId, qty);
+        return false;
+    }
+    if (rows->state() != platform::DataSetState::Browse)
+        return true;
+    m_writing = true;
+    const int was = rows->recNo();
+    rows->setRecNo(row);
+    rows->edit();
+    rows->setValue(QStringLiteral("QTY"), m_acceptedQty.value(lineId, 1));
+    rows->post();
+    rows->setRecNo(was);
+    m_writing = false;
+    // The box waits until the grid has finished its edit; a confirm shows it at once.
+    m_qtyWarnPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!m_qtyWarnPending)
+                return;
+            m_qtyWarnPending = false;
+            ShowWarn(QStringLiteral("请输入正确的数量！"), TipCaption);
+        },
+        Qt::QueuedConnection);
+    return true;
+}
+
 // A quantity edited in the grid: the line's points follow it.
 void TfrmF_JFDH::lineChanged(int row)
 {
     MemDataSet *rows = pDataD->qry;
-    if (!m_writing && row >= 0 && row < rows->recordCount()) {
+    if (!m_writing && row >= 0 && row < rows->recordCount() && !quantityRefused(row)) {
         const qint64 dhjf = jfdhWhole(rows->valueAt(row, rows->findField(QStringLiteral("DHJF"))));
         const qint64 qty = jfdhWhole(rows->valueAt(row, rows->findField(QStringLiteral("QTY"))));
         const int jf = rows->findField(QStringLiteral("JF"));
@@ -241,9 +276,12 @@ bool TfrmF_JFDH::AddGoods(const QString &goodsId)
     m_writing = true;
     if (rows->locate(QStringLiteral("T_L_GOODS_ID"), id)) {
         rows->edit();
-        const qint64 qty = jfdhWhole(rows->value(QStringLiteral("QTY"))) + 1;
+        const qint64 qty = m_acceptedQty.value(rows->value(QStringLiteral("ID")).toString(),
+                               jfdhWhole(rows->value(QStringLiteral("QTY"))))
+            + 1;
         rows->setValue(QStringLiteral("QTY"), qty);
         rows->setValue(QStringLiteral("JF"), jfdhWhole(rows->value(QStringLiteral("DHJF"))) * qty);
+        m_acceptedQty.insert(rows->value(QStringLiteral("ID")).toString(), qty);
     } else {
         QString lineId;
         NewOrderedID(lineId);
@@ -253,6 +291,7 @@ bool TfrmF_JFDH::AddGoods(const QString &goodsId)
         rows->setValue(QStringLiteral("QTY"), 1);
         rows->setValue(QStringLiteral("DHJF"), dhjf);
         rows->setValue(QStringLiteral("JF"), dhjf);
+        m_acceptedQty.insert(lineId, 1);
     }
     rows->post();
     m_writing = false;
@@ -320,6 +359,7 @@ void TfrmF_JFDH::btnEditQtyClick()
         rows->edit();
         rows->setValue(QStringLiteral("QTY"), qty);
         rows->setValue(QStringLiteral("JF"), jfdhWhole(rows->value(QStringLiteral("DHJF"))) * qty);
+        m_acceptedQty.insert(rows->value(QStringLiteral("ID")).toString(), qty);
         rows->post();
         m_writing = false;
     }
@@ -388,12 +428,20 @@ void TfrmF_JFDH::btnOKClick()
     if (rows->isActive() && rows->state() != platform::DataSetState::Browse)
         rows->post();
     CallSum();
+    if (m_qtyWarnPending) {
+        // The quantity still being typed was refused: the operator sees why nothing is saved.
+        m_qtyWarnPending = false;
+        ShowWarn(QStringLiteral("请输入正确的数量！"), TipCaption);
+        return;
+    }
     if (!member.RequireClient())
         return;
     if (lines().isEmpty()) {
         ShowWarn(QStringLiteral("请输入需兑换商品！"), TipCaption);
         return;
     }
+    if (!quantitiesAccepted())
+        return;
     if (totalPoints() > jfdhWhole(member.pClient->qry->value(QStringLiteral("JF")))) {
         ShowWarn(QStringLiteral("会员积分不足，不能兑换！"), TipCaption);
         return;
@@ -401,6 +449,22 @@ void TfrmF_JFDH::btnOKClick()
     if (!member.CheckState() || !stockAllows() || !passwordAccepted())
         return;
     save();
+}
+
+// Every line's quantity a whole number of at least 1, read as it stands: a decimal
+// figure is refused rather than rounded into the batch.
+bool TfrmF_JFDH::quantitiesAccepted()
+{
+    const MemDataSet *rows = pDataD->qry;
+    const int qtyField = rows->findField(QStringLiteral("QTY"));
+    for (int row = 0; row < rows->recordCount(); ++row) {
+        qint64 qty = 0;
+        if (!JFDHQuantity(rows->valueAt(row, qtyField), &qty)) {
+            ShowWarn(QStringLiteral("请输入正确的数量！"), TipCaption);
+            return false;
+        }
+    }
+    return true;
 }
 
 void TfrmF_JFDH::save()

@@ -4,6 +4,8 @@
 #include "members/JFDHText.h"
 #include "members/MemberStep.h"
 
+#include <QHash>
+
 class DBPkg;
 class QAction;
 class QLineEdit;
@@ -69,6 +71,12 @@ private:
     bool stockAllows();
     bool passwordAccepted();
     void save();
+    bool quantityRefused(int row);
+    bool quantitiesAccepted();
 
     bool m_writing = false;
+    // The quantity each line (by its ID) last held: a refused grid edit goes back to it.
+    QHash<QString, qint64> m_acceptedQty;
+    // A grid edit was refused and its warning is not shown yet.
+    bool m_qtyWarnPending = false;
 };

@@ -12,6 +12,7 @@
 #include "foundation/SqlText.h"
 #include "members/CardOpButtons.h"
 #include "members/CardOpsText.h"
+#include "platform/MemDataSet.h"
 #include "reports/ParvelReportStyle.h"
 
 #include <QCheckBox>
@@ -118,8 +119,19 @@ void TfrmF_T_L_BACK::showDeposit()
 
 void TfrmF_T_L_BACK::btnReadCardClick()
 {
-    if (member.ReadCard())
+    if (member.ReadCard()) {
         showMember();
+        return;
+    }
+    // The card was read but no member came back (a cancelled dialog keeps the member):
+    // nothing of the member before may stay on screen as money to refund.
+    if (!member.HasClient()) {
+        edtBACK->setValue(platform::Value::null());
+        m_deposit = 0;
+        showDeposit();
+        if (platform::MemDataSet *balances = pDataJC->GetDS())
+            balances->clear();
+    }
 }
 
 void TfrmF_T_L_BACK::btnOKClick()

@@ -273,9 +273,8 @@ bool TfrmF_T_L_GOODS_JC::saveAll(bool shopRows)
 {
     SetValue();
     QString error;
-    if (!pData->SaveData(ModName, QStringLiteral("ID"), error)
-        || !pData1->SaveData(ModName + QStringLiteral("_DETAIL"), QStringLiteral("ID"), error)
-        || (shopRows && !QryPkg->doSQL(CountGoodShopBatch(masterId(), *dxmShop), error))) {
+    const QStringList shops = shopRows ? CountGoodShopStatements(masterId(), *dxmShop) : QStringList();
+    if (!SaveInOneTransaction({{pData, ModName}, {pData1, ModName + QStringLiteral("_DETAIL")}}, shops, &error)) {
         LastErrMsg = error;
         AddLogLine(ErrorLogFile, error);
         return false;

@@ -185,8 +185,7 @@ void TfrmF_T_L_GOODS_JC_TC::btnSaveClick()
     }
     SetValue();
     QString error;
-    if (!pData->SaveData(ModName, QStringLiteral("ID"), error)
-        || !pData1->SaveData(ModName + QStringLiteral("_DETAIL"), QStringLiteral("ID"), error)) {
+    if (!SaveInOneTransaction({{pData, ModName}, {pData1, ModName + QStringLiteral("_DETAIL")}}, {}, &error)) {
         LastErrMsg = error;
         WriteLogFile(ErrorLogFile, error);
         ShowError(QStringLiteral("数据保存失败，请联系管理员"), QStringLiteral("错误"));

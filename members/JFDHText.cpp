@@ -2,6 +2,24 @@
 
 #include "foundation/SqlText.h"
 
+#include <cmath>
+
+bool JFDHQuantity(const platform::Value &value, qint64 *qty)
+{
+    if (!value.hasValue())
+        return false;
+    bool ok = false;
+    const double raw = value.toDouble(&ok);
+    if (!ok || !std::isfinite(raw))
+        return false;
+    // The binary noise past 15 digits is no part of what was typed.
+    const double reading = QString::number(raw, 'g', 15).toDouble();
+    if (reading < 1 || reading >= 1e15 || reading != std::trunc(reading))
+        return false;
+    *qty = qint64(reading);
+    return true;
+}
+
 QString JFDHGoodsSearchSql(const QString &text)
 {
     // The text is quoted once and its quotes kept in each like pattern.

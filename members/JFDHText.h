@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FieldValue.h"
+
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -17,6 +19,11 @@ struct JFDHLine
     qint64 qty = 0;
     qint64 points() const { return dhjf * qty; }
 };
+
+// A line's quantity as the redemption takes it: a whole number of at least 1 by its
+// 15-significant-digit decimal reading (2.0000000000000004 is 2; 2.5, 0 and -3 are refused,
+// as is an empty cell). False leaves *qty as it was.
+bool JFDHQuantity(const platform::Value &value, qint64 *qty);
 
 // The goods that may be redeemed whose code, name, bar code or name initials contain text.
 QString JFDHGoodsSearchSql(const QString &text);

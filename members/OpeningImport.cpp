@@ -1,5 +1,6 @@
 #include "members/OpeningImport.h"
 
+#include "controls/DisplayFormat.h"
 #include "foundation/ExportTable.h"
 #include "foundation/ExportWriters.h"
 #include "foundation/MoneyRound.h"
@@ -8,6 +9,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
 
 QStringList OpeningImportTitles(OpeningKind kind)
 {
@@ -38,21 +44,61 @@ SheetCheck CheckImportSheet(OpeningKind kind, const platform::WorkbookSheet &she
     return SheetCheck::Ok;
 }
 
+namespace {
+
+// The decimal a cell stands for: a number by its 15 significant digits, a text as typed
+// (thousands separators dropped). Empty for anything else, and for a number beyond 15
+// whole digits, whose last digits a workbook no longer keeps.
+QString cellDecimal(const platform::WorkbookCell &cell)
+{
+    if (cell.kind == platform::WorkbookCell::Kind::Number)
+        return std::isfinite(cell.number) && std::fabs(cell.number) < 1e15 ? controls::plainNumberText(cell.number)
+                                                                           : QString();
+    if (cell.kind != platform::WorkbookCell::Kind::Text)
+        return QString();
+    QString text = cell.text.trimmed();
+    text.remove(QLatin1Char(','));
+    return text;
+}
+
+} // namespace
+
 bool ImportCellValue(OpeningKind kind, const platform::WorkbookCell &cell, qint64 *value)
 {
-    Fen fen = 0;
-    if (cell.kind == platform::WorkbookCell::Kind::Number)
-        fen = YuanToFen(cell.number);
-    else if (cell.kind != platform::WorkbookCell::Kind::Text || !TextToFen(cell.text, &fen))
-        return false;
+    const QString decimal = cellDecimal(cell);
     if (kind == OpeningKind::Amount) {
+        Fen fen = 0;
+        if (!TextToFen(decimal, &fen) || fen >= kImportFenLimit || fen <= -kImportFenLimit)
+            return false;
         *value = fen;
         return true;
     }
-    if (fen % 100 != 0)
+    // Points and uses are whole: 12.001 is refused, 12.000 is 12.
+    static const QRegularExpression whole(QStringLiteral("^([+-]?[0-9]{1,15})(?:\\.0*)?$"));
+    const QRegularExpressionMatch match = whole.match(decimal);
+    if (!match.hasMatch())
         return false;
-    *value = fen / 100;
+    *value = match.captured(1).toLongLong();
     return true;
+}
+
+QList<ImportRow> RowsToImport(const QList<ImportRow> &rows, QList<int> *skipped)
+{
+    // A member on several rows gets one insert or update: the last row is the figure
+    // the workbook ends with.
+    QHash<QString, int> lastRow;
+    for (const ImportRow &r : rows)
+        if (!r.clientId.isEmpty())
+            lastRow.insert(r.clientId.toUpper(), r.row);
+    QList<ImportRow> taken;
+    for (const ImportRow &r : rows) {
+        if (!r.clientId.isEmpty() && r.valueRead && lastRow.value(r.clientId.toUpper()) == r.row)
+            taken.append(r);
+        else
+            skipped->append(r.row);
+    }
+    std::sort(skipped->begin(), skipped->end());
+    return taken;
 }
 
 QString ImportMemberSql(const QString &cardCode)

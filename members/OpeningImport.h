@@ -23,10 +23,26 @@ int OpeningImportMinColumns(OpeningKind kind);
 enum class SheetCheck { Ok, BadShape, BadTitles };
 SheetCheck CheckImportSheet(OpeningKind kind, const platform::WorkbookSheet &sheet);
 
-// The value cell of a row: fen for stored value, a whole number for points and uses.
-// False for a cell that is no number, and for points that are no whole number ("12.5"):
-// such a row is not imported (as 0 it would reset the member's balance).
+// The value cell of a row, by its 15-significant-digit decimal reading: fen for stored
+// value, a whole number for points and uses. False for a cell that is no number, for
+// points with a digit other than 0 after the point ("12.5", "12.001"), and for an amount
+// of 1e15 yuan or more (a card number in the amount column): such a row is not imported
+// (as 0, or rounded, it would reset the member's balance to a figure nobody wrote).
 bool ImportCellValue(OpeningKind kind, const platform::WorkbookCell &cell, qint64 *value);
+// 1e15 yuan in fen: amounts from here on are refused.
+inline constexpr qint64 kImportFenLimit = 100000000000000000LL;
+
+// A row of a stored-value or points workbook after its member was looked up.
+struct ImportRow
+{
+    int row = 0; // the workbook's row number
+    QString clientId; // empty: no member has the card
+    bool valueRead = false;
+    qint64 value = 0;
+};
+// The rows that are written: of the rows of one member only the last, when its value was
+// read. Every other row goes to *skipped, in row order.
+QList<ImportRow> RowsToImport(const QList<ImportRow> &rows, QList<int> *skipped);
 
 // The member by his card number.
 QString ImportMemberSql(const QString &cardCode);

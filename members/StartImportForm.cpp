@@ -22,6 +22,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QString kSampleFolder = QStringLiteral("导入样例");
@@ -140,27 +142,27 @@ void TfrmStartImport::btnOKClick()
 
 void TfrmStartImport::importBalances(const platform::WorkbookSheet &sheet)
 {
-    QStringList statements;
-    QList<int> skipped;
+    QList<ImportRow> rows;
     for (int row = 2; row <= sheet.rowCount(); ++row) {
         QApplication::processEvents();
-        qint64 value = 0;
-        if (!ImportCellValue(m_kind, sheet.cell(row, 2), &value)) {
-            skipped << row;
-            continue;
-        }
-        if (!QryPkg->DBSQL(ImportMemberSql(sheet.text(row, 1)), LastErrMsg) || QryPkg->IsNull()) {
-            skipped << row;
-            continue;
-        }
-        const QString clientId = QryPkg->GetStr(QStringLiteral("ID"));
-        if (!pData->DBSQL(ImportExistingRowSql(m_kind, clientId), LastErrMsg)) {
-            skipped << row;
+        ImportRow read;
+        read.row = row;
+        read.valueRead = ImportCellValue(m_kind, sheet.cell(row, 2), &read.value);
+        if (QryPkg->DBSQL(ImportMemberSql(sheet.text(row, 1)), LastErrMsg) && QryPkg->IsNotNull())
+            read.clientId = QryPkg->GetStr(QStringLiteral("ID"));
+        rows.append(read);
+    }
+    QList<int> skipped;
+    QStringList statements;
+    for (const ImportRow &row : RowsToImport(rows, &skipped)) {
+        if (!pData->DBSQL(ImportExistingRowSql(m_kind, row.clientId), LastErrMsg)) {
+            skipped << row.row;
             continue;
         }
         const QString existing = pData->IsNull() ? QString() : pData->GetStr(QStringLiteral("ID"));
-        statements << ImportRowStatements(m_kind, clientId, existing, value);
+        statements << ImportRowStatements(m_kind, row.clientId, existing, row.value);
     }
+    std::sort(skipped.begin(), skipped.end());
     // The rows go in one transaction: a failure leaves every balance as it was.
     if (!statements.isEmpty() && !QryPkg->doSQL(TransactionBatch(statements), LastErrMsg)) {
         ShowError(QStringLiteral("数据读取失败，请联系管理员！"), QStringLiteral("错误"));

@@ -91,6 +91,39 @@ protected:
         return texts;
     }
     QStringList logs() const { return this->sentMatching("T_L_LOG"); }
+
+    // Transfers: the target's code typed, then the code box loses the focus.
+    void target(const QString &code)
+    {
+        type(this->form->edtIN, code);
+        this->form->edtREMARK->setFocus();
+    }
+    // The code box may find the member himself under another spelling ("8001 " with a
+    // blank): the member found is refused as the code is. After a card read that found no
+    // member the balance line shows nothing of the member before.
+    void refusesTheMemberHimselfAndForgetsHim(const char *info)
+    {
+        using platform::FieldType;
+        this->session.sql.on(TransferTargetSql("8001 "))
+            .rows({{"ID", FieldType::String}, {"NAME", FieldType::WideString}}, {{"c1", "王小明"}});
+        this->open();
+        EXPECT_EQ(s(this->form->lblInfo->text()), info);
+        target("8001 ");
+        EXPECT_EQ(s(this->form->targetId()), "c1");
+        type(this->form->edtAmount, "10");
+        this->form->btnOK->click();
+        EXPECT_EQ(s(this->boxes.last().text), "转入转出卡号不能相同！");
+        ASSERT_TRUE(QApplication::focusWidget());
+        EXPECT_EQ(s(QApplication::focusWidget()->objectName()), "edtIN");
+        EXPECT_TRUE(this->sentMatching("^exec PRO_SAVEMOVE").isEmpty());
+
+        this->session.sql.on(MemberRow::selectSql("C2")).error("连接中断");
+        this->readCardThroughDialog(this->form->btnReadCard, "8002", "C2");
+        EXPECT_EQ(s(this->form->lblInfo->text()), "");
+        this->form->btnOK->click();
+        EXPECT_EQ(s(this->boxes.last().text), "请先读卡！");
+        EXPECT_TRUE(this->sentMatching("^exec PRO_SAVEMOVE").isEmpty());
+    }
 };
 
 class AmtChangeTest : public BalanceFormTest<TfrmF_AmtChange>
@@ -277,11 +310,6 @@ protected:
             .rows({{"ID", FieldType::String}, {"NAME", FieldType::WideString}}, {{"C1", "王小明"}});
         session.sql.on(TransferTargetSql("9999")).rows({{"ID", FieldType::String}, {"NAME", FieldType::WideString}});
     }
-    void target(const QString &code)
-    {
-        type(form->edtIN, code);
-        form->edtREMARK->setFocus(); // the code box loses the focus
-    }
 };
 
 TEST_F(MoveAmtTest, RefusesBeforeAnythingIsSent)
@@ -348,6 +376,11 @@ TEST_F(MoveAmtTest, MovesToTheMemberWhoseCodeTheBoxShows)
     EXPECT_EQ(form->result(), mrOk);
 }
 
+TEST_F(MoveAmtTest, TheMemberHimselfUnderAnotherSpellingIsRefused)
+{
+    refusesTheMemberHimselfAndForgetsHim("当前会员余额：350.5元");
+}
+
 class MoveJFTest : public BalanceFormTest<TfrmF_MoveJF>
 {
 protected:
@@ -370,6 +403,11 @@ TEST_F(MoveJFTest, MovesWholePoints)
     form->btnOK->click();
     EXPECT_EQ(execs("PRO_SAVEMOVEJF"), QStringList {"exec PRO_SAVEMOVEJF <ID>,'C1','S1','0001',30,'C2',''"});
     EXPECT_EQ(s(boxes.last().text), "恭喜，会员积分转账成功！");
+}
+
+TEST_F(MoveJFTest, TheMemberHimselfUnderAnotherSpellingIsRefused)
+{
+    refusesTheMemberHimselfAndForgetsHim("当前会员积分：120");
 }
 
 } // namespace

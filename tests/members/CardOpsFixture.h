@@ -5,8 +5,12 @@
 #include "foundation/BaseFormStyle.h"
 #include "tests/members/MemberRows.h"
 #include "tests/members/MembersFixture.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/TypeText.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
@@ -50,6 +54,26 @@ protected:
         QApplication::setActiveWindow(form);
         EXPECT_TRUE(QTest::qWaitForWindowActive(form));
         return form;
+    }
+    // The operator presses readButton and types the card code into the card dialog, which
+    // finds member clientId (and accepts his card state); the form then reads him.
+    void readCardThroughDialog(QPushButton *readButton, const QString &code, const QString &clientId)
+    {
+        using platform::FieldType;
+        session.sql.on(CardInputSql(code)).rows({{"ID", FieldType::String}}, {{clientId}});
+        cardStateAnswers(clientId, Params->GetString(QStringLiteral("ModalType")), QString());
+        bool typed = false;
+        RunOnNextModal([code, &typed](QWidget *dialog) {
+            auto *box = dialog->findChild<QLineEdit *>(QStringLiteral("edtCODE"));
+            auto *ok = dialog->findChild<QPushButton *>(QStringLiteral("btnOK"));
+            if (!box || !ok)
+                return;
+            TypeText(box, code);
+            ok->click();
+            typed = true;
+        });
+        readButton->click();
+        EXPECT_TRUE(typed) << "the card dialog opened";
     }
     void close()
     {

@@ -95,4 +95,36 @@ TEST_F(ChangeShopTest, CancelledCardDialogLeavesAnEmptyForm)
     EXPECT_TRUE(execs().isEmpty());
 }
 
+// After the card dialog's OK the member's read may end without a member: the old shop of
+// the member before leaves the screen. A cancelled dialog keeps it.
+TEST_F(ChangeShopTest, CardReadWithoutAMemberEmptiesTheOldShop)
+{
+    const struct
+    {
+        const char *why;
+        bool fails;
+    } cases[] = {{"the member's select fails", true}, {"the member's select finds no row", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        if (c.fails)
+            session.sql.on(MemberRow::selectSql("C2")).error("连接中断");
+        else
+            session.sql.on(MemberRow::selectSql("C2")).rows({{"ID", FieldType::String}});
+        open();
+        ASSERT_EQ(form->edtOLD->text(), "总店");
+        readCardThroughDialog(form->btnReadCard, "8002", "C2");
+        EXPECT_EQ(form->edtOLD->text(), "");
+        form->cbxNEW->setCurrentIndex(1);
+        boxes.clear();
+        form->btnOK->click();
+        EXPECT_EQ(boxes.last().text, "请先读卡！");
+        EXPECT_TRUE(execs().isEmpty());
+        close();
+    }
+    open();
+    RunOnNextModal([](QWidget *dialog) { static_cast<TfrmBaseFormStyle *>(dialog)->setModalResult(mrCancel); });
+    form->btnReadCard->click();
+    EXPECT_EQ(form->edtOLD->text(), "总店");
+}
+
 } // namespace

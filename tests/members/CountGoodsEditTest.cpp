@@ -11,6 +11,7 @@
 #include "tests/members/CountCardDictionary.h"
 #include "tests/members/CountCardFixture.h"
 #include "tests/support/FormRecorder.h"
+#include "tests/support/TestText.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -59,10 +60,19 @@ protected:
         ds->setValue(QLatin1String(field), v);
         ds->post();
     }
+    // The save transactions sent, with their IDs as <ID>.
+    QStringList batches() const { return sentStarting({"SET XACT_ABORT ON; BEGIN TRAN; "}); }
+    // The statements of every save transaction, in order.
     QStringList saves() const
     {
-        return sentStarting({"insert into T_L_GOODS", "update T_L_GOODS", "delete T_L_GOODS",
-            "SET XACT_ABORT ON; BEGIN TRAN; delete from T_L_GOODS_JC_SHOP"});
+        QStringList statements;
+        for (QString batch : batches()) {
+            batch.remove(0, int(strlen("SET XACT_ABORT ON; BEGIN TRAN; ")));
+            batch.chop(int(strlen("; COMMIT")));
+            for (const QString &statement : batch.split("; "))
+                statements << statement.trimmed();
+        }
+        return statements;
     }
 
     std::unique_ptr<TfrmBaseEdit> m_form;
@@ -90,21 +100,25 @@ TEST_F(CountGoodsEditTest, NewGoodSavesItsRulesUnderItsIdAndWritesEveryShop)
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.last().text, "恭喜，数据保存成功");
     EXPECT_EQ(form->result(), mrOk);
+    // The good, its rules and its shops in one transaction.
+    ASSERT_EQ(batches().size(), 1);
     const QStringList texts = saves();
-    ASSERT_EQ(texts.size(), 4) << texts.join("\n").toStdString();
+    ASSERT_EQ(texts.size(), 7) << texts.join("\n").toStdString();
     EXPECT_TRUE(texts[0].startsWith("Insert into T_L_GOODS_JC(")) << texts[0].toStdString();
+    const QStringList sentRules
+        = session.sql.plainTexts().filter("BEGIN TRAN").first().split("; ").filter("T_L_GOODS_JC_DETAIL(");
+    ASSERT_EQ(sentRules.size(), 2);
     for (int i : {1, 2}) {
         EXPECT_TRUE(texts[i].startsWith("Insert into T_L_GOODS_JC_DETAIL(")) << texts[i].toStdString();
-        EXPECT_TRUE(session.sql.plainTexts().filter("T_L_GOODS_JC_DETAIL(").at(i - 1).contains(QuotedStr(id)))
-            << "the rule carries the new good's ID as MID";
+        EXPECT_TRUE(sentRules[i - 1].contains(QuotedStr(id))) << "the rule carries the new good's ID as MID";
     }
     EXPECT_NE(form->pData1->qry->valueAt(0, 0), form->pData1->qry->valueAt(1, 0)) << "each rule its own ID";
-    EXPECT_EQ(texts[3],
-        "SET XACT_ABORT ON; BEGIN TRAN; delete from T_L_GOODS_JC_SHOP where T_L_GOODS_JC_ID='<ID>'"
-        " insert into T_L_GOODS_JC_SHOP(ID, T_L_GOODS_JC_ID, T_L_SHOP_ID, SHOW, JF) values(newid(),'<ID>','S1',0,0)"
-        " insert into T_L_GOODS_JC_SHOP(ID, T_L_GOODS_JC_ID, T_L_SHOP_ID, SHOW, JF) values(newid(),'<ID>','S2',0,0)"
-        " insert into T_L_GOODS_JC_SHOP(ID, T_L_GOODS_JC_ID, T_L_SHOP_ID, SHOW, JF) values(newid(),'<ID>','S3',0,0)"
-        "; COMMIT");
+    EXPECT_EQ(texts.mid(3),
+        QStringList({"delete from T_L_GOODS_JC_SHOP where T_L_GOODS_JC_ID='<ID>'",
+            "insert into T_L_GOODS_JC_SHOP(ID, T_L_GOODS_JC_ID, T_L_SHOP_ID, SHOW, JF) values(newid(),'<ID>','S1',0,0)",
+            "insert into T_L_GOODS_JC_SHOP(ID, T_L_GOODS_JC_ID, T_L_SHOP_ID, SHOW, JF) values(newid(),'<ID>','S2',0,0)",
+            "insert into T_L_GOODS_JC_SHOP(ID, T_L_GOODS_JC_ID, T_L_SHOP_ID, SHOW, JF) "
+            "values(newid(),'<ID>','S3',0,0)"}));
     EXPECT_TRUE(sentLike("insert into T_L_LOG")) << "the operation log row";
 }
 
@@ -122,12 +136,12 @@ TEST_F(CountGoodsEditTest, EditedGoodKeepsSetShopsAndRightsOnlyLimitWhatIsShown)
     form->btnOK->click();
 
     EXPECT_EQ(form->result(), mrOk);
-    EXPECT_EQ(saves().last(),
-        "SET XACT_ABORT ON; BEGIN TRAN; delete from T_L_GOODS_JC_SHOP where T_L_GOODS_JC_ID='G1'"
-        " insert into T_L_GOODS_JC_SHOP(ID, T_L_GOODS_JC_ID, T_L_SHOP_ID, SHOW, JF) values(newid(),'G1','S1',1,5)"
-        " insert into T_L_GOODS_JC_SHOP(ID, T_L_GOODS_JC_ID, T_L_SHOP_ID, SHOW, JF) values(newid(),'G1','S2',0,0)"
-        " insert into T_L_GOODS_JC_SHOP(ID, T_L_GOODS_JC_ID, T_L_SHOP_ID, SHOW, JF) values(newid(),'G1','S3',0,0)"
-        "; COMMIT");
+    EXPECT_EQ(saves().mid(saves().size() - 4),
+        QStringList({"delete from T_L_GOODS_JC_SHOP where T_L_GOODS_JC_ID='G1'",
+            "insert into T_L_GOODS_JC_SHOP(ID, T_L_GOODS_JC_ID, T_L_SHOP_ID, SHOW, JF) values(newid(),'G1','S1',1,5)",
+            "insert into T_L_GOODS_JC_SHOP(ID, T_L_GOODS_JC_ID, T_L_SHOP_ID, SHOW, JF) values(newid(),'G1','S2',0,0)",
+            "insert into T_L_GOODS_JC_SHOP(ID, T_L_GOODS_JC_ID, T_L_SHOP_ID, SHOW, JF) "
+            "values(newid(),'G1','S3',0,0)"}));
 }
 
 TEST_F(CountGoodsEditTest, SelectAllAndNoneSetEveryShop)
@@ -138,7 +152,7 @@ TEST_F(CountGoodsEditTest, SelectAllAndNoneSetEveryShop)
         EXPECT_EQ(form->dxmShop->valueAt(row, form->dxmShop->findField("SHOW")).toInt(), 1);
     form->btnSelNone->click();
     form->btnOK->click();
-    EXPECT_TRUE(saves().last().contains("'S1',0,5)")) << "points stay, display off";
+    EXPECT_TRUE(saves().join("; ").contains("'S1',0,5)")) << "points stay, display off";
 }
 
 TEST_F(CountGoodsEditTest, RefusalsSaveNothing)
@@ -184,26 +198,69 @@ TEST_F(CountGoodsEditTest, WithoutTheShopTableOnlyGoodAndRulesAreSaved)
     set(form->pData1->qry, "NUMBER", 12);
     form->btnOK->click();
     EXPECT_EQ(form->result(), mrOk);
+    ASSERT_EQ(batches().size(), 1);
     const QStringList texts = saves();
     ASSERT_EQ(texts.size(), 2) << texts.join("\n").toStdString();
     EXPECT_TRUE(texts[0].startsWith("update T_L_GOODS_JC set CREATEDATE")) << "a missing date is stamped";
     EXPECT_EQ(texts[1], "update T_L_GOODS_JC_DETAIL set NUMBER = '12' where ID = 'R1'");
 }
 
-TEST_F(CountGoodsEditTest, FailedSaveLogsTheReasonAndShowsTheFixedText)
+// A refused detail row undoes the whole save: the record, its details and (count goods)
+// its shops are one transaction, and the editor keeps every change, so a second save
+// sends the same rows again. The reason goes to ErrorLog.txt (count goods in the tab form,
+// packages in the bracketed form).
+TEST_F(CountGoodsEditTest, FailedSaveSendsNothingApartAndTheSameRowsAgain)
 {
-    session.sql.onPattern("Insert into T_L_GOODS_JC_DETAIL").error("违反主键约束");
-    auto *form = open<TfrmF_T_L_GOODS_JC>("T_L_GOODS_JC", "G1");
-    form->btnAddRule->click();
-    set(form->pData1->qry, "NAME", "五次");
-    set(form->pData1->qry, "NUMBER", 5);
-    form->btnOK->click();
-    EXPECT_EQ(boxes.last().text, "数据保存失败，请联系管理员");
-    EXPECT_EQ(boxes.last().kind, MessageKind::Error);
-    EXPECT_FALSE(saves().join("").contains("T_L_GOODS_JC_SHOP")) << "stops at the failed step";
-    QFile log(session.dir.path() + "/ErrorLog.txt");
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(log.readAll().contains("\t")) << "tab form";
+    struct Case
+    {
+        const char *why;
+        bool package;
+        const char *refused;
+        const char *logMark;
+    };
+    const Case cases[] = {
+        {"a count good whose new rule is refused", false, "Insert into T_L_GOODS_JC_DETAIL", "\t"},
+        {"a package whose new line is refused", true, "Insert into T_L_GOODS_JC_TC_DETAIL", "["},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        boxes.clear();
+        session.sql.onPattern(c.refused).error("违反主键约束").times(1);
+        TfrmBaseEdit *form = nullptr;
+        if (c.package) {
+            auto *tc = open<TfrmF_T_L_GOODS_JC_TC>("T_L_GOODS_JC_TC", "P1");
+            tc->edtT_L_GOODS_JC->setChoice("理发", "G2");
+            tc->btnAdd->click();
+            set(tc->pData->qry, "PRICE", 88.0);
+            form = tc;
+        } else {
+            auto *jc = open<TfrmF_T_L_GOODS_JC>("T_L_GOODS_JC", "G1");
+            jc->btnAddRule->click();
+            set(jc->pData1->qry, "NAME", "五次");
+            set(jc->pData1->qry, "NUMBER", 5);
+            form = jc;
+        }
+        session.sql.clearTexts();
+        QFile::remove(session.dir.path() + "/ErrorLog.txt");
+        form->btnOK->click();
+        EXPECT_EQ(boxes.last().text, "数据保存失败，请联系管理员");
+        EXPECT_EQ(boxes.last().kind, MessageKind::Error);
+        EXPECT_NE(form->result(), mrOk);
+        ASSERT_EQ(batches().size(), 1) << "nothing is sent apart from the transaction";
+        const QStringList first = saves();
+        EXPECT_TRUE(first[0].startsWith("update T_L_GOODS_JC")) << s(first[0]);
+        EXPECT_FALSE(first.filter(c.refused).isEmpty());
+        QFile log(session.dir.path() + "/ErrorLog.txt");
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(log.readAll().contains(c.logMark));
+
+        session.sql.clearTexts();
+        boxes.clear();
+        form->btnOK->click();
+        EXPECT_EQ(boxes.last().text, "恭喜，数据保存成功");
+        EXPECT_EQ(saves(), first) << "the same rows again";
+        EXPECT_EQ(form->result(), mrOk);
+    }
 }
 
 TEST_F(CountGoodsEditTest, PackageAddsEachGoodOnceAndSavesItsLines)
@@ -226,6 +283,7 @@ TEST_F(CountGoodsEditTest, PackageAddsEachGoodOnceAndSavesItsLines)
 
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.last().text, "恭喜，数据保存成功");
+    ASSERT_EQ(batches().size(), 1);
     const QStringList texts = saves();
     ASSERT_EQ(texts.size(), 2) << texts.join("\n").toStdString();
     EXPECT_TRUE(texts[0].startsWith("update T_L_GOODS_JC_TC set")) << texts[0].toStdString();

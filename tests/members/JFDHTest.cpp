@@ -8,6 +8,7 @@
 #include "tests/members/MembersFixture.h"
 #include "tests/support/DictionaryFixture.h"
 #include "tests/support/FormRecorder.h"
+#include "tests/support/GridTyping.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TypeText.h"
 #include "tests/support/TestText.h"
@@ -151,6 +152,92 @@ TEST_F(JFDHTest, ScanningTwiceRaisesTheQuantityAndTheTotalFollows)
     EXPECT_EQ(s(form->edtDHJF->text()), "40");
 }
 
+// A quantity typed into the grid that is no whole number of at least 1 is refused at the
+// cell, which keeps the quantity it had; a refused figure still in the editor stops the
+// confirm. The redemption then carries the quantities the grid shows, never a negative or
+// a rounded one. Both an integer and a decimal QTY column.
+TEST_F(JFDHTest, QuantityTypedInTheGridMustBeAWholeNumberOfAtLeastOne)
+{
+    struct Case
+    {
+        const char *why;
+        FieldType qtyType;
+        const char *typed;
+    };
+    const Case cases[] = {
+        {"a negative quantity would credit points", FieldType::Integer, "-3"},
+        {"no quantity", FieldType::Integer, "0"},
+        {"a decimal column with half a cup", FieldType::Float, "2.5"},
+        {"a decimal column with a negative figure", FieldType::Float, "-0.5"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        session.sql.on("select * from T_L_COSTJFD where 1=2")
+            .rows({{"ID", FieldType::String}, {"MID", FieldType::String}, {"T_L_GOODS_ID", FieldType::String},
+                {"DHJF", FieldType::Integer}, {"QTY", c.qtyType}, {"JF", FieldType::Integer}});
+        session.sql.clearTexts();
+        boxes.clear();
+        open();
+        scan("690001");
+        scan("690001");
+        scan("毛巾");
+        // Committed with Enter: the cell goes back to 2 and the box says why.
+        QWidget *editor = TypeIntoCell(form->grdData, 0, "QTY", QString::fromLatin1(c.typed));
+        ASSERT_TRUE(editor);
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The grid finishes its edit before the box shows.
+        EXPECT_TRUE(QTest::qWaitFor([this] { return boxes.count() > 0; }, 5000));
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(s(boxes.last().text), "请输入正确的数量！");
+        ASSERT_EQ(form->lines().size(), 2);
+        EXPECT_EQ(form->pDataD->qry->valueAt(0, form->pDataD->qry->findField("QTY")).toDouble(), 2.0);
+        EXPECT_EQ(s(form->edtDHJF->text()), "110");
+        // Still in the editor when OK is pressed: refused, nothing sent, one box.
+        editor = TypeIntoCell(form->grdData, 1, "QTY", QString::fromLatin1(c.typed));
+        ASSERT_TRUE(editor);
+        boxes.clear();
+        form->btnOK->click();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return boxes.count() > 0; }, 5000));
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(s(boxes.last().text), "请输入正确的数量！");
+        EXPECT_TRUE(execs().isEmpty());
+        EXPECT_EQ(form->pDataD->qry->valueAt(1, form->pDataD->qry->findField("QTY")).toDouble(), 1.0);
+        // The quantities the grid shows are the ones redeemed.
+        form->btnOK->click();
+        ASSERT_EQ(execs().size(), 1);
+        EXPECT_TRUE(execs()[0].contains("''G1'',40,2,80)")) << s(execs()[0]);
+        EXPECT_TRUE(execs()[0].contains("''G2'',30,1,30)'") && execs()[0].contains(",110,")) << s(execs()[0]);
+        delete form.data();
+    }
+}
+
+TEST(JFDHTextTest, QuantityIsAWholeNumberOfAtLeastOneByItsDecimalReading)
+{
+    struct Case
+    {
+        platform::Value value;
+        bool taken;
+        qint64 qty;
+    };
+    const Case cases[] = {
+        {1, true, 1},
+        {2.0000000000000004, true, 2}, // binary noise past 15 digits
+        {2.5, false, 0},
+        {1.0000000001, false, 0},
+        {0, false, 0},
+        {-3, false, 0},
+        {platform::Value::null(), false, 0},
+        {QStringLiteral("abc"), false, 0},
+        {1e15, false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value.toString().toStdString());
+        qint64 qty = 0;
+        EXPECT_EQ(JFDHQuantity(c.value, &qty), c.taken);
+        EXPECT_EQ(qty, c.qty);
+    }
+}
+
 TEST_F(JFDHTest, SeveralMatchesOpenThePickerForRedeemableGoods)
 {
     int filter = -1;
@@ -258,8 +345,9 @@ TEST_F(JFDHTest, RefusalsComeBeforeAnythingIsSent)
         for (const QString &text : c.scans)
             scan(text);
         form->btnOK->click();
-        if (c.message)
+        if (c.message) {
             EXPECT_EQ(s(boxes.last().text), c.message);
+        }
         EXPECT_TRUE(execs().isEmpty());
         EXPECT_TRUE(form->isVisible());
         delete form.data();

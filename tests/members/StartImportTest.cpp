@@ -1,5 +1,7 @@
 #include "foundation/AppVar.h"
 #include "foundation/DBPackage.h"
+#include "foundation/ExportTable.h"
+#include "foundation/ExportWriters.h"
 #include "members/F_StartImport.h"
 #include "members/F_StartImport_JC.h"
 #include "members/F_StartImport_JF.h"
@@ -65,6 +67,19 @@ bool writeWorkbook(const QString &path, const QJsonArray &rows)
         {path, QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact))}, &error);
     EXPECT_FALSE(out.isNull()) << s(error);
     return !out.isNull();
+}
+
+// A workbook as the program's own export writes it: the card column as text, the value
+// column as numbers, a text where a row holds one.
+bool exportWorkbook(const QString &path, const QStringList &titles, const QList<QList<platform::Value>> &rows)
+{
+    ExportTable table;
+    table.setColumns({ExportColumn(titles[0], "CODE"), ExportColumn(titles[1], "VALUE", ExportKind::Float)});
+    for (const QList<platform::Value> &row : rows)
+        table.addRow(std::vector<platform::Value>(row.begin(), row.end()));
+    const ExportOutcome outcome = WriteGridXlsx(table, path);
+    EXPECT_TRUE(outcome.ok) << s(outcome.error);
+    return outcome.ok;
 }
 
 class StartImportTest : public MembersTest
@@ -133,6 +148,99 @@ TEST_F(StartImportTest, PointsFromAnXlsMustBeWholeNumbers)
         "SET XACT_ABORT ON; BEGIN TRAN;  update T_L_STARTJF set JF=200 where ID='R1' exec PRO_RESETJF 'C1';  insert "
         "into T_L_STARTJF(ID, T_L_CLIENT_ID, JF) values(newid(),'C3',30) exec PRO_RESETJF 'C3'; COMMIT");
     EXPECT_EQ(s(boxes.last().text), "导入操作完成！\r\n未导入的行数：1，EXCEL行：3");
+}
+
+// A member on several rows is written once, from his last row; a points figure with a
+// digit after the point, an amount of 1e15 yuan or more (a card number in the wrong
+// column) and an amount that cannot be read are left out and named, so no balance is
+// reset to a figure nobody wrote.
+TEST_F(StartImportTest, DuplicateCardsAndUnreadableFiguresAreLeftOutAndNamed)
+{
+    member("8001 ", "C1"); // the server finds the member whatever the trailing blank
+    member("8004", "C4");
+    member("8005", "C5");
+    for (const char *table : {"T_L_STARTAMT", "T_L_STARTJF"})
+        for (const char *id : {"C4", "C5"})
+            session.sql.on(QString("select * from %1 where T_L_CLIENT_ID='%2'").arg(table, id))
+                .rows({{"ID", FieldType::String}});
+    struct Case
+    {
+        const char *why;
+        bool points;
+        QList<QList<platform::Value>> rows;
+        const char *batch;
+        const char *summary;
+    };
+    const Case cases[] = {
+        {"stored value", false,
+            {{"8001 ", 100.0}, {"8003", 6222021234567890.0}, {"8001", 200.5}, {"8004", "１２"},
+                {"8005", 999999999999.99}},
+            "SET XACT_ABORT ON; BEGIN TRAN;  update T_L_STARTAMT set AMT=200.5 where ID='R1' exec PRO_RESETAMT "
+            "'C1';  insert into T_L_STARTAMT(ID, T_L_CLIENT_ID, AMT) values(newid(),'C5',999999999999.99) exec "
+            "PRO_RESETAMT 'C5'; COMMIT",
+            "导入操作完成！\r\n未导入的行数：3，EXCEL行：2，3，5"},
+        {"points", true, {{"8001", 12.001}, {"8003", 30.0}, {"8003", 40.0}, {"8004", "15.00"}},
+            "SET XACT_ABORT ON; BEGIN TRAN;  insert into T_L_STARTJF(ID, T_L_CLIENT_ID, JF) values(newid(),'C3',40) "
+            "exec PRO_RESETJF 'C3';  insert into T_L_STARTJF(ID, T_L_CLIENT_ID, JF) values(newid(),'C4',15) exec "
+            "PRO_RESETJF 'C4'; COMMIT",
+            "导入操作完成！\r\n未导入的行数：2，EXCEL行：2，3"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        session.sql.clearTexts();
+        const QString file = path(QString::fromLatin1(c.why) + ".xlsx");
+        ASSERT_TRUE(exportWorkbook(file, {"卡号", c.points ? "期初积分" : "期初余额"}, c.rows));
+        std::unique_ptr<TfrmStartImport> form;
+        if (c.points)
+            form = open<TfrmF_StartImport_JF>(file);
+        else
+            form = open<TfrmF_StartImport>(file);
+        form->btnOK->click();
+        ASSERT_EQ(batches().size(), 1);
+        EXPECT_EQ(s(batches()[0]), c.batch);
+        EXPECT_EQ(s(boxes.last().text), c.summary);
+        EXPECT_EQ(form->result(), mrOk);
+    }
+}
+
+TEST(OpeningImportTest, CellsAreReadByTheirFifteenDigitDecimal)
+{
+    using Kind = platform::WorkbookCell::Kind;
+    const auto cell = [](Kind kind, double number, const char *text = "") {
+        platform::WorkbookCell c;
+        c.kind = kind;
+        c.number = number;
+        c.text = QString::fromUtf8(text);
+        return c;
+    };
+    struct Case
+    {
+        OpeningKind kind;
+        platform::WorkbookCell cell;
+        bool read;
+        qint64 value;
+    };
+    const Case cases[] = {
+        {OpeningKind::Amount, cell(Kind::Number, 0.29), true, 29}, // not 28 from the binary value
+        {OpeningKind::Amount, cell(Kind::Number, 999999999999999.0), true, 99999999999999900},
+        {OpeningKind::Amount, cell(Kind::Number, 1e15), false, 0},
+        {OpeningKind::Amount, cell(Kind::Number, -1e15), false, 0},
+        {OpeningKind::Amount, cell(Kind::Text, 0, "1,000,000,000,000,000"), false, 0},
+        {OpeningKind::Amount, cell(Kind::Text, 0, " 1,234.5 "), true, 123450},
+        {OpeningKind::Amount, cell(Kind::Text, 0, "1e3"), false, 0},
+        {OpeningKind::Points, cell(Kind::Number, 12.001), false, 0},
+        {OpeningKind::Points, cell(Kind::Number, 12.0000000000000002), true, 12},
+        {OpeningKind::Points, cell(Kind::Text, 0, "12.000"), true, 12},
+        {OpeningKind::Points, cell(Kind::Text, 0, "-5"), true, -5},
+        {OpeningKind::Points, cell(Kind::Text, 0, "12.5"), false, 0},
+        {OpeningKind::Count, cell(Kind::Boolean, 1), false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(s(c.cell.toText()));
+        qint64 value = 0;
+        EXPECT_EQ(ImportCellValue(c.kind, c.cell, &value), c.read);
+        EXPECT_EQ(value, c.value);
+    }
 }
 
 TEST_F(StartImportTest, WorkbooksThatCannotBeImported)

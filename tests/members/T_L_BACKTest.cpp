@@ -130,4 +130,43 @@ TEST_F(T_L_BACKTest, CancelledCardDialogLeavesAnEmptyFormAndReadCardFillsIt)
     EXPECT_EQ(form->edtBACK->text(), "350.5");
 }
 
+// After the card dialog's OK the member's read may end without a member: the refund, the
+// deposit and the balances of the member before leave the screen. A cancelled dialog keeps them.
+TEST_F(T_L_BACKTest, CardReadWithoutAMemberEmptiesTheRefund)
+{
+    const struct
+    {
+        const char *why;
+        bool fails;
+    } cases[] = {{"the member's select fails", true}, {"the member's select finds no row", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        AccOpt->Insert(QStringLiteral("BACKYAJIN"), 1);
+        if (c.fails)
+            session.sql.on(MemberRow::selectSql("C2")).error("连接中断");
+        else
+            session.sql.on(MemberRow::selectSql("C2")).rows({{"ID", platform::FieldType::String}});
+        session.sql.on("select * from VIW_T_L_ALL_LAST_JC where T_L_CLIENT_ID='C1'")
+            .rows({{"T_L_GOODS_JC_ID", platform::FieldType::String}, {"TIMES", platform::FieldType::Integer}},
+                {{"G1", 3}});
+        open();
+        ASSERT_EQ(form->edtBACK->text(), "350.5");
+        ASSERT_EQ(form->pDataJC->GetDS()->recordCount(), 1);
+        readCardThroughDialog(form->btnReadCard, "8002", "C2");
+        EXPECT_EQ(form->edtBACK->text(), "");
+        EXPECT_EQ(form->edtYAJIN->text(), "0");
+        EXPECT_EQ(form->pDataJC->GetDS()->recordCount(), 0);
+        boxes.clear();
+        form->btnOK->click();
+        EXPECT_EQ(boxes.last().text, "请先读卡！");
+        EXPECT_TRUE(execs().isEmpty());
+        close();
+    }
+    open();
+    RunOnNextModal([](QWidget *dialog) { static_cast<TfrmBaseFormStyle *>(dialog)->setModalResult(mrCancel); });
+    form->btnReadCard->click();
+    EXPECT_EQ(form->edtBACK->text(), "350.5");
+    EXPECT_EQ(form->edtYAJIN->text(), "30");
+}
+
 } // namespace
