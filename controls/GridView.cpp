@@ -117,24 +117,7 @@ GridView::GridView(QWidget *parent)
     connect(m_newItemRow, &EditorStrip::returnPressed, this, &GridView::appendNewItem);
 }
 
-GridView::~GridView()
-{
-    // QWidget's destructor, which runs after this one, hides and deletes the children, and
-    // they signal as they go (the header's geometriesChanged, the scroll bars): no slot of
-    // this grid may run on what is left of it by then.
-    const std::initializer_list<const QObject *> children {m_header, m_indicator, m_table->horizontalScrollBar(),
-        m_table->verticalScrollBar(), m_table, m_table->selectionModel(), m_filterRow, m_newItemRow, m_model};
-    for (const QObject *child : children)
-        disconnect(child, nullptr, this, nullptr);
-    m_table->viewport()->removeEventFilter(this);
-    if (m_source)
-        disconnect(m_source, nullptr, this, nullptr);
-    for (const auto &c : std::as_const(m_connections))
-        disconnect(c);
-    // The filter and new-item rows belong to the header only once one of them was shown.
-    if (!m_strips->parent())
-        delete m_strips;
-}
+GridView::~GridView() = default;
 
 void GridView::commitEdit()
 {
