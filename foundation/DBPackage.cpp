@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -26,6 +27,25 @@ void tellLinkLost()
         AddLogLine(ErrorLogFile, text);
 }
 
+// One of the form's children, made after the package's data set and source: the form
+// deletes it after them, and it deletes the package. A package deleted before its form
+// (a member, a smart pointer, a delete in the form's destructor) takes its owner with it,
+// so the form has nothing left to free. A package made with a form never outlives it.
+class DBPkgOwner : public QObject
+{
+public:
+    DBPkgOwner(DBPkg *pkg, QObject *form)
+        : QObject(form)
+        , m_pkg(pkg)
+    { }
+    ~DBPkgOwner() override { delete std::exchange(m_pkg, nullptr); }
+    bool owns(const DBPkg *pkg) const { return m_pkg == pkg; }
+    void release() { m_pkg = nullptr; }
+
+private:
+    DBPkg *m_pkg;
+};
+
 } // namespace
 
 DBPkg::DBPkg(QObject *pForm)
@@ -34,16 +54,32 @@ DBPkg::DBPkg(QObject *pForm)
     qry = new platform::MemDataSet(pForm);
     ds = new platform::DataSource(qry, pForm);
     m_noConnDS = new platform::MemDataSet(pForm);
+    if (pForm)
+        new DBPkgOwner(this, pForm);
 }
 
 DBPkg::~DBPkg()
 {
-    // With an owner form the form releases them; it may already have done so.
-    if (!Form) {
-        delete ds;
-        delete qry;
-        delete m_noConnDS;
+    if (Form) {
+        // Freed before the form: its owner goes too. Freed by its owner: that one has let go.
+        DBPkgOwner *owner = nullptr;
+        for (QObject *child : Form->children()) {
+            auto *candidate = dynamic_cast<DBPkgOwner *>(child);
+            if (candidate && candidate->owns(this)) {
+                owner = candidate;
+                break;
+            }
+        }
+        if (owner) {
+            owner->release();
+            delete owner;
+        }
+        // The form releases the data sets and the source; it may already have done so.
+        return;
     }
+    delete ds;
+    delete qry;
+    delete m_noConnDS;
 }
 
 void DBPkg::SetConn(platform::SqlConnection *pConn)

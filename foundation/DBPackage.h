@@ -20,7 +20,7 @@ struct SaveStatement;
 class DBPkg
 {
 public:
-    // pForm, when given, owns the data set and the data source (they go with the form).
+    // pForm, when given, owns the package, its data set and source: they go with the form.
     explicit DBPkg(QObject *pForm = nullptr);
     ~DBPkg();
     DBPkg(const DBPkg &) = delete;

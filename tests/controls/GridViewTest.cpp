@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -564,6 +565,32 @@ TEST_F(GridViewTest, MasterRowOpensIntoItsDetailRows)
     grid->setAllMastersExpanded(false);
     EXPECT_EQ(grid->model()->rowCount(), 2);
     EXPECT_FALSE(grid->detailGrid(0));
+}
+
+// A grid shown as a window of its own (a pop-up, say) is deleted while it shows, with a
+// master row open: its children signal as they are hidden and deleted, and the grid must
+// not answer them then. Built with the sanitizers, a slot run on the half-destroyed grid
+// fails the case.
+// Disabled until the grid's teardown cuts its children's connections without breaking the goods
+// record's grid: today it crashes here.
+TEST(GridViewTeardown, DISABLED_AShownGridWithAnOpenMasterRowIsDeleted)
+{
+    auto bills = makeDataSet({{"BILLID", FieldType::String}}, {{"B1"}, {"B2"}});
+    auto lines = makeDataSet({{"BILLID", FieldType::String}, {"GOODS", FieldType::String}}, {{"B1", "茶"}});
+    platform::DataSource source(bills.get());
+    auto *grid = new GridView;
+    grid->setDataSource(&source);
+    grid->addColumn(col("BILLID"));
+    grid->setDetail(lines.get(), QStringLiteral("BILLID"), QStringLiteral("BILLID"), {col("GOODS")});
+    grid->resize(400, 300);
+    grid->show();
+    grid->setMasterExpanded(0, true);
+    const QPointer<GridView> detail = grid->detailGrid(0);
+    ASSERT_TRUE(detail);
+    EXPECT_TRUE(detail->isVisible());
+
+    delete grid;
+    EXPECT_FALSE(detail) << "the detail grid goes with its master";
 }
 
 } // namespace

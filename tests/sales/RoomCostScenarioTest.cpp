@@ -25,6 +25,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -155,6 +157,84 @@ TEST_F(RoomCostScenarioTest, TheBoardShowsEveryRoomAsAPanelAndLaysThemOutByPageS
     for (const Case &c : cases) {
         const QSize got = controls::PanelBoardGrid(c.page, QSize(200, 200), 10, 10);
         EXPECT_EQ(got, QSize(c.columns, c.rows)) << c.page.width() << "x" << c.page.height();
+    }
+}
+
+// Panels of the rooms page: the rule's columns and rows, the columns narrowed only when
+// the rooms scroll and the bar would cover the last column.
+TEST(RoomBoardGrid, TheRuleAndTheScrollBar)
+{
+    struct Case
+    {
+        const char *why;
+        QSize page;
+        int rooms;
+        QSize grid;
+    } cases[] = {
+        {"the rule: (1000 - 10) div 200 by (650 - 10) div 200", {1000, 650}, 5, {4, 3}},
+        {"a narrow page holds two columns", {496, 640}, 5, {2, 3}},
+        {"a wide one six", {1300, 640}, 5, {6, 3}},
+        {"rooms that scroll leave the bar its width", {815, 400}, 30, {3, 1}},
+        {"the margin already clears the bar", {830, 400}, 30, {4, 1}},
+        {"rooms that fit keep every column", {815, 400}, 8, {4, 1}},
+        {"never below one column", {150, 100}, 30, {1, 1}},
+        {"no rooms", {1000, 650}, 0, {4, 3}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(RoomBoardGrid(c.page, QSize(200, 200), c.rooms, 16), c.grid) << c.why;
+    // The reservation board keeps its own rule: the form's size less 10 and 80.
+    EXPECT_EQ(controls::PanelBoardGrid(QSize(1000, 700), QSize(200, 200), 10, 80), QSize(4, 3));
+}
+
+// A resize of the window made while the open bills show reaches the rooms page when it shows
+// again, narrower and wider, and the last column stays clear of the scroll bar.
+TEST_F(RoomCostScenarioTest, TheRoomsPageIsLaidOutAfterAResizeMadeOnTheOtherPage)
+{
+    QList<QList<Value>> rooms;
+    for (int i = 1; i <= 30; ++i)
+        rooms.append({QStringLiteral("R%1").arg(i), QStringLiteral("A%1").arg(i), QStringLiteral("大厅"),
+            QStringLiteral("开单"), QString(), QString(), QString(), QString(), QString()});
+    TfrmF_RoomCost *board = openBoard();
+    ASSERT_TRUE(board);
+    RoomFixture::AnswerRooms(sql, rooms);
+    board->mnuRefresh->trigger();
+    ASSERT_EQ(board->pData->qry->recordCount(), 30);
+    controls::PanelBoard *panels = board->grdData;
+    const int bar = panels->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, panels->verticalScrollBar());
+    const auto shown = [&](const char *step) {
+        QCoreApplication::processEvents();
+        const QSize page = board->tab1->size();
+        EXPECT_EQ(QSize(panels->columns(), panels->rows()), RoomBoardGrid(page, QSize(200, 200), 30, bar))
+            << step << " on a page of " << page.width() << "x" << page.height();
+        EXPECT_TRUE(panels->verticalScrollBar()->isVisible()) << step;
+        EXPECT_LE(panels->columns() * 200, panels->viewport()->width()) << step << ": a column under the bar";
+        return panels->columns();
+    };
+
+    main->resize(1300, 680);
+    const int wide = shown("at 1300");
+    board->pgcMain->setCurrentIndex(1);
+    main->resize(main->minimumSizeHint().width(), 680);
+    board->pgcMain->setCurrentIndex(0);
+    const int narrow = shown("narrowed on the other page");
+    EXPECT_LT(narrow, wide);
+    board->pgcMain->setCurrentIndex(1);
+    main->resize(1700, 680);
+    board->pgcMain->setCurrentIndex(0);
+    EXPECT_GT(shown("widened on the other page"), wide);
+
+    const QString shot = qEnvironmentVariable("TESMAR_SCREENSHOT");
+    if (!shot.isEmpty()) {
+        // Under xvfb-run with QT_QPA_PLATFORM=xcb: the board wide, then narrowed on the other page.
+        main->resize(1300, 680);
+        QTest::qWait(200);
+        EXPECT_TRUE(main->grab().save(shot + QStringLiteral("-before.png")));
+        board->pgcMain->setCurrentIndex(1);
+        main->resize(main->minimumSizeHint().width(), 680);
+        QTest::qWait(200);
+        board->pgcMain->setCurrentIndex(0);
+        QTest::qWait(200);
+        EXPECT_TRUE(main->grab().save(shot + QStringLiteral("-after.png")));
     }
 }
 
