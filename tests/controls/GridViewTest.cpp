@@ -571,9 +571,7 @@ TEST_F(GridViewTest, MasterRowOpensIntoItsDetailRows)
 // master row open: its children signal as they are hidden and deleted, and the grid must
 // not answer them then. Built with the sanitizers, a slot run on the half-destroyed grid
 // fails the case.
-// Disabled until the grid's teardown cuts its children's connections without breaking the goods
-// record's grid: today it crashes here.
-TEST(GridViewTeardown, DISABLED_AShownGridWithAnOpenMasterRowIsDeleted)
+TEST(GridViewTeardown, AShownGridWithAnOpenMasterRowIsDeleted)
 {
     auto bills = makeDataSet({{"BILLID", FieldType::String}}, {{"B1"}, {"B2"}});
     auto lines = makeDataSet({{"BILLID", FieldType::String}, {"GOODS", FieldType::String}}, {{"B1", "茶"}});
@@ -675,8 +673,9 @@ TEST_F(GridViewTest, NumberCellEditorKeepsTheValueAsItStands)
             EXPECT_EQ(data->state(), platform::DataSetState::Browse);
             const Value now = data->valueAt(0, 1);
             EXPECT_EQ(now.hasValue(), c.expected.hasValue());
-            if (c.expected.hasValue())
+            if (c.expected.hasValue()) {
                 EXPECT_EQ(now.toDouble(), c.expected.toDouble()) << now.toString().toStdString();
+            }
         }
     }
 }
