@@ -62,7 +62,11 @@ GridView::GridView(QWidget *parent)
     m_table->setSortingEnabled(true);
     m_table->viewport()->installEventFilter(this);
 
-    m_strips = new QWidget;
+    // The filter and new-item rows wait hidden inside the grid until the header shows them: a
+    // parentless widget would be a window of its own, and whoever closes every window (or the
+    // grid's own teardown) would meet it deleted or never freed.
+    m_strips = new QWidget(this);
+    m_strips->hide();
     auto *stripLayout = new QVBoxLayout(m_strips);
     stripLayout->setContentsMargins(0, 0, 0, 0);
     stripLayout->setSpacing(0);
