@@ -1,4 +1,5 @@
 #include "sales/F_Sale.h"
+#include "sales/SaleTotal.h"
 
 #include "controls/GridView.h"
 #include "controls/LineEdit.h"
@@ -81,6 +82,8 @@ TfrmF_Sale::TfrmF_Sale(QWidget *parent)
     Params->Insert(BagKey::ModalType, QStringLiteral("SPXF"));
     m_watch = new LineEditWatch(
         pDataD->qry, [this](int, const QString &field) { LineEdited(field); }, this);
+    // Connected before CallSum below, so the total it shows has taken the change in.
+    m_total = new SaleTotal(pDataD->qry, this);
     for (auto signal : {&MemDataSet::contentReset, &MemDataSet::stateChanged})
         connect(pDataD->qry, signal, this, &TfrmF_Sale::CallSum);
     connect(pDataD->qry, &MemDataSet::rowInserted, this, &TfrmF_Sale::CallSum);
@@ -378,7 +381,7 @@ void TfrmF_Sale::PostLines()
 
 void TfrmF_Sale::CallSum()
 {
-    const qint64 total4 = LinesTotal4(pDataD ? pDataD->qry : nullptr);
+    const qint64 total4 = m_total ? m_total->total4() : 0;
     COSTAMT = QString::number(Total4ToDouble(total4), 'f', 2).toDouble();
     // "¥,0.##;¥-,0.##": grouped, at most two decimals, no trailing zeros.
     QString text = QLocale(QLocale::English).toString(COSTAMT, 'f', 2);

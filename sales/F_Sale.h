@@ -24,6 +24,7 @@ class QToolBar;
 class QToolButton;
 class QWidget;
 class LineEditWatch;
+class SaleTotal;
 class ReportJobPrinter;
 class TParvelReportStyle;
 
@@ -219,4 +220,5 @@ private:
     bool m_keyShift = false; // the next letter or symbol key is shifted
     bool m_keyCaps = false;
     LineEditWatch *m_watch = nullptr;
+    SaleTotal *m_total = nullptr; // the lines' total, kept per change
 };
