@@ -29,6 +29,7 @@
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHash>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
@@ -106,9 +107,10 @@ QString sqlDateTime(const platform::Field &field)
 
 QString FillReportPlaceholders(const QString &Sql, QWidget *Panel, const QString &Suffix)
 {
-    QString sql = Sql;
     if (!Panel)
-        return sql;
+        return Sql;
+    // The first control in child order names each placeholder, as when it was replaced first.
+    QHash<QString, QString> values;
     for (QObject *child : Panel->children()) {
         auto *control = qobject_cast<QWidget *>(child);
         if (!control || !fillsPlaceholder(control))
@@ -116,8 +118,30 @@ QString FillReportPlaceholders(const QString &Sql, QWidget *Panel, const QString
         QString name = control->objectName().mid(3);
         if (!Suffix.isEmpty() && name.endsWith(Suffix))
             name.chop(Suffix.size());
-        sql.replace(QLatin1Char('{') + name + QLatin1Char('}'), QuotedStr(placeholderValue(control, name)));
+        if (!values.contains(name))
+            values.insert(name, QuotedStr(placeholderValue(control, name)));
     }
+    // One pass over the report's own text: a typed value is inserted once and never searched
+    // again, so a box holding "{MEMO}" cannot pull another box's literal into its own.
+    QString sql;
+    sql.reserve(Sql.size());
+    qsizetype at = 0;
+    for (;;) {
+        const qsizetype open = Sql.indexOf(QLatin1Char('{'), at);
+        const qsizetype close = open < 0 ? -1 : Sql.indexOf(QLatin1Char('}'), open + 1);
+        if (close < 0)
+            break;
+        const auto value = values.constFind(Sql.mid(open + 1, close - open - 1));
+        if (value == values.constEnd()) {
+            sql += QStringView(Sql).mid(at, open + 1 - at);
+            at = open + 1;
+            continue;
+        }
+        sql += QStringView(Sql).mid(at, open - at);
+        sql += *value;
+        at = close + 1;
+    }
+    sql += QStringView(Sql).mid(at);
     return sql;
 }
 

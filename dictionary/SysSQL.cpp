@@ -1,5 +1,6 @@
 #include "dictionary/SysSQL.h"
 
+#include "dictionary/SysSQLCheck.h"
 #include "foundation/AppVar.h"
 #include "foundation/ComboUtils.h"
 #include "foundation/FormControls.h"
@@ -206,29 +207,49 @@ bool OpenSysSQL(DBPkg *pData, const Pkg &Args, QString &ErrMsg)
     return pData->DBSQL(sql, ErrMsg);
 }
 
+SysSQLCheck RunSysSQLChecked(const Pkg &Args)
+{
+    SysSQLCheck check;
+    if (!QryPkg || !OpenSysSQL(QryPkg, Args, LastErrMsg) || QryPkg->IsNull())
+        return check;
+    check.message = QryPkg->GetStr(QStringLiteral("ERRMSG"));
+    if (QryPkg->GetInt(QStringLiteral("ERRCODE")) == 0) {
+        check.kind = SysSQLCheck::Done;
+        return check;
+    }
+    check.kind = SysSQLCheck::Refused;
+    if (QryPkg->qry->findField(QStringLiteral("CONTROL")) >= 0)
+        check.control = QryPkg->GetStr(QStringLiteral("CONTROL")).trimmed();
+    return check;
+}
+
+void FocusSysSQLControl(QWidget *Form, const QString &control)
+{
+    if (!Form || control.isEmpty())
+        return;
+    QWidget *target = FindFormControl(Form, control);
+    if (target && target->isEnabled())
+        target->setFocus();
+}
+
 bool RunSysSQLCheck(QWidget *Form, const Pkg &Args, bool Quiet)
 {
-    if (!QryPkg || !OpenSysSQL(QryPkg, Args, LastErrMsg) || QryPkg->IsNull()) {
+    const SysSQLCheck check = RunSysSQLChecked(Args);
+    switch (check.kind) {
+    case SysSQLCheck::Failed:
         if (!Quiet)
             ShowError(ReadFailMsg, QStringLiteral("错误"));
         return false;
-    }
-    const QString message = QryPkg->GetStr(QStringLiteral("ERRMSG"));
-    if (QryPkg->GetInt(QStringLiteral("ERRCODE")) == 0) {
-        if (!Quiet && !message.isEmpty())
-            ShowInfo(message, QStringLiteral("提示"));
+    case SysSQLCheck::Done:
+        if (!Quiet && !check.message.isEmpty())
+            ShowInfo(check.message, QStringLiteral("提示"));
         return true;
+    case SysSQLCheck::Refused:
+        break;
     }
     if (!Quiet)
-        ShowWarn(message, QStringLiteral("提示"));
-    const QString control = QryPkg->qry->findField(QStringLiteral("CONTROL")) >= 0
-        ? QryPkg->GetStr(QStringLiteral("CONTROL")).trimmed()
-        : QString();
-    if (Form && !control.isEmpty()) {
-        QWidget *target = FindFormControl(Form, control);
-        if (target && target->isEnabled())
-            target->setFocus();
-    }
+        ShowWarn(check.message, QStringLiteral("提示"));
+    FocusSysSQLControl(Form, check.control);
     return false;
 }
 

@@ -7,6 +7,7 @@
 #include "foundation/LogFile.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/PayloadPack.h"
+#include "foundation/SqlText.h"
 
 #include <QApplication>
 #include <QRegularExpression>
@@ -218,7 +219,8 @@ bool DBPkg::doSQL_M(const QString &sql, QString &ErrMsg)
         ErrMsg = result;
         if (ErrMsg.trimmed().isEmpty())
             return true;
-        AddLogLine(ErrorLogFile, QStringLiteral("[%1][sql:%2][%3]").arg(activeCaption(), sql, ErrMsg));
+        // Statements carry passwords and keys as literals: the log keeps the statement's shape only.
+        AddLogLine(ErrorLogFile, QStringLiteral("[%1][sql:%2][%3]").arg(activeCaption(), MaskSqlLiterals(sql), ErrMsg));
         return false;
     }
     ErrMsg = first.message;

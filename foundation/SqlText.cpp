@@ -9,6 +9,24 @@ QString QuotedStr(const QString &text)
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
+QString MaskSqlLiterals(const QString &sql)
+{
+    const QChar quote = QLatin1Char('\'');
+    QString masked;
+    masked.reserve(sql.size());
+    for (qsizetype at = 0; at < sql.size(); ++at) {
+        if (sql.at(at) != quote) {
+            masked += sql.at(at);
+            continue;
+        }
+        ++at;
+        while (at < sql.size() && (sql.at(at) != quote || (at + 1 < sql.size() && sql.at(at + 1) == quote)))
+            at += sql.at(at) == quote ? 2 : 1;
+        masked += QLatin1String("'***'");
+    }
+    return masked;
+}
+
 bool IsSqlName(const QString &name)
 {
     if (name.isEmpty())

@@ -6,6 +6,11 @@
 // Every value that goes into composed SQL text passes through here.
 QString QuotedStr(const QString &text);
 
+// The statement with every quoted text literal written as '***' (N'...' as N'***'; a doubled
+// quote belongs to its literal, an unclosed one runs to the end), for logs that must not keep
+// the values a statement carried; names, numbers and keywords stay as they are.
+QString MaskSqlLiterals(const QString &sql);
+
 // True when the name may go into composed SQL as a table, view, procedure, module or
 // column name: letters (of any script), digits and underscores, with dots only between
 // name parts ("dbo.T_L_CLIENT"). Names from the dictionary, menu rows, templates and

@@ -1,5 +1,8 @@
 #include "members/F_Charge.h"
 
+#include "payments/CheckoutTails.h"
+#include "payments/PaidFailure.h"
+
 #include "controls/LineEdit.h"
 #include "controls/NumberEdit.h"
 #include "foundation/AppVar.h"
@@ -214,19 +217,29 @@ bool TfrmF_Charge::passesChecks()
 
 void TfrmF_Charge::btnOKClick()
 {
-    if (!btnOK->isEnabled() || !passesChecks())
+    if (!btnOK->isEnabled())
+        return;
+    // A charge whose save failed may have been booked all the same: it is looked up first,
+    // and saved, when it must, under its own ID, so that the card is never credited twice.
+    if (!m_kept.pressGoesOn(member.print.PrintMod, [this](const QString &id) { afterSave(id); }) || !passesChecks())
         return;
     // The checkout collects what the member pays; the gift costs him nothing.
+    const Fen paid = m_amounts.paid();
     CheckoutResult result;
-    if (!member.RunCheckout(QStringLiteral("CZCZ"), FenToYuan(m_amounts.paid()), windowTitle(), result))
-        return;
-    save(result);
+    const auto runCheckout = [this, paid](CheckoutResult &r) {
+        TellCheckoutTenders(*Params, ProbeChargeProcedure().trade);
+        return member.RunCheckout(QStringLiteral("CZCZ"), FenToYuan(paid), windowTitle(), r);
+    };
+    if (m_kept.checkout(paid, runCheckout, result))
+        save(result);
 }
 
 void TfrmF_Charge::save(const CheckoutResult &result)
 {
     ChargeBill bill;
-    NewOrderedID(bill.id);
+    bill.id = m_kept.id();
+    if (bill.id.isEmpty())
+        NewOrderedID(bill.id);
     bill.clientId = member.ClientID();
     bill.shopId = AppInfo->GetString(BagKey::T_L_SHOP_ID);
     bill.userId = AppInfo->GetString(BagKey::UserID);
@@ -237,12 +250,20 @@ void TfrmF_Charge::save(const CheckoutResult &result)
     bill.salesmanId = member.T_L_YEWUYUAN_ID;
     const QString sql = ChargeExecText(bill, result, ProbeChargeProcedure());
     if (!QryPkg->doSQL(sql, LastErrMsg)) {
-        ShowError(QStringLiteral("充值失败，请联系管理员！"), QStringLiteral("错误"));
+        m_kept.keep(bill.id, result, bill.paid);
+        ShowSaveFailure(QStringLiteral("充值失败，请联系管理员！"), QStringLiteral("错误"), result, LastErrMsg);
         return;
     }
+    m_kept.drop();
     ShowInfo(QStringLiteral("恭喜，充值成功！"), TipCaption);
+    afterSave(bill.id);
+}
+
+// After the booked charge: the form closes once the receipt and the notices are out.
+void TfrmF_Charge::afterSave(const QString &billId)
+{
     btnOK->setEnabled(false);
-    member.SendNotices(bill.id, QStringLiteral("CZCZ"));
+    member.SendNotices(billId, QStringLiteral("CZCZ"));
     setModalResult(mrOk);
 }
 
@@ -250,6 +271,7 @@ void TfrmF_Charge::FormClose(QObject *sender, bool &freeOnClose)
 {
     TfrmBaseFormStyle::FormClose(sender, freeOnClose);
     member.FormClose();
+    m_kept.drop();
 }
 
 void TfrmF_Charge::FormKeyDown(QObject *sender, int &Key, Qt::KeyboardModifiers Shift)

@@ -3,6 +3,7 @@
 #include "foundation/BaseFormStyle.h"
 #include "members/F_ChargeRules.h"
 #include "members/MemberStep.h"
+#include "payments/KeptBill.h"
 
 class QGroupBox;
 class QLabel;
@@ -58,7 +59,9 @@ private:
     void showAmounts();
     bool passesChecks();
     void save(const CheckoutResult &result);
+    void afterSave(const QString &billId);
 
     ChargeAmounts m_amounts;
     bool m_syncing = false;
+    KeptBill m_kept; // the bill of a failed save, looked up at the next OK
 };

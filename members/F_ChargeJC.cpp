@@ -1,5 +1,7 @@
 #include "members/F_ChargeJC.h"
 
+#include "payments/PaidFailure.h"
+
 #include "controls/DateEdit.h"
 #include "controls/NumberEdit.h"
 #include "dictionary/BaseEditRules.h"
@@ -275,7 +277,10 @@ bool TfrmF_ChargeJC::checkBoxes(Fen *due, qint64 *uses)
 
 void TfrmF_ChargeJC::btnOKClick()
 {
-    if (!step->RequireClient())
+    // A charge whose save failed may have been booked all the same: it is looked up first,
+    // and saved, when it must, under its own ID, so that the uses are never credited twice.
+    if (!m_kept.pressGoesOn(step->print.PrintMod, [this](const QString &id) { afterSave(id); })
+        || !step->RequireClient())
         return;
     if (quantity() < 1) {
         ShowWarn(QStringLiteral("请输入正确的次数！"), TipCaption);
@@ -299,10 +304,16 @@ void TfrmF_ChargeJC::btnOKClick()
         || !step->AcceptNoSalesman(QStringLiteral("JCCZ_YWY_HINT")))
         return;
     CheckoutResult result;
-    if (!step->RunCheckout(QStringLiteral("JCCZ"), FenToYuan(args.due), windowTitle(), result))
+    const Fen due = args.due;
+    const auto runCheckout = [this, due](CheckoutResult &r) {
+        return step->RunCheckout(QStringLiteral("JCCZ"), FenToYuan(due), windowTitle(), r);
+    };
+    if (!m_kept.checkout(due, runCheckout, result))
         return;
 
-    NewOrderedID(args.id);
+    args.id = m_kept.id();
+    if (args.id.isEmpty())
+        NewOrderedID(args.id);
     args.clientId = step->ClientID();
     args.shopId = AppInfo->GetString(BagKey::T_L_SHOP_ID);
     args.userId = AppInfo->GetString(BagKey::UserID);
@@ -313,12 +324,20 @@ void TfrmF_ChargeJC::btnOKClick()
         args.endDate = edtCHAREENDDATE->isNull() ? QDate() : edtCHAREENDDATE->value().toDate();
     QString error;
     if (!QryPkg->doSQL(ChargeJCExecText(args, result), error)) {
-        ShowError(QStringLiteral("计次充值失败，请联系管理员！"), QStringLiteral("错误"));
+        m_kept.keep(args.id, result, args.due);
+        ShowSaveFailure(QStringLiteral("计次充值失败，请联系管理员！"), QStringLiteral("错误"), result, error);
         return;
     }
+    m_kept.drop();
     ShowInfo(QStringLiteral("恭喜，计次充值成功！"), TipCaption);
+    afterSave(args.id);
+}
+
+// After the booked charge: the form closes once the receipt and the notices are out.
+void TfrmF_ChargeJC::afterSave(const QString &billId)
+{
     btnOK->setEnabled(false);
-    step->SendNotices(args.id, QStringLiteral("JCCZ"));
+    step->SendNotices(billId, QStringLiteral("JCCZ"));
     setModalResult(mrOk);
 }
 
@@ -326,6 +345,7 @@ void TfrmF_ChargeJC::FormClose(QObject *sender, bool &freeOnClose)
 {
     TfrmBaseFormStyle::FormClose(sender, freeOnClose);
     step->FormClose();
+    m_kept.drop();
 }
 
 void TfrmF_ChargeJC::FormKeyDown(QObject *sender, int &Key, Qt::KeyboardModifiers Shift)

@@ -2,6 +2,7 @@
 
 #include "foundation/BaseFormStyle.h"
 #include "foundation/MoneyRound.h"
+#include "payments/KeptBill.h"
 
 #include <memory>
 
@@ -67,4 +68,7 @@ private:
     void buildControls();
     qint64 quantity() const;
     bool checkBoxes(Fen *due, qint64 *uses);
+    void afterSave(const QString &billId);
+
+    KeptBill m_kept; // the bill of a failed save, looked up at the next OK
 };

@@ -12,6 +12,8 @@
 #include "members/CodeNameCombo.h"
 #include "members/ExpiryControls.h"
 #include "members/MemberStep.h"
+#include "payments/CheckoutTails.h"
+#include "payments/PaidFailure.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -177,6 +179,8 @@ void TfrmF_ChargeJC_TC::btnOKClick()
     args.due = YuanToFen(due);
     if (!step->CheckState() || !step->AcceptNoSalesman(QStringLiteral("JCTC_YWY_HINT")))
         return;
+    // The package's procedure takes the order number and every wallet's amount.
+    TellCheckoutTenders(*Params, true);
     CheckoutResult result;
     if (!step->RunCheckout(QStringLiteral("JCCZ"), FenToYuan(args.due), windowTitle(), result))
         return;
@@ -191,7 +195,7 @@ void TfrmF_ChargeJC_TC::btnOKClick()
         args.endDate = edtCHAREENDDATE->value().toDate();
     QString error;
     if (!QryPkg->doSQL(ChargeJCTCExecText(args, result), error)) {
-        ShowError(QStringLiteral("计次套餐失败，请联系管理员！"), QStringLiteral("错误"));
+        ShowSaveFailure(QStringLiteral("计次套餐失败，请联系管理员！"), QStringLiteral("错误"), result, error);
         return;
     }
     ShowInfo(QStringLiteral("恭喜，计次套餐充值成功！"), TipCaption);

@@ -145,6 +145,10 @@ AlipayOutcome ReadAlipayReply(AlipayMethod method, bool transportOk, const QByte
     const QJsonDocument document = QJsonDocument::fromJson(reply, &parseError);
     if (!transportOk || parseError.error != QJsonParseError::NoError) {
         outcome.error = QString::fromUtf16(AlipayNetworkError);
+        // A refund that went unanswered is simply tried again by the operator; a payment
+        // may have been taken all the same.
+        if (method != AlipayMethod::Refund)
+            outcome.kind = AlipayOutcome::Unknown;
         return outcome;
     }
     const QString responseName = AlipayResponseName(method);
@@ -156,7 +160,20 @@ AlipayOutcome ReadAlipayReply(AlipayMethod method, bool transportOk, const QByte
     const QString code = memberText(response.value(QStringLiteral("code")));
     const QString subCode = memberText(response.value(QStringLiteral("sub_code")));
     outcome.error = failureText(response);
-    if (code == QLatin1String("10000")) {
+    if (code == QLatin1String("10000") && method == AlipayMethod::Query) {
+        // The query finds orders the customer has not paid (yet) as well.
+        const QString status = memberText(response.value(QStringLiteral("trade_status")));
+        if (status == QLatin1String("TRADE_SUCCESS") || status == QLatin1String("TRADE_FINISHED")) {
+            outcome.kind = AlipayOutcome::Done;
+            outcome.response = response;
+            outcome.error.clear();
+        } else if (status == QLatin1String("TRADE_CLOSED")) {
+            outcome.error = QString::fromUtf16(AlipayClosedError);
+        } else {
+            outcome.kind = AlipayOutcome::Waiting;
+            outcome.error = QString::fromUtf16(AlipayWaitingError);
+        }
+    } else if (code == QLatin1String("10000")) {
         outcome.kind = AlipayOutcome::Done;
         outcome.response = response;
         outcome.error.clear();

@@ -53,6 +53,12 @@ struct AlipayOutcome
         Done, // paid or refunded; response holds the reply's response object
         Again, // the gateway refused the signature: send the same request again
         Query, // the payment's state is open: ask for it
+        // A query found the order but not paid (WAIT_BUYER_PAY, no or another
+        // trade_status): ask again a little later.
+        Waiting,
+        // No answer could be read (network error, time-out, unreadable reply) to a pay
+        // request or a query: the gateway may have taken the money, so it is asked.
+        Unknown,
         Failed,
     };
     Kind kind = Failed;
@@ -63,7 +69,13 @@ struct AlipayOutcome
 // The text of a request that failed on the way or was answered unreadably.
 inline constexpr char16_t AlipayNetworkError[] = u"请求异常，请检查网络连接！";
 
+// The error text of a query that found the order not yet paid, and of one that found
+// it closed.
+inline constexpr char16_t AlipayWaitingError[] = u"等待顾客确认付款";
+inline constexpr char16_t AlipayClosedError[] = u"交易已关闭，顾客未付款";
+
 // The outcome of one request: transportOk false for a failed request (reply unused).
+// A query's code 10000 is paid only with trade_status TRADE_SUCCESS or TRADE_FINISHED.
 AlipayOutcome ReadAlipayReply(AlipayMethod method, bool transportOk, const QByteArray &reply);
 
 // "insert into T_L_ALIPAY(...) values(...)" for the kept response object: the ten

@@ -70,6 +70,8 @@ CheckoutSetup CheckoutSetup::fromBags(const Pkg &params, const Pkg &options)
     s.alipayOwnAccount = options.GetString(QStringLiteral("APAppID")).isEmpty();
     s.weixinOwnAccount = options.GetString(QStringLiteral("WXSHOPID")).isEmpty()
         && options.GetString(QStringLiteral("WXSubShop")).isEmpty();
+    s.noRelay = params.GetBool(QStringLiteral("CheckoutNoRelay"));
+    s.noTrade = params.GetBool(QStringLiteral("CheckoutNoTrade"));
     return s;
 }
 
@@ -90,6 +92,13 @@ CheckoutModel::CheckoutModel(const CheckoutSetup &setup)
     // charges pass no coupon to their procedures, so it would never be redeemed.
     if (czcz || setup.callType == kJCCZ)
         at(Tender::Coupon).enabled = false;
+    // Money the save would drop is not taken: no tender its caller cannot pass on.
+    if (setup.noRelay)
+        at(Tender::Oskel).enabled = false;
+    if (setup.noTrade) {
+        at(Tender::Alipay).enabled = false;
+        at(Tender::WeiXin).enabled = false;
+    }
     for (int i = 0; i < TenderCount; ++i)
         unselect(Tender(i));
     const bool fromBalance = setup.member && !czcz && setup.callType != kJCCZ;

@@ -49,6 +49,10 @@ struct CheckoutSetup
     bool jfdxPass = false;
     bool alipayOwnAccount = false; // APAppID empty: Alipay receipts go to the shop's own account
     bool weixinOwnAccount = false; // WXSHOPID and WXSubShop empty: the same for WeChat Pay
+    // What the caller's save cannot take (Params CheckoutNoRelay, CheckoutNoTrade): the
+    // relay's amount, or the order number with the Alipay and WeChat Pay amounts.
+    bool noRelay = false;
+    bool noTrade = false;
 
     static CheckoutSetup fromBags(const Pkg &params, const Pkg &options);
 };

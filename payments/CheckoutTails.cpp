@@ -134,3 +134,9 @@ void PutCheckoutArgs(const Pkg &params, Pkg &args)
     const CheckoutResult r = CheckoutResult::readFrom(params);
     r.writeTo(args);
 }
+
+void TellCheckoutTenders(Pkg &params, bool takesTrade, bool takesRelay)
+{
+    params.Insert(QStringLiteral("CheckoutNoTrade"), !takesTrade);
+    params.Insert(QStringLiteral("CheckoutNoRelay"), !takesRelay);
+}

@@ -59,6 +59,12 @@ struct TailProbes
 };
 TailProbes ProbeCheckoutTails(const QString &procedure);
 
+// What the caller's save takes, told to the checkout before it opens (Params
+// CheckoutNoTrade, CheckoutNoRelay), so that it offers no tender whose money the save
+// would drop: a procedure without @TRADENO receives neither the order number nor the
+// Alipay and WeChat Pay amounts; a save without the relay's amount takes no relay.
+void TellCheckoutTenders(Pkg &params, bool takesTrade, bool takesRelay = true);
+
 // The optional tails in their order (trade, coupon, relay), each under its probe.
 QString OptionalTails(const CheckoutResult &r, const TailProbes &probes);
 

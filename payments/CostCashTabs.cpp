@@ -6,6 +6,7 @@
 #include "foundation/DBProbe.h"
 #include "foundation/FormControls.h"
 #include "foundation/FormOpen.h"
+#include "foundation/LogFile.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/SqlText.h"
 #include "foundation/WebUtils.h"
@@ -49,6 +50,9 @@ TfrmCostCashTabs::TfrmCostCashTabs(CostCashKind kind, QWidget *parent)
     : TfrmBaseFormStyle(parent)
 {
     m_model = std::make_unique<CostCashModel>(CostCashSetup::fromBags(kind, *Params, *AccOpt));
+    // The charge's WeChat Pay scan box takes a code from the start; a code scanned there
+    // before WeChat Pay holds the amount is refused by the amount check.
+    m_wxScanOpenAtStart = kind == CostCashKind::Charge;
     buildControls();
     SetDialogBorder(this);
     InitFormControls(this);
@@ -182,6 +186,7 @@ void TfrmCostCashTabs::FormShow()
 
 void TfrmCostCashTabs::cashClicked(CashBox b, bool on)
 {
+    m_wxScanOpenAtStart = false;
     m_model->setChecked(b, on);
     refresh();
     ShowPassPanel();
@@ -193,6 +198,7 @@ void TfrmCostCashTabs::amountEdited(CashBox b, const QString &text)
 {
     if (m_syncing)
         return;
+    m_wxScanOpenAtStart = false;
     Fen fen = 0;
     // A text on its way to a number (".") keeps the last amount it read as.
     if (amountOfText(text, &fen))
@@ -212,6 +218,7 @@ void TfrmCostCashTabs::dueEdited(const QString &text)
 
 void TfrmCostCashTabs::walletClicked(Wallet w, bool personalBox, bool on)
 {
+    m_wxScanOpenAtStart = false;
     if (personalBox)
         m_model->setPersonal(w, on);
     else
@@ -279,7 +286,7 @@ void TfrmCostCashTabs::refresh(std::optional<CashBox> editing)
         r.chk->setChecked(s.checked);
         r.personal->setChecked(s.personal);
         r.amount->setText(s.taken ? FenToText(s.amount) : QString());
-        r.scan->setEnabled(m_model->scanEnabled(w));
+        r.scan->setEnabled(m_model->scanEnabled(w) || (w == Wallet::WeiXin && m_wxScanOpenAtStart));
     }
     btnOK->setDefault(m_model->okDefault());
     m_syncing = false;
@@ -376,6 +383,7 @@ void TfrmCostCashTabs::StartScan(Wallet w)
     Params->Insert(QStringLiteral("Amt"), FenToYuan(m_model->wallet(w).amount));
     Params->Insert(QStringLiteral("UserKey"), code);
     Params->Insert(QStringLiteral("bAlipayReturn"), false);
+    m_scanned[int(w)] = m_model->result(TradeNo);
     ShowModalByName(w == Wallet::Alipay ? QStringLiteral("TfrmF_Alipay") : QStringLiteral("TfrmF_WXPay"));
     if (Params->GetInteger(BagKey::ModalResult) == mrOk) {
         finish(TradeNo);
@@ -423,15 +431,36 @@ void TfrmCostCashTabs::btnQueryResultClick(Wallet w)
             return;
         }
         RecordAlipayPayment(m_alipayResponse, TradeNo, ResponseString);
-    } else {
-        // The WeChat Pay texts already say what happened ("请求失败，原因：" ...).
-        if (!CallWXQuery()) {
-            r.info->setText(LastErrMsg);
-            return;
-        }
-        RecordWXPayment(m_wxReply, TradeNo, ResponseString);
+        Fen paid = 0;
+        const bool read
+            = TextToFen(m_alipayResponse.value(QStringLiteral("total_amount")).toVariant().toString(), &paid);
+        finishQueried(w, read ? QString::number(paid) : QString());
+        return;
     }
-    finish(TradeNo);
+    // The WeChat Pay texts already say what happened ("请求失败，原因：" ...).
+    if (!CallWXQuery()) {
+        r.info->setText(LastErrMsg);
+        return;
+    }
+    RecordWXPayment(m_wxReply, TradeNo, ResponseString);
+    finishQueried(w, m_wxReply.value(QStringLiteral("total_fee")).trimmed());
+}
+
+void TfrmCostCashTabs::finishQueried(Wallet w, const QString &paidFen)
+{
+    // The query button shows only after a scan of this wallet, so its figures are there.
+    CheckoutResult r = m_scanned[int(w)].value_or(m_model->result(TradeNo));
+    Fen &amount = w == Wallet::Alipay ? r.ALIPAYCOST : r.WXPAYCOST;
+    bool read = false;
+    const Fen paid = paidFen.toLongLong(&read);
+    if (read && paid != amount) {
+        WriteLogFile(ErrorLogFile,
+            QStringLiteral("订单号：") + TradeNo + QStringLiteral("，发起支付金额：") + FenToText(amount)
+                + QStringLiteral("元，实际支付金额：") + FenToText(paid) + QStringLiteral("元"));
+        amount = paid;
+    }
+    r.writeTo(*Params, m_model->resultKeys());
+    setModalResult(mrOk);
 }
 
 void TfrmCostCashTabs::FormKeyDown(QObject *sender, int &Key, Qt::KeyboardModifiers Shift)

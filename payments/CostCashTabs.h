@@ -122,7 +122,8 @@ private:
     void refresh(std::optional<CashBox> editing = std::nullopt);
     bool couponAccepted();
     void finish(const QString &tradeNo);
-    void recordQueried(Wallet w);
+    // Closes with the figures of the wallet's scan and the amount the gateway reports paid.
+    void finishQueried(Wallet w, const QString &paidFen);
     std::optional<CashBox> boxOfAmount(const QObject *box) const;
     std::optional<Wallet> walletOfScan(const QObject *box) const;
 
@@ -130,8 +131,13 @@ private:
     std::array<CashRow, CashBoxCount> m_rows;
     std::array<WalletRow, 2> m_wallets;
     QString m_clientId;
+    // The figures of each wallet's last scan, as sent: a manual query that finds the
+    // order paid hands them back, whatever was edited since.
+    std::array<std::optional<CheckoutResult>, 2> m_scanned;
     QJsonObject m_alipayResponse; // the response object of a paid Alipay query
     QMap<QString, QString> m_wxReply; // the elements of a paid WeChat Pay query
     bool m_syncing = false;
     bool m_shown = false;
+    // Until the operator first changes a tender (the charge only).
+    bool m_wxScanOpenAtStart = false;
 };

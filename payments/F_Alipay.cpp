@@ -6,6 +6,12 @@
 #include "payments/PayClock.h"
 #include "payments/PayRecord.h"
 
+namespace {
+
+constexpr int PauseMs = 4000;
+
+} // namespace
+
 TfrmF_Alipay::TfrmF_Alipay(QWidget *parent)
     : TfrmPayWindow(
         QStringLiteral("支付宝收银台"), QStringLiteral("支付宝收银台正在为您进行收款操作，请稍后……"), parent)
@@ -53,35 +59,50 @@ AlipayOutcome::Kind TfrmF_Alipay::CallReturn()
 void TfrmF_Alipay::CallAllFunc()
 {
     enum class State { SendPay, QueryAfterPay, QueryAgain, Paid, Failed };
-    const auto afterQuery = [](AlipayOutcome::Kind kind) {
-        return kind == AlipayOutcome::Done ? State::Paid
-            : kind == AlipayOutcome::Again ? State::QueryAgain
-                                           : State::Failed;
-    };
     setStatus(QStringLiteral("正在进行支付操作，请稍后……"));
     const QDateTime start = CurrentPayClock().now();
     State state = State::SendPay;
-    // No pause between requests: the gateway answers each one within its own time.
+    // The query of an order still waiting, or of an answer that was lost, comes 4 s
+    // later; otherwise there is no pause: the gateway answers each request in its time.
     while (stillRunning(start)) {
         CurrentPayClock().pump();
         if (state == State::SendPay) {
             const AlipayOutcome::Kind kind = CallAlipay();
             setStatus(QStringLiteral("正在进行支付请求……"));
-            state = kind == AlipayOutcome::Done ? State::Paid
-                : kind == AlipayOutcome::Again  ? State::SendPay
-                : kind == AlipayOutcome::Query  ? State::QueryAfterPay
-                                                : State::Failed;
-        } else if (state == State::QueryAfterPay) {
-            setStatus(QStringLiteral("支付异常，正在查询支付状态……"));
-            state = afterQuery(CallQuery());
-        } else if (state == State::QueryAgain) {
-            setStatus(QStringLiteral("查询异常，正在重新查询支付状态……"));
-            state = afterQuery(CallQuery());
+            state = kind == AlipayOutcome::Done                                  ? State::Paid
+                : kind == AlipayOutcome::Again                                   ? State::SendPay
+                : kind == AlipayOutcome::Query || kind == AlipayOutcome::Unknown ? State::QueryAfterPay
+                                                                                 : State::Failed;
+        } else if (state == State::QueryAfterPay || state == State::QueryAgain) {
+            setStatus(state == State::QueryAfterPay ? QStringLiteral("支付异常，正在查询支付状态……")
+                                                    : QStringLiteral("查询异常，正在重新查询支付状态……"));
+            switch (CallQuery()) {
+            case AlipayOutcome::Done:
+                state = State::Paid;
+                break;
+            case AlipayOutcome::Again:
+                state = State::QueryAgain;
+                break;
+            case AlipayOutcome::Waiting:
+                setStatus(QStringLiteral("等待顾客确认付款……"));
+                CurrentPayClock().wait(PauseMs);
+                break;
+            case AlipayOutcome::Unknown:
+                state = State::QueryAgain;
+                CurrentPayClock().wait(PauseMs);
+                break;
+            default:
+                state = State::Failed;
+            }
         } else {
             break;
         }
     }
     CurrentPayClock().pump();
+    if (state == State::QueryAfterPay || state == State::QueryAgain) {
+        finishUnknown();
+        return;
+    }
     if (state != State::Paid) {
         finishFailed();
         return;

@@ -433,6 +433,9 @@ void TfrmF_CostCash_Sale::FormClose(QObject *sender, bool &freeOnClose)
 {
     TfrmBaseFormStyle::FormClose(sender, freeOnClose);
     Params->Insert(QStringLiteral("CallType"), QString());
+    // The next caller says again what its save takes.
+    Params->Insert(QStringLiteral("CheckoutNoRelay"), false);
+    Params->Insert(QStringLiteral("CheckoutNoTrade"), false);
 }
 
 void TfrmF_CostCash_Sale::FormKeyDown(QObject *sender, int &Key, Qt::KeyboardModifiers Shift)

@@ -27,6 +27,7 @@ bool TfrmF_OskelPay::send(const QString &url)
     HttpGetForm(url, reply);
     const OskelOutcome outcome = ReadOskelReply(reply);
     LastErrMsg = outcome.error;
+    m_unknown = outcome.unknown;
     if (outcome.ok)
         ResponseString = outcome.responseData;
     return outcome.ok;
@@ -57,8 +58,13 @@ bool TfrmF_OskelPay::CallReturn()
 void TfrmF_OskelPay::CallAllFunc()
 {
     setStatus(QStringLiteral("正在进行支付操作，请稍后……"));
+    m_unknown = false;
     if (!CallOskelPay()) {
-        finishFailed();
+        // The relay has no query: an answer that was lost leaves the payment open.
+        if (m_unknown)
+            finishUnknown();
+        else
+            finishFailed();
         return;
     }
     showDoneMark();

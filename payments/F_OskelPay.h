@@ -28,4 +28,6 @@ public:
 
 private:
     bool send(const QString &url);
+
+    bool m_unknown = false; // the last request's answer was lost or unreadable
 };

@@ -69,8 +69,11 @@ WXOutcome::Kind TfrmF_WXPay::CallReturn()
 void TfrmF_WXPay::CallAllFunc()
 {
     enum class State { SendPay, Query, Paid, Failed };
+    // An answer that was lost is asked for like one that said to ask again.
     const auto next = [](WXOutcome::Kind kind) {
-        return kind == WXOutcome::Done ? State::Paid : kind == WXOutcome::Again ? State::Query : State::Failed;
+        return kind == WXOutcome::Done                               ? State::Paid
+            : kind == WXOutcome::Again || kind == WXOutcome::Unknown ? State::Query
+                                                                     : State::Failed;
     };
     setStatus(QStringLiteral("正在进行支付操作，请稍后……"));
     const QDateTime start = CurrentPayClock().now();
@@ -91,6 +94,10 @@ void TfrmF_WXPay::CallAllFunc()
         } else {
             break;
         }
+    }
+    if (state == State::Query) {
+        finishUnknown();
+        return;
     }
     if (state != State::Paid) {
         finishFailed();

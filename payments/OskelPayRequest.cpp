@@ -65,13 +65,14 @@ OskelOutcome ReadOskelReply(const QString &reply)
 {
     OskelOutcome outcome;
     outcome.error = QString::fromUtf16(OskelPresetError);
-    if (reply == QLatin1String("error"))
-        return outcome;
     const QJsonDocument document = QJsonDocument::fromJson(reply.toUtf8());
     const QJsonObject root = document.object();
-    // Not an object, or no ErrCode: the preset text, so the window always ends with one.
-    if (!document.isObject() || !root.contains(QStringLiteral("ErrCode")))
+    // The request failed, or the reply is not an object with ErrCode: the preset text,
+    // so the window always ends with one.
+    if (reply == QLatin1String("error") || !document.isObject() || !root.contains(QStringLiteral("ErrCode"))) {
+        outcome.unknown = true;
         return outcome;
+    }
     const QString responseData = valueText(root.value(QStringLiteral("ResponseData")));
     if (valueText(root.value(QStringLiteral("ErrCode"))) == QLatin1String("0")) {
         outcome.ok = true;

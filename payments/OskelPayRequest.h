@@ -30,6 +30,9 @@ struct OskelOutcome
     bool ok = false;
     QString error; // the failure text
     QString responseData; // the relay's ResponseData
+    // The request failed or its reply could not be read: the relay may have taken the
+    // money all the same.
+    bool unknown = false;
 };
 
 // The reply of HttpGetForm ("error" when the request failed).

@@ -1,5 +1,7 @@
 #include "payments/PaidFailure.h"
 
+#include "dictionary/SysSQLCheck.h"
+#include "foundation/AppVar.h"
 #include "foundation/LogFile.h"
 #include "foundation/MessageBoxes.h"
 #include "payments/CheckoutTails.h"
@@ -40,14 +42,40 @@ QString MobilePaidLine(const CheckoutResult &r)
     return line + QStringLiteral("。请勿重复收款，此笔款项可在支付记录中查到。");
 }
 
+QString PaidFailureText(const QString &failText, const CheckoutResult &r, const QString &serverText)
+{
+    const QString paid = MobilePaidLine(r);
+    if (paid.isEmpty())
+        return failText;
+    // One line per event in the log, whatever the server's text holds.
+    QString server = serverText;
+    server.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    server.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    WriteLogFile(ErrorLogFile, paid + QLatin1Char(' ') + server);
+    return failText + QLatin1Char('\n') + paid;
+}
+
 void ShowSaveFailure(
     const QString &failText, const QString &caption, const CheckoutResult &r, const QString &serverText)
 {
-    const QString paid = MobilePaidLine(r);
-    if (paid.isEmpty()) {
-        ShowError(failText, caption);
-        return;
+    ShowError(PaidFailureText(failText, r, serverText), caption);
+}
+
+bool RunCheckoutSysSQL(QWidget *form, const Pkg &args, const CheckoutResult &r)
+{
+    const SysSQLCheck check = RunSysSQLChecked(args);
+    switch (check.kind) {
+    case SysSQLCheck::Done:
+        if (!check.message.isEmpty())
+            ShowInfo(check.message, QStringLiteral("提示"));
+        return true;
+    case SysSQLCheck::Failed:
+        ShowSaveFailure(ReadFailMsg, QStringLiteral("错误"), r, LastErrMsg);
+        return false;
+    case SysSQLCheck::Refused:
+        break;
     }
-    WriteLogFile(ErrorLogFile, paid + QLatin1Char(' ') + serverText);
-    ShowError(failText + QLatin1Char('\n') + paid, caption);
+    ShowWarn(PaidFailureText(check.message, r, check.message), QStringLiteral("提示"));
+    FocusSysSQLControl(form, check.control);
+    return false;
 }

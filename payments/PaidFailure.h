@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class Pkg;
+class QWidget;
 struct CheckoutResult;
 
 // A save that fails after the checkout took mobile money must say so, or the cashier
@@ -16,3 +18,12 @@ QString MobilePaidLine(const CheckoutResult &r);
 // text, so the payment can be matched to the bill that was not booked.
 void ShowSaveFailure(
     const QString &failText, const QString &caption, const CheckoutResult &r, const QString &serverText);
+
+// The text of such a box: failText, with MobilePaidLine as its second line when there
+// is one (that line then written to ErrorLog.txt as ShowSaveFailure does).
+QString PaidFailureText(const QString &failText, const CheckoutResult &r, const QString &serverText);
+
+// The catalogued saving call of a checked-out transaction, as RunSysSQLCheck runs it
+// with its boxes shown; the box of a failed read and of the procedure's refusal carry
+// MobilePaidLine as their second line.
+bool RunCheckoutSysSQL(QWidget *form, const Pkg &args, const CheckoutResult &r);

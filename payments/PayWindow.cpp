@@ -2,6 +2,7 @@
 
 #include "foundation/AppVar.h"
 #include "foundation/FormControls.h"
+#include "foundation/LogFile.h"
 #include "foundation/MoneyRound.h"
 #include "payments/PayClock.h"
 #include "payments/PayRecord.h"
@@ -205,6 +206,14 @@ void TfrmPayWindow::finishFailed()
     CurrentPayClock().pump();
     CurrentPayClock().wait(2000);
     setModalResult(mrCancel);
+}
+
+void TfrmPayWindow::finishUnknown()
+{
+    LastErrMsg = QStringLiteral("支付结果未知（订单号：") + TradeNo
+        + QStringLiteral("），顾客可能已付款，请在商户后台核实后再收款！");
+    WriteLogFile(ErrorLogFile, windowTitle() + QStringLiteral("：") + LastErrMsg);
+    finishFailed();
 }
 
 void TfrmPayWindow::record(const QString &sql, const QString &what, const QString &tradeNo, const QString &reply)

@@ -74,6 +74,11 @@ protected:
     void finishDone(const QString &text);
     // The failure mark and LastErrMsg for 2 seconds; then ModalResult 2.
     void finishFailed();
+    // The flow ended without learning whether the customer paid (the minute ran out
+    // while querying, or the answer was lost): the failure says so with the order
+    // number, so the operator looks before taking the money again, and the same text
+    // goes to ErrorLog.txt under the window's caption.
+    void finishUnknown();
     // Runs the statement that records a payment or a refund. When it fails, the
     // reply goes to ErrorLog.txt under what, and a warning names the trade number.
     void record(const QString &sql, const QString &what, const QString &tradeNo, const QString &reply);

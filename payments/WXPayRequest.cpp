@@ -165,7 +165,11 @@ WXOutcome ReadWXReply(WXPayCall call, bool transportOk, const QByteArray &reply)
     WXOutcome outcome;
     const QString network = QString::fromUtf16(WXNetworkError);
     QMap<QString, QString> e;
+    // A refund that went unanswered is simply tried again by the operator; a payment
+    // may have been taken all the same.
+    const WXOutcome::Kind unread = call == WXPayCall::Refund ? WXOutcome::Failed : WXOutcome::Unknown;
     if (!transportOk || !readElements(reply, &e) || !e.contains(QStringLiteral("return_code"))) {
+        outcome.kind = unread;
         outcome.error = network;
         return outcome;
     }
@@ -177,6 +181,7 @@ WXOutcome ReadWXReply(WXPayCall call, bool transportOk, const QByteArray &reply)
     if (!same(returnCode, "SUCCESS"))
         return outcome; // the error text stays as it was
     if (!e.contains(QStringLiteral("result_code"))) {
+        outcome.kind = unread;
         outcome.error = network;
         return outcome;
     }

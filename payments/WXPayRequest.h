@@ -52,6 +52,9 @@ struct WXOutcome
     enum Kind {
         Done, // paid or refunded; the reply is kept
         Again, // ask again: the query after a pay, the next query, the refund again
+        // No answer could be read (network error, time-out, unreadable reply) to a pay
+        // request or a query: the money may have been taken, so the order is asked.
+        Unknown,
         Failed,
     };
     Kind kind = Failed;

@@ -136,9 +136,7 @@ bool drainResults(QSqlQuery &q)
 
 QString braced(const QString &value)
 {
-    QString v = value;
-    v.replace(QLatin1Char('}'), QLatin1String("}}"));
-    return QLatin1Char('{') + v + QLatin1Char('}');
+    return QLatin1Char('{') + value + QLatin1Char('}');
 }
 
 bool fail(QString *error, const QString &text)
@@ -172,7 +170,7 @@ QString MssqlDriver::findFreeTdsDriver()
     return QString();
 }
 
-QString MssqlDriver::connectionString(const ConnParams &params, const QString &driverPath)
+QString MssqlDriver::connectionString(const ConnParams &params, const QString &driverPath, QString *error)
 {
     QString host = params.value(QStringLiteral("HostName")).trimmed();
     QString port = params.value(QStringLiteral("Port")).trimmed();
@@ -206,6 +204,14 @@ QString MssqlDriver::connectionString(const ConnParams &params, const QString &d
           << QStringLiteral("PWD=") + braced(params.value(QStringLiteral("Password")))
           << QStringLiteral("TDS_Version=") + braced(params.value(QStringLiteral("TDSVersion"), QStringLiteral("7.4")))
           << QStringLiteral("ClientCharset=UTF-8");
+    // Any "};" inside a braced value would end it there and let the rest add attributes.
+    for (const QString &part : parts) {
+        const qsizetype open = part.indexOf(QLatin1Char('{'));
+        if (open >= 0 && part.mid(open + 1).chopped(1).contains(QLatin1String("};"))) {
+            fail(error, QStringLiteral("连接参数中不能含有“};”！"));
+            return QString();
+        }
+    }
     return parts.join(QLatin1Char(';'));
 }
 
@@ -245,9 +251,12 @@ bool MssqlDriver::open(const ConnParams &params, QString *error)
     int timeout = params.value(QStringLiteral("LoginTimeout")).toInt(&okTimeout);
     if (!okTimeout || timeout <= 0)
         timeout = 15;
+    const QString text = connectionString(params, driverPath, error);
+    if (text.isEmpty())
+        return false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_name);
-        db.setDatabaseName(connectionString(params, driverPath));
+        db.setDatabaseName(text);
         db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(timeout));
         if (db.open())
             return true;

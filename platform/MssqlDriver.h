@@ -31,9 +31,10 @@ public:
     bool commit(QString *error) override;
     bool rollback(QString *error) override;
 
-    // The DSN-less connection string for these parameters (the password braced, so no
-    // character of it can add an attribute).
-    static QString connectionString(const ConnParams &params, const QString &driverPath);
+    // The DSN-less connection string for these parameters, every value braced as it stands:
+    // FreeTDS ends a braced value at the first "}" before ";" or the end and undoes no
+    // doubling, so a value holding "};" cannot be passed and gives an empty text and *error.
+    static QString connectionString(const ConnParams &params, const QString &driverPath, QString *error = nullptr);
     // The FreeTDS ODBC library, or an empty text when it is not installed.
     static QString findFreeTdsDriver();
     // The database's text without the driver's "[FreeTDS][SQL Server]" prefixes; for a

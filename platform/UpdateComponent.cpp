@@ -192,6 +192,7 @@ bool UpdateComponent::download(const QString &name, const QString &folder)
 
 bool UpdateComponent::replace(const QStringList &names, const QString &newFolder, const QString &oldFolder)
 {
+    const RenameFile rename = m_rename ? m_rename : RenameFile(renameFile);
     QStringList done; // replaced so far, in order
     QStringList kept; // of those, the ones whose earlier file now lies in oldFolder
     // Back to the files as they were, newest change first; false when one stays changed.
@@ -200,7 +201,7 @@ bool UpdateComponent::replace(const QStringList &names, const QString &newFolder
         QString ignored;
         for (qsizetype i = done.size() - 1; i >= 0; --i) {
             if (kept.contains(done[i]))
-                restored &= renameFile(oldFolder + QLatin1Char('/') + done[i], ProgramFile(done[i]), &ignored);
+                restored &= rename(oldFolder + QLatin1Char('/') + done[i], ProgramFile(done[i]), &ignored);
             else
                 restored &= QFile::remove(ProgramFile(done[i]));
         }
@@ -217,14 +218,14 @@ bool UpdateComponent::replace(const QStringList &names, const QString &newFolder
         if (ok && hadOld) {
             // The replaced file's mode stays: a program file must stay executable.
             QFile::setPermissions(fresh, QFile::permissions(target));
-            ok = renameFile(target, old, &detail);
+            ok = rename(target, old, &detail);
         }
         bool restored = true;
-        if (ok && !renameFile(fresh, target, &detail)) {
+        if (ok && !rename(fresh, target, &detail)) {
             ok = false;
             QString ignored;
             if (hadOld)
-                restored = renameFile(old, target, &ignored);
+                restored = rename(old, target, &ignored);
         }
         if (!ok) {
             m_changedFiles = !(undo() && restored);
@@ -242,6 +243,7 @@ bool UpdateComponent::install()
     m_error.clear();
     m_detail.clear();
     m_changedFiles = false;
+    m_keptFolder.clear();
     if (m_found == Found::NewerUnverified)
         return fail(QStringLiteral("更新地址不是 HTTPS，下载的文件无法核实"));
     if (m_found != Found::Newer)
@@ -268,7 +270,14 @@ bool UpdateComponent::install()
             return false;
     }
     m_changedFiles = true;
-    return replace(names, newFolder, oldFolder);
+    if (replace(names, newFolder, oldFolder))
+        return true;
+    if (m_changedFiles) {
+        // A file could not be put back: its original lies only in the old folder.
+        temp.setAutoRemove(false);
+        m_keptFolder = QDir::toNativeSeparators(oldFolder);
+    }
+    return false;
 }
 
 } // namespace platform

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace platform {
@@ -61,6 +62,14 @@ public:
     // Whether the last install() changed the program folder: after success, and after a
     // failure only when a file already moved could not be put back.
     bool changedFiles() const { return m_changedFiles; }
+    // After a failed install() that changed files: the folder under Temp that keeps the
+    // program's original files (it is not removed); empty otherwise.
+    QString keptFolder() const { return m_keptFolder; }
+
+    // The rename that moves files into and out of the program folder (std::rename by
+    // default); a test puts in one that fails as a failing disk would.
+    using RenameFile = std::function<bool(const QString &from, const QString &to, QString *detail)>;
+    void setRenameFile(RenameFile rename) { m_rename = std::move(rename); }
 
 private:
     bool fail(const QString &error, const QString &detail = QString());
@@ -77,6 +86,8 @@ private:
     QString m_error;
     QString m_detail;
     bool m_changedFiles = false;
+    QString m_keptFolder;
+    RenameFile m_rename;
 };
 
 } // namespace platform

@@ -14,29 +14,61 @@ namespace {
 
 constexpr int ChunkBytes = 1 << 16;
 
-QStringList memberNames(unzFile zip, bool *ok)
+// The methods this reader inflates; anything else would be written out still compressed.
+bool knownMethod(uLong method)
+{
+    return method == 0 || method == Z_DEFLATED;
+}
+
+// Checks every entry and finds the member; the index of the member in directory order, -1
+// when it is absent, -2 with *error when an entry is refused.
+int checkedMemberIndex(unzFile zip, const QString &member, QString *error)
 {
     const MinizipLibrary &z = MinizipCalls();
-    QStringList names;
-    *ok = true;
-    for (int at = z.unzGoToFirstFile(zip); at == UNZ_OK; at = z.unzGoToNextFile(zip)) {
+    int found = -1;
+    int index = 0;
+    int at = z.unzGoToFirstFile(zip);
+    for (; at == UNZ_OK; at = z.unzGoToNextFile(zip), ++index) {
         unz_file_info64 info {};
-        char name[1024] = {};
+        char name[MaxZipEntryNameBytes + 1] = {};
         if (z.unzGetCurrentFileInfo64(zip, &info, name, sizeof name - 1, nullptr, 0, nullptr, 0) != UNZ_OK) {
-            *ok = false;
-            return names;
+            *error = QStringLiteral("压缩文件目录损坏");
+            return -2;
+        }
+        if (info.size_filename >= uLong(MaxZipEntryNameBytes)) {
+            *error = QStringLiteral("压缩文件含有过长的文件名（%1 字节）").arg(info.size_filename);
+            return -2;
         }
         // Bit 11: the name is UTF-8; older archivers wrote the system's code page.
-        names << ((info.flag & (1u << 11)) ? QString::fromUtf8(name) : QString::fromLocal8Bit(name));
+        const QString text = (info.flag & (1u << 11)) ? QString::fromUtf8(name) : QString::fromLocal8Bit(name);
+        const bool folderEntry
+            = (text.endsWith(QLatin1Char('/')) || text.endsWith(QLatin1Char('\\'))) && info.uncompressed_size == 0;
+        if (folderEntry)
+            continue;
+        if (!IsPlainZipEntryName(text)) {
+            *error = QStringLiteral("压缩文件含有不允许的文件名：%1").arg(text);
+            return -2;
+        }
+        if (!knownMethod(info.compression_method)) {
+            *error = QStringLiteral("压缩文件 %1 的压缩方式（%2）无法解压").arg(text).arg(info.compression_method);
+            return -2;
+        }
+        if (found < 0 && text.compare(member, Qt::CaseInsensitive) == 0)
+            found = index;
     }
-    return names;
+    if (at != UNZ_END_OF_LIST_OF_FILE) {
+        *error = QStringLiteral("压缩文件目录损坏");
+        return -2;
+    }
+    return found;
 }
 
 bool extractCurrent(unzFile zip, const QString &target, QString *error)
 {
     const MinizipLibrary &z = MinizipCalls();
     QFile out(target);
-    if (z.unzOpenCurrentFile(zip) != UNZ_OK || !out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // NewOnly: a file that exists already, whoever made it, is never written over.
+    if (z.unzOpenCurrentFile(zip) != UNZ_OK || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         *error = QStringLiteral("无法写入 %1").arg(QDir::toNativeSeparators(target));
         z.unzCloseCurrentFile(zip);
         return false;
@@ -67,8 +99,9 @@ bool IsPlainZipEntryName(const QString &name)
     return !name.contains(QLatin1String(".."));
 }
 
-bool ExtractZipFile(const QString &zipPath, const QString &folder, QStringList *written, QString *error)
+bool ExtractZipMember(const QString &zipPath, const QString &member, const QString &target, bool *found, QString *error)
 {
+    *found = false;
     const MinizipLibrary *minizip = Minizip();
     if (!minizip) {
         *error = QStringLiteral("无法打开压缩文件：缺少程序库 %1").arg(QLatin1String(MinizipFileName()));
@@ -80,37 +113,28 @@ bool ExtractZipFile(const QString &zipPath, const QString &folder, QStringList *
         *error = QStringLiteral("无法打开压缩文件");
         return false;
     }
-    bool ok = false;
-    const QStringList names = memberNames(zip, &ok);
-    if (!ok) {
+    const int index = checkedMemberIndex(zip, member, error);
+    if (index < 0) {
+        z.unzClose(zip);
+        return index == -1;
+    }
+    *found = true;
+    int at = z.unzGoToFirstFile(zip);
+    for (int i = 0; at == UNZ_OK && i < index; ++i)
+        at = z.unzGoToNextFile(zip);
+    if (at != UNZ_OK) {
         z.unzClose(zip);
         *error = QStringLiteral("压缩文件目录损坏");
         return false;
     }
-    for (const QString &name : names) {
-        if (!IsPlainZipEntryName(name)) {
-            z.unzClose(zip);
-            *error = QStringLiteral("压缩文件含有不允许的文件名：%1").arg(name);
-            return false;
-        }
-    }
-    if (!QDir().mkpath(folder)) {
+    if (!QDir().mkpath(QFileInfo(target).absolutePath())) {
         z.unzClose(zip);
-        *error = QStringLiteral("无法建立文件夹 %1").arg(QDir::toNativeSeparators(folder));
+        *error = QStringLiteral("无法建立文件夹 %1").arg(QDir::toNativeSeparators(QFileInfo(target).absolutePath()));
         return false;
     }
-    int index = 0;
-    for (int at = z.unzGoToFirstFile(zip); at == UNZ_OK; at = z.unzGoToNextFile(zip), ++index) {
-        const QString target = QDir(folder).filePath(names.value(index));
-        if (!extractCurrent(zip, target, error)) {
-            z.unzClose(zip);
-            return false;
-        }
-        if (written)
-            *written << target;
-    }
+    const bool ok = extractCurrent(zip, target, error);
     z.unzClose(zip);
-    return true;
+    return ok;
 }
 
 bool ZipOneFile(const QString &filePath, const QString &zipPath, QString *error)

@@ -12,10 +12,18 @@ namespace platform {
 // no "..", not absolute. Anything else could write outside the folder.
 bool IsPlainZipEntryName(const QString &name);
 
-// Extracts every member of the archive into folder. Every name is checked first: when
-// one is not plain, or the archive does not open, nothing is written. A member whose
-// data is damaged (CRC) is removed again. False with *error.
-bool ExtractZipFile(const QString &zipPath, const QString &folder, QStringList *written, QString *error);
+// A stored name of this many bytes or more is refused, not cut to fit.
+constexpr int MaxZipEntryNameBytes = 1024;
+
+// Extracts the one member whose name equals member (letter case ignored) into target, a file
+// created for it: an existing file is never replaced. Every entry is checked first, and when
+// one fails nothing is written: a name that is not plain (a folder entry such as "sub/" is
+// skipped), a name of MaxZipEntryNameBytes or more, a method other than stored or deflated,
+// a directory that cannot be read. A member whose data is damaged (CRC) is removed again.
+// *found says whether the archive holds the member (nothing is written when it does not).
+// False with *error.
+bool ExtractZipMember(
+    const QString &zipPath, const QString &member, const QString &target, bool *found, QString *error);
 
 // A new archive zipPath holding the file filePath (deflated) under its own file name.
 bool ZipOneFile(const QString &filePath, const QString &zipPath, QString *error);

@@ -143,8 +143,16 @@ bool ZipReader::read(const QString &name, QByteArray *out, qint64 maxBytes)
         return false;
     }
     unz_file_info64 info;
-    if (z.unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK
-        || z.unzOpenCurrentFile(m_zip) != UNZ_OK) {
+    if (z.unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
+        m_error = QStringLiteral("部件 %1 无法打开").arg(name);
+        return false;
+    }
+    // minizip hands out the bytes of some other methods still compressed, as if they were the data.
+    if (info.compression_method != 0 && info.compression_method != Z_DEFLATED) {
+        m_error = QStringLiteral("部件 %1 的压缩方式无法读取").arg(name);
+        return false;
+    }
+    if (z.unzOpenCurrentFile(m_zip) != UNZ_OK) {
         m_error = QStringLiteral("部件 %1 无法打开").arg(name);
         return false;
     }

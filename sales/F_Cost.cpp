@@ -359,6 +359,7 @@ void TfrmF_Cost::FormClose(QObject *sender, bool &freeOnClose)
 {
     TfrmBaseFormStyle::FormClose(sender, freeOnClose);
     member.FormClose();
+    m_kept.drop();
     for (const char *key : {"CostClientID", "RoomID", "LinkID", "RoomName", "AreaName", "RoomBillID"})
         Params->Insert(QString::fromLatin1(key), QString());
     Params->Insert(QStringLiteral("bHangup"), 0);

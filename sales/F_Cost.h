@@ -2,6 +2,7 @@
 
 #include "foundation/BaseFormStyle.h"
 #include "members/MemberStep.h"
+#include "payments/KeptBill.h"
 #include "sales/CostGoods.h"
 
 #include <QString>
@@ -125,19 +126,23 @@ private:
     void AfterClientLoaded();
     void cdsAfterOpen();
     GoodsSources Sources() const;
-    // The goods row of one goods into QryPkg; false when it has none.
-    bool OpenGoodsRow(const QString &goodsId);
+    // The goods row of one goods into QryPkg: Missing when the goods is no longer priced,
+    // Failed when the query itself failed.
+    enum class GoodsRow { Found, Missing, Failed };
+    GoodsRow OpenGoodsRow(const QString &goodsId);
     // One more unit of the goods: its line, or a new line priced from its goods row.
     bool AddGoods(const QString &goodsId, bool fromPicker);
     void AppendLine(const QString &goodsId, const SaleLineValues &values);
     void PickGoods();
     bool CurrentLine();
     QString BillSalesman();
-    void AfterSave(const QString &billId, bool room);
+    // After a booked bill; announce false when the kept bill's look-up found it and said so.
+    void AfterSave(const QString &billId, bool room, bool announce);
     void LoadHangup(const QString &hangupId);
     void SetRoom();
     void LoadRoomData();
 
     LineEditWatch *m_watch = nullptr;
     bool m_shown = false;
+    KeptBill m_kept; // the bill of a failed save, looked up at the next OK
 };

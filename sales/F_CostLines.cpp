@@ -53,10 +53,12 @@ private:
 
 } // namespace
 
-bool TfrmF_Cost::OpenGoodsRow(const QString &goodsId)
+TfrmF_Cost::GoodsRow TfrmF_Cost::OpenGoodsRow(const QString &goodsId)
 {
     const QString sql = GoodsRowSQL(Sources(), member.ClientID(), shopId(), goodsId);
-    return QryPkg->DBSQL(sql, LastErrMsg) && QryPkg->IsNotNull();
+    if (!QryPkg->DBSQL(sql, LastErrMsg))
+        return GoodsRow::Failed;
+    return QryPkg->IsNotNull() ? GoodsRow::Found : GoodsRow::Missing;
 }
 
 void TfrmF_Cost::AppendLine(const QString &goodsId, const SaleLineValues &values)
@@ -73,7 +75,7 @@ void TfrmF_Cost::AppendLine(const QString &goodsId, const SaleLineValues &values
 bool TfrmF_Cost::AddGoods(const QString &goodsId, bool fromPicker)
 {
     MemDataSet *lines = pDataD->qry;
-    if (!lines->isActive() || !OpenGoodsRow(goodsId))
+    if (!lines->isActive() || OpenGoodsRow(goodsId) != GoodsRow::Found)
         return false;
     Detached detached(m_watch);
     if (AccOpt->GetInteger(QStringLiteral("MUTIGOODS")) == 0
@@ -216,7 +218,7 @@ void TfrmF_Cost::RefreshAllRow()
     const int keep = lines->recNo();
     for (int row = 0; row < lines->recordCount(); ++row) {
         lines->setRecNo(row);
-        if (!OpenGoodsRow(lines->value(QStringLiteral("T_L_GOODS_ID")).toString()))
+        if (OpenGoodsRow(lines->value(QStringLiteral("T_L_GOODS_ID")).toString()) != GoodsRow::Found)
             continue;
         const GoodsPrice p = ReadGoodsPrice(QryPkg);
         SaleLineValues v = ReadLineValues(lines);

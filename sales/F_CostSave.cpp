@@ -11,6 +11,8 @@
 #include "foundation/OpLog.h"
 #include "foundation/OrderedID.h"
 #include "foundation/SqlText.h"
+#include "payments/CheckoutTails.h"
+#include "payments/PaidFailure.h"
 #include "sales/LineEditWatch.h"
 #include "sales/SaleCheckout.h"
 #include "sales/SaleHangup.h"
@@ -54,6 +56,10 @@ double totalOf(controls::NumberEdit *edit)
 void TfrmF_Cost::btnOKClick()
 {
     PostLines();
+    // A bill whose save failed may have been booked all the same: it is looked up first,
+    // and saved, when it must, under its own ID.
+    if (!RoomMode() && !m_kept.pressGoesOn(PrintMod, [this](const QString &id) { AfterSave(id, false, false); }))
+        return;
     MemDataSet *lines = pDataD->qry;
     if (!member.RequireClient())
         return;
@@ -75,11 +81,18 @@ void TfrmF_Cost::btnOKClick()
     if (!member.CheckState())
         return;
     CallSum();
-    CheckoutResult result;
-    if (!member.RunCheckout(QStringLiteral("SPXF"), totalOf(edtCOSTAMT), windowTitle(), result))
-        return;
     const bool room = RoomMode();
-    const QString billId = newId();
+    const Fen due = YuanToFen(totalOf(edtCOSTAMT));
+    CheckoutResult result;
+    const auto runCheckout = [this, room](CheckoutResult &r) {
+        TellCheckoutTenders(
+            *Params, room || ColumnExists(QStringLiteral("PRO_SAVECOSTGOODSAMT"), QStringLiteral("@TRADENO")));
+        return member.RunCheckout(QStringLiteral("SPXF"), totalOf(edtCOSTAMT), windowTitle(), r);
+    };
+    // A room bill is never kept.
+    if (room ? !runCheckout(result) : !m_kept.checkout(due, runCheckout, result))
+        return;
+    const QString billId = !room && m_kept.isKept() ? m_kept.id() : newId();
     bool saved = false;
     if (room) {
         SysSQLArgs->Clear();
@@ -94,7 +107,7 @@ void TfrmF_Cost::btnOKClick()
         SysSQLArgs->Insert(QStringLiteral("REMARK"), edtREMARK->text());
         PutCheckoutArgs(*Params, *SysSQLArgs);
         SysSQLArgs->Insert(QStringLiteral("ROOMID"), Params->GetString(QStringLiteral("RoomID")));
-        saved = RunSysSQLCheck(this, *SysSQLArgs, false);
+        saved = RunCheckoutSysSQL(this, *SysSQLArgs, result);
     } else {
         SaleBill bill;
         bill.billId = billId;
@@ -106,11 +119,15 @@ void TfrmF_Cost::btnOKClick()
         bill.total = totalOf(edtCOSTAMT);
         bill.remark = edtREMARK->text();
         saved = QryPkg->doSQL(SaleExecText(bill, result), LastErrMsg);
-        if (!saved)
-            ShowError(QStringLiteral("消费失败，请联系管理员！"), QStringLiteral("错误"));
+        if (saved) {
+            m_kept.drop();
+        } else {
+            m_kept.keep(billId, result, due);
+            ShowSaveFailure(QStringLiteral("消费失败，请联系管理员！"), QStringLiteral("错误"), result, LastErrMsg);
+        }
     }
     if (saved)
-        AfterSave(billId, room);
+        AfterSave(billId, room, true);
 }
 
 void TfrmF_Cost::btnJieZhangeClick()
@@ -119,10 +136,11 @@ void TfrmF_Cost::btnJieZhangeClick()
         btnOKClick();
 }
 
-void TfrmF_Cost::AfterSave(const QString &billId, bool room)
+void TfrmF_Cost::AfterSave(const QString &billId, bool room, bool announce)
 {
     const QString code = member.ClientCode();
-    ShowInfo(QStringLiteral("恭喜，消费成功！"), TipCaption);
+    if (announce)
+        ShowInfo(QStringLiteral("恭喜，消费成功！"), TipCaption);
     AddOpLog(OpLogBusiness,
         QStringLiteral("用户进行了[") + windowTitle() + QStringLiteral("]操作，会员卡号为：[") + code
             + QStringLiteral("]"));
@@ -176,28 +194,44 @@ void TfrmF_Cost::btnHangupClick()
 }
 
 // Takes back a suspended consumption: the remark and the goods with their quantities,
-// priced anew for the member in this window; the suspension is then gone.
+// priced anew for the member in this window (goods no longer priced are left out); the
+// suspension is then gone. A read that fails keeps the suspension whole and loads none
+// of it, so that no line is lost and none is sold while it can still be taken back.
 void TfrmF_Cost::LoadHangup(const QString &hangupId)
 {
-    if (QryPkg->DBSQL(HangupHeaderSQL(hangupId), LastErrMsg) && QryPkg->IsNotNull()
-        && QryPkg->GetDS()->findField(QStringLiteral("REMARK")) >= 0)
-        edtREMARK->setText(QryPkg->GetStr(QStringLiteral("REMARK")));
-    if (!LogPkg->DBSQL(HangupLinesSQL(hangupId), LastErrMsg))
+    if (!LogPkg->DBSQL(HangupLinesSQL(hangupId), LastErrMsg)) {
+        ShowError(ReadFailMsg, ErrorCaption);
         return;
+    }
     QList<QPair<QString, double>> goods;
     MemDataSet *stored = LogPkg->GetDS();
     for (int row = 0; row < stored->recordCount(); ++row)
         goods.append({stored->valueAt(row, stored->findField(QStringLiteral("T_L_GOODS_ID"))).toString(),
             stored->valueAt(row, stored->findField(QStringLiteral("QTY"))).toDouble()});
-    m_watch->setAttached(false);
+    QList<QPair<QString, SaleLineValues>> priced;
     for (const auto &[goodsId, qty] : goods) {
-        if (!OpenGoodsRow(goodsId))
-            continue;
-        AppendLine(goodsId, PriceNewLine(ReadGoodsPrice(QryPkg), qty, Sources(), false, ClientRate));
+        const GoodsRow row = OpenGoodsRow(goodsId);
+        if (row == GoodsRow::Failed) {
+            ShowError(ReadFailMsg, ErrorCaption);
+            return;
+        }
+        if (row == GoodsRow::Found)
+            priced.append({goodsId, PriceNewLine(ReadGoodsPrice(QryPkg), qty, Sources(), false, ClientRate)});
     }
+    if (QryPkg->DBSQL(HangupHeaderSQL(hangupId), LastErrMsg) && QryPkg->IsNotNull()
+        && QryPkg->GetDS()->findField(QStringLiteral("REMARK")) >= 0)
+        edtREMARK->setText(QryPkg->GetStr(QStringLiteral("REMARK")));
+    m_watch->setAttached(false);
+    for (const auto &[goodsId, values] : std::as_const(priced))
+        AppendLine(goodsId, values);
     m_watch->setAttached(true);
     RefreshAllRow();
-    QryPkg->doSQL(HangupDeleteSQL(hangupId), LastErrMsg);
+    // Params bHangup stays set while the suspension is still there: it cannot be taken
+    // a second time without the cashier having been told.
+    if (!QryPkg->doSQL(HangupDeleteSQL(hangupId), LastErrMsg)) {
+        ShowError(ReadFailMsg, ErrorCaption);
+        return;
+    }
     Params->Insert(QStringLiteral("bHangup"), 0);
 }
 

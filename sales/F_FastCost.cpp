@@ -9,6 +9,8 @@
 #include "foundation/OrderedID.h"
 #include "foundation/ShopLookups.h"
 #include "foundation/SqlText.h"
+#include "payments/CheckoutTails.h"
+#include "payments/PaidFailure.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -177,7 +179,12 @@ void TfrmF_FastCost::btnSelYeWuYuanClick()
 
 void TfrmF_FastCost::btnOKClick()
 {
-    if (!btnOK->isEnabled() || !member.RequireClient())
+    if (!btnOK->isEnabled())
+        return;
+    // A bill whose save failed may have been booked all the same: it is looked up first,
+    // and saved, when it must, under its own ID.
+    if (!m_kept.pressGoesOn(member.print.PrintMod, [this](const QString &id) { afterSave(id); })
+        || !member.RequireClient())
         return;
     const Fen typed = amount();
     if (typed <= 0) {
@@ -193,12 +200,19 @@ void TfrmF_FastCost::btnOKClick()
         rate = TableExists(QStringLiteral("FUN_GETDISCRATE"))
             ? GetDiscRate(member.ClientID(), AppInfo->GetString(BagKey::T_L_SHOP_ID))
             : memberRate();
+    const double due = FastCostDue(typed, discounted, rate);
     CheckoutResult result;
-    if (!member.RunCheckout(QStringLiteral("KSXF"), FastCostDue(typed, discounted, rate), windowTitle(), result))
+    const auto runCheckout = [this, due](CheckoutResult &r) {
+        TellCheckoutTenders(*Params, ColumnExists(QStringLiteral("PRO_SAVECOSTAMT"), QStringLiteral("@TRADENO")));
+        return member.RunCheckout(QStringLiteral("KSXF"), due, windowTitle(), r);
+    };
+    if (!m_kept.checkout(YuanToFen(due), runCheckout, result))
         return;
 
     FastCostBill bill;
-    NewOrderedID(bill.id);
+    bill.id = m_kept.id();
+    if (bill.id.isEmpty())
+        NewOrderedID(bill.id);
     bill.clientId = member.ClientID();
     bill.shopId = AppInfo->GetString(BagKey::T_L_SHOP_ID);
     bill.userId = AppInfo->GetString(BagKey::UserID);
@@ -206,15 +220,23 @@ void TfrmF_FastCost::btnOKClick()
     bill.amount = typed;
     bill.remark = mmoCOSTREMARK->toPlainText();
     if (!QryPkg->doSQL(FastCostExecText(bill, result), LastErrMsg)) {
-        ShowError(QStringLiteral("消费失败，请联系管理员！"), QStringLiteral("错误"));
+        m_kept.keep(bill.id, result, YuanToFen(due));
+        ShowSaveFailure(QStringLiteral("消费失败，请联系管理员！"), QStringLiteral("错误"), result, LastErrMsg);
         return;
     }
+    m_kept.drop();
     ShowInfo(QStringLiteral("恭喜，消费成功！"), TipCaption);
+    afterSave(bill.id);
+}
+
+// After the booked bill, in this order: the log, the closing, the receipt and notices.
+void TfrmF_FastCost::afterSave(const QString &billId)
+{
     AddOpLog(OpLogBusiness,
         QStringLiteral("用户进行了[") + windowTitle() + QStringLiteral("]操作，会员卡号为：[") + member.ClientCode()
             + QStringLiteral("]"));
     btnOK->setEnabled(false);
-    member.SendNotices(bill.id, QStringLiteral("KSXF"));
+    member.SendNotices(billId, QStringLiteral("KSXF"));
     setModalResult(mrOk);
 }
 
@@ -222,6 +244,7 @@ void TfrmF_FastCost::FormClose(QObject *sender, bool &freeOnClose)
 {
     TfrmBaseFormStyle::FormClose(sender, freeOnClose);
     member.FormClose();
+    m_kept.drop();
 }
 
 void TfrmF_FastCost::FormKeyDown(QObject *sender, int &Key, Qt::KeyboardModifiers Shift)

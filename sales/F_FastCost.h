@@ -2,6 +2,7 @@
 
 #include "foundation/BaseFormStyle.h"
 #include "members/MemberStep.h"
+#include "payments/KeptBill.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -70,4 +71,7 @@ private:
     void applyQuota();
     Fen amount() const;
     double memberRate();
+    void afterSave(const QString &billId);
+
+    KeptBill m_kept; // the bill of a failed save, looked up at the next OK
 };

@@ -19,6 +19,8 @@
 #include "foundation/Rights.h"
 #include "foundation/SqlText.h"
 #include "foundation/WeiXinMsg.h"
+#include "payments/CheckoutTails.h"
+#include "payments/PaidFailure.h"
 #include "payments/SmsNotice.h"
 #include "platform/TimerClock.h"
 #include "reports/ParvelReportStyle.h"
@@ -331,15 +333,17 @@ void TfrmF_JSCost::btnOutClick()
     Params->Insert(QStringLiteral("CallType"), QStringLiteral("JSXF"));
     Params->Insert(QStringLiteral("Title"),
         QStringLiteral("【业务：") + windowTitle() + QStringLiteral(" | 会员：") + name + QStringLiteral("】"));
+    TailProbes probes;
+    probes.trade = ColumnExists(QStringLiteral("PRO_SAVECOSTJS"), QStringLiteral("@TRADENO"));
+    // The visit's procedure has no relay amount: the checkout offers no relay.
+    TellCheckoutTenders(*Params, probes.trade, false);
     if (!ShowModalByName(QStringLiteral("TfrmF_CostCash_Sale")) || Params->GetInteger(BagKey::ModalResult) != 1)
         return;
 
-    TailProbes probes;
-    probes.trade = ColumnExists(QStringLiteral("PRO_SAVECOSTJS"), QStringLiteral("@TRADENO"));
     probes.coupon = TableExists(QStringLiteral("T_L_COUPON"));
-    const QString exec = JSCostSaveExec(visit, CheckoutResult::readFrom(*Params), probes);
-    if (!QryPkg->doSQL(exec, LastErrMsg)) {
-        ShowError(QStringLiteral("消费失败，请联系管理员！"), ErrorCaption);
+    const CheckoutResult paid = CheckoutResult::readFrom(*Params);
+    if (!QryPkg->doSQL(JSCostSaveExec(visit, paid, probes), LastErrMsg)) {
+        ShowSaveFailure(QStringLiteral("消费失败，请联系管理员！"), ErrorCaption, paid, LastErrMsg);
         return;
     }
     ShowInfo(QStringLiteral("恭喜，消费成功！"), TipCaption);

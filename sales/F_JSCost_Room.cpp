@@ -12,6 +12,7 @@
 #include "foundation/SqlText.h"
 #include "foundation/WeiXinMsg.h"
 #include "payments/CheckoutTails.h"
+#include "payments/PaidFailure.h"
 #include "payments/SmsNotice.h"
 #include "reports/ParvelReportStyle.h"
 
@@ -170,6 +171,8 @@ void TfrmF_JSCost_Room::btnJieZhangeClick()
     Params->Insert(QStringLiteral("CallType"), QStringLiteral("JSXF"));
     Params->Insert(QStringLiteral("Title"),
         QStringLiteral("【业务：") + windowTitle() + QStringLiteral(" | 会员：") + name + QStringLiteral("】"));
+    // The catalogued procedure takes every tender by name.
+    TellCheckoutTenders(*Params, true);
     if (!ShowModalByName(QStringLiteral("TfrmF_CostCash_Sale")) || Params->GetInteger(BagKey::ModalResult) != mrOk)
         return;
 
@@ -183,7 +186,7 @@ void TfrmF_JSCost_Room::btnJieZhangeClick()
     SysSQLArgs->Insert(QStringLiteral("AMT"), FenToYuan(cost));
     PutCheckoutArgs(*Params, *SysSQLArgs);
     SysSQLArgs->Insert(QStringLiteral("SQLCode"), QStringLiteral("PRO_SAVECOSTJS_ROOM"));
-    if (!RunSysSQLCheck(this, *SysSQLArgs, false))
+    if (!RunCheckoutSysSQL(this, *SysSQLArgs, CheckoutResult::readFrom(*Params)))
         return;
     ShowInfo(QStringLiteral("恭喜，消费成功！"), TipCaption);
     AddOpLog(OpLogBusiness,

@@ -443,4 +443,5 @@ void TfrmF_Sale::FormClose(QObject *sender, bool &freeOnClose)
     for (const char *key : {"CostClientID", "RoomID", "LinkID", "RoomName", "AreaName", "RoomBillID"})
         Params->Insert(QString::fromLatin1(key), QString());
     Params->Insert(QStringLiteral("bHangup"), 0);
+    m_kept.drop();
 }

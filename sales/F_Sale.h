@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/BaseFormStyle.h"
+#include "payments/KeptBill.h"
 #include "reports/BillPrint.h"
 
 #include <QHash>
@@ -211,8 +212,11 @@ private:
     bool SelectSalesman(const QPoint &at, const QString &current, QString &id, QString &name, bool &cleared);
     void OpenDeposit(const QString &modalType, const QString &formClass);
     QString BusinessTitle() const;
-    bool SaveSale(const QString &billId);
-    void AfterSave(const QString &billId);
+    // The checkout dialog for the sale's member and amount due; true when confirmed.
+    bool RunCheckout(double due, CheckoutResult &result);
+    bool SaveSale(const QString &billId, const CheckoutResult &result);
+    // After a booked bill; announce false when the kept bill's look-up found it and said so.
+    void AfterSave(const QString &billId, bool announce);
 
     std::unique_ptr<TParvelReportStyle> m_report;
     BillPrintData m_print;
@@ -221,4 +225,5 @@ private:
     bool m_keyCaps = false;
     LineEditWatch *m_watch = nullptr;
     SaleTotal *m_total = nullptr; // the lines' total, kept per change
+    KeptBill m_kept; // the bill of a failed save, looked up at the next checkout
 };

@@ -4,6 +4,7 @@
 
 #include "foundation/AppVar.h"
 #include "foundation/BagKeys.h"
+#include "foundation/DBProbe.h"
 #include "foundation/FormOpen.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/OpLog.h"
@@ -13,6 +14,8 @@
 #include "foundation/WeiXinMsg.h"
 #include "controls/LineEdit.h"
 #include "payments/CheckoutTails.h"
+#include "payments/KeptBill.h"
+#include "payments/PaidFailure.h"
 #include "payments/SmsNotice.h"
 #include "sales/SaleCheckout.h"
 
@@ -38,6 +41,10 @@ QString TfrmF_Sale::BusinessTitle() const
 
 void TfrmF_Sale::JieZhang()
 {
+    // A bill whose save failed may have been booked all the same: it is looked up first,
+    // and saved, when it must, under its own ID, so that no sale is taken twice.
+    if (!RoomMode() && !m_kept.pressGoesOn(PrintMod, [this](const QString &id) { AfterSave(id, false); }))
+        return;
     MemDataSet *lines = pDataD->qry;
     if (!pClient->qry->isActive() || pClient->IsNull()) {
         ShowWarnMsg(QStringLiteral("请先读卡！"));
@@ -70,32 +77,48 @@ void TfrmF_Sale::JieZhang()
         && !AskOkCancel(QStringLiteral("当前未选择业务员，是否确定不选择业务员？"), QStringLiteral("提示")))
         return;
 
+    const double due = Total4ToDouble(LinesTotal4(lines));
+    CheckoutResult result;
+    const auto runCheckout = [this, due](CheckoutResult &r) { return RunCheckout(due, r); };
+    // A room bill reads its checkout from Params and is never kept.
+    if (RoomMode() ? !runCheckout(result) : !m_kept.checkout(YuanToFen(due), runCheckout, result))
+        return;
+
+    QString billId = m_kept.isKept() ? m_kept.id() : QString();
+    if (billId.isEmpty())
+        NewOrderedID(billId);
+    if (RoomMode()) {
+        JieZhang_Room(billId);
+        return;
+    }
+    if (!SaveSale(billId, result)) {
+        m_kept.keep(billId, result, YuanToFen(due));
+        ShowSaveFailure(QStringLiteral("消费失败，请联系管理员！"), QStringLiteral("错误"), result, LastErrMsg);
+        return;
+    }
+    m_kept.drop();
+    AfterSave(billId, true);
+}
+
+bool TfrmF_Sale::RunCheckout(double due, CheckoutResult &result)
+{
     Params->Insert(BagKey::ClientID, ClientID());
     Params->Insert(QStringLiteral("ClientCode"), pClient->GetStr(QStringLiteral("CODE")));
     Params->Insert(BagKey::ClientName, pClient->GetStr(QStringLiteral("NAME")));
     Params->Insert(QStringLiteral("JF"), qint64(std::trunc(pClient->GetFloat(QStringLiteral("JF")))));
     Params->Insert(QStringLiteral("AMT"), pClient->GetFloat(QStringLiteral("AMT")));
     Params->Insert(QStringLiteral("ClientPassword"), pClient->GetStr(QStringLiteral("Password")));
-    Params->Insert(QStringLiteral("CostAmt"), Total4ToDouble(LinesTotal4(lines)));
+    Params->Insert(QStringLiteral("CostAmt"), due);
     Params->Insert(QStringLiteral("CallType"), QStringLiteral("SPXF"));
     Params->Insert(QStringLiteral("Title"), BusinessTitle());
+    TellCheckoutTenders(*Params, RoomMode() || ColumnExists(SaleSaveProcedure, QStringLiteral("@TRADENO")));
     if (!ShowModalByName(QStringLiteral("TfrmF_CostCash_Sale")) || Params->GetInteger(BagKey::ModalResult) != mrOk)
-        return;
-
-    QString billId;
-    NewOrderedID(billId);
-    if (RoomMode()) {
-        JieZhang_Room(billId);
-        return;
-    }
-    if (!SaveSale(billId)) {
-        ShowError(QStringLiteral("消费失败，请联系管理员！"), QStringLiteral("错误"));
-        return;
-    }
-    AfterSave(billId);
+        return false;
+    result = CheckoutResult::readFrom(*Params);
+    return true;
 }
 
-bool TfrmF_Sale::SaveSale(const QString &billId)
+bool TfrmF_Sale::SaveSale(const QString &billId, const CheckoutResult &result)
 {
     SaleBill bill;
     bill.billId = billId;
@@ -111,14 +134,15 @@ bool TfrmF_Sale::SaveSale(const QString &billId)
     });
     bill.total = Total4ToDouble(LinesTotal4(pDataD->qry));
     bill.remark = edtREMARK->text();
-    const QString sql = SaleExecText(bill, CheckoutResult::readFrom(*Params));
+    const QString sql = SaleExecText(bill, result);
     return QryPkg->doSQL(sql, LastErrMsg);
 }
 
-void TfrmF_Sale::AfterSave(const QString &billId)
+void TfrmF_Sale::AfterSave(const QString &billId, bool announce)
 {
     const QString clientCode = pClient->GetStr(QStringLiteral("CODE"));
-    ShowHintMsg(QStringLiteral("恭喜，消费成功！"));
+    if (announce)
+        ShowHintMsg(QStringLiteral("恭喜，消费成功！"));
     AddOpLog(OpLogBusiness,
         QStringLiteral("用户进行了[") + windowTitle() + QStringLiteral("]操作，会员卡号为：[") + clientCode
             + QStringLiteral("]"));

@@ -12,6 +12,7 @@
 #include "foundation/SqlText.h"
 #include "foundation/WeiXinMsg.h"
 #include "payments/CheckoutTails.h"
+#include "payments/PaidFailure.h"
 #include "payments/SmsNotice.h"
 #include "platform/MemDataSet.h"
 #include "sales/SaleCheckout.h"
@@ -136,7 +137,7 @@ void TfrmF_Sale::JieZhang_Room(const QString &billId)
     SysSQLArgs->Insert(QStringLiteral("REMARK"), edtREMARK->text());
     PutCheckoutArgs(*Params, *SysSQLArgs);
     SysSQLArgs->Insert(QStringLiteral("ROOMID"), param("RoomID"));
-    if (!RunSysSQLCheck(this, *SysSQLArgs, false))
+    if (!RunCheckoutSysSQL(this, *SysSQLArgs, CheckoutResult::readFrom(*Params)))
         return;
     const QString clientCode = pClient->GetStr(QStringLiteral("CODE"));
     ShowHintMsg(QStringLiteral("恭喜，消费成功！！"));

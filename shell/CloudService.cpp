@@ -24,6 +24,25 @@ QJsonArray responseArray(const QJsonValue &data)
     return QJsonDocument::fromJson(data.toString().toUtf8()).array();
 }
 
+// A value as the service's query parser reads it back: every character up to U+00FF but
+// letters, digits, "-", "." and "_" percent-encoded (its UTF-8 bytes), so that no "&", "=",
+// "+", "%" or "#" typed into a box can end the value, add a parameter or change a character.
+QString queryValue(const QString &value)
+{
+    QString out;
+    out.reserve(value.size());
+    for (const QChar c : value) {
+        if (c.unicode() > 0xFF) {
+            out += c;
+            continue;
+        }
+        QByteArray bytes;
+        UrlEncodeBytes(QString(c).toUtf8(), false, bytes);
+        out += QString::fromLatin1(bytes);
+    }
+    return out;
+}
+
 } // namespace
 
 QString CloudServiceUrl(const QString &method, const CloudPairs &pairs, bool encoded)
@@ -31,7 +50,7 @@ QString CloudServiceUrl(const QString &method, const CloudPairs &pairs, bool enc
     QString url
         = AppInfo->GetString(QStringLiteral("ServerWebAddr")) + QStringLiteral("Account=VI_DAZUDID&Method=") + method;
     for (const auto &[key, value] : pairs)
-        url += QLatin1Char('&') + key + QLatin1Char('=') + value;
+        url += QLatin1Char('&') + key + QLatin1Char('=') + queryValue(value);
     if (!encoded)
         return url;
     QString sent;

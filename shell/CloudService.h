@@ -13,7 +13,9 @@
 using CloudPairs = QList<std::pair<QString, QString>>;
 
 // ServerWebAddr + "Account=VI_DAZUDID&Method=" + method, then "&key=value" per pair in
-// order, values as given. encoded: the whole address through EncodeWideChars.
+// order, each value's characters up to U+00FF percent-encoded (letters, digits, "-", "."
+// and "_" as they are). encoded: the whole address through EncodeWideChars, which escapes
+// the characters above U+00FF.
 QString CloudServiceUrl(const QString &method, const CloudPairs &pairs, bool encoded);
 
 struct CloudReply

@@ -35,8 +35,8 @@ QString RestoreDatabaseSql(
     return QStringLiteral("ALTER DATABASE [") + Account + QStringLiteral("] SET OFFLINE WITH ROLLBACK IMMEDIATE ")
         + QStringLiteral("RESTORE DATABASE [") + Account + QStringLiteral("] FROM DISK = ") + QuotedStr(path)
         + QStringLiteral(" WITH FILE = 1, NOUNLOAD,REPLACE, STATS = 10, RECOVERY,MOVE ") + QuotedStr(dataLogicalName)
-        + QStringLiteral(" TO ") + QuotedStr(backupDataFile(dataFolder, ".MDF")) + QStringLiteral(",MOVE ")
-        + QuotedStr(logLogicalName) + QStringLiteral(" TO ") + QuotedStr(backupDataFile(dataFolder, ".LDF"))
+        + QStringLiteral(" TO ") + QuotedStr(backupDataFile(dataFolder, ".mdf")) + QStringLiteral(",MOVE ")
+        + QuotedStr(logLogicalName) + QStringLiteral(" TO ") + QuotedStr(backupDataFile(dataFolder, ".ldf"))
         + QStringLiteral(" ALTER database [") + Account + QStringLiteral("] set  online ");
 }
 

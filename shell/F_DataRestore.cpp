@@ -16,6 +16,7 @@
 #include "shell/DatabaseBackup.h"
 #include "shell/LoginCommon.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -24,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -108,6 +110,11 @@ void TfrmF_DataRestore::btnOKClick()
     QString extracted;
     if (path.endsWith(QLatin1String(".ZIP"), Qt::CaseInsensitive) && !extractArchive(&path, &extracted))
         return;
+    // The extracted copy was made for this restore only: it goes whatever the outcome.
+    const auto dropExtracted = qScopeGuard([&extracted] {
+        if (!extracted.isEmpty())
+            QFile::remove(extracted);
+    });
     QString dataName;
     QString logName;
     if (!readLogicalNames(path, &dataName, &logName)) {
@@ -119,15 +126,20 @@ void TfrmF_DataRestore::btnOKClick()
     SQLConn->close();
     restoreWaitMs(ReconnectDelayMs);
     QString error;
-    bool restored = ReopenOn(SQLConn, QStringLiteral("master"), &error);
-    if (restored) {
-        DBPkg pkg;
-        pkg.SetConn(SQLConn);
-        restored = pkg.doSQL(sql, error);
-    } else {
+    if (!ReopenOn(SQLConn, QStringLiteral("master"), &error)) {
         AddLogLine(ErrorLogFile, error);
+        restoreFailed(chosen);
+        return;
     }
-    if (!restored) {
+    DBPkg pkg;
+    pkg.SetConn(SQLConn);
+    if (!pkg.doSQL(sql, error)) {
+        // The batch may have stopped after taking the database offline; the sign-in needs it online.
+        QString onlineError;
+        if (!pkg.doSQL(
+                QStringLiteral("ALTER DATABASE [") + QLatin1String(AccountDBType) + QStringLiteral("] SET ONLINE"),
+                onlineError))
+            AddLogLine(ErrorLogFile, onlineError);
         restoreFailed(chosen);
         return;
     }
@@ -141,18 +153,27 @@ void TfrmF_DataRestore::btnOKClick()
 bool TfrmF_DataRestore::extractArchive(QString *path, QString *extracted)
 {
     const QString folder = platform::ProgramFile(QStringLiteral("Data"));
+    const QString name = QFileInfo(*path).fileName();
+    const QString base = name.left(name.size() - 4);
+    // A name no file in Data has: the live database files there are never written over.
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
+    QString target = QDir(folder).filePath(base + QLatin1Char('-') + stamp + QStringLiteral(".bak"));
+    for (int n = 1; QFileInfo::exists(target); ++n)
+        target = QDir(folder).filePath(QStringLiteral("%1-%2-%3.bak").arg(base, stamp).arg(n));
+    bool found = false;
     QString error;
-    if (!platform::ExtractZipFile(*path, folder, nullptr, &error)) {
+    if (!platform::ExtractZipMember(*path, base + QStringLiteral(".bak"), target, &found, &error)) {
         AddLogLine(ErrorLogFile, QDir::toNativeSeparators(*path) + QStringLiteral("：") + error);
         ShowError(QStringLiteral("解压缩文件失败，请确认文件是否损坏！"), QStringLiteral("错误"));
         return false;
     }
-    const QString name = QFileInfo(*path).fileName();
-    const QString bak = QDir(folder).filePath(name.left(name.size() - 4) + QStringLiteral(".bak"));
-    // Another name inside leaves the archive's own path, and the file list then fails.
-    if (QFileInfo::exists(bak)) {
-        *path = QDir::toNativeSeparators(bak);
-        *extracted = bak;
+    // Without that member the archive's own path stays, and the file list then fails.
+    if (found) {
+        // The database service reads the file as a member of the Data folder's group.
+        QFile::setPermissions(target,
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup);
+        *path = QDir::toNativeSeparators(target);
+        *extracted = target;
     }
     return true;
 }

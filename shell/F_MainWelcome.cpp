@@ -92,8 +92,10 @@ void offerUpdate(platform::UpdateComponent &updater, platform::UpdateComponent::
     }
     logUpdateFailure(QStringLiteral("更新失败："), updater);
     ShowError(QStringLiteral("更新失败：") + updater.error()
-            + (updater.changedFiles() ? QStringLiteral("。部分程序文件已被替换，请重新安装程序。")
-                                      : QStringLiteral("。程序文件没有改动。")),
+            + (!updater.changedFiles()               ? QStringLiteral("。程序文件没有改动。")
+                    : updater.keptFolder().isEmpty() ? QStringLiteral("。部分程序文件已被替换，请重新安装程序。")
+                                                     : QStringLiteral("。部分程序文件已被替换，原文件保存在：")
+                        + updater.keptFolder() + QStringLiteral("，请重新安装程序。")),
         QStringLiteral("错误"));
 }
 

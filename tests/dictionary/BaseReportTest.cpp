@@ -17,6 +17,7 @@
 #include "tests/support/SqlDouble.h"
 #include "tests/support/TempProgramDir.h"
 #include "tests/support/TestText.h"
+#include "tests/support/TypeText.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -198,6 +199,8 @@ protected:
                      printMod, "", 0},
                     {"RPT_GOODSSALE_D", "商品销售明细", "", "", "", "", "VIW_PRINT_RPT_GOODSSALE_D", "", 0},
                     {"RPT_NOFIND", "无条件报表", "", "", "", "select * from VIW_RPT_NOFIND", "", "", 0},
+                    {"RPT_CLIENT", "会员报表", "", "", "",
+                        "select * from VIW_RPT_CLIENT where NAME like {NAME} and MEMO like {MEMO}", "", "", 0},
                     {"T_B_S_BILL", "出库单", " ", " order by BILLCODE", "", "", "", "", notInsert}});
     }
     void openReport(const QString &module)
@@ -340,6 +343,61 @@ TEST_F(ReportFormsTest, AReportWithoutFindRowsRunsAtOnceOneWithFindRowsWaits)
     EXPECT_EQ(sent("^select \\* from VIW_RPT_").value(0).toStdString(),
         "select * from VIW_RPT_GOODSSALE where CREATEDATE>='2024-05-01' and CREATEDATE<'2024-05-31'");
     EXPECT_EQ(report->pData->qry->recordCount(), 2);
+}
+
+// Text typed into a find box stays inside its own literal on both report forms: a box holding
+// another placeholder's name is not filled again, so no typed quote can close a literal.
+TEST_F(ReportFormsTest, TypedBracesAndQuotesStayInsideTheirOwnLiteral)
+{
+    const QList<FieldDef> findFields = texts({"MOD", "COL", "LBL", "TYPE"})
+        + QList<FieldDef> {{"SEQ", FieldType::Integer, 0}} + texts({"CONTROL", "CONDITION"})
+        + QList<FieldDef> {{"WIDTH", FieldType::Integer, 0}, {"SHOWINFASTFIND", FieldType::Integer, 0}}
+        + texts({"PROPERTY"});
+    sql.on(DictionaryFixture::ListFindSQL(QStringLiteral("RPT_CLIENT")))
+        .rows(findFields,
+            {{"RPT_CLIENT", "NAME", "姓名", "STR(30)", 1, "EDIT", "", 100, 0, ""},
+                {"RPT_CLIENT", "MEMO", "备注", "STR(30)", 2, "EDIT", "", 100, 0, ""}});
+    const struct
+    {
+        const char *why;
+        const char *name;
+        const char *memo;
+        const char *where;
+    } cases[] = {
+        {"without braces the statement is as before", "O'Neil", "", "NAME like 'O''Neil' and MEMO like ''"},
+        {"another box's placeholder stays typed text", "{MEMO}", " ; delete from T_L_CLIENT ; select '",
+            "NAME like '{MEMO}' and MEMO like ' ; delete from T_L_CLIENT ; select '''"},
+        {"a quote before the braces stays doubled", "'{MEMO}'", "x", "NAME like '''{MEMO}''' and MEMO like 'x'"},
+    };
+    for (bool summary : {false, true}) {
+        SCOPED_TRACE(summary ? "summary report" : "report");
+        QWidget *form = nullptr;
+        QPushButton *find = nullptr;
+        if (summary) {
+            openSum(QStringLiteral("RPT_CLIENT"));
+            form = sum;
+            find = sum->btnFind;
+        } else {
+            openReport(QStringLiteral("RPT_CLIENT"));
+            form = report;
+            find = report->btnFind;
+        }
+        auto *name = form->findChild<QLineEdit *>(QStringLiteral("edtNAME"));
+        auto *memo = form->findChild<QLineEdit *>(QStringLiteral("edtMEMO"));
+        ASSERT_TRUE(name && memo);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.why);
+            name->clear();
+            memo->clear();
+            TypeText(name, QString::fromUtf8(c.name));
+            TypeText(memo, QString::fromUtf8(c.memo));
+            sql.clearTexts();
+            find->click();
+            EXPECT_EQ(sent("^select \\* from VIW_RPT_CLIENT"),
+                QStringList({QStringLiteral("select * from VIW_RPT_CLIENT where ") + QString::fromUtf8(c.where)}));
+        }
+        delete form;
+    }
 }
 
 TEST_F(ReportFormsTest, CancelChecksTheShiftAndLogsOnlyThisBillsReason)

@@ -268,8 +268,41 @@ TEST_F(ServerBackEndTest, ExecuteErrorTexts)
     const QStringList lines = logLines();
     ASSERT_EQ(lines.size(), 1);
     const QString caption = QApplication::activeWindow() ? QStringLiteral("前台消费") : QString();
-    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("\t[%1][sql:%2][余额不足！]").arg(caption, SaleExec)))
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("\t[%1][sql:exec PRO_SAVE_SALE '***', 100][余额不足！]").arg(caption)))
         << lines[0].toStdString();
+}
+
+// A refused statement is logged in its frame with the reason, every text literal it carried
+// written as '***': the statements that set passwords and keys leave no value in ErrorLog.txt.
+TEST_F(ServerBackEndTest, RefusedStatementIsLoggedWithoutItsLiterals)
+{
+    struct Case
+    {
+        const char *why;
+        const char *statement;
+        const char *logged;
+    };
+    const Case cases[] = {
+        {"texts masked, names, numbers and keywords kept",
+            "update T_L_EMPLOY set [PASSWORD]='Zq7wNewSecret' where ID='E1' and N=2",
+            "update T_L_EMPLOY set [PASSWORD]='***' where ID='***' and N=2"},
+        {"a doubled quote belongs to its literal", "update T_L_CLIENT set password='a''b;--' where ID=7",
+            "update T_L_CLIENT set password='***' where ID=7"},
+        {"a national literal keeps its N", "exec PRO_X N'密钥', N'', 3.5", "exec PRO_X N'***', N'***', 3.5"},
+        {"an unclosed literal is masked to the end", "select 1 where A='open secret", "select 1 where A='***'"},
+        {"a statement without literals is logged as it was", "delete from T_TMP where ID=1",
+            "delete from T_TMP where ID=1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        sql.on(QString::fromUtf8(c.statement)).error(QStringLiteral("拒绝执行"));
+        QString err;
+        EXPECT_FALSE(pkg.doSQL(QString::fromUtf8(c.statement), err));
+        EXPECT_EQ(err, QStringLiteral("拒绝执行"));
+        ASSERT_FALSE(logLines().isEmpty());
+        EXPECT_TRUE(logLines().last().endsWith(QStringLiteral("[sql:%1][拒绝执行]").arg(QString::fromUtf8(c.logged))))
+            << logLines().last().toStdString();
+    }
 }
 
 TEST_F(ServerBackEndTest, SaveSendsThePackedChangeLogAndMergesItOnSuccess)

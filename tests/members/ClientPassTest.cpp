@@ -4,7 +4,10 @@
 #include "members/F_CheckClientPass.h"
 #include "members/F_InputClientPass.h"
 #include "tests/members/MembersFixture.h"
+#include "tests/support/MessageRecorder.h"
 #include "tests/support/ModalDriver.h"
+#include "tests/support/ServerSession.h"
+#include "tests/support/TypeText.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -207,4 +210,28 @@ TEST_F(ClientPassTest, CancelInEachDialogLeavesResultTwo)
         EXPECT_EQ(Params->GetInteger(QStringLiteral("ModalResult")), 2) << c.form;
     }
     EXPECT_TRUE(session.sql.texts().isEmpty());
+}
+
+// The member password is never logged: refused by the application server, the change leaves
+// its frame and the server's reason in ErrorLog.txt without the typed password.
+TEST(ClientPassServerTest, RefusedChangeLogsTheStatementWithoutTheTypedPassword)
+{
+    ServerSession session;
+    ASSERT_TRUE(session.connected) << session.error.toStdString();
+    session.sql.onPattern(QStringLiteral("^update T_L_CLIENT")).error(QStringLiteral("拒绝了 UPDATE 权限"));
+    Params->Insert(QStringLiteral("ChangePasswordClientID"), QStringLiteral("C9"));
+    MessageRecorder boxes;
+    boxes.script({MessageButton::Ok});
+    TfrmF_ChangeClientPass dialog;
+    dialog.setReleasedByCaller(true);
+    dialog.show();
+    TypeText(dialog.edt1, QStringLiteral("Mb'8secret"));
+    TypeText(dialog.edt2, QStringLiteral("Mb'8secret"));
+    dialog.btn2->click();
+    EXPECT_EQ(boxes.last().text, QStringLiteral("重置密码失败，请联系管理员！"));
+    const QString log = session.errorLog();
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("[sql:update T_L_CLIENT set password='***' where ID='***'][拒绝了 UPDATE 权限]")))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("8secret"))) << log.toStdString();
 }

@@ -186,7 +186,7 @@ TEST_F(JFDHTest, QuantityTypedInTheGridMustBeAWholeNumberOfAtLeastOne)
         ASSERT_TRUE(editor);
         QTest::keyClick(editor, Qt::Key_Return);
         // The grid finishes its edit before the box shows.
-        QTest::qWait(20);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return boxes.count() > 0; }, 5000));
         ASSERT_EQ(boxes.count(), 1);
         EXPECT_EQ(s(boxes.last().text), "请输入正确的数量！");
         ASSERT_EQ(form->lines().size(), 2);
@@ -197,7 +197,7 @@ TEST_F(JFDHTest, QuantityTypedInTheGridMustBeAWholeNumberOfAtLeastOne)
         ASSERT_TRUE(editor);
         boxes.clear();
         form->btnOK->click();
-        QTest::qWait(20);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return boxes.count() > 0; }, 5000));
         ASSERT_EQ(boxes.count(), 1);
         EXPECT_EQ(s(boxes.last().text), "请输入正确的数量！");
         EXPECT_TRUE(execs().isEmpty());

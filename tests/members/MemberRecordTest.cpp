@@ -148,8 +148,9 @@ TEST_F(MemberRecordTest, ToolBarHandsTheMemberToEachOperationAndRereadsTheRecord
     auto record = open();
     clickEach(record.get(), [this](const Tool &t) {
         const bool opened = expectOpened(t, logLinesBefore);
-        if (opened)
+        if (opened) {
             EXPECT_EQ(s(presets.value(QLatin1String(t.form))), t.preset);
+        }
         EXPECT_EQ(boxes.count(), 0);
         // Confirmed: the record is read again, the balances are not; nothing confirmed, nothing read.
         EXPECT_EQ(sentCount(RecordSelect), opened ? 1 : 0);

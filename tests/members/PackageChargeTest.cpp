@@ -3,6 +3,7 @@
 #include "foundation/AppVar.h"
 #include "members/F_ChargeJC_TC.h"
 #include "members/MemberStep.h"
+#include "platform/GbkCodec.h"
 #include "tests/members/CountCardFixture.h"
 #include "tests/support/FormRecorder.h"
 
@@ -201,6 +202,23 @@ TEST_F(PackageChargeTest, FailedSaveKeepsTheFormOpen)
     EXPECT_EQ(boxes.last().kind, MessageKind::Error);
     EXPECT_TRUE(f->isVisible());
     EXPECT_TRUE(f->btnOK->isEnabled());
+
+    // The checkout took WeChat Pay money: the box says so, and the log keeps it with the
+    // server's text.
+    checkout.whileOpen("TfrmF_CostCash_Sale", [] {
+        CheckoutResult r;
+        r.ACTUALAMT = r.WXPAYCOST = YuanToFen(Params->GetValue("CostAmt").toDouble());
+        r.TRADENO = "T2026121508000007";
+        r.writeTo(*Params);
+    });
+    f->btnOK->click();
+    const QString line
+        = "顾客已付款：微信 300.00元，订单号：T2026121508000007。请勿重复收款，此笔款项可在支付记录中查到。";
+    EXPECT_EQ(boxes.last().text, "计次套餐失败，请联系管理员！\n" + line);
+    EXPECT_EQ(boxes.last().kind, MessageKind::Error);
+    const QString log = platform::FromGbk(session.dir.readFile("ErrorLog.txt"));
+    EXPECT_EQ(log.split("\r\n").filter(line + " ").size(), 1) << qPrintable(log);
+    EXPECT_TRUE(log.contains("套餐已停用")) << qPrintable(log);
 }
 
 TEST_F(PackageChargeTest, ClosingForgetsThePresetSoTheNextOpeningAsksForACard)

@@ -18,7 +18,20 @@ QByteArray reply(const char *member, const QJsonObject &response)
 const QJsonObject Paid = {{"code", "10000"}, {"msg", "Success"}, {"trade_no", "2026121522001400001"},
     {"out_trade_no", "T2026001"}, {"buyer_user_id", "2088102"}, {"buyer_logon_id", "159****5620"},
     {"total_amount", "88.80"}, {"receipt_amount", "88.80"}, {"buyer_pay_amount", "88.80"},
-    {"gmt_payment", "2026-12-15 08:30:02"}, {"store_name", "王's店"}};
+    {"gmt_payment", "2026-12-15 08:30:02"}, {"store_name", "王's店"}, {"trade_status", "TRADE_SUCCESS"}};
+
+const QString AlipayUnknown
+    = QStringLiteral("支付结果未知（订单号：T2026001），顾客可能已付款，请在商户后台核实后再收款！");
+
+QJsonObject queried(const char *tradeStatus)
+{
+    QJsonObject response = Paid;
+    if (tradeStatus)
+        response.insert("trade_status", tradeStatus);
+    else
+        response.remove("trade_status");
+    return response;
+}
 
 class AlipayWindowTest : public MobilePayTest
 {
@@ -214,18 +227,18 @@ TEST_F(AlipayWindowTest, EveryFailureEndsWithItsText)
         {"a response without code: the text stays",
             {HttpPeerAnswer::json(reply("alipay_trade_pay_response", {{"msg", "?"}}))}, "先前的错误"},
         {"a reply that is no object: the text stays", {HttpPeerAnswer::json("[1,2]")}, "先前的错误"},
-        {"broken JSON", {HttpPeerAnswer::json(R"({"alipay_trade_pay_response":{"code":)")},
-            "请求异常，请检查网络连接！"},
-        {"an HTTP error", {HttpPeerAnswer::error(502, "bad gateway")}, "请求异常，请检查网络连接！"},
-        {"a dropped connection", {HttpPeerAnswer::connectionReset()}, "请求异常，请检查网络连接！"},
-        {"a reply that never comes", {HttpPeerAnswer::json(reply("alipay_trade_pay_response", Paid)).delayed(2500)},
-            "请求异常，请检查网络连接！"},
+        {"a query answering the trade closed",
+            {HttpPeerAnswer::json(reply("alipay_trade_pay_response", {{"code", "10003"}})),
+                HttpPeerAnswer::json(reply("alipay_trade_query_response", queried("TRADE_CLOSED")))},
+            "交易已关闭，顾客未付款"},
     };
-    payConfig(QLatin1String("AlipayGateway=") + peer.url(QStringLiteral("/gateway.do"))
-            + QLatin1String("\r\nTimeoutSeconds=1\r\n"),
-        peer);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
+        // The late reply is given up after a second; the other rows keep the usual time.
+        const bool late = &c == &cases[std::size(cases) - 1];
+        payConfig(QLatin1String("AlipayGateway=") + peer.url(QStringLiteral("/gateway.do"))
+                + (late ? QLatin1String("\r\nTimeoutSeconds=1\r\n") : QLatin1String("\r\n")),
+            peer);
         for (const HttpPeerAnswer &answer : c.answers)
             peer.enqueue(answer);
         LastErrMsg = QStringLiteral("先前的错误");
@@ -236,6 +249,89 @@ TEST_F(AlipayWindowTest, EveryFailureEndsWithItsText)
     }
     EXPECT_TRUE(sentLike("insert").isEmpty());
     EXPECT_EQ(boxes.count(), 0);
+}
+
+// A pay request whose answer is lost may still have taken the money, and a query that
+// finds the order unpaid may be answered paid a moment later: both are asked again
+// (4 s after a lost or a waiting answer) until the gateway says paid or closed, or the
+// minute is over and the operator is told to look before taking the money again.
+TEST_F(AlipayWindowTest, LostAndWaitingAnswersAreQueriedUntilTheOutcomeIsKnown)
+{
+    const auto pay = [](const QJsonObject &response) {
+        return HttpPeerAnswer::json(reply("alipay_trade_pay_response", response));
+    };
+    const auto query = [](const char *tradeStatus) {
+        return HttpPeerAnswer::json(reply("alipay_trade_query_response", queried(tradeStatus)));
+    };
+    const HttpPeerAnswer broken = HttpPeerAnswer::json(R"({"alipay_trade_pay_response":{"code":)");
+    struct Case
+    {
+        const char *why;
+        QList<HttpPeerAnswer> answers;
+        HttpPeerAnswer afterwards; // every later request
+        int result;
+        QString text; // empty: paid
+        int requests;
+        QList<int> waits;
+        const char *shown; // a status the window showed on the way, or nullptr
+    };
+    const Case cases[] = {
+        {"the connection drops after the gateway took the pay request; the query says paid",
+            {HttpPeerAnswer::connectionReset(), query("TRADE_SUCCESS")}, {}, 1, {}, 2, {2000},
+            "支付异常，正在查询支付状态……"},
+        {"a query's connection drops once, then it says paid",
+            {pay({{"code", "10003"}}), HttpPeerAnswer::connectionReset(), query("TRADE_FINISHED")}, {}, 1, {}, 3,
+            {4000, 2000}, "查询异常，正在重新查询支付状态……"},
+        {"the customer has not confirmed yet, then has",
+            {pay({{"code", "10003"}}), query("WAIT_BUYER_PAY"), query("TRADE_SUCCESS")}, {}, 1, {}, 3, {4000, 2000},
+            "等待顾客确认付款……"},
+        {"a closed order is not paid", {pay({{"code", "10003"}}), query("TRADE_CLOSED")}, {}, 2,
+            QStringLiteral("交易已关闭，顾客未付款"), 2, {2000}, nullptr},
+        {"an unreadable pay reply, then the order waits without a trade state for the whole minute", {broken},
+            query(nullptr), 2, AlipayUnknown, 16, QList<int>(15, 4000) << 2000, "等待顾客确认付款……"},
+        {"the gateway cannot be reached for the whole minute", {HttpPeerAnswer::error(502, "bad gateway")},
+            HttpPeerAnswer::connectionReset(), 2, AlipayUnknown, 16, QList<int>(15, 4000) << 2000, nullptr},
+        // Last: the late answer still holds one of the peer's threads afterwards, and the
+        // request is given up after a second.
+        {"a pay reply that never comes; the query says paid", {pay(Paid).delayed(2500), query("TRADE_SUCCESS")}, {}, 1,
+            {}, 2, {2000}, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        // The late reply is given up after a second; the other rows keep the usual time.
+        const bool late = &c == &cases[std::size(cases) - 1];
+        payConfig(QLatin1String("AlipayGateway=") + peer.url(QStringLiteral("/gateway.do"))
+                + (late ? QLatin1String("\r\nTimeoutSeconds=1\r\n") : QLatin1String("\r\n")),
+            peer);
+        peer.clearRequests();
+        session.sql.clearTexts();
+        session.dir.writeFile(QStringLiteral("ErrorLog.txt"), QByteArray());
+        for (const HttpPeerAnswer &answer : c.answers)
+            peer.enqueue(answer);
+        peer.setDefaultAnswer(c.afterwards);
+        const qsizetype waitsBefore = clock.waits().size();
+        EXPECT_EQ(open(QStringLiteral("TfrmF_Alipay")), c.result);
+        EXPECT_EQ(peer.requestCount(), c.requests);
+        EXPECT_EQ(clock.waits().mid(waitsBefore), c.waits);
+        QStringList methods;
+        for (const auto &request : requests())
+            methods << request.value("method");
+        EXPECT_EQ(methods.mid(1), QStringList(c.requests - 1, QStringLiteral("alipay.trade.query")));
+        if (c.shown) {
+            EXPECT_TRUE(statuses.contains(QString::fromUtf8(c.shown))) << c.shown;
+        }
+        if (c.text.isEmpty()) {
+            EXPECT_EQ(sentLike("insert into T_L_ALIPAY").size(), 1);
+            EXPECT_EQ(statuses.last(), "恭喜，支付成功！");
+            EXPECT_FALSE(errorLog().contains("支付结果未知"));
+            continue;
+        }
+        EXPECT_EQ(s(LastErrMsg), s(c.text));
+        EXPECT_EQ(s(statuses.last()), s(c.text));
+        EXPECT_TRUE(sentLike("insert").isEmpty()) << "nothing is booked that was not paid";
+        EXPECT_EQ(errorLog().contains(QStringLiteral("支付宝收银台：") + AlipayUnknown), c.text == AlipayUnknown)
+            << s(errorLog());
+    }
 }
 
 TEST_F(AlipayWindowTest, RefundSendsTheAmountAsPassedAndMarksTheRow)

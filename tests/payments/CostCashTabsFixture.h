@@ -114,7 +114,7 @@ protected:
     {
         return {{"code", "10000"}, {"msg", "Success"}, {"trade_no", "2026121522001400001"}, {"out_trade_no", TradeNo},
             {"buyer_logon_id", "159****5620"}, {"total_amount", amount}, {"receipt_amount", amount},
-            {"gmt_payment", "2026-12-15 08:01:02"}};
+            {"gmt_payment", "2026-12-15 08:01:02"}, {"trade_status", "TRADE_SUCCESS"}};
     }
     static QByteArray wxReply(const QList<QPair<const char *, const char *>> &fields)
     {

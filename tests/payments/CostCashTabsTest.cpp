@@ -217,11 +217,28 @@ TEST_F(CostCashTabsTest, ManualAlipayQueryFindsAPaymentCompletedAfterTheWindowGa
     EXPECT_FALSE(query->isHidden());
     EXPECT_EQ(s(text(d.get(), "edtEAlipay")), "88.8") << "the tenders stay as they were";
 
-    peer.enqueue(HttpPeerAnswer::json(
-        alipayReply("alipay_trade_query_response", {{"code", "40004"}, {"sub_msg", "交易不存在"}})));
-    query->click();
-    EXPECT_EQ(s(find<QLabel>(d.get(), "lblInfo")->text()), "查询失败，原因：交易不存在");
-    EXPECT_TRUE(d->isVisible());
+    // The order found but not paid (yet, or ever) is no payment: nothing is booked and
+    // the button stays for another try.
+    const struct
+    {
+        QJsonObject reply;
+        const char *info;
+    } unpaid[] = {
+        {{{"code", "40004"}, {"sub_msg", "交易不存在"}}, "查询失败，原因：交易不存在"},
+        {{{"code", "10000"}, {"out_trade_no", TradeNo}, {"trade_status", "WAIT_BUYER_PAY"}, {"total_amount", "88.80"}},
+            "查询失败，原因：等待顾客确认付款"},
+        {{{"code", "10000"}, {"out_trade_no", TradeNo}, {"total_amount", "88.80"}}, "查询失败，原因：等待顾客确认付款"},
+        {{{"code", "10000"}, {"out_trade_no", TradeNo}, {"trade_status", "TRADE_CLOSED"}},
+            "查询失败，原因：交易已关闭，顾客未付款"},
+    };
+    for (const auto &u : unpaid) {
+        SCOPED_TRACE(u.info);
+        peer.enqueue(HttpPeerAnswer::json(alipayReply("alipay_trade_query_response", u.reply)));
+        query->click();
+        EXPECT_EQ(s(find<QLabel>(d.get(), "lblInfo")->text()), u.info);
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_FALSE(query->isHidden());
+    }
     EXPECT_TRUE(sentLike("insert").isEmpty());
 
     peer.enqueue(HttpPeerAnswer::json(alipayReply("alipay_trade_query_response", alipayPaid("88.80"))));
@@ -232,7 +249,7 @@ TEST_F(CostCashTabsTest, ManualAlipayQueryFindsAPaymentCompletedAfterTheWindowGa
     QStringList orders;
     for (const QJsonObject &biz : alipayBiz("alipay.trade.pay") + alipayBiz("alipay.trade.query"))
         orders << biz.value("out_trade_no").toString();
-    EXPECT_EQ(orders, QStringList(4, TradeNo));
+    EXPECT_EQ(orders, QStringList(7, TradeNo));
     const QStringList inserts = sentLike("insert into T_L_ALIPAY");
     ASSERT_EQ(inserts.size(), 1);
     EXPECT_TRUE(inserts[0].contains("values('2026121522001400001','" + TradeNo + "'")) << s(inserts[0]);
@@ -513,4 +530,96 @@ TEST_F(CostCashTabsTest, AmountDueIsRoundedOnlyForTheConsumption)
     EXPECT_EQ(s(text(d.get(), "edtEWXPay")), "99.5");
     type(d.get(), "edtCOSTAMT", "100");
     EXPECT_EQ(s(text(d.get(), "edtEWXPay")), "100");
+}
+
+// Money path of the manual query: the scan sent some figures; whatever the operator
+// edits afterwards, a query that finds the order paid closes with the figures of the
+// scan and the wallet amount the gateway booked (the amount of the payment row).
+TEST_F(CostCashTabsTest, PaidQueryHandsBackTheFiguresOfTheScan)
+{
+    table("T_L_COUPON");
+    session.sql.on("select AMT from VIW_T_L_COUPON where CODE='Q1'")
+        .rows({{"AMT", platform::FieldType::Integer}}, {{10}});
+    AccOpt->Insert(QStringLiteral("CHANGEAMT"), 1);
+    const struct
+    {
+        const char *why;
+        std::function<void(QWidget *)> between; // what the operator does after the failed scan
+        const char *shownBeforeQuery; // edtEAlipay then
+        const char *paid; // total_amount of the query's reply
+        bool logged; // the amounts differ: ErrorLog.txt names both
+    } cases[] = {
+        {"nothing changed", [](QWidget *) {}, "88.8", "88.80", false},
+        {"due edited", [](QWidget *d) { type(d, "edtCOSTAMT", "80"); }, "80", "88.80", false},
+        {"coupon entered",
+            [](QWidget *d) {
+                click(d, "chkAlipay");
+                press(d, Qt::Key_F1);
+                click(d, "chkCOUPON");
+                TypeText(find(d, "edtECOUPONCODE"), "Q1");
+                press(find(d, "edtECOUPONCODE"), Qt::Key_Return);
+                press(d, Qt::Key_F2);
+            },
+            "78.8", "88.80", false},
+        {"the gateway booked another amount", [](QWidget *) {}, "88.8", "88.00", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        session.sql.clearTexts();
+        session.dir.writeFile(QStringLiteral("ErrorLog.txt"), QByteArray());
+        member("SPXF", 88.8);
+        auto d = show<TfrmF_CostCash>();
+        peer.enqueue(HttpPeerAnswer::json(
+            alipayReply("alipay_trade_pay_response", {{"code", "40004"}, {"sub_msg", "买家余额不足"}})));
+        press(d.get(), Qt::Key_F2);
+        TypeText(find(d.get(), "edtAlipayInput"), "284019283746");
+        press(find(d.get(), "edtAlipayInput"), Qt::Key_Return);
+        ASSERT_TRUE(d->isVisible());
+        c.between(d.get());
+        EXPECT_EQ(s(text(d.get(), "edtEAlipay")), c.shownBeforeQuery);
+
+        peer.enqueue(HttpPeerAnswer::json(alipayReply("alipay_trade_query_response", alipayPaid(c.paid))));
+        find<QPushButton>(d.get(), "btnQueryResult")->click();
+        ASSERT_EQ(d->result(), int(mrOk));
+        const QStringList inserts = sentLike("insert into T_L_ALIPAY");
+        ASSERT_EQ(inserts.size(), 1);
+        EXPECT_TRUE(inserts[0].contains(QLatin1String("'") + c.paid + "','" + c.paid + "'")) << s(inserts[0]);
+        const double booked = QString::fromLatin1(c.paid).toDouble();
+        EXPECT_EQ(Params->GetFloat("ALIPAYCOST"), booked);
+        EXPECT_EQ(Params->GetString("ACTUALAMT"), "88.8");
+        EXPECT_EQ(Params->GetString("COUPONCOST"), "0");
+        EXPECT_EQ(Params->GetString("ZHAOLING"), "0");
+        EXPECT_EQ(Params->GetString("TRADENO"), TradeNo);
+        const QStringList lines = errorLog().split(QStringLiteral("\r\n")).filter(TradeNo);
+        if (c.logged) {
+            ASSERT_EQ(lines.size(), 1) << s(errorLog());
+            EXPECT_TRUE(lines[0].contains("88.8元") && lines[0].contains("88元")) << s(lines[0]);
+        } else {
+            EXPECT_TRUE(lines.isEmpty()) << s(errorLog());
+        }
+    }
+}
+
+// The charge's WeChat Pay scan box takes a code before any tender is changed; a code
+// scanned there before WeChat Pay holds the amount starts no payment.
+TEST_F(CostCashTabsTest, ChargeScanBoxIsOpenUntilATenderChanges)
+{
+    member("CZCZ", 50);
+    auto d = show<TfrmF_CostCash1>();
+    QLineEdit *scan = find(d.get(), "edtWXPayInput");
+    EXPECT_TRUE(scan->isEnabled());
+    EXPECT_FALSE(find(d.get(), "edtAlipayInput")->isEnabled());
+    TypeText(scan, "134567890123");
+    press(scan, Qt::Key_Return);
+    EXPECT_EQ(s(boxes.last().text), "支付金额不能小于等于0！");
+    EXPECT_EQ(peer.requestCount(), 0);
+    EXPECT_TRUE(d->isVisible());
+    // From the first change of a tender the rule of the tabs decides.
+    click(d.get(), "chkCASH");
+    EXPECT_FALSE(scan->isEnabled());
+
+    // The consumption's box starts closed.
+    member("SPXF", 50);
+    auto consumption = show<TfrmF_CostCash>();
+    EXPECT_FALSE(find(consumption.get(), "edtWXPayInput")->isEnabled());
 }

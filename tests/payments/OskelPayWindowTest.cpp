@@ -5,6 +5,8 @@
 
 namespace {
 
+const char OskelUnknown[] = "支付结果未知（订单号：T2026003），顾客可能已付款，请在商户后台核实后再收款！";
+
 // The relay is plain HTTP on its own port.
 class OskelPayWindowTest : public MobilePayTest
 {
@@ -91,25 +93,32 @@ TEST_F(OskelPayWindowTest, EveryFailureEndsWithItsText)
             HttpPeerAnswer::json(R"({"ErrCode":"1","ErrMsg":"余额不足","ResponseData":"x"})"), "余额不足"},
         {"a refusal without a message shows the data",
             HttpPeerAnswer::json(R"({"ErrCode":40,"ErrMsg":"","ResponseData":"付款码无效"})"), "付款码无效"},
-        {"a failed request", HttpPeerAnswer::error(500), "数据处理失败，请联系管理员！"},
-        {"no JSON object", HttpPeerAnswer::text("<html>维护中</html>"), "数据处理失败，请联系管理员！"},
-        {"no ErrCode", HttpPeerAnswer::json(R"({"ResponseData":"x"})"), "数据处理失败，请联系管理员！"},
+        // The relay has no query: a request whose answer is lost or unreadable may have
+        // been paid, and the operator is told to look.
+        {"a failed request", HttpPeerAnswer::error(500), OskelUnknown},
+        {"a dropped connection", HttpPeerAnswer::connectionReset(), OskelUnknown},
+        {"no JSON object", HttpPeerAnswer::text("<html>维护中</html>"), OskelUnknown},
+        {"no ErrCode", HttpPeerAnswer::json(R"({"ResponseData":"x"})"), OskelUnknown},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
+        session.dir.writeFile(QStringLiteral("ErrorLog.txt"), QByteArray());
         peer.enqueue(c.answer);
         EXPECT_EQ(open(QStringLiteral("TfrmF_OskelPay")), 2);
         EXPECT_EQ(s(LastErrMsg), c.text);
         EXPECT_EQ(s(statuses.last()), c.text);
+        EXPECT_EQ(errorLog().contains(QStringLiteral("移动支付收银窗口：") + QString::fromUtf8(OskelUnknown)),
+            QString::fromUtf8(c.text) == QString::fromUtf8(OskelUnknown))
+            << s(errorLog());
     }
-    EXPECT_EQ(peer.requestCount(), 5) << "one request per flow, never a retry";
+    EXPECT_EQ(peer.requestCount(), 6) << "one request per flow, never a retry";
     EXPECT_TRUE(sentLike("insert").isEmpty());
 
     // Without the relay's address nothing is sent.
     relay(false);
     EXPECT_EQ(open(QStringLiteral("TfrmF_OskelPay")), 2);
     EXPECT_EQ(s(LastErrMsg), "未设置移动支付服务地址（Config.ini [Pay] OskelPayURL），请联系管理员！");
-    EXPECT_EQ(peer.requestCount(), 5);
+    EXPECT_EQ(peer.requestCount(), 6);
 }
 
 TEST_F(OskelPayWindowTest, ScannedCodeCannotAddKeysOfItsOwn)

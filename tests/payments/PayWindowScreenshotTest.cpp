@@ -29,7 +29,7 @@ TEST_F(MobilePayTest, PayWindowsScreenshotWhenAsked)
         gateway);
     gateway.answerPath("/gateway.do",
         HttpPeerAnswer::json(R"({"alipay_trade_pay_response":{"code":"10003","sub_msg":"等待用户付款"},)"
-                             R"("alipay_trade_query_response":{"code":"40004","sub_msg":"交易不存在"}})"));
+                             R"("alipay_trade_query_response":{"code":"10000","trade_status":"WAIT_BUYER_PAY"}})"));
     gateway.setDefaultAnswer(HttpPeerAnswer::text(
         "<xml><return_code>SUCCESS</return_code><result_code>FAIL</result_code><err_code>USERPAYING</err_code>"
         "<err_code_des>需要用户输入支付密码</err_code_des></xml>",
@@ -41,11 +41,16 @@ TEST_F(MobilePayTest, PayWindowsScreenshotWhenAsked)
         const char *className;
         const char *waitingStatus;
         double amt;
+        bool relayLost; // the relay drops the connection
     };
-    const Shot shots[] = {{"TfrmF_Alipay", "支付异常，正在查询支付状态……", 88.8},
-        {"TfrmF_WXPay", "正在进行支付请求……", 12.5}, {"TfrmF_OskelPay", "正在进行支付操作，请稍后……", 36}};
+    const Shot shots[] = {{"TfrmF_Alipay", "等待顾客确认付款……", 88.8, false},
+        {"TfrmF_WXPay", "正在进行支付请求……", 12.5, false}, {"TfrmF_OskelPay", "正在进行支付操作，请稍后……", 36, false},
+        {"TfrmF_OskelPay", "支付结果未知（订单号：20261215083000123），顾客可能已付款，请在商户后台核实后再收款！", 36,
+            true}};
     QList<QPixmap> pictures;
     for (const Shot &shot : shots) {
+        if (shot.relayLost)
+            relay.setDefaultAnswer(HttpPeerAnswer::connectionReset());
         QPixmap picture;
         clock.onPump = [&] {
             QWidget *window = QApplication::activeModalWidget();

@@ -74,6 +74,9 @@ const QList<QPair<const char *, const char *>> PaidReply
         {"cash_fee", "1250"}, {"cash_fee_type", "CNY"}, {"transaction_id", "4200001"}, {"out_trade_no", "T2026002"},
         {"time_end", "20261215083004"}, {"trade_state", "SUCCESS"}};
 
+const QString WXUnknown
+    = QStringLiteral("支付结果未知（订单号：T2026002），顾客可能已付款，请在商户后台核实后再收款！");
+
 class WXPayWindowTest : public MobilePayTest
 {
 protected:
@@ -213,8 +216,76 @@ TEST_F(WXPayWindowTest, SystemErrorIsQueriedUntilTheMinuteIsOver)
         "text/xml"));
     EXPECT_EQ(open(QStringLiteral("TfrmF_WXPay")), 2);
     EXPECT_EQ(peer.requestCount(), 15); // at 0, 4, ... 56 seconds
-    EXPECT_EQ(s(LastErrMsg), "请求失败，原因：系统超时");
+    // Nobody said the customer did not pay.
+    EXPECT_EQ(s(LastErrMsg), s(WXUnknown));
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("微信收银台：") + WXUnknown)) << s(errorLog());
     EXPECT_TRUE(sentLike("insert").isEmpty());
+}
+
+// A pay request or a query whose answer is lost (dropped, timed out, unreadable) may
+// have gone through: the order is queried, every 4 s, until it is known or the minute
+// is over.
+TEST_F(WXPayWindowTest, LostAnswersAreQueriedUntilTheOutcomeIsKnown)
+{
+    const auto x = [](const QList<QPair<const char *, const char *>> &f) {
+        return HttpPeerAnswer::text(xmlReply(f), "text/xml");
+    };
+    struct Case
+    {
+        const char *why;
+        QList<HttpPeerAnswer> answers;
+        HttpPeerAnswer afterwards; // every later request
+        int result;
+        int requests;
+        QList<int> waits;
+    };
+    const QList<int> minute = QList<int>(15, 4000) << 2000;
+    const Case cases[] = {
+        {"the connection drops after the API took the pay request; the query says paid",
+            {HttpPeerAnswer::connectionReset(), x(PaidReply)}, {}, 1, 2, {4000, 4000, 2000}},
+        {"a query's connection drops once, then it says paid",
+            {x({{"return_code", "SUCCESS"}, {"result_code", "FAIL"}, {"err_code", "USERPAYING"},
+                 {"err_code_des", "需要用户输入支付密码"}}),
+                HttpPeerAnswer::connectionReset(), x(PaidReply)},
+            {}, 1, 3, {4000, 4000, 4000, 2000}},
+        {"no return_code, then nothing readable for the whole minute", {x({{"result_code", "SUCCESS"}})}, {}, 2, 15,
+            minute},
+        {"broken XML, then no connection for the whole minute",
+            {HttpPeerAnswer::text("<xml><return_code>SUCCESS</ret", "text/xml")}, HttpPeerAnswer::connectionReset(), 2,
+            15, minute},
+        {"an HTTP error, then HTTP errors for the whole minute", {HttpPeerAnswer::error(500)},
+            HttpPeerAnswer::error(503), 2, 15, minute},
+        // Last: the late answer still holds one of the peer's threads afterwards, and the
+        // request is given up after a second.
+        {"a pay reply that never comes; the query says paid", {x(PaidReply).delayed(2500), x(PaidReply)}, {}, 1, 2,
+            {4000, 4000, 2000}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        config(&c == &cases[std::size(cases) - 1] ? QStringLiteral("TimeoutSeconds=1\r\n") : QString());
+        peer.clearRequests();
+        session.sql.clearTexts();
+        session.dir.writeFile(QStringLiteral("ErrorLog.txt"), QByteArray());
+        for (const HttpPeerAnswer &answer : c.answers)
+            peer.enqueue(answer);
+        peer.setDefaultAnswer(c.afterwards);
+        const qsizetype waitsBefore = clock.waits().size();
+        EXPECT_EQ(open(QStringLiteral("TfrmF_WXPay")), c.result);
+        const QList<HttpPeerRequest> sent = peer.requests();
+        ASSERT_EQ(sent.size(), c.requests);
+        for (qsizetype i = 1; i < sent.size(); ++i)
+            EXPECT_EQ(sent[i].path, "/pay/orderquery");
+        EXPECT_EQ(clock.waits().mid(waitsBefore), c.waits);
+        if (c.result == 1) {
+            EXPECT_EQ(sentLike("insert into T_L_WXPAY").size(), 1);
+            EXPECT_FALSE(errorLog().contains("支付结果未知"));
+        } else {
+            EXPECT_EQ(s(LastErrMsg), s(WXUnknown));
+            EXPECT_EQ(s(statuses.last()), s(WXUnknown));
+            EXPECT_TRUE(sentLike("insert").isEmpty());
+            EXPECT_TRUE(errorLog().contains(QStringLiteral("微信收银台：") + WXUnknown)) << s(errorLog());
+        }
+    }
 }
 
 TEST_F(WXPayWindowTest, EveryFailureEndsWithItsText)
@@ -252,13 +323,7 @@ TEST_F(WXPayWindowTest, EveryFailureEndsWithItsText)
                  {"err_code_des", "系统超时"}}),
                 x({{"return_code", "SUCCESS"}, {"result_code", "SUCCESS"}, {"trade_state", "CLOSED"}})},
             "请求失败，原因：系统超时"},
-        {"no return_code", {x({{"result_code", "SUCCESS"}})}, "请求异常，请检查网络连接！"},
-        {"broken XML", {HttpPeerAnswer::text("<xml><return_code>SUCCESS</ret", "text/xml")},
-            "请求异常，请检查网络连接！"},
-        {"an HTTP error", {HttpPeerAnswer::error(500)}, "请求异常，请检查网络连接！"},
-        {"a reply that never comes", {x(PaidReply).delayed(2500)}, "请求异常，请检查网络连接！"},
     };
-    config(QStringLiteral("TimeoutSeconds=1\r\n"));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
         peer.clearRequests();

@@ -3,7 +3,9 @@
 #include "payments/WeiXinLink.h"
 #include "tests/support/DirectSession.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/ServerSession.h"
 #include "tests/support/TestText.h"
+#include "tests/support/TypeText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,37 +24,38 @@ namespace {
 
 const QString AccountSql = QStringLiteral("select * from VI_DAZUDID.dbo.T_L_DBINFO where CODE='A8001'");
 
+// The look-ups of the form and the cloud registry's row of the account.
+void answerLookups(SqlDouble &sql)
+{
+    sql.on("select ID,CODE,NAME from T_L_CLIENTLEVEL WHERE ISNULL(ISSTOP,0)=0")
+        .rows({{"ID", FieldType::WideString}, {"CODE", FieldType::WideString}, {"NAME", FieldType::WideString}},
+            {{"L1", "01", "普通卡"}, {"L2", "02", "金卡"}});
+    sql.on("select ID,CODE,NAME from T_L_SHOP")
+        .rows({{"ID", FieldType::WideString}, {"CODE", FieldType::WideString}, {"NAME", FieldType::WideString}},
+            {{"S1", "01", "总店"}, {"S2", "02", "东城店"}});
+    sql.on("select * from T_L_CLIENTLEVEL where ID='L2'")
+        .rows({{"ID", FieldType::WideString}, {"NAME", FieldType::WideString}}, {{"L2", "金卡"}});
+    sql.on("select PHONE,ADDRESS from T_L_SHOP where ID='S2'")
+        .rows({{"PHONE", FieldType::WideString}, {"ADDRESS", FieldType::WideString}}, {{"0571-1234", "东城路1号"}});
+}
+
+void answerAccount(SqlDouble &sql, const QList<Value> &row)
+{
+    QList<platform::FieldDef> fields;
+    for (const char *c : {"CODE", "AppID", "APPSERCET", "APPURL", "APPTOKEN", "WinXinShop", "AppClientLevel",
+             "WeiXinPhone", "WeiXinAddress", "WeiXinPri", "WeiXinContactUs", "WeiXinAboutUs"})
+        fields.append({QLatin1String(c), FieldType::WideString, 0});
+    fields.append({QStringLiteral("APPAllowRegister"), FieldType::Integer, 0});
+    fields.append({QStringLiteral("AppCodeBind"), FieldType::Integer, 0});
+    sql.on(AccountSql).rows(fields, {row});
+}
+
 class WeiXinTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        sql()
-            .on("select ID,CODE,NAME from T_L_CLIENTLEVEL WHERE ISNULL(ISSTOP,0)=0")
-            .rows({{"ID", FieldType::WideString}, {"CODE", FieldType::WideString}, {"NAME", FieldType::WideString}},
-                {{"L1", "01", "普通卡"}, {"L2", "02", "金卡"}});
-        sql()
-            .on("select ID,CODE,NAME from T_L_SHOP")
-            .rows({{"ID", FieldType::WideString}, {"CODE", FieldType::WideString}, {"NAME", FieldType::WideString}},
-                {{"S1", "01", "总店"}, {"S2", "02", "东城店"}});
-        sql()
-            .on("select * from T_L_CLIENTLEVEL where ID='L2'")
-            .rows({{"ID", FieldType::WideString}, {"NAME", FieldType::WideString}}, {{"L2", "金卡"}});
-        sql()
-            .on("select PHONE,ADDRESS from T_L_SHOP where ID='S2'")
-            .rows({{"PHONE", FieldType::WideString}, {"ADDRESS", FieldType::WideString}}, {{"0571-1234", "东城路1号"}});
-    }
+    void SetUp() override { answerLookups(sql()); }
     SqlDouble &sql() { return session.sql; }
-    void answerAccount(const QList<Value> &row)
-    {
-        QList<platform::FieldDef> fields;
-        for (const char *c : {"CODE", "AppID", "APPSERCET", "APPURL", "APPTOKEN", "WinXinShop", "AppClientLevel",
-                 "WeiXinPhone", "WeiXinAddress", "WeiXinPri", "WeiXinContactUs", "WeiXinAboutUs"})
-            fields.append({QLatin1String(c), FieldType::WideString, 0});
-        fields.append({QStringLiteral("APPAllowRegister"), FieldType::Integer, 0});
-        fields.append({QStringLiteral("AppCodeBind"), FieldType::Integer, 0});
-        sql().on(AccountSql).rows(fields, {row});
-    }
+    void answerAccount(const QList<Value> &row) { ::answerAccount(sql(), row); }
     QStringList updates() const { return session.sql.plainTexts().filter("update VI_DAZUDID"); }
 
     DirectSession session;
@@ -128,6 +131,33 @@ TEST_F(WeiXinTest, WithoutACloudAccountOrItsRowNothingIsSavedNorReportedSaved)
         EXPECT_EQ(s(boxes.last().text), "未找到当前云端账号，微信对接设置只能在云端账号下保存！");
         EXPECT_NE(form.result(), 1);
     }
+}
+
+// Refused by the application server, the save leaves the server's reason in ErrorLog.txt and
+// neither the typed secret nor the token.
+TEST(WeiXinServerTest, RefusedSaveLogsNoSecret)
+{
+    ServerSession session;
+    ASSERT_TRUE(session.connected) << session.error.toStdString();
+    answerLookups(session.sql);
+    AppInfo->Insert("AccountID", "A8001");
+    answerAccount(session.sql, {"A8001", "", "", "", "tK9token", "", "", "", "", "", "", "", 0, 0});
+    session.sql.onPattern("^update VI_DAZUDID").error("拒绝了 UPDATE 权限");
+    MessageRecorder boxes;
+    TfrmF_WeiXin form;
+    ASSERT_TRUE(form.accountFound());
+    form.cbxCLIENTLEVEL->setCurrentIndex(1);
+    form.cbxT_L_SHOP->setCurrentIndex(1);
+    form.edtAppID->clear();
+    TypeText(form.edtAppID, "wx01");
+    TypeText(form.edtAppSecret, "Sx4'appsecret");
+    form.btnOK->click();
+    EXPECT_NE(form.result(), 1);
+    const QString log = session.errorLog();
+    EXPECT_TRUE(log.contains("APPSERCET='***',APPTOKEN='***'")) << log.toStdString();
+    EXPECT_TRUE(log.contains("拒绝了 UPDATE 权限")) << log.toStdString();
+    for (const char *secret : {"appsecret", "tK9token"})
+        EXPECT_FALSE(log.contains(QLatin1String(secret))) << secret << log.toStdString();
 }
 
 } // namespace

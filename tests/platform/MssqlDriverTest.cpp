@@ -43,7 +43,7 @@ TEST(MssqlDriver, ConnectionStringIsDsnLessAndBracesValues)
     p.setValue("Password", "a;b}c");
     EXPECT_EQ(MssqlDriver::connectionString(p, "/lib/libtdsodbc.so"),
         "DRIVER={/lib/libtdsodbc.so};SERVER={10.0.0.5};PORT={1500};DATABASE={QZ_TESMAR};UID={sa};"
-        "PWD={a;b}}c};TDS_Version={7.4};ClientCharset=UTF-8");
+        "PWD={a;b}c};TDS_Version={7.4};ClientCharset=UTF-8");
     ConnParams local;
     local.setValue("HostName", ".\\SQLEXPRESS");
     EXPECT_TRUE(MssqlDriver::connectionString(local, "d").contains("SERVER={127.0.0.1};INSTANCE={SQLEXPRESS}"));

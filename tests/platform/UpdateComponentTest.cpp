@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <sys/stat.h>
 
 using platform::ParseUpdateInfo;
@@ -225,6 +227,39 @@ TEST_F(UpdateComponentTest, ARenameThatFailsPutsBackTheFilesAlreadyMoved)
     EXPECT_EQ(dir.readFile(QStringLiteral("tesmar")), OldProgram);
     EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("Tesmar.dat"))).isDir());
     EXPECT_TRUE(tempFolderEmpty());
+}
+
+// When a file cannot be put back, the originals are kept in the folder the caller names to
+// the user: removing it would lose the only copy of the program's earlier file.
+TEST_F(UpdateComponentTest, AFailedPutBackKeepsTheOriginalsAndNamesTheirFolder)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Tesmar.dat")));
+    UpdateComponent updater;
+    configure(updater, https, {QStringLiteral("tesmar"), QStringLiteral("Tesmar.dat")});
+    // The disk refuses every move back out of the folder of the originals.
+    updater.setRenameFile([](const QString &from, const QString &to, QString *detail) {
+        if (from.contains(QLatin1String("/old/"))) {
+            *detail = QStringLiteral("Input/output error");
+            return false;
+        }
+        return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+    });
+    ASSERT_EQ(updater.check(), Found::Newer);
+    EXPECT_FALSE(updater.install());
+    EXPECT_EQ(updater.error(), QStringLiteral("更新文件“Tesmar.dat”无法放入程序文件夹"));
+    EXPECT_TRUE(updater.changedFiles());
+    EXPECT_EQ(dir.readFile(QStringLiteral("tesmar")), NewProgram);
+    ASSERT_FALSE(updater.keptFolder().isEmpty());
+    EXPECT_TRUE(updater.keptFolder().startsWith(dir.filePath(QStringLiteral("Temp/"))));
+    QFile original(QDir(updater.keptFolder()).filePath(QStringLiteral("tesmar")));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly)) << "the folder outlives the install";
+    EXPECT_EQ(original.readAll(), OldProgram);
+
+    // A later install that goes well keeps nothing.
+    QDir(dir.path()).rmdir(QStringLiteral("Tesmar.dat"));
+    updater.setRenameFile(nullptr);
+    ASSERT_TRUE(updater.install());
+    EXPECT_TRUE(updater.keptFolder().isEmpty());
 }
 
 // What the information file's request can answer. Over plain http the version may be

@@ -646,6 +646,61 @@ TEST_F(CostFormTest, SuspendedConsumptionIsTakenBackPricedAnew)
     EXPECT_EQ(Params->GetInteger("bHangup"), 0);
 }
 
+// A suspension is deleted only once all of it is on screen: a read that fails keeps it
+// whole and loads none of it; a goods no longer priced is only left out.
+TEST_F(CostFormTest, TakingBackASuspensionThatCannotBeReadKeepsIt)
+{
+    struct Case
+    {
+        const char *why;
+        char fault; // 'l' the lines' read fails, 'g' G2's goods query fails, 'n' G2 no longer priced, 'd' the delete
+                    // fails
+        int lines;
+        bool deleteSent;
+        bool box;
+        int bHangup;
+    };
+    const Case cases[] = {
+        {"the suspended lines cannot be read", 'l', 0, false, true, 1},
+        {"a goods query fails: nothing of the suspension is loaded", 'g', 0, false, true, 1},
+        {"a goods no longer priced is left out, the rest taken back", 'n', 1, true, false, 0},
+        {"the delete fails: the lines stay, the flag says the suspension is still there", 'd', 2, true, true, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        session.sql.on("select * from T_L_HANGUP_NEW where ID='H1'")
+            .rows({{"ID", FieldType::String}, {"REMARK", FieldType::WideString}}, {{"H1", "稍后"}});
+        auto &stored = session.sql.on("select * from T_L_HANGUPD_NEW where MID='H1'");
+        if (c.fault == 'l')
+            stored.error("Communication link failure");
+        else
+            stored.rows({{"MID", FieldType::String}, {"T_L_GOODS_ID", FieldType::String}, {"QTY", FieldType::Float}},
+                {{"H1", "G1", 2.0}, {"H1", "G2", 1.0}});
+        if (c.fault == 'g')
+            session.sql.on("select * from VIW_SELGOODS where ID='G2'").error("Communication link failure");
+        if (c.fault == 'n')
+            session.sql.on("select * from VIW_SELGOODS where ID='G2'").rows(goodsFields());
+        if (c.fault == 'd')
+            session.sql.on("delete from T_L_HANGUP_NEW where ID='H1'").error("Communication link failure");
+        boxes.clear();
+        session.sql.clearTexts();
+        Params->Insert("bHangup", 1);
+        Params->Insert("HangupID", "H1");
+        open();
+        EXPECT_EQ(lines()->recordCount(), c.lines);
+        EXPECT_EQ(sent("delete from T_L_HANGUP_NEW where ID='H1'").size(), c.deleteSent ? 1 : 0);
+        if (c.box)
+            expectBox(MessageKind::Error, "错误", "数据读取失败，请联系管理员！");
+        else
+            EXPECT_EQ(boxes.count(), 0);
+        EXPECT_EQ(Params->GetInteger("bHangup"), c.bHangup);
+        delete form.data();
+        // The next case's answers start from the fixture's goods again.
+        goods("select * from VIW_SELGOODS where ID='%1'", {{"G1", 10, 0.85}, {"G2", 30, 0.8}});
+        session.sql.on("delete from T_L_HANGUP_NEW where ID='H1'").ok();
+    }
+}
+
 TEST_F(CostFormTest, SuspendButtonNeedsTheSuspensionTable)
 {
     // The phone state's flag of the same name alone takes nothing back.

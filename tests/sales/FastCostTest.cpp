@@ -136,8 +136,9 @@ TEST_F(FastCostTest, ProbesDecideTheTailsOfTheExec)
         present(session.sql.on(probeSql("PRO_SAVECOSTAMT", "@OSKELCOST")), c.relay);
         const QString text = FastCostExecText(bill, r);
         EXPECT_EQ(text, base + c.tail);
-        if (c.tail.isEmpty())
+        if (c.tail.isEmpty()) {
             EXPECT_EQ(text.count(','), 16); // the 17 arguments of the base list
+        }
     }
 }
 

@@ -97,8 +97,9 @@ TEST_F(PickersTest, ItemPickerAsksAboutAMissingSalesmanOnlyWhenTheOptionSaysSo)
             picker->edtT_L_YEWUYUAN->setChoice(QStringLiteral("张三"), QStringLiteral("Y1"));
         picker->btnOK->click();
         EXPECT_EQ(boxes.count(), c.questions) << c.why;
-        if (c.questions)
+        if (c.questions) {
             EXPECT_EQ(boxes.last().text, QStringLiteral("当前未选择业务员，是否确定不选择业务员？"));
+        }
         EXPECT_EQ(picker->isVisible(), !c.closed) << c.why;
         EXPECT_EQ(Params->GetString(QStringLiteral("T_L_GOODS_JS_ID")), c.closed ? QStringLiteral("G1") : QString())
             << c.why;

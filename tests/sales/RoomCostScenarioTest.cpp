@@ -247,6 +247,75 @@ TEST_F(RoomCostScenarioTest, ARoomInUseIsContinuedWithItsStoredBillAndCheckedOut
         << "the room window closed whatever COSTNOTEXIT says, and the board reloaded";
 }
 
+// A room check-out whose save fails after the checkout took Alipay money: the failure
+// box names the payment, so the cashier does not take it again, and ErrorLog.txt has it
+// with the server's text. Both room check-outs, refused and failed alike.
+TEST_F(RoomCostScenarioTest, FailedRoomCheckOutNamesTheMobilePaymentTaken)
+{
+    TfrmF_RoomCost *board = openBoard();
+    ASSERT_TRUE(board);
+    forms.onCreate(QStringLiteral("TfrmF_CostCash_Sale"), [this] {
+        checkout = *Params;
+        CheckoutResult r;
+        r.ACTUALAMT = 3000;
+        r.ALIPAYCOST = 3000;
+        r.TRADENO = QStringLiteral("T2026121508000007");
+        r.writeTo(*Params);
+    });
+    const QString paidLine = QStringLiteral(
+        "顾客已付款：支付宝 30.00元，订单号：T2026121508000007。请勿重复收款，此笔款项可在支付记录中查到。");
+    const struct
+    {
+        const char *why;
+        const char *procedure;
+        bool timed; // the timed room's check-out, else the goods bill's
+        bool refused; // the procedure's refusal, else a failed call
+        const char *box; // the first line of the box
+        platform::MessageKind kind;
+    } cases[] = {
+        {"goods bill refused", "PRO_SAVECOSTGOODSAMT_ROOM", false, true, "该房台已结账！",
+            platform::MessageKind::Warning},
+        {"goods bill failed", "PRO_SAVECOSTGOODSAMT_ROOM", false, false, "数据读取失败，请联系管理员！",
+            platform::MessageKind::Error},
+        {"timed bill refused", "PRO_SAVECOSTJS_ROOM", true, true, "该房台已结账！", platform::MessageKind::Warning},
+        {"timed bill failed", "PRO_SAVECOSTJS_ROOM", true, false, "数据读取失败，请联系管理员！",
+            platform::MessageKind::Error},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        dir.writeFile(QStringLiteral("ErrorLog.txt"), QByteArray());
+        if (c.refused)
+            RoomFixture::AnswerResult(sql, c.procedure, 1, "该房台已结账！");
+        else
+            sql.onPattern(QStringLiteral("^exec ") + QLatin1String(c.procedure) + QLatin1Char(' '))
+                .error(QStringLiteral("事务死锁"));
+        boxes.clear();
+        RunOnNextModal([&](QWidget *window) {
+            if (c.timed) {
+                auto *timed = qobject_cast<TfrmF_JSCost_Room *>(window);
+                ASSERT_TRUE(timed);
+                timed->btnJieZhange->click();
+                timed->reject();
+            } else {
+                auto *sale = qobject_cast<TfrmF_Sale *>(window);
+                ASSERT_TRUE(sale);
+                sale->btnJieZhang->click();
+                sale->reject();
+            }
+        });
+        click(board, c.timed ? 3 : 1, c.timed ? "lblT_L_CLIENT_NAME" : "lblNAME");
+        ASSERT_FALSE(boxes.messages().isEmpty());
+        const auto failure = boxes.messages().last();
+        EXPECT_EQ(failure.kind, c.kind);
+        EXPECT_EQ(s(failure.text), s(QString::fromUtf8(c.box) + QLatin1Char('\n') + paidLine));
+        const QStringList lines = errorLog().split(QStringLiteral("\r\n")).filter(paidLine);
+        ASSERT_EQ(lines.size(), 1) << s(errorLog());
+        EXPECT_TRUE(lines[0].contains(c.refused ? QStringLiteral("该房台已结账！") : QStringLiteral("事务死锁")))
+            << s(lines[0]);
+        EXPECT_TRUE(waits.filter(QStringLiteral("成功")).isEmpty()) << "no success shown";
+    }
+}
+
 TEST_F(RoomCostScenarioTest, AFreeRoomOpensACountOrATimedBill)
 {
     TfrmF_RoomCost *board = openBoard();

@@ -398,8 +398,9 @@ TEST_F(SaleFormTest, CheckoutStopsAndFailuresLeaveTheSale)
     EXPECT_EQ(forms.count(QStringLiteral("TfrmF_CostCash_Sale")), 0);
     AccOpt->Insert(QStringLiteral("SPXF_YWY_HINT"), 0);
 
-    // A failed save keeps the sale; the next one goes under a new bill ID and, with
-    // COSTNOTEXIT, starts a new sale in the same window.
+    // A failed save keeps the sale; the next one, the bill not found booked, goes under
+    // the same bill ID (it may not be booked twice) and, with COSTNOTEXIT, starts a new
+    // sale in the same window.
     session.sql.onPattern(QStringLiteral("^exec PRO_SAVECOSTGOODSAMT ")).error(QStringLiteral("余额不足")).times(1);
     sale->btnJieZhang->click();
     EXPECT_EQ(s(boxes.last().text), "消费失败，请联系管理员！");
@@ -409,7 +410,7 @@ TEST_F(SaleFormTest, CheckoutStopsAndFailuresLeaveTheSale)
     sale->btnJieZhang->click();
     const QStringList execs = sentLike(QStringLiteral("exec PRO_SAVECOSTGOODSAMT "));
     ASSERT_EQ(execs.size(), 2);
-    EXPECT_NE(execs[0].left(64), execs[1].left(64));
+    EXPECT_EQ(execs[0].left(64), execs[1].left(64));
     EXPECT_TRUE(sale->isVisible());
     EXPECT_EQ(lines()->recordCount(), 0);
     EXPECT_EQ(s(sale->ClientID()), "-1");

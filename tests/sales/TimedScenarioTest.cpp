@@ -5,6 +5,7 @@
 #include "sales/F_JSCost.h"
 #include "sales/F_SelGoods_JS.h"
 #include "sales/SalesForms.h"
+#include "tests/support/ColumnProbe.h"
 #include "tests/support/DictionaryFixture.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/SignedInMain.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 using platform::FieldType;
 
@@ -144,6 +146,60 @@ TEST_F(TimedScenarioTest, CheckInShowsTheVisitTheChargeRunsUpAndCashCheckOutSave
     });
     main->findChild<QAction *>(QStringLiteral("btnJSCOST2"))->trigger();
     EXPECT_TRUE(done);
+}
+
+// The visit's procedure takes no relay amount, and the order number with the wallets'
+// amounts only when it has @TRADENO: the checkout offers no tender whose money the save
+// would drop. The next checkout of another caller offers every tender again.
+TEST_F(TimedScenarioTest, CheckOutOffersOnlyTheTendersItsProcedureSaves)
+{
+    start();
+    answerBoard(30, QDateTime(QDate(2026, 3, 1), QTime(10, 1)));
+    const struct
+    {
+        bool trade; // PRO_SAVECOSTJS has @TRADENO
+        const char *saved;
+    } cases[] = {
+        {true,
+            "exec PRO_SAVECOSTJS 'V1','V1','C1','S1','-1','',30,'2026-03-01 10:01:00',30,0,0,0,30,0,'',0,'',0,'',0,0"},
+        {false, "exec PRO_SAVECOSTJS 'V1','V1','C1','S1','-1','',30,'2026-03-01 10:01:00',30,0,0,0,30,0,'',0,'',0"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.trade ? "with @TRADENO" : "without @TRADENO");
+        if (c.trade)
+            sql.on(probeSql(QStringLiteral("PRO_SAVECOSTJS"), QStringLiteral("@TRADENO")))
+                .rows({{"COLUMN1", FieldType::Integer}}, {{1}});
+        else
+            sql.on(probeSql(QStringLiteral("PRO_SAVECOSTJS"), QStringLiteral("@TRADENO")))
+                .rows({{"COLUMN1", FieldType::Integer}});
+        bool checkedOut = false;
+        RunOnNextModal([&](QWidget *dialog) {
+            auto *board = qobject_cast<TfrmF_JSCost *>(dialog);
+            ASSERT_TRUE(board);
+            RunOnNextModal([&](QWidget *checkout) {
+                auto *co = qobject_cast<TfrmF_CostCash_Sale *>(checkout);
+                ASSERT_TRUE(co);
+                EXPECT_FALSE(co->row(Tender::Oskel).img->isEnabled());
+                EXPECT_EQ(co->row(Tender::Alipay).img->isEnabled(), c.trade);
+                EXPECT_EQ(co->row(Tender::WeiXin).img->isEnabled(), c.trade);
+                // A click on a tender that is off selects nothing.
+                co->row(Tender::Oskel).img->click();
+                EXPECT_FALSE(co->model().state(Tender::Oskel).selected);
+                co->SetChkEnable(Tender::Card, 0);
+                co->SetChkEnable(Tender::Cash, 1);
+                co->btnOk->click();
+            });
+            sql.clearTexts();
+            board->btnOut->trigger();
+            EXPECT_TRUE(sent(QString::fromUtf8(c.saved))) << qPrintable(sql.plainTexts().join('\n'));
+            board->btnExit->trigger();
+            checkedOut = true;
+        });
+        main->findChild<QAction *>(QStringLiteral("btnJSCOST2"))->trigger();
+        EXPECT_TRUE(checkedOut);
+        EXPECT_FALSE(Params->GetBool(QStringLiteral("CheckoutNoRelay")));
+        EXPECT_FALSE(Params->GetBool(QStringLiteral("CheckoutNoTrade")));
+    }
 }
 
 TEST_F(TimedScenarioTest, ScreenshotWhenAsked)

@@ -10,6 +10,7 @@
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/ScreenSheet.h"
 #include "tests/support/TempProgramDir.h"
+#include "tests/support/TypeText.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -353,4 +354,34 @@ TEST_F(CloudSignUpTest, ScreenshotWhenAsked)
     TfrmF_NewAccunt newAccount;
     newAccount.setReleasedByCaller(true);
     EXPECT_TRUE(SaveScreenSheet({&login, reg.data(), reset.data(), &newAccount}, target));
+}
+
+// The service reads its query string strictly: each typed value arrives as one value, as typed,
+// and adds no parameter, whatever "&", "=", "+", "%" or "#" it holds.
+TEST_F(CloudSignUpTest, TypedValuesArriveWholeAtAStrictQueryParser)
+{
+    using Params = QList<QPair<QByteArray, QByteArray>>;
+    for (const char *password : {"a&MOBILE=1+%", "50%41", "p q+r", "h#x", "é=ü"}) {
+        SCOPED_TRACE(password);
+        delete reset;
+        openReset();
+        reset->edtPass->clear();
+        reset->edtRePass->clear();
+        TypeText(reset->edtPass, QString::fromUtf8(password));
+        TypeText(reset->edtRePass, QString::fromUtf8(password));
+        reset->btnOK->click();
+        EXPECT_EQ(peer.lastRequest().params,
+            (Params {{"Account", "VI_DAZUDID"}, {"Method", "PRO_SYS_GET_SYS_PASS"}, {"PASSWORD", password},
+                {"MOBILE", "13800138000"}, {"CHECK", "4711"}}));
+    }
+
+    delete reg;
+    openReg();
+    reg->edtUSERNAME->clear();
+    TypeText(reg->edtUSERNAME, QStringLiteral("小店&CHECK=0 #1"));
+    reg->btnOK->click();
+    EXPECT_EQ(peer.lastRequest().params,
+        (Params {{"Account", "VI_DAZUDID"}, {"Method", "PRO_SYS_CREATE_TESMAR"}, {"CODE", "shop01"},
+            {"MOBILE", "13800138000"}, {"CHECK", "4711"}, {"USERNAME", "小店&CHECK=0 #1"}}));
+    EXPECT_EQ(reg->result(), mrOk);
 }

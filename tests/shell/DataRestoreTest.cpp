@@ -3,6 +3,7 @@
 #include "shell/F_DataBackup.h"
 #include "shell/F_DataRestore.h"
 #include "controls/ButtonEdit.h"
+#include "tests/support/MessageRecorder.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/PythonReader.h"
 #include "tests/support/SignedInMain.h"
@@ -11,6 +12,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QPushButton>
 #include <QTimer>
 
@@ -33,7 +36,7 @@ TEST(DatabaseBackupSql, EveryPathAndNameIsQuoted)
         QStringLiteral(
             "ALTER DATABASE [QZ_TESMAR] SET OFFLINE WITH ROLLBACK IMMEDIATE RESTORE DATABASE [QZ_TESMAR] "
             "FROM DISK = '/b''/a.bak' WITH FILE = 1, NOUNLOAD,REPLACE, STATS = 10, RECOVERY,MOVE 'QZ''_Data' "
-            "TO '/opt/t''m/Data/QZ_TESMAR.MDF',MOVE 'QZ_Log' TO '/opt/t''m/Data/QZ_TESMAR.LDF' ALTER "
+            "TO '/opt/t''m/Data/QZ_TESMAR.mdf',MOVE 'QZ_Log' TO '/opt/t''m/Data/QZ_TESMAR.ldf' ALTER "
             "database [QZ_TESMAR] set  online "));
 }
 
@@ -113,17 +116,53 @@ protected:
             dir.filePath(QStringLiteral("Data")));
     }
     QString lastDatabase() const { return sql.opens().last().value(QStringLiteral("DataBase")); }
-    // A ZIP made by the system's python: one member per name, each holding "bak".
-    QString zipWith(const QString &zipName, const QStringList &members)
+    // A ZIP made by the system's python: per member its name, its method (stored, deflated,
+    // bzip2, lzma) and its bytes; a name ending in "/" is a folder entry.
+    struct Member
+    {
+        QString name;
+        const char *method;
+        const char *bytes;
+    };
+    QString zipWith(const QString &zipName, const QList<Member> &members)
     {
         const QString zip = dir.filePath(zipName);
+        QStringList args {zip};
+        for (const Member &m : members)
+            args << m.name << QLatin1String(m.method) << QLatin1String(m.bytes);
         QString error;
-        const QString script = QStringLiteral("import json,sys,zipfile\n"
-                                              "with zipfile.ZipFile(sys.argv[1],'w') as z:\n"
-                                              "    for n in sys.argv[2:]: z.writestr(n,'bak')\n"
-                                              "print(json.dumps({}))\n");
-        EXPECT_FALSE(RunPythonJson(script, QStringList {zip} + members, &error).isNull()) << error.toStdString();
+        const QString script
+            = QStringLiteral("import json,sys,zipfile\n"
+                             "methods={'stored':zipfile.ZIP_STORED,'deflated':zipfile.ZIP_DEFLATED,"
+                             "'bzip2':zipfile.ZIP_BZIP2,'lzma':zipfile.ZIP_LZMA}\n"
+                             "a=sys.argv[2:]\n"
+                             "with zipfile.ZipFile(sys.argv[1],'w') as z:\n"
+                             "    for i in range(0,len(a),3):\n"
+                             "        z.writestr(zipfile.ZipInfo(a[i]),a[i+2],compress_type=methods[a[i+1]])\n"
+                             "print(json.dumps({}))\n");
+        EXPECT_FALSE(RunPythonJson(script, args, &error).isNull()) << error.toStdString();
         return zip;
+    }
+    // The live database files the single-machine sign-in attaches.
+    QMap<QString, QByteArray> liveFiles() const
+    {
+        return {{QStringLiteral("QZ_TESMAR.ldf"), "live log"}, {QStringLiteral("QZ_TESMAR.mdf"), "live data"}};
+    }
+    void writeLiveFiles()
+    {
+        const QMap<QString, QByteArray> files = liveFiles();
+        for (auto it = files.cbegin(); it != files.cend(); ++it)
+            ASSERT_TRUE(dir.writeFile(QStringLiteral("Data/") + it.key(), it.value()));
+    }
+    // The files of the Data folder with their bytes (an earlier backup of the test left aside).
+    QMap<QString, QByteArray> dataFolder() const
+    {
+        QMap<QString, QByteArray> files;
+        for (const QString &name : QDir(dir.filePath(QStringLiteral("Data"))).entryList(QDir::Files)) {
+            if (name != QLatin1String("20260301090000.bak"))
+                files.insert(name, dir.readFile(QStringLiteral("Data/") + name));
+        }
+        return files;
     }
 };
 
@@ -163,8 +202,9 @@ TEST_F(DataRestoreScenario, BackupWritesTheStatementAndTellsTheFile)
         const QString expected
             = c.message ? QString::fromUtf8(c.message) : QStringLiteral("备份成功，备份文件为：") + path;
         EXPECT_EQ(boxes.last().text, expected);
-        if (!c.path.isEmpty())
+        if (!c.path.isEmpty()) {
             EXPECT_EQ(sql.plainTexts(), QStringList {BackupDatabaseSql(c.path)});
+        }
     }
 }
 
@@ -180,36 +220,112 @@ TEST_F(DataRestoreScenario, ARestoreRunsOnMasterThenEndsTheProgram)
     EXPECT_FALSE(sent(QStringLiteral("退出系统"))) << "no exit sequence";
 }
 
-// A ZIP of the mail backup holds the .bak named like itself: it is restored from the
-// Data folder and removed afterwards.
-TEST_F(DataRestoreScenario, AZipIsExtractedIntoDataAndItsBakRestored)
+// A ZIP of the mail backup holds the .bak named like itself; a folder entry beside it is
+// skipped and letter case does not matter. Only that member is extracted, to a new file in
+// Data whose name no file there has, readable by the database service's group, restored and
+// removed; the live database files are not touched.
+TEST_F(DataRestoreScenario, OnlyTheBakNamedLikeTheArchiveIsExtractedToANewFile)
 {
     start();
-    const QString zip = zipWith(QStringLiteral("20260301090000.zip"), {QStringLiteral("20260301090000.bak")});
-    const QString bak = QDir::toNativeSeparators(dir.filePath(QStringLiteral("Data/20260301090000.bak")));
-    answerFileList(bak);
-    EXPECT_TRUE(endsTheProgram([&] { restore(zip); }));
-    EXPECT_EQ(sql.plainTexts(), (QStringList {RestoreFileListSql(bak), restoreSql(bak)}));
-    EXPECT_FALSE(QFile::exists(bak)) << "the extracted backup is removed";
+    writeLiveFiles();
+    // A file of the same name as the member, as an earlier restore or the user may leave it.
+    ASSERT_TRUE(dir.writeFile(QStringLiteral("Data/20260301090000.bak"), "older"));
+    const struct
+    {
+        const char *why;
+        QString zip;
+    } cases[] = {
+        {"the mail backup's archive",
+            zipWith(QStringLiteral("20260301090000.zip"), {{QStringLiteral("20260301090000.bak"), "deflated", "bak"}})},
+        {"a folder entry and other members beside it, another letter case",
+            zipWith(QStringLiteral("20260301090000.ZIP"),
+                {{QStringLiteral("sub/"), "stored", ""}, {QStringLiteral("QZ_TESMAR.mdf"), "deflated", "zipped mdf"},
+                    {QStringLiteral("20260301090000.BAK"), "stored", "bak"}})},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        sql.clearTexts();
+        sql.onPattern(QStringLiteral("^restore filelistonly from disk='.*/Data/20260301090000-\\d{14}\\.bak'$"))
+            .rows({{"LogicalName", FieldType::String}, {"Type", FieldType::String}},
+                {{"QZ_TESMAR_Data", "D"}, {"QZ_TESMAR_Log", "L"}});
+        struct : MessageRecorder
+        {
+            QMap<QString, QPair<QByteArray, QFileDevice::Permissions>> data; // Data when the success box shows
+            QString folder;
+            platform::MessageButton present(const platform::MessageRequest &request) override
+            {
+                for (const QFileInfo &f : QDir(folder).entryInfoList(QDir::Files)) {
+                    QFile file(f.filePath());
+                    file.open(QIODevice::ReadOnly);
+                    data.insert(f.fileName(), {file.readAll(), f.permissions()});
+                }
+                return MessageRecorder::present(request);
+            }
+        } seen;
+        seen.folder = dir.filePath(QStringLiteral("Data"));
+        EXPECT_TRUE(endsTheProgram([&] { restore(c.zip); }));
+        EXPECT_EQ(seen.last().text, QStringLiteral("恢复数据库成功！程序将会自动关闭，请手动重启程序"));
+        const QStringList texts = sql.plainTexts();
+        ASSERT_EQ(texts.size(), 2) << texts.join(QLatin1Char('\n')).toStdString();
+        const QString bak = texts[0].mid(FileList.size() + 1).chopped(1);
+        EXPECT_EQ(texts[1], restoreSql(bak));
+        const QString name = QFileInfo(bak).fileName();
+        ASSERT_TRUE(seen.data.contains(name));
+        EXPECT_EQ(seen.data[name].first, "bak");
+        const QFileDevice::Permissions everyone = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+            | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        EXPECT_EQ(seen.data[name].second & everyone,
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup)
+            << "owner and group read and write, as the database files";
+        EXPECT_FALSE(QFile::exists(bak)) << "the extracted backup is removed";
+        EXPECT_EQ(dataFolder(), liveFiles()) << "nothing else written, nothing replaced";
+    }
 }
 
+// Every refused archive leaves the Data folder as it was: the live database files keep their
+// bytes, nothing is extracted and the database is not touched.
 TEST_F(DataRestoreScenario, ArchivesThatCannotBeRestored)
 {
     start();
-    const QString otherName = zipWith(QStringLiteral("a.zip"), {QStringLiteral("b.bak")});
+    writeLiveFiles();
+    const QString otherName = zipWith(QStringLiteral("a.zip"), {{QStringLiteral("b.bak"), "deflated", "bak"}});
     sql.on(RestoreFileListSql(otherName)).error(QStringLiteral("The media family on device is incorrectly formed"));
-    const QString escaping
-        = zipWith(QStringLiteral("evil.zip"), {QStringLiteral("evil.bak"), QStringLiteral("../x.bak")});
+    const QString copiedData = zipWith(QStringLiteral("Data.zip"),
+        {{QStringLiteral("QZ_TESMAR.mdf"), "deflated", "copied mdf"},
+            {QStringLiteral("QZ_TESMAR.ldf"), "deflated", "copied ldf"}});
+    sql.on(RestoreFileListSql(copiedData)).error(QStringLiteral("The media family on device is incorrectly formed"));
+    const char *readFailed = "读取数据失败，请联系管理员！（WIN7以上版本操作系统可能是由于权限不足导致）";
+    const char *damaged = "解压缩文件失败，请确认文件是否损坏！";
     const struct
     {
         const char *name;
         QString path;
         const char *message;
     } cases[] = {
-        {"another name inside: the file list fails on the archive", otherName,
-            "读取数据失败，请联系管理员！（WIN7以上版本操作系统可能是由于权限不足导致）"},
-        {"an entry leaving the Data folder", escaping, "解压缩文件失败，请确认文件是否损坏！"},
-        {"a missing archive", dir.filePath(QStringLiteral("none.zip")), "解压缩文件失败，请确认文件是否损坏！"},
+        {"another name inside: the file list fails on the archive", otherName, readFailed},
+        {"a copied Data folder: the live files are not replaced", copiedData, readFailed},
+        {"an entry leaving the Data folder",
+            zipWith(QStringLiteral("evil.zip"),
+                {{QStringLiteral("evil.bak"), "deflated", "bak"},
+                    {QStringLiteral("../Data/QZ_TESMAR.mdf"), "deflated", "x"}}),
+            damaged},
+        {"an absolute name",
+            zipWith(QStringLiteral("abs.zip"),
+                {{QStringLiteral("abs.bak"), "deflated", "bak"},
+                    {dir.filePath(QStringLiteral("Data/QZ_TESMAR.ldf")), "deflated", "x"}}),
+            damaged},
+        {"a bzip2 member", zipWith(QStringLiteral("bz.zip"), {{QStringLiteral("bz.bak"), "bzip2", "bak"}}), damaged},
+        {"a member of another method beside the backup",
+            zipWith(QStringLiteral("lz.zip"),
+                {{QStringLiteral("lz.bak"), "deflated", "bak"}, {QStringLiteral("x.txt"), "lzma", "x"}}),
+            damaged},
+        {"a name of 1024 bytes",
+            zipWith(QStringLiteral("long.zip"),
+                {{QStringLiteral("long.bak"), "deflated", "bak"},
+                    {QString(1020, QLatin1Char('n')) + QStringLiteral(".bak"), "stored", "x"}}),
+            damaged},
+        {"a missing archive", dir.filePath(QStringLiteral("none.zip")), damaged},
         {"no path", QString(), "请选择恢复文件文件路径！"},
     };
     for (const auto &c : cases) {
@@ -220,26 +336,46 @@ TEST_F(DataRestoreScenario, ArchivesThatCannotBeRestored)
         EXPECT_EQ(boxes.last().text, QString::fromUtf8(c.message));
         EXPECT_TRUE(sql.plainTexts().filter(QStringLiteral("RESTORE DATABASE")).isEmpty());
         EXPECT_EQ(sql.opens().size(), opens) << "the connection is not switched";
+        EXPECT_EQ(dataFolder(), liveFiles());
     }
-    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("x.bak"))));
-    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("Data/evil.bak")))) << "nothing of that archive written";
-    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("Data/b.bak"))));
+    EXPECT_EQ(
+        QDir(dir.path()).entryList({QStringLiteral("*.bak"), QStringLiteral("*.mdf")}, QDir::Files), QStringList())
+        << "nothing written beside the Data folder";
 }
 
+// A failed restore, from a ZIP too: the database is brought online again on master, the
+// connection goes back to the account database and the extracted backup is removed.
 TEST_F(DataRestoreScenario, AFailedRestoreReturnsToTheAccountDatabase)
 {
     start();
+    writeLiveFiles();
     const QString bak = dir.filePath(QStringLiteral("old.bak"));
     answerFileList(bak);
     sql.on(restoreSql(bak)).error(QStringLiteral("RESTORE DATABASE is terminating abnormally"));
-    restore(bak);
-    EXPECT_EQ(boxes.last().text, QStringLiteral("恢复失败，请联系管理员！\n请重新恢复备份文件：") + bak);
-    const QList<platform::ConnParams> opens = sql.opens();
-    ASSERT_GE(opens.size(), 2);
-    EXPECT_EQ(opens[opens.size() - 2].value(QStringLiteral("DataBase")), QStringLiteral("master"));
-    EXPECT_EQ(lastDatabase(), QStringLiteral("QZ_TESMAR"));
-    EXPECT_TRUE(SQLConn->connected());
-    EXPECT_TRUE(main->isVisible()) << "the program goes on";
+    const QString zip = zipWith(QStringLiteral("old.zip"), {{QStringLiteral("old.bak"), "deflated", "bak"}});
+    sql.onPattern(QStringLiteral("^restore filelistonly from disk='.*/Data/old-\\d{14}\\.bak'$"))
+        .rows({{"LogicalName", FieldType::String}, {"Type", FieldType::String}},
+            {{"QZ_TESMAR_Data", "D"}, {"QZ_TESMAR_Log", "L"}});
+    sql.onPattern(QStringLiteral("^ALTER DATABASE \\[QZ_TESMAR\\] SET OFFLINE .*/Data/old-"))
+        .error(QStringLiteral("RESTORE DATABASE is terminating abnormally"));
+    for (const QString &path : {bak, zip}) {
+        SCOPED_TRACE(path.toStdString());
+        sql.clearTexts();
+        const qsizetype opened = sql.opens().size();
+        restore(path);
+        EXPECT_EQ(boxes.last().text, QStringLiteral("恢复失败，请联系管理员！\n请重新恢复备份文件：") + path);
+        const QStringList texts = sql.plainTexts();
+        ASSERT_EQ(texts.size(), 3);
+        EXPECT_TRUE(texts[1].startsWith(QStringLiteral("ALTER DATABASE [QZ_TESMAR] SET OFFLINE")));
+        EXPECT_EQ(texts[2], QStringLiteral("ALTER DATABASE [QZ_TESMAR] SET ONLINE"));
+        const QList<platform::ConnParams> opens = sql.opens().mid(opened);
+        ASSERT_EQ(opens.size(), 2);
+        EXPECT_EQ(opens[0].value(QStringLiteral("DataBase")), QStringLiteral("master")) << "online sent there";
+        EXPECT_EQ(opens[1].value(QStringLiteral("DataBase")), QStringLiteral("QZ_TESMAR"));
+        EXPECT_TRUE(SQLConn->connected());
+        EXPECT_TRUE(main->isVisible()) << "the program goes on";
+        EXPECT_EQ(dataFolder(), liveFiles()) << "the extracted backup is removed";
+    }
 }
 
 } // namespace

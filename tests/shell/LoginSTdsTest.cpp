@@ -148,3 +148,50 @@ TEST_F(LoginSTds, RefusedAdministratorPasswordIsAskedForAndTheWorkingOneKept)
     EXPECT_EQ(ReadDBPassword(), QStringLiteral("Sa#2024"));
     EXPECT_FALSE(peer.plainTexts().join('\n').contains(QLatin1String("sp_attach_db"))) << "the server knows the shop";
 }
+
+// Every value reaches the server as typed, braces included; a value holding "};" would end its
+// braces early and add attributes of its own, so the open refuses it before any login.
+TEST_F(LoginSTds, BracesInTheAccountReachTheServerAsTyped)
+{
+    peer.on(KnownSelect).rows({{"X", FieldType::Integer}}, {{1}});
+    const struct
+    {
+        const char *why;
+        const char *user;
+        const char *password;
+    } cases[] = {
+        {"a closing brace in the password", "sa", "Sa}2026"},
+        {"braces around and inside both values", "s}a", "{p}w}"},
+        {"a password that is one closing brace", "sa", "}"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        const qsizetype before = peer.logins().size();
+        peer.requireLogin(QString::fromUtf8(c.user), QString::fromUtf8(c.password));
+        AppInfo->Insert(QStringLiteral("DBUserName"), QString::fromUtf8(c.user));
+        ASSERT_TRUE(WriteIniStr(ConfigFileName, "DBLogin", "Password", QString::fromUtf8(c.password)));
+        // A refused login asks for the password: cancelled, the attempt ends.
+        ModalDriver ask([](QWidget *dialog) { dialog->findChild<QPushButton *>("btnCancel")->click(); });
+        signIn();
+        EXPECT_FALSE(ask.ran()) << "the server refused the login";
+        ASSERT_TRUE(signedIn()) << (boxes.count() ? boxes.last().text.toStdString() : std::string("no box"));
+        const QList<TdsPeer::Login> logins = peer.logins().mid(before);
+        ASSERT_EQ(logins.size(), 2);
+        for (const TdsPeer::Login &l : logins) {
+            EXPECT_EQ(l.user, QString::fromUtf8(c.user));
+            EXPECT_EQ(l.password, QString::fromUtf8(c.password));
+        }
+        EXPECT_EQ(logins[0].database, QStringLiteral("master"));
+        EXPECT_EQ(logins[1].database, QStringLiteral("QZ_TESMAR"));
+    }
+
+    const qsizetype before = peer.logins().size();
+    ASSERT_TRUE(WriteIniStr(ConfigFileName, "DBLogin", "Password", "x};DATABASE={master"));
+    ModalDriver ask([](QWidget *dialog) { dialog->findChild<QPushButton *>("btnCancel")->click(); });
+    signIn();
+    EXPECT_TRUE(ask.ran()) << "the password question follows, as for any refused connection";
+    EXPECT_FALSE(signedIn());
+    EXPECT_EQ(peer.logins().size(), before) << "no login reached the server";
+    EXPECT_TRUE(platform::FromGbk(dir.readFile(QStringLiteral("ErrorLog.txt")))
+                    .contains(QStringLiteral("连接参数中不能含有“};”！")));
+}

@@ -5,8 +5,10 @@
 #include "shell/ShellForms.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/ModalDriver.h"
+#include "tests/support/ServerSession.h"
 #include "tests/support/SqlDouble.h"
 #include "tests/support/TempProgramDir.h"
+#include "tests/support/TypeText.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -155,4 +157,33 @@ TEST_F(SetPassTest, EnterConfirmsAndEscCancels)
     });
     EXPECT_TRUE(ShowModalByName(QStringLiteral("TfrmSetPass")));
     EXPECT_EQ(Params->GetInteger(QStringLiteral("ModalResult")), mrCancel);
+}
+
+// Refused by the application server, the change leaves its frame and the server's reason in
+// ErrorLog.txt, never the password typed into the dialog.
+TEST(SetPassServerTest, RefusedChangeLogsTheStatementWithoutTheTypedPassword)
+{
+    ServerSession session(QStringLiteral("E1"));
+    ASSERT_TRUE(session.connected) << session.error.toStdString();
+    AppInfo->Insert(QStringLiteral("Password"), QStringLiteral("abc1"));
+    session.sql.onPattern(QStringLiteral("^update T_L_EMPLOY")).error(QStringLiteral("拒绝了 UPDATE 权限"));
+    MessageRecorder boxes;
+    TfrmSetPass form;
+    form.setReleasedByCaller(true);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    TypeText(form.edtPass, QStringLiteral("abc1"));
+    TypeText(form.edtNewPass, QStringLiteral("Zq7wNewSecret"));
+    TypeText(form.edtRePass, QStringLiteral("Zq7wNewSecret"));
+    form.btnOK->click();
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("密码修改失败，请联系管理员！"));
+    const QString caption = QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle() : QString();
+    const QString log = session.errorLog();
+    EXPECT_TRUE(log.contains(QStringLiteral("\t[%1][sql:update T_L_EMPLOY set [PASSWORD]='***' where ID='***']"
+                                            "[拒绝了 UPDATE 权限]")
+                                 .arg(caption)))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("Zq7w"))) << log.toStdString();
+    EXPECT_EQ(AppInfo->GetString(QStringLiteral("Password")), QStringLiteral("abc1"));
 }

@@ -188,6 +188,11 @@ SqlDouble::Rule &SqlDouble::onPattern(const QString &regex)
     return r;
 }
 
+SqlDouble::Shared SqlDouble::shared()
+{
+    return {&m_state->rules, &m_state->tables, &m_state->calls};
+}
+
 void SqlDouble::columns(const QString &table, const QStringList &cols)
 {
     m_state->tables.insert(table.toUpper(), cols);

@@ -82,6 +82,16 @@ public:
     // Sets an existing connection (the program's SQLConn) up the same way and opens it.
     static bool connect(platform::SqlConnection *conn);
 
+    // The rules, tables and call log, for a peer that answers from this double on its own threads
+    // while the test's thread waits for it (TdsPeer::answerFrom).
+    struct Shared
+    {
+        std::list<Rule> *rules;
+        QMap<QString, QStringList> *tables;
+        QList<Call> *calls;
+    };
+    Shared shared();
+
     // The rule that answers this text (the last added that matches and is not used up), counting
     // the use; null when none does. Shared with the TDS peer so that both answer alike.
     static Rule *match(std::list<Rule> &rules, const QString &sql);

@@ -89,10 +89,14 @@ QByteArray descriptor(quint64 id)
 struct TdsPeer::Private
 {
     mutable QMutex mutex;
-    std::list<SqlDouble::Rule> rules;
-    QMap<QString, QStringList> tables;
+    std::list<SqlDouble::Rule> ownRules;
+    QMap<QString, QStringList> ownTables;
+    QList<SqlDouble::Call> ownCalls;
+    // The rules, tables and call log in use: the peer's own, or those of a SQL double.
+    std::list<SqlDouble::Rule> *rules = &ownRules;
+    QMap<QString, QStringList> *tables = &ownTables;
+    QList<SqlDouble::Call> *calls = &ownCalls;
     QList<Login> logins;
-    QList<SqlDouble::Call> calls;
     QStringList transactions;
     QStringList protocolErrors;
     int attentions = 0;
@@ -244,9 +248,9 @@ private:
     void batch(const QString &sql, const QMap<QString, QByteArray> &blobs, TokenWriter &w, bool inProc)
     {
         QMutexLocker lock(&m_peer->mutex);
-        m_peer->calls.append(SqlDouble::Call {sql, blobs});
+        m_peer->calls->append(SqlDouble::Call {sql, blobs});
         const QStringList parts = splitStatements(sql);
-        const SqlDouble::Rule *whole = SqlDouble::match(m_peer->rules, sql);
+        const SqlDouble::Rule *whole = SqlDouble::match(*m_peer->rules, sql);
         const QStringList statements = whole || parts.isEmpty() ? QStringList {sql} : parts;
         const bool abortsTransaction = sql.contains(QLatin1String("xact_abort on"), Qt::CaseInsensitive);
         if (whole) {
@@ -269,7 +273,7 @@ private:
                 w.done(doneToken, more);
                 continue;
             }
-            const SqlDouble::Rule *rule = whole ? whole : SqlDouble::match(m_peer->rules, s);
+            const SqlDouble::Rule *rule = whole ? whole : SqlDouble::match(*m_peer->rules, s);
             QString error = rule ? rule->errorText : QString();
             QList<Column> columns;
             if (rule && error.isEmpty() && !rule->fields.isEmpty())
@@ -420,8 +424,8 @@ private:
         // FreeTDS sends the name with its terminating NUL.
         table.remove(u'\\').remove(QChar(0));
         QMutexLocker lock(&m_peer->mutex);
-        const QStringList names = m_peer->tables.value(table.toUpper());
-        m_peer->calls.append(SqlDouble::Call {QStringLiteral("exec sp_columns ") + table, {}});
+        const QStringList names = m_peer->tables->value(table.toUpper());
+        m_peer->calls->append(SqlDouble::Call {QStringLiteral("exec sp_columns ") + table, {}});
         lock.unlock();
         const char *const layout[][2]
             = {{"TABLE_QUALIFIER", "nvarchar(128)"}, {"TABLE_OWNER", "nvarchar(128)"}, {"TABLE_NAME", "nvarchar(128)"},
@@ -557,16 +561,16 @@ QString TdsPeer::hostName() const
 SqlDouble::Rule &TdsPeer::on(const QString &sql)
 {
     QMutexLocker lock(&d->mutex);
-    d->rules.emplace_back();
-    d->rules.back().exact = sql;
-    return d->rules.back();
+    d->rules->emplace_back();
+    d->rules->back().exact = sql;
+    return d->rules->back();
 }
 
 SqlDouble::Rule &TdsPeer::onPattern(const QString &regex)
 {
     QMutexLocker lock(&d->mutex);
-    d->rules.emplace_back();
-    SqlDouble::Rule &r = d->rules.back();
+    d->rules->emplace_back();
+    SqlDouble::Rule &r = d->rules->back();
     r.isPattern = true;
     r.pattern = QRegularExpression(regex, QRegularExpression::CaseInsensitiveOption);
     return r;
@@ -575,7 +579,16 @@ SqlDouble::Rule &TdsPeer::onPattern(const QString &regex)
 void TdsPeer::columns(const QString &table, const QStringList &columns)
 {
     QMutexLocker lock(&d->mutex);
-    d->tables.insert(table.toUpper(), columns);
+    d->tables->insert(table.toUpper(), columns);
+}
+
+void TdsPeer::answerFrom(SqlDouble &sql)
+{
+    const SqlDouble::Shared shared = sql.shared();
+    QMutexLocker lock(&d->mutex);
+    d->rules = shared.rules;
+    d->tables = shared.tables;
+    d->calls = shared.calls;
 }
 
 void TdsPeer::requireLogin(const QString &user, const QString &password)
@@ -607,7 +620,7 @@ QStringList TdsPeer::texts() const
 {
     QMutexLocker lock(&d->mutex);
     QStringList out;
-    for (const SqlDouble::Call &c : d->calls)
+    for (const SqlDouble::Call &c : *d->calls)
         out << c.sql;
     return out;
 }
@@ -623,7 +636,7 @@ QStringList TdsPeer::plainTexts() const
 QList<SqlDouble::Call> TdsPeer::calls() const
 {
     QMutexLocker lock(&d->mutex);
-    return d->calls;
+    return *d->calls;
 }
 
 QStringList TdsPeer::transactions() const
@@ -647,6 +660,6 @@ QStringList TdsPeer::protocolErrors() const
 void TdsPeer::clearTexts()
 {
     QMutexLocker lock(&d->mutex);
-    d->calls.clear();
+    d->calls->clear();
     d->transactions.clear();
 }

@@ -49,6 +49,10 @@ public:
     SqlDouble::Rule &onPattern(const QString &regex);
     // The columns the driver's column query of a table (sp_columns) answers.
     void columns(const QString &table, const QStringList &columns);
+    // Answers from the rules and tables of the scripted SQL double instead of its own, and records
+    // what it receives in the double's call log (the double's texts() then are what the server
+    // received). The double must outlive the peer; a test adds rules only while no call is running.
+    void answerFrom(SqlDouble &sql);
     // Logins with another user or password are refused as SQL Server refuses them.
     void requireLogin(const QString &user, const QString &password);
     // Only these databases exist (names compared without regard to letter case); any when empty.

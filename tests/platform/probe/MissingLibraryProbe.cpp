@@ -32,8 +32,9 @@ int main(int argc, char **argv)
     const bool xlsxRead = xlsx.read(dir.filePath(QStringLiteral("book.xlsx")), &sheet);
     say("xlsx", xlsxRead, xlsx.errorString());
     QString error;
-    const bool extracted = platform::ExtractZipFile(
-        dir.filePath(QStringLiteral("backup.zip")), dir.filePath(QStringLiteral("Data")), nullptr, &error);
+    bool found = false;
+    const bool extracted = platform::ExtractZipMember(dir.filePath(QStringLiteral("backup.zip")),
+        QStringLiteral("a.bak"), dir.filePath(QStringLiteral("Data/a.bak")), &found, &error);
     say("extract", extracted, error);
     error.clear();
     const bool zipped

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <memory>
+
+// A TCP relay on 127.0.0.1 (a free port) in front of a test peer (the TDS peer or the
+// application-server peer), for the faults that happen between the program and a real
+// server: the program connects to the relay's port, the relay to the peer's. Every
+// connection is passed through byte for byte, fresh connections too (a reconnect reaches
+// the peer as before):
+//
+//   FaultRelay relay(peer.port());
+//   relay.resetAfter("PRO_SAVECOSTGOODSAMT");   // once: the call reaches the server, its answer is lost
+//   conn.params().setValue("Port", QString::number(relay.port()));
+//
+// Connections are served on the relay's own threads.
+class FaultRelay
+{
+public:
+    explicit FaultRelay(int targetPort);
+    ~FaultRelay();
+    FaultRelay(const FaultRelay &) = delete;
+    FaultRelay &operator=(const FaultRelay &) = delete;
+
+    int port() const;
+
+    // The next time the program's bytes carry this ASCII text (as UTF-8 or as UTF-16LE), they
+    // still go to the server; once the server starts to answer (it has run the call), its answer
+    // is dropped and the program's connection is reset (the server's is closed). One shot each.
+    void resetAfter(const QByteArray &marker);
+    // The resets made so far.
+    int resets() const;
+
+    struct Private;
+
+private:
+    std::unique_ptr<Private> d;
+};
