@@ -97,11 +97,6 @@ void ColumnStore::reserveSpare()
     for (Column &c : m_columns) {
         if (!c.width)
             reserveAtLeast(c.heap, WithSpareBytes(c.heap.size()));
-        c.state.smallPagesPastEnd();
-        c.fixed.smallPagesPastEnd();
-        c.start.smallPagesPastEnd();
-        c.length.smallPagesPastEnd();
-        c.heap.smallPagesPastEnd();
     }
 }
 

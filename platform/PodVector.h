@@ -106,17 +106,6 @@ public:
         return m_data + m_size;
     }
     void commit(std::size_t n) { m_size += n; }
-    // The room past the values gets small pages: a first edit after a load then touches
-    // a few kilobytes, not a large page per column.
-    void smallPagesPastEnd()
-    {
-        if (!m_mapped)
-            return;
-        const std::size_t from = (m_size * sizeof(T) + pageSize() - 1) / pageSize() * pageSize();
-        const std::size_t to = m_capacity * sizeof(T);
-        if (from < to)
-            madvise(reinterpret_cast<char *>(m_data) + from, to - from, MADV_NOHUGEPAGE);
-    }
     void append(const T *p, std::size_t n)
     {
         if (n == 0)
@@ -158,21 +147,8 @@ private:
         void *p = nullptr;
         if (m_mapped) {
             p = mremap(m_data, m_capacity * sizeof(T), bytes, MREMAP_MAYMOVE);
-            if (p == MAP_FAILED) {
-                // A block whose pages were advised in parts cannot always be remapped whole.
-                p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-                if (p != MAP_FAILED) {
-                    madvise(p, bytes, MADV_HUGEPAGE);
-                    std::memcpy(p, static_cast<const void *>(m_data), m_size * sizeof(T));
-                    munmap(m_data, m_capacity * sizeof(T));
-                }
-            }
         } else {
             p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            // Large pages where the system offers them: a fresh page costs a fault, and a
-            // column of a million values would otherwise take thousands of them.
-            if (p != MAP_FAILED)
-                madvise(p, bytes, MADV_HUGEPAGE);
             if (p != MAP_FAILED && m_size)
                 std::memcpy(p, static_cast<const void *>(m_data), m_size * sizeof(T));
             if (p != MAP_FAILED)

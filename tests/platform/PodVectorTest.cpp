@@ -14,10 +14,8 @@ TEST(PodVector, GrowsPastItsHeapBlockWithoutLosingAValue)
     const std::size_t n = 600000; // about 4.6 MiB: past the heap block, then remapped twice
     for (std::size_t i = 0; i < n; ++i) {
         v.push_back(i * 2654435761u);
-        if (i == 1000 || i == 300000) {
-            v.reserve(v.size() * 3); // room taken mid-way changes nothing,
-            v.smallPagesPastEnd(); // nor the pages it is given
-        }
+        if (i == 1000)
+            v.reserve(v.size() * 3); // room taken mid-way changes nothing
     }
     ASSERT_EQ(v.size(), n);
     for (std::size_t i = 0; i < n; ++i)
