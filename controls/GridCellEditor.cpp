@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 
+#include <optional>
+
 namespace controls {
 
 namespace {
@@ -25,6 +27,18 @@ bool isWholeType(const QVariant &value)
     default:
         return false;
     }
+}
+
+// The type of the stored field a column shows; none for a column without one.
+std::optional<platform::FieldType> fieldTypeOf(const GridModel *model, int column)
+{
+    const platform::MemDataSet *ds = model->dataSet();
+    if (!ds)
+        return std::nullopt;
+    const int field = ds->findAnyField(model->column(column).fieldName);
+    if (field < 0)
+        return std::nullopt;
+    return ds->fieldType(field);
 }
 
 } // namespace
@@ -47,8 +61,25 @@ GridCellDelegate::GridCellDelegate(GridModel *model, QObject *parent)
 
 bool GridCellDelegate::isNumberCell(const QModelIndex &index) const
 {
-    return m_model && index.isValid() && index.column() < m_model->columnCount()
-        && m_model->column(index.column()).editor == EditorKind::Number;
+    if (!m_model || !index.isValid() || index.column() >= m_model->columnCount())
+        return false;
+    const EditorKind kind = m_model->column(index.column()).editor;
+    if (kind == EditorKind::Number)
+        return true;
+    // The dictionary builds its number columns as plain text columns; the field decides
+    // the editor, so that no column loses digits to a two-decimal spin box.
+    if (kind != EditorKind::Text)
+        return false;
+    const auto type = fieldTypeOf(m_model, index.column());
+    return type && (platform::isIntegerType(*type) || platform::isFloatType(*type));
+}
+
+bool GridCellDelegate::isWholeCell(const QModelIndex &index) const
+{
+    // The field's type decides, so that an empty integer cell takes whole numbers too.
+    if (const auto type = fieldTypeOf(m_model, index.column()))
+        return platform::isIntegerType(*type);
+    return isWholeType(index.data(Qt::EditRole));
 }
 
 QWidget *GridCellDelegate::createEditor(
@@ -60,7 +91,7 @@ QWidget *GridCellDelegate::createEditor(
     edit->setObjectName(QString::fromLatin1(NumberEditorName));
     edit->setFrame(false);
     edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    const bool whole = isWholeType(index.data(Qt::EditRole));
+    const bool whole = isWholeCell(index);
     const QString pattern = whole ? QStringLiteral("^-?[0-9]*$") : QStringLiteral("^-?[0-9]*\\.?[0-9]*$");
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
     return edit;
@@ -94,7 +125,7 @@ void GridCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, 
     const double v = text.toDouble(&ok);
     if (text.isEmpty() || text == u"-" || text == u"." || !ok)
         model->setData(index, QVariant(), Qt::EditRole);
-    else if (isWholeType(index.data(Qt::EditRole)))
+    else if (isWholeCell(index))
         model->setData(index, text.toLongLong(), Qt::EditRole);
     else
         model->setData(index, v, Qt::EditRole);

@@ -9,8 +9,10 @@ class GridModel;
 // The cell editors of a grid. A number cell is edited as the plain number it holds:
 // the editor opens on the value as it stands (15 significant digits, "." as the point,
 // no display format), takes what is typed with every decimal, and writes back only when
-// something was typed, so that opening a cell and leaving it changes nothing. Other
-// columns keep Qt's own editors.
+// something was typed, so that opening a cell and leaving it changes nothing. A number
+// cell is one of a Number column, or of a Text column whose field holds numbers (FLOAT,
+// currency, BCD, integer); the field's type says whether it takes whole numbers only.
+// Other columns keep Qt's own editors.
 class GridCellDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -23,6 +25,7 @@ public:
 
 private:
     bool isNumberCell(const QModelIndex &index) const;
+    bool isWholeCell(const QModelIndex &index) const;
 
     GridModel *m_model;
 };

@@ -117,7 +117,19 @@ GridView::GridView(QWidget *parent)
     connect(m_newItemRow, &EditorStrip::returnPressed, this, &GridView::appendNewItem);
 }
 
-GridView::~GridView() = default;
+GridView::~GridView()
+{
+    // QWidget's destructor, which runs after this one, hides and deletes the children, and
+    // they signal as they go (the header's geometriesChanged, the scroll bars): no slot of
+    // this grid may run on what is left of it by then.
+    const QObject *children[] = {m_header, m_indicator, m_table->horizontalScrollBar(), m_table->verticalScrollBar(),
+        m_table, m_table->selectionModel(), m_filterRow, m_newItemRow, m_model};
+    for (const QObject *child : children) {
+        if (child)
+            disconnect(child, nullptr, this, nullptr);
+    }
+    m_table->viewport()->removeEventFilter(this);
+}
 
 void GridView::commitEdit()
 {

@@ -73,6 +73,21 @@ QIcon RecordingIcon()
     return QIcon(pixmap);
 }
 
+QIcon NoRecordingIcon()
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x9a, 0x9a, 0x9a), 1.6));
+    painter.setBrush(QColor(0xee, 0xee, 0xee));
+    painter.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+    painter.setPen(QPen(QColor(0x80, 0x80, 0x80), 2, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(5, 8), QPointF(11, 8));
+    painter.end();
+    return QIcon(pixmap);
+}
+
 IconCellDelegate::IconCellDelegate(const QIcon &icon, QObject *parent)
     : QStyledItemDelegate(parent)
     , m_icon(icon)
@@ -90,6 +105,23 @@ void IconCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     const bool zero = m_hasZeroIcon && (value.isEmpty() || value == QLatin1String("0"));
     (zero ? m_zeroIcon : m_icon)
         .paint(painter, QRect(option.rect.center() - QPoint(size.width() / 2, size.height() / 2), size));
+}
+
+ValueIconDelegate::ValueIconDelegate(const QHash<QString, QIcon> &icons, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , m_icons(icons)
+{ }
+
+void ValueIconDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    const auto icon = m_icons.constFind(index.data(Qt::EditRole).toString().trimmed());
+    if (icon == m_icons.constEnd())
+        return;
+    option->features |= QStyleOptionViewItem::HasDecoration;
+    option->icon = *icon;
+    option->decorationSize = QSize(16, 16);
+    option->decorationPosition = QStyleOptionViewItem::Left;
 }
 
 } // namespace controls

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QIcon>
 #include <QStyledItemDelegate>
 
@@ -13,6 +14,8 @@ QIcon DialIcon();
 QIcon SmsIcon();
 // A green play mark: a call that has its recording.
 QIcon RecordingIcon();
+// A grey ring with a bar: a call without a recording.
+QIcon NoRecordingIcon();
 
 // Draws an icon centred in the cell, in place of the column's value (the cell keeps its
 // background and selection).
@@ -33,6 +36,20 @@ private:
     QIcon m_icon;
     QIcon m_zeroIcon;
     bool m_hasZeroIcon = false;
+};
+
+// Draws the icon of the cell's value (its stored value as text) left of the text it shows;
+// a value without an icon shows its text alone.
+class ValueIconDelegate : public QStyledItemDelegate
+{
+public:
+    ValueIconDelegate(const QHash<QString, QIcon> &icons, QObject *parent);
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+
+private:
+    QHash<QString, QIcon> m_icons;
 };
 
 } // namespace controls

@@ -1,21 +1,50 @@
 #include "foundation/DBPackage.h"
 
 #include "foundation/LogFile.h"
+#include "foundation/MessageBoxes.h"
 #include "foundation/Pkg.h"
 
+#include <QApplication>
+#include <QWidget>
+
+#include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace {
 
 const QString kNoCount = QStringLiteral("set nocount on ");
 
-// A failed direct call: the database's text to the caller and one line to ErrorLog.txt.
-bool directFailure(const QString &text, QString &ErrMsg)
+// The loss of the direct link, told once per loss: in a box while a window is up, else (the
+// start-up checks) in ErrorLog.txt.
+void tellLinkLost()
 {
-    ErrMsg = text;
-    AddLogLine(ErrorLogFile, text);
-    return false;
+    const QString text = QStringLiteral("与数据库的连接已断开，请检查网络后重试！");
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    if (std::any_of(windows.cbegin(), windows.cend(), [](const QWidget *w) { return w->isVisible(); }))
+        ShowError(text, TipCaption);
+    else
+        AddLogLine(ErrorLogFile, text);
 }
+
+// One of the form's children, made after the package's data set and source: the form
+// deletes it after them, and it deletes the package. A package deleted before its form
+// (a member, a smart pointer, a delete in the form's destructor) takes its owner with it,
+// so the form has nothing left to free. A package made with a form never outlives it.
+class DBPkgOwner : public QObject
+{
+public:
+    DBPkgOwner(DBPkg *pkg, QObject *form)
+        : QObject(form)
+        , m_pkg(pkg)
+    { }
+    ~DBPkgOwner() override { delete std::exchange(m_pkg, nullptr); }
+    bool owns(const DBPkg *pkg) const { return m_pkg == pkg; }
+    void release() { m_pkg = nullptr; }
+
+private:
+    DBPkg *m_pkg;
+};
 
 } // namespace
 
@@ -25,16 +54,32 @@ DBPkg::DBPkg(QObject *pForm)
     qry = new platform::MemDataSet(pForm);
     ds = new platform::DataSource(qry, pForm);
     m_noConnDS = new platform::MemDataSet(pForm);
+    if (pForm)
+        new DBPkgOwner(this, pForm);
 }
 
 DBPkg::~DBPkg()
 {
-    // With an owner form the form releases them; it may already have done so.
-    if (!Form) {
-        delete ds;
-        delete qry;
-        delete m_noConnDS;
+    if (Form) {
+        // Freed before the form: its owner goes too. Freed by its owner: that one has let go.
+        DBPkgOwner *owner = nullptr;
+        for (QObject *child : Form->children()) {
+            auto *candidate = dynamic_cast<DBPkgOwner *>(child);
+            if (candidate && candidate->owns(this)) {
+                owner = candidate;
+                break;
+            }
+        }
+        if (owner) {
+            owner->release();
+            delete owner;
+        }
+        // The form releases the data sets and the source; it may already have done so.
+        return;
     }
+    delete ds;
+    delete qry;
+    delete m_noConnDS;
 }
 
 void DBPkg::SetConn(platform::SqlConnection *pConn)
@@ -49,9 +94,62 @@ void DBPkg::SetDD(DBPkg *pDDField)
 
 DBPkg::BackEnd DBPkg::backEnd() const
 {
-    if (!Conn || !Conn->connected())
+    if (!Conn)
+        return BackEnd::None;
+    // A direct link that broke stays the back end: each call tries to open it again.
+    if (Conn->tag() != 0 && (Conn->connected() || Conn->link() == platform::SqlConnection::Link::Lost))
+        return BackEnd::Direct;
+    if (!Conn->connected())
         return BackEnd::None;
     return Conn->tag() != 0 ? BackEnd::Direct : BackEnd::Server;
+}
+
+// After a failed call the link may be gone. The next call first asks the held driver whether it
+// still answers; when it does not, the connection is closed and opened again with the same
+// parameters. The failed call itself is never repeated: the server may already have run it.
+bool DBPkg::directLinkReady(QString &ErrMsg)
+{
+    using Link = platform::SqlConnection::Link;
+    const Link link = Conn->link();
+    if (link == Link::Sound)
+        return true;
+    QString error;
+    if (link == Link::Suspect && Conn->driver() && Conn->driver()->alive(&error)) {
+        Conn->setLink(Link::Sound);
+        return true;
+    }
+    Conn->close();
+    if (Conn->open(&error))
+        return true;
+    Conn->setLink(Link::Lost);
+    // Once per loss; later calls keep trying quietly until one gets through.
+    if (link == Link::Suspect)
+        tellLinkLost();
+    ErrMsg = error;
+    AddLogLine(ErrorLogFile, error);
+    return false;
+}
+
+// A failed direct call: the database's text to the caller, one line to ErrorLog.txt, and the
+// link to be checked before the next call.
+bool DBPkg::directFailure(const QString &text, QString &ErrMsg)
+{
+    ErrMsg = text;
+    AddLogLine(ErrorLogFile, text);
+    markLinkSuspect();
+    return false;
+}
+
+void DBPkg::dropRows()
+{
+    qry->clear();
+    qry->close();
+}
+
+void DBPkg::markLinkSuspect()
+{
+    if (Conn->link() == platform::SqlConnection::Link::Sound)
+        Conn->setLink(platform::SqlConnection::Link::Suspect);
 }
 
 bool DBPkg::DBSQL(const QString &sql, QString &ErrMsg)
@@ -113,22 +211,33 @@ void DBPkg::Refresh()
 
 bool DBPkg::DBSQL_S(const QString &sql, QString &ErrMsg)
 {
+    // A failed select leaves no rows of an earlier read to act on; SelfSQL keeps the last good
+    // select for Refresh.
+    const auto failed = [this, &ErrMsg](const QString &text) {
+        dropRows();
+        return directFailure(text, ErrMsg);
+    };
+    if (!directLinkReady(ErrMsg)) {
+        dropRows();
+        return false;
+    }
     try {
-        // Rows arrive in a fresh set first: a failing select leaves the previous rows in place.
         platform::MemDataSet fresh;
         QString error;
         if (!Conn->driver()->select(kNoCount + sql, &fresh, &error))
-            return directFailure(error, ErrMsg);
+            return failed(error);
         qry->takeContent(fresh);
         SelfSQL = sql;
         return true;
     } catch (const std::exception &e) {
-        return directFailure(QString::fromLocal8Bit(e.what()), ErrMsg);
+        return failed(QString::fromLocal8Bit(e.what()));
     }
 }
 
 bool DBPkg::doSQL_S(const QString &sql, QString &ErrMsg)
 {
+    if (!directLinkReady(ErrMsg))
+        return false;
     try {
         QString error;
         if (!Conn->driver()->execute(sql, {}, &error))

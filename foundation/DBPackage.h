@@ -20,7 +20,7 @@ struct SaveStatement;
 class DBPkg
 {
 public:
-    // pForm, when given, owns the data set and the data source (they go with the form).
+    // pForm, when given, owns the package, its data set and source: they go with the form.
     explicit DBPkg(QObject *pForm = nullptr);
     ~DBPkg();
     DBPkg(const DBPkg &) = delete;
@@ -86,6 +86,13 @@ public:
 private:
     enum class BackEnd { None, Direct, Server };
     BackEnd backEnd() const;
+    bool directLinkReady(QString &ErrMsg);
+    bool directFailure(const QString &text, QString &ErrMsg);
+    void markLinkSuspect();
+    // Before a select on the server, after a failed one on the direct back end: no rows of an
+    // earlier read stay to be acted on (closed and empty; the fields stay).
+    void dropRows();
+    bool saveRows_S(const QString &TableName, const QString &KeyFieldName, QString &ErrMsg);
     // The column names of a table: the direct back end's catalogue, else an empty select.
     bool tableColumns(const QString &TableName, QStringList *columns, QString &ErrMsg);
     platform::MemDataSet *m_noConnDS = nullptr; // what GetDS answers without a connection

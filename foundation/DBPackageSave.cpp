@@ -188,8 +188,14 @@ bool BuildSaveStatements(const platform::MemDataSet &delta, const QStringList &c
 bool DBPkg::tableColumns(const QString &TableName, QStringList *columns, QString &ErrMsg)
 {
     columns->clear();
-    if (backEnd() == BackEnd::Direct)
-        return Conn->driver()->tableColumns(TableName, columns, &ErrMsg);
+    if (backEnd() == BackEnd::Direct) {
+        if (!directLinkReady(ErrMsg))
+            return false;
+        if (Conn->driver()->tableColumns(TableName, columns, &ErrMsg))
+            return true;
+        markLinkSuspect();
+        return false;
+    }
     // The application server has no catalogue call: an empty select gives the columns.
     DBPkg probe;
     probe.SetConn(Conn);
@@ -255,6 +261,16 @@ bool DBPkg::GetSaveSQL(const QString &TableName, const QString &KeyFieldName, QS
 }
 
 bool DBPkg::SaveData_S(const QString &TableName, const QString &KeyFieldName, QString &ErrMsg)
+{
+    if (!directLinkReady(ErrMsg))
+        return false;
+    if (saveRows_S(TableName, KeyFieldName, ErrMsg))
+        return true;
+    markLinkSuspect();
+    return false;
+}
+
+bool DBPkg::saveRows_S(const QString &TableName, const QString &KeyFieldName, QString &ErrMsg)
 {
     try {
         QList<SaveStatement> statements;

@@ -189,8 +189,7 @@ bool explicitStatement(DBPkg &pkg, StatementMethod method, const QString &databa
 bool DBPkg::DBSQL_M(const QString &sql, QString &ErrMsg)
 {
     ErrMsg.clear();
-    if (qry->isActive())
-        qry->close();
+    dropRows();
     const QString database = accountDatabase(Conn);
     ServerCallError first;
     bool answer = false;
@@ -259,8 +258,7 @@ bool DBPkg::doSQL_D1(const QString &Database, const QString &sql, QString &ErrMs
 bool DBPkg::DBSQL_D(const QString &Database, const QString &sql, QString &ErrMsg)
 {
     ErrMsg.clear();
-    if (qry->isActive())
-        qry->close();
+    dropRows();
     ServerCallError raised;
     bool answer = false;
     if (selectOnce(*this, Database, sql, ErrMsg, &raised, &answer))

@@ -5,9 +5,12 @@
 
 namespace {
 
+enum class Half { Even, AwayFromZero };
+
 // The digits of a plain decimal text (optional sign, digits, optional "." and digits)
-// rounded half to even at the second decimal; false when the text is not of that form.
-bool parsePlainDecimal(const QString &text, Fen *fen)
+// rounded at the second decimal, a half as the rule says; false when the text is not of
+// that form.
+bool parsePlainDecimal(const QString &text, Fen *fen, Half half = Half::Even)
 {
     int at = 0;
     bool negative = false;
@@ -41,7 +44,7 @@ bool parsePlainDecimal(const QString &text, Fen *fen)
             tailAboveZero = tailAboveZero || cut[i] != QLatin1Char('0');
         const bool overHalf = cut[0] > QLatin1Char('5') || (cut[0] == QLatin1Char('5') && tailAboveZero);
         const bool exactHalf = cut[0] == QLatin1Char('5') && !tailAboveZero;
-        if (overHalf || (exactHalf && value % 2 == 1))
+        if (overHalf || (exactHalf && (half == Half::AwayFromZero || value % 2 == 1)))
             ++value;
     }
     *fen = negative ? -value : value;
@@ -65,7 +68,9 @@ bool TextToFen(const QString &text, Fen *fen)
     return parsePlainDecimal(plain, fen);
 }
 
-Fen YuanToFen(double yuan)
+namespace {
+
+Fen yuanToFen(double yuan, Half half)
 {
     if (!std::isfinite(yuan) || std::fabs(yuan) > 1e15)
         return 0;
@@ -75,23 +80,47 @@ Fen YuanToFen(double yuan)
     if (text.contains(QLatin1Char('e')))
         text = QString::number(yuan, 'f', 6);
     Fen fen = 0;
-    return parsePlainDecimal(text, &fen) ? fen : 0;
+    return parsePlainDecimal(text, &fen, half) ? fen : 0;
 }
 
-Fen VariantToFen(const QVariant &value)
+Fen variantToFen(const QVariant &value, Half half)
 {
     if (!value.isValid() || value.isNull())
         return 0;
     switch (value.typeId()) {
     case QMetaType::QString: {
+        QString plain = value.toString().trimmed();
+        plain.remove(QLatin1Char(','));
         Fen fen = 0;
-        return TextToFen(value.toString(), &fen) ? fen : 0;
+        return parsePlainDecimal(plain, &fen, half) ? fen : 0;
     }
     case QMetaType::Bool:
         return 0;
     default:
-        return YuanToFen(value.toDouble());
+        return yuanToFen(value.toDouble(), half);
     }
+}
+
+} // namespace
+
+Fen YuanToFen(double yuan)
+{
+    return yuanToFen(yuan, Half::Even);
+}
+
+Fen VariantToFen(const QVariant &value)
+{
+    return variantToFen(value, Half::Even);
+}
+
+Fen YuanToFenHalfAway(double yuan)
+{
+    return yuanToFen(yuan, Half::AwayFromZero);
+}
+
+Fen VariantToFenHalfAway(const QVariant &value)
+{
+    return variantToFen(value, Half::AwayFromZero);
 }
 
 double FenToYuan(Fen fen)

@@ -25,6 +25,16 @@ Fen YuanToFen(double yuan);
 // (0 when unreadable), an empty or null value 0.
 Fen VariantToFen(const QVariant &value);
 
+// The amount due as fen: the float's 15-significant-digit decimal reading taken to the fen
+// with halves away from zero, the rule every money display follows, so that the figure a
+// form shows is the figure charged: 2.815 -> 282, 2.825 -> 283, 3.365 -> 337, -0.005 -> -1.
+// Values that are no finite number give 0.
+Fen YuanToFenHalfAway(double yuan);
+
+// A bag value in yuan as fen by the same rule: texts ("2.825") are read as decimals, an
+// empty, null or unreadable value gives 0.
+Fen VariantToFenHalfAway(const QVariant &value);
+
 // Fen as a float in yuan, for the bags whose values are floats.
 double FenToYuan(Fen fen);
 

@@ -87,7 +87,7 @@ TfrmF_CallRecord::TfrmF_CallRecord(QWidget *parent)
     m_printer = std::make_unique<controls::GridPrinter>(grdData);
     if (const int record = FindGridColumn(grdData, RecordField); record >= 0) {
         auto *cell = new controls::IconCellDelegate(controls::RecordingIcon(), grdData->table());
-        cell->setZeroIcon(QIcon());
+        cell->setZeroIcon(controls::NoRecordingIcon());
         grdData->table()->setItemDelegateForColumn(record, cell);
     }
     connect(grdData->table(), &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {

@@ -52,7 +52,8 @@ CheckoutSetup CheckoutSetup::fromBags(const Pkg &params, const Pkg &options)
 {
     CheckoutSetup s;
     s.callType = params.GetString(QStringLiteral("CallType"));
-    s.costAmt = VariantToFen(params.GetValue(QStringLiteral("CostAmt")));
+    // The due is charged as every form shows it: to the fen, halves away from zero.
+    s.costAmt = VariantToFenHalfAway(params.GetValue(QStringLiteral("CostAmt")));
     s.member = params.GetString(BagKey::ClientID) != QLatin1String("-1");
     s.points = qint64(std::floor(params.GetFloat(QStringLiteral("JF"))));
     s.balance = VariantToFen(params.GetValue(QStringLiteral("AMT")));

@@ -22,7 +22,8 @@ CostCashSetup CostCashSetup::fromBags(CostCashKind kind, const Pkg &params, cons
     CostCashSetup s;
     s.kind = kind;
     s.callType = params.GetString(QStringLiteral("CallType"));
-    s.costAmt = VariantToFen(params.GetValue(QStringLiteral("CostAmt")));
+    // The due is charged as every form shows it: to the fen, halves away from zero.
+    s.costAmt = VariantToFenHalfAway(params.GetValue(QStringLiteral("CostAmt")));
     s.points = qint64(std::floor(params.GetFloat(QStringLiteral("JF"))));
     s.balance = VariantToFen(params.GetValue(QStringLiteral("AMT")));
     s.costDecimal = options.GetString(QStringLiteral("COSTDECIMAL")).trimmed();

@@ -1,5 +1,6 @@
 #include "payments/CouponRules.h"
 
+#include "foundation/DBPackage.h"
 #include "foundation/SqlText.h"
 
 #include <cmath>
@@ -87,8 +88,11 @@ QString CouponTypeInsertSQL(const CouponTypeValues &values, const QString &Creat
 
 QString CouponTypeDeleteSQL(const QString &ID)
 {
-    return QStringLiteral("delete from T_L_COUPON_TYPE where ID=") + QuotedStr(ID)
-        + QStringLiteral(" delete from T_L_COUPON where T_L_COUPON_TYPE_ID not in (select ID from T_L_COUPON_TYPE)");
+    // One transaction: a type whose coupons could not go stays, rather than leaving
+    // coupons of a type that is gone. The second statement takes every such coupon,
+    // whichever type it had.
+    return TransactionBatch({QStringLiteral("delete from T_L_COUPON_TYPE where ID=") + QuotedStr(ID),
+        QStringLiteral("delete from T_L_COUPON where T_L_COUPON_TYPE_ID not in (select ID from T_L_COUPON_TYPE)")});
 }
 
 QString CouponSmsText(const QString &Msg, const QString &Code, const QString &Validity)

@@ -5,6 +5,7 @@
 #include "foundation/HttpUtils.h"
 #include "payments/OskelPayRequest.h"
 #include "payments/PayClock.h"
+#include "payments/PayRecord.h"
 #include "payments/PaySettings.h"
 
 namespace {
@@ -93,6 +94,5 @@ void TfrmF_OskelPay::SaveDataToDB()
 
 void TfrmF_OskelPay::UpDataToDB()
 {
-    record(OskelRefundSql(AppInfo->GetString(BagKey::UserID), Params->GetString(QStringLiteral("OskelPayID"))),
-        QStringLiteral("移动支付退款已成功"), TradeNo, ResponseString);
+    RecordRelayRefund(Params->GetString(QStringLiteral("OskelPayID")), TradeNo, ResponseString);
 }

@@ -144,8 +144,13 @@ void TfrmF_SendCoupon::cbxCouponChange()
 {
     QString id;
     GetComboCode(cbxCoupon, id);
-    if (!pCoupon || id.isEmpty() || !pCoupon->qry->locate(QStringLiteral("ID"), id))
+    if (!pCoupon || id.isEmpty() || !pCoupon->qry->locate(QStringLiteral("ID"), id)) {
+        // No type chosen: no type's figures either.
+        lblInfo1->clear();
+        lblInfo2->clear();
+        SmsContent.clear();
         return;
+    }
     lblInfo2->setText(
         QStringLiteral("已发：") + couponText("SENDCOUNT") + QStringLiteral("，已用：") + couponText("USECOUNT"));
     lblInfo1->setText(QStringLiteral("券金额：") + couponText("AMT") + QStringLiteral("，最低消费额：")
@@ -176,10 +181,13 @@ bool TfrmF_SendCoupon::issue(int row, int &issued, int &smsSent, int &smsFailed)
     };
     const QString client = text("ID");
     QString error;
-    if (!QryPkg->DBSQL(CouponCheckSQL(typeId, client), error) || QryPkg->qry->isEmpty())
+    if (!QryPkg->DBSQL(CouponCheckSQL(typeId, client), error))
         return false;
-    // Any answer but 0 is the type's limit at work: no coupon, and nothing to report.
-    if (QryPkg->qry->value(0).toInt() != 0)
+    // Only an answer of exactly 0 lets the member have one. Any other answer, NULL or no
+    // row at all is the type's limit at work: no coupon, and nothing to report.
+    bool isNumber = false;
+    const platform::Value answer = QryPkg->qry->isEmpty() ? platform::Value() : QryPkg->qry->value(0);
+    if (!answer.hasValue() || answer.toDouble(&isNumber) != 0 || !isNumber)
         return true;
     if (!QryPkg->DBSQL(CouponCodeSQL(), error) || QryPkg->qry->isEmpty())
         return false;

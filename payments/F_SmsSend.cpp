@@ -184,8 +184,13 @@ void TfrmF_SmsSend::FormShow()
     SetSelEditable(grdData);
     pgcMain->setCurrentIndex(0);
     const QString numbers = Params->GetString(kSmsMobile);
-    if (!numbers.isEmpty())
-        mmoNum->setPlainText(numbers.split(QLatin1Char(',')).join(QLatin1Char('\n')));
+    if (!numbers.isEmpty()) {
+        QStringList lines = numbers.split(QLatin1Char(','));
+        // The lists handed over end every number with ",": that last "item" is no number.
+        if (lines.size() > 1 && lines.last().isEmpty())
+            lines.removeLast();
+        mmoNum->setPlainText(lines.join(QLatin1Char('\n')));
+    }
     const QString info = ProgramTextFile(QStringLiteral("SmsInfo.txt"));
     if (!info.isEmpty())
         mmoInfo->setPlainText(info);

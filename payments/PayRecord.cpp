@@ -6,22 +6,63 @@
 #include "foundation/LogFile.h"
 #include "foundation/MessageBoxes.h"
 #include "payments/AlipayRequest.h"
+#include "payments/OskelPayRequest.h"
 #include "payments/WXPayRequest.h"
 
-void RecordPayment(const QString &sql, const QString &what, const QString &tradeNo, const QString &reply)
+#include <QSet>
+
+namespace {
+
+// "T_L_OSKELPAY/<ID>" of every refund whose mark failed in this run.
+QSet<QString> &unmarkedRefunds()
+{
+    static QSet<QString> rows;
+    return rows;
+}
+
+QString refundKey(const QString &table, const QString &rowId)
+{
+    return table.toUpper() + QLatin1Char('/') + rowId;
+}
+
+} // namespace
+
+bool RecordPayment(
+    const QString &sql, const QString &what, const QString &tradeNo, const QString &reply, const QString &rowId)
 {
     QString error;
     if (QryPkg->doSQL(sql, error))
-        return;
+        return true;
     // The money has moved: the reply is all that is left to put the record right by hand.
     QString line = reply;
     line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QString row = rowId.isEmpty() ? QString() : QStringLiteral("，记录ID：") + rowId;
     WriteLogFile(ErrorLogFile,
-        what + QStringLiteral("，交易号：") + tradeNo + QStringLiteral("，记录保存失败：") + error
+        what + QStringLiteral("，交易号：") + tradeNo + row + QStringLiteral("，记录保存失败：") + error
             + QStringLiteral("，应答：") + line);
-    ShowWarn(what + QStringLiteral("，但记录保存失败，交易号：") + tradeNo
+    ShowWarn(what + QStringLiteral("，但记录保存失败，交易号：") + tradeNo + row
             + QStringLiteral("。请记下交易号并联系管理员补录！"),
         QStringLiteral("警告"));
+    return false;
+}
+
+bool RecordRelayRefund(const QString &rowId, const QString &tradeNo, const QString &reply)
+{
+    if (RecordPayment(OskelRefundSql(AppInfo->GetString(BagKey::UserID), rowId), QStringLiteral("移动支付退款已成功"),
+            tradeNo, reply, rowId))
+        return true;
+    unmarkedRefunds().insert(refundKey(QStringLiteral("T_L_OSKELPAY"), rowId));
+    return false;
+}
+
+bool IsUnmarkedRefund(const QString &table, const QString &rowId)
+{
+    return unmarkedRefunds().contains(refundKey(table, rowId));
+}
+
+void ForgetUnmarkedRefunds()
+{
+    unmarkedRefunds().clear();
 }
 
 void RecordAlipayPayment(const QJsonObject &response, const QString &tradeNo, const QString &reply)

@@ -7,6 +7,7 @@
 #include "foundation/OpLog.h"
 #include "foundation/Rights.h"
 #include "foundation/SqlText.h"
+#include "payments/PayRecord.h"
 
 #include <QToolButton>
 
@@ -75,6 +76,12 @@ void TfrmPayReport::btnDeleteClick()
     const double amount = column(m_kind.amountColumn).asFloat();
     const QString amountText = column(m_kind.amountColumn).asString();
 
+    // The row was refunded in this run but its mark failed: the check below would pass
+    // again and pay the customer twice.
+    if (IsUnmarkedRefund(QLatin1String(m_kind.table), id)) {
+        ShowWarn(QStringLiteral("该笔交易已退款，但退款记录保存失败，请联系管理员补录！"), TipCaption);
+        return;
+    }
     if (!QryPkg->DBSQL(RefundCheckSql(m_kind, id), LastErrMsg)) {
         ShowError(ReadFailMsg, ErrorCaption);
         return;

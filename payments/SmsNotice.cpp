@@ -25,14 +25,26 @@ const struct
     {"VIW_PRINT_CHARGEJF", "SMSJFTZ"},
 };
 
-SmsValues rowValues(platform::MemDataSet *ds)
+// Every column of the bill's row as DBPkg::GetStr gives it (numbers with 15 significant
+// digits, dates and Booleans as the bags write them): the texts the WeChat notice uses.
+SmsValues rowValues(DBPkg *pkg)
 {
     SmsValues values;
+    platform::MemDataSet *ds = pkg->GetDS();
     for (int i = 0; i < ds->fieldCount(); ++i) {
-        const platform::Field field = ds->field(i);
-        values.append({field.name(), field.asString()});
+        const QString name = ds->fieldName(i);
+        values.append({name, pkg->GetStr(name)});
     }
     return values;
+}
+
+const QString *valueOf(const SmsValues &values, QStringView name)
+{
+    for (const auto &[key, value] : values) {
+        if (name.compare(key, Qt::CaseInsensitive) == 0)
+            return &value;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -48,14 +60,35 @@ QString SmsNoticeOption(const QString &view)
 
 QString FillSmsTemplate(QString text, const SmsValues &columns, const SmsValues &company)
 {
-    for (const SmsValues *values : {&columns, &company}) {
-        for (const auto &[name, value] : *values) {
-            const QString placeholder = QLatin1Char('[') + name + QLatin1Char(']');
-            if (text.contains(placeholder, Qt::CaseInsensitive))
-                text.replace(placeholder, value, Qt::CaseInsensitive);
+    // One pass over the template's own text: a value put in is never searched again, so a
+    // member named "[JF]" keeps his name.
+    QString out;
+    out.reserve(text.size());
+    qsizetype at = 0;
+    while (at < text.size()) {
+        const qsizetype open = text.indexOf(QLatin1Char('['), at);
+        if (open < 0)
+            break;
+        out += QStringView(text).mid(at, open - at);
+        const qsizetype close = text.indexOf(QLatin1Char(']'), open + 1);
+        const qsizetype inner = text.indexOf(QLatin1Char('['), open + 1);
+        const QString *value = nullptr;
+        if (close > open && (inner < 0 || inner > close)) {
+            const QStringView name = QStringView(text).mid(open + 1, close - open - 1);
+            value = valueOf(columns, name);
+            if (!value)
+                value = valueOf(company, name);
+        }
+        if (value) {
+            out += *value;
+            at = close + 1;
+        } else {
+            out += QLatin1Char('[');
+            at = open + 1;
         }
     }
-    return text;
+    out += QStringView(text).mid(at);
+    return out;
 }
 
 void SendNoticeSms(const QString &ID, const QString &View)
@@ -75,13 +108,12 @@ void SendNoticeSms(const QString &ID, const QString &View)
     Params->Insert(QStringLiteral("SMSName"), QryPkg->GetStr(QStringLiteral("CLIENTNAME")));
     if (QryPkg->IsNull())
         return;
-    const SmsValues columns = rowValues(QryPkg->GetDS());
+    const SmsValues columns = rowValues(QryPkg);
     SmsValues company;
     if (QryPkg->DBSQL(QStringLiteral("select * from T_F_CORP"), error)) {
         platform::MemDataSet *ds = QryPkg->GetDS();
         for (ds->first(); !ds->eof(); ds->next())
-            company.append({ds->fieldByName(QStringLiteral("NAME")).asString(),
-                ds->fieldByName(QStringLiteral("VALUE")).asString()});
+            company.append({QryPkg->GetStr(QStringLiteral("NAME")), QryPkg->GetStr(QStringLiteral("VALUE"))});
     }
     Params->Insert(QStringLiteral("SMSContent"), FillSmsTemplate(text, columns, company));
     platform::SendMessage(platform::HandleOf(platform::MainWindow()), platform::UM_SENDSMS);

@@ -13,8 +13,10 @@ QString SmsNoticeOption(const QString &view);
 
 using SmsValues = QList<QPair<QString, QString>>; // name, text, in order
 
-// Each "[" + name + "]" of the values, letter case ignored, replaced by its text:
-// the bill's columns first, then the company values. Other brackets stay as they are.
+// Each "[" + name + "]" of the template, letter case ignored, replaced by its text: a
+// column of the bill when one has that name, else a company value; other brackets stay
+// as they are. The template is read once from left to right, so the texts put in are
+// never taken for placeholders.
 QString FillSmsTemplate(QString text, const SmsValues &columns, const SmsValues &company);
 
 // ID is the new bill's ID, View the print view of its receipts. Silent throughout: a

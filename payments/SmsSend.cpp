@@ -32,8 +32,11 @@ QString SmsLogSql(const SmsLogEntry &entry)
     if (SmsReplyIsSent(entry.reply)) {
         sql += QStringLiteral("'已发送',1,");
     } else {
+        // A reply that only looks like the success code ("100 ") failed by the whole-text
+        // rule: its row must not describe it as sent.
         QString text; // empty for a code the gateway does not define
-        SmsResultText(entry.reply, text);
+        if (!SmsReplyIsSent(entry.reply.trimmed()))
+            SmsResultText(entry.reply, text);
         sql += QuotedStr(text) + QStringLiteral(",0,");
     }
     return sql + QuotedStr(entry.userId) + QLatin1Char(')');

@@ -1,6 +1,7 @@
 #include "platform/SQLConn.h"
 
 #include "platform/DataSnapDriver.h"
+#include "platform/MemDataSet.h"
 #include "platform/MssqlDriver.h"
 
 #include <QHash>
@@ -66,6 +67,12 @@ bool SqlDriver::rollback(QString *)
     return true;
 }
 
+bool SqlDriver::alive(QString *error)
+{
+    MemDataSet probe;
+    return select(QStringLiteral("select 1"), &probe, error);
+}
+
 bool SqlDriver::callMethod(const QString &command, const QVariantList &, QVariantList *, QString *error)
 {
     if (error)
@@ -125,6 +132,7 @@ bool SqlConnection::open(QString *error)
 {
     if (m_driver)
         return true;
+    m_link = Link::Sound;
     const SqlDriverFactory factory = sqlDriverFactory(m_driverName);
     std::unique_ptr<SqlDriver> driver = factory ? factory() : nullptr;
     if (!driver) {
@@ -142,6 +150,7 @@ bool SqlConnection::open(QString *error)
 
 void SqlConnection::close()
 {
+    m_link = Link::Sound;
     if (!m_driver)
         return;
     std::unique_ptr<SqlDriver> driver = std::move(m_driver);

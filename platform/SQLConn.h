@@ -53,6 +53,8 @@ public:
     virtual bool execute(const QString &sql, const QList<BlobParam> &blobs, QString *error) = 0;
     // The column names of a table (empty when there is no such table).
     virtual bool tableColumns(const QString &table, QStringList *columns, QString *error) = 0;
+    // Whether the link still answers: "select 1" on this driver.
+    virtual bool alive(QString *error);
 
     virtual bool beginTransaction(QString *error);
     virtual bool commit(QString *error);
@@ -91,12 +93,20 @@ public:
     QString connectionName() const { return m_connectionName; }
     void setConnectionName(const QString &name) { m_connectionName = name; }
 
+    // Both reset the link state to Sound.
     bool open(QString *error = nullptr);
     void close();
     bool connected() const { return m_driver != nullptr; }
     // The open driver; null while closed.
     SqlDriver *driver() const { return m_driver.get(); }
     QString errorString() const { return m_error; }
+
+    // The link as the data-access layer sees it, kept here because all its objects share one
+    // connection: Suspect after a failed call (checked before the next call), Lost after a break
+    // that could not be mended (closed, yet still the connection the next call opens again).
+    enum class Link { Sound, Suspect, Lost };
+    Link link() const { return m_link; }
+    void setLink(Link link) { m_link = link; }
 
 Q_SIGNALS:
     void opened();
@@ -110,6 +120,7 @@ private:
     QString m_connectionName;
     std::unique_ptr<SqlDriver> m_driver;
     QString m_error;
+    Link m_link = Link::Sound;
 };
 
 } // namespace platform

@@ -104,6 +104,27 @@ QStringList MailAddresses(const QString &text)
     return out;
 }
 
+bool MailRecipientAddress(const QString &recipient, QString *address)
+{
+    QString text = recipient.trimmed();
+    // A line break has no place anywhere in a recipient, display name included.
+    const bool oneLine = !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n'));
+    const qsizetype open = text.lastIndexOf(QLatin1Char('<'));
+    if (open >= 0 && text.endsWith(QLatin1Char('>')))
+        text = text.mid(open + 1, text.size() - open - 2);
+    *address = text;
+    if (!oneLine)
+        return false;
+    const qsizetype at = text.indexOf(QLatin1Char('@'));
+    if (at <= 0 || at == text.size() - 1 || text.indexOf(QLatin1Char('@'), at + 1) >= 0)
+        return false;
+    for (QChar c : text) {
+        if (c.isSpace() || c == QLatin1Char('<') || c == QLatin1Char('>'))
+            return false;
+    }
+    return true;
+}
+
 bool BuildMimeMessage(const MailMessage &message, const QDateTime &date, QByteArray *mime, QString *error)
 {
     const QByteArray charset = message.charset;
@@ -119,8 +140,11 @@ bool BuildMimeMessage(const MailMessage &message, const QDateTime &date, QByteAr
         + "\r\n";
     out += "From: " + angle(message.from) + "\r\n";
     QByteArrayList to;
-    for (const QString &address : message.to)
+    for (const QString &recipient : message.to) {
+        QString address;
+        MailRecipientAddress(recipient, &address);
         to << angle(address);
+    }
     out += "To: " + to.join(", ") + "\r\n";
     out += "Subject: " + headerText(message.subject, charset) + "\r\n";
     out += "MIME-Version: 1.0\r\n";
@@ -153,10 +177,20 @@ bool SendMail(const SmtpAccount &account, const MailMessage &message, QString *e
         *error = QStringLiteral("SMTP服务器地址无效");
         return false;
     }
-    const QStringList recipients = message.to;
-    if (recipients.isEmpty()) {
+    if (message.to.isEmpty()) {
         *error = QStringLiteral("没有收件人");
         return false;
+    }
+    // A display name or a stray bracket in the envelope would only end in a broken
+    // connection: such a recipient is named before anything is sent.
+    QList<QByteArray> rcpt;
+    for (const QString &recipient : message.to) {
+        QString address;
+        if (!MailRecipientAddress(recipient, &address)) {
+            *error = QStringLiteral("收件人邮箱格式不正确：") + recipient;
+            return false;
+        }
+        rcpt.append(angle(address));
     }
     QByteArray mime;
     if (!BuildMimeMessage(message, QDateTime::currentDateTime(), &mime, error))
@@ -182,9 +216,6 @@ bool SendMail(const SmtpAccount &account, const MailMessage &message, QString *e
     }
     const QByteArray from = angle(message.from);
     curl.setOption(CURLOPT_MAIL_FROM, from.constData());
-    QList<QByteArray> rcpt;
-    for (const QString &address : recipients)
-        rcpt.append(angle(address));
     curl.setOption(CURLOPT_MAIL_RCPT, curl.makeList(rcpt));
     Upload upload {&mime};
     curl.setOption(CURLOPT_READFUNCTION, readUpload);

@@ -32,6 +32,12 @@ struct MailMessage
 // The recipients of a box that holds one address or several separated by ";" or ",".
 QStringList MailAddresses(const QString &text);
 
+// The mailbox of one recipient, written "name <address>" or as the address alone: the
+// address (inside the angle brackets when there are any). False when that address has no
+// single "@" with text on both sides or holds a blank, "<" or ">", and when the recipient
+// holds a CR or an LF anywhere.
+bool MailRecipientAddress(const QString &recipient, QString *address);
+
 // The message as it goes on the wire (CRLF lines, the texts in the message's character
 // set, the attachment base64). False with *error when the attachment cannot be read.
 bool BuildMimeMessage(const MailMessage &message, const QDateTime &date, QByteArray *mime, QString *error);

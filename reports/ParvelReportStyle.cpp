@@ -190,6 +190,17 @@ void TParvelReportStyle::DeleteLine(int I)
     delete line;
 }
 
+void TParvelReportStyle::DeleteCell(TReportCell *Cell)
+{
+    if (!Cell || !m_lineList.contains(Cell->OwnerLine()))
+        return;
+    // The design surface's own deletion, on a surface of no rows of its own: the cell
+    // leaves its row here, and the surface's clean-up of empty rows finds none to remove.
+    TParvelReport surface(nullptr, m_printer);
+    surface.AddSelectedCell(Cell);
+    surface.DeleteCell();
+}
+
 QList<QList<QStringList>> TParvelReportStyle::DumpPages() const
 {
     QList<QList<QStringList>> out;

@@ -145,6 +145,10 @@ public:
     void ResetContent() { }
     // Removes template line I, releasing the merges its cells take part in.
     void DeleteLine(int I);
+    // Removes one template cell as the designer deletes a selected cell: the cells it owns
+    // (the merged cells below it) go with it. Its row stays, even when left without cells.
+    // A cell that is not in this template is left alone.
+    void DeleteCell(TReportCell *Cell);
 
     const QList<TReportLine *> &LineList() const { return m_lineList; }
     int PageWidth() const { return m_pageWidth; }

@@ -69,7 +69,7 @@ bool ReportPageFiles::read(int page, ReportPageHeader *header, QList<TReportLine
     QFile file(pagePath(page));
     if (!m_dir || !file.open(QIODevice::ReadOnly)) {
         if (errorText)
-            *errorText = QStringLiteral("文件 \"%1\" 不存在").arg(QDir::toNativeSeparators(pagePath(page)));
+            *errorText = QStringLiteral("文件 \"%1 \" 不存在").arg(QDir::toNativeSeparators(pagePath(page)));
         return false;
     }
     return ReadReportPageFile(file.readAll(), header, lines, errorText);

@@ -141,8 +141,12 @@ private:
     void LoadHangup(const QString &hangupId);
     void SetRoom();
     void LoadRoomData();
+    // False, after the box, while the room's stored bill could not be read: a save or a
+    // check-out would write over the guests' goods.
+    bool RoomBillRead();
 
     LineEditWatch *m_watch = nullptr;
     bool m_shown = false;
+    bool m_roomBillUnread = false;
     KeptBill m_kept; // the bill of a failed save, looked up at the next OK
 };

@@ -56,6 +56,8 @@ double totalOf(controls::NumberEdit *edit)
 void TfrmF_Cost::btnOKClick()
 {
     PostLines();
+    if (RoomMode() && !RoomBillRead())
+        return;
     // A bill whose save failed may have been booked all the same: it is looked up first,
     // and saved, when it must, under its own ID.
     if (!RoomMode() && !m_kept.pressGoesOn(PrintMod, [this](const QString &id) { AfterSave(id, false, false); }))
@@ -261,15 +263,21 @@ void TfrmF_Cost::SetRoom()
 void TfrmF_Cost::LoadRoomData()
 {
     const QString link = QuotedStr(Params->GetString(QStringLiteral("LINKID")));
-    if (!QryPkg->DBSQL(QStringLiteral("select * from T_L_COST_HANGUP where ID=") + link, LastErrMsg)
-        || QryPkg->IsNull())
+    const auto unread = [this] {
+        m_roomBillUnread = true;
+        ShowError(ReadFailMsg, ErrorCaption);
+    };
+    if (!QryPkg->DBSQL(QStringLiteral("select * from T_L_COST_HANGUP where ID=") + link, LastErrMsg))
+        return unread();
+    // No stored bill: the room starts empty, and the procedure decides what a save means.
+    if (QryPkg->IsNull())
         return;
     edtREMARK->setText(QryPkg->GetStr(QStringLiteral("REMARK")));
     T_L_YEWUYUAN_ID = QryPkg->GetStr(QStringLiteral("T_L_YEWUYUAN_ID"));
     T_L_YEWUYUAN_NAME = QryPkg->GetStr(QStringLiteral("T_L_YEWUYUAN_NAME"));
     lblYEWUYUAN->setText(T_L_YEWUYUAN_NAME);
     if (!LogPkg->DBSQL(QStringLiteral("select * from T_L_COSTD_HANGUP where MID=") + link, LastErrMsg))
-        return;
+        return unread();
     MemDataSet *stored = LogPkg->GetDS();
     struct Stored
     {
@@ -288,10 +296,15 @@ void TfrmF_Cost::LoadRoomData()
     const bool salesmanColumns = lines->findField(QStringLiteral("T_L_YEWUYUAN_ID")) >= 0;
     const bool salesmanName = lines->findField(QStringLiteral("T_L_YEWUYUAN_NAME")) >= 0;
     m_watch->setAttached(false);
+    bool priced = true;
     for (const Stored &s : std::as_const(rows)) {
+        // A goods no longer priced is left out; one whose price could not be read is not lost.
         if (!QryPkg->DBSQL(
-                MemberGoodsRowSQL(member.ClientID(), AppInfo->GetString(BagKey::T_L_SHOP_ID), s.goodsId), LastErrMsg)
-            || QryPkg->IsNull())
+                MemberGoodsRowSQL(member.ClientID(), AppInfo->GetString(BagKey::T_L_SHOP_ID), s.goodsId), LastErrMsg)) {
+            priced = false;
+            continue;
+        }
+        if (QryPkg->IsNull())
             continue;
         const GoodsPrice p = ReadGoodsPrice(QryPkg);
         SaleLineValues v;
@@ -312,11 +325,22 @@ void TfrmF_Cost::LoadRoomData()
     m_watch->setAttached(true);
     CallSum();
     RefreshAllRow();
+    if (!priced)
+        unread();
+}
+
+bool TfrmF_Cost::RoomBillRead()
+{
+    if (m_roomBillUnread)
+        ShowError(ReadFailMsg, ErrorCaption);
+    return !m_roomBillUnread;
 }
 
 void TfrmF_Cost::btnSaveRoomClick()
 {
     PostLines();
+    if (!RoomBillRead())
+        return;
     if (!member.RequireClient())
         return;
     const QString billId = newId();

@@ -237,7 +237,8 @@ void TfrmF_JSCost::LoadData()
     QString itemId;
     GetComboCode(cbxITEM, itemId);
     const JSCostFilter filter {edtCODE1->text(), edtNAME1->text(), itemId, edtCARDNO->text()};
-    // A failed reload keeps the rows shown, and their time with them.
+    // A failed reload empties the board (no stale visit can be checked out); the time of the
+    // last good load stays.
     if (pData->DBSQL(JSCostBoardSQL(appText(BagKey::T_L_SHOP_ID), filter), LastErrMsg))
         lblLoaded->setText(
             QStringLiteral("金额计算时间：") + m_clock->now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));

@@ -123,8 +123,9 @@ void TfrmF_JSCost_Room::LoadData()
                               : QString());
     lblTIMELENGTH->setText(text("TIMELENGTH"));
     lblCHAOSHI->setText(text("CHAOSHI"));
-    lblCOST->setText(
-        row ? QString::number(FenToYuan(YuanToFen(pData->GetFloat(QStringLiteral("COST")))), 'f', 2) : QString());
+    lblCOST->setText(row
+            ? QString::number(FenToYuan(YuanToFenHalfAway(pData->GetFloat(QStringLiteral("COST")))), 'f', 2)
+            : QString());
     edtREMARK->setText(text("REMARK"));
     if (row)
         pClient->DBSQL(
@@ -150,7 +151,7 @@ void TfrmF_JSCost_Room::btnJieZhangeClick()
     if (!pData->qry->isActive() || pData->IsNull())
         return;
     // The charge as loaded is the charge settled: the same figure goes to the checkout and the save.
-    const Fen cost = YuanToFen(pData->GetFloat(QStringLiteral("COST")));
+    const Fen cost = YuanToFenHalfAway(pData->GetFloat(QStringLiteral("COST")));
     if (cost <= 0) {
         ShowWarn(QStringLiteral("待结算金额必须大于0，不能出场，您可以右键取消进场！"), TipCaption);
         return;

@@ -16,12 +16,17 @@
 #include "platform/TimerClock.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -87,6 +92,17 @@ void SetRoomCostClock(platform::TimerClock *clock)
     g_clock = clock;
 }
 
+QSize RoomBoardGrid(const QSize &page, const QSize &panel, int rooms, int scrollBarWidth)
+{
+    QSize grid = controls::PanelBoardGrid(page, panel, 10, 10);
+    const int panelWidth = std::max(1, panel.width());
+    const int lines = (std::max(0, rooms) + grid.width() - 1) / grid.width();
+    // Fewer columns only make more lines: the bar, once needed, stays.
+    if (lines * panel.height() > page.height())
+        grid.setWidth(std::clamp((page.width() - scrollBarWidth) / panelWidth, 1, grid.width()));
+    return grid;
+}
+
 TfrmF_RoomCost::TfrmF_RoomCost(QWidget *parent)
     : TfrmBaseFormStyle(parent)
     , m_ownClock(new platform::TimerClock(this))
@@ -118,6 +134,8 @@ TfrmF_RoomCost::TfrmF_RoomCost(QWidget *parent)
         else if (label.name == QLatin1String("lblCOSTTYPE") || label.name == QLatin1String("lblT_L_CLIENT_NAME"))
             label.visible = !free;
     });
+    // A hidden page is not resized with the window: it takes its size when it shows again.
+    tab1->installEventFilter(this);
     auto *boardLayout = new QVBoxLayout(tab1);
     boardLayout->setContentsMargins(0, 0, 0, 0);
     boardLayout->addWidget(grdData);
@@ -192,15 +210,19 @@ void TfrmF_RoomCost::showEvent(QShowEvent *event)
     RefreshData();
 }
 
-void TfrmF_RoomCost::resizeEvent(QResizeEvent *event)
+bool TfrmF_RoomCost::eventFilter(QObject *watched, QEvent *event)
 {
-    TfrmBaseFormStyle::resizeEvent(event);
-    SetSize();
+    if (watched == tab1 && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        SetSize();
+    return TfrmBaseFormStyle::eventFilter(watched, event);
 }
 
 void TfrmF_RoomCost::SetSize()
 {
-    const QSize grid = controls::PanelBoardGrid(tab1->size(), grdData->panelSize(), 10, 10);
+    const platform::MemDataSet *rooms = pData ? pData->qry : nullptr;
+    const int count = rooms && rooms->isActive() ? rooms->recordCount() : 0;
+    const int bar = grdData->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grdData->verticalScrollBar());
+    const QSize grid = RoomBoardGrid(tab1->size(), grdData->panelSize(), count, bar);
     grdData->setGrid(grid.width(), grid.height());
 }
 
@@ -223,6 +245,7 @@ void TfrmF_RoomCost::RefreshData()
 {
     reload(pData, QStringLiteral("PRO_USR_GET_T_L_ROOM_ONLINE"));
     reload(pList, QStringLiteral("PRO_USR_GET_T_L_ROOM_INUSE"));
+    SetSize(); // the number of rooms decides whether the scroll bar takes a column
 }
 
 void TfrmF_RoomCost::setRoomKeys(DBPkg *data, bool withBill)

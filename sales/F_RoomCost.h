@@ -2,6 +2,8 @@
 
 #include "foundation/BaseFormStyle.h"
 
+#include <QSize>
+
 class DBPkg;
 class QAction;
 class QMenu;
@@ -49,6 +51,8 @@ public:
 
     // Rooms, then open bills, each keeping its current row.
     void RefreshData();
+    // Lays the panels out for the rooms page as it is now (RoomBoardGrid); runs whenever
+    // that page is shown or resized, so a resize made on the other page reaches it too.
     void SetSize();
     void LabelClick(int row, const QString &label);
     void btnDetailClick();
@@ -62,7 +66,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void reload(DBPkg *data, const QString &sqlCode);
@@ -79,3 +83,9 @@ private:
 
 // The clock every board made from now on refreshes on (null: each board's own).
 void SetRoomCostClock(platform::TimerClock *clock);
+
+// Panel columns and rows of the rooms page: (page width - 10) div the panel width and
+// (page height - 10) div its height; when the rooms need more lines than the page holds, the
+// vertical scroll bar takes scrollBarWidth of the page, and the columns are no more than
+// what is left holds whole, so that the last column never sits under the bar.
+QSize RoomBoardGrid(const QSize &page, const QSize &panel, int rooms, int scrollBarWidth);

@@ -1,6 +1,7 @@
 #include "sales/F_Sale.h"
 #include "sales/SaleTotal.h"
 
+#include "controls/DisplayFormat.h"
 #include "controls/GridView.h"
 #include "controls/LineEdit.h"
 #include "dictionary/EditBuilder.h"
@@ -11,6 +12,7 @@
 #include "foundation/FormControls.h"
 #include "foundation/FormOpen.h"
 #include "foundation/MessageBoxes.h"
+#include "foundation/MoneyRound.h"
 #include "foundation/OrderedID.h"
 #include "foundation/SqlText.h"
 #include "members/CardInputRules.h"
@@ -25,7 +27,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLocale>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -382,19 +383,10 @@ void TfrmF_Sale::PostLines()
 void TfrmF_Sale::CallSum()
 {
     const qint64 total4 = m_total ? m_total->total4() : 0;
-    COSTAMT = QString::number(Total4ToDouble(total4), 'f', 2).toDouble();
-    // "¥,0.##;¥-,0.##": grouped, at most two decimals, no trailing zeros.
-    QString text = QLocale(QLocale::English).toString(COSTAMT, 'f', 2);
-    if (text.contains(QLatin1Char('.'))) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(QLatin1Char('.')))
-            text.chop(1);
-    }
-    if (text.startsWith(QLatin1Char('-')))
-        text = QStringLiteral("¥-") + text.mid(1);
-    else
-        text = QStringLiteral("¥") + text;
+    // The total to the fen as the checkout charges it (halves away from zero), so that the
+    // label and the amount due agree: 2.815 shows ¥2.82 and is charged 2.82.
+    COSTAMT = FenToYuan(YuanToFenHalfAway(Total4ToDouble(total4)));
+    const QString text = controls::formatFloat(QStringLiteral("¥,0.##;¥-,0.##"), COSTAMT);
     if (lblSumAmt)
         lblSumAmt->setText(text);
     if (lblTouchSum)

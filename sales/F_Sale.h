@@ -167,6 +167,9 @@ public:
     bool RoomMode() const;
     void SetRoom();
     void LoadRoomData();
+    // False, after the box, while the room's stored bill could not be read: a save or a
+    // check-out would write over the guests' goods.
+    bool RoomBillRead();
     void btnSaveRoomClick();
     // Saves the checked-out room bill billId and frees the room.
     void JieZhang_Room(const QString &billId);
@@ -221,6 +224,7 @@ private:
     std::unique_ptr<TParvelReportStyle> m_report;
     BillPrintData m_print;
     bool m_shown = false;
+    bool m_roomBillUnread = false;
     bool m_keyShift = false; // the next letter or symbol key is shifted
     bool m_keyCaps = false;
     LineEditWatch *m_watch = nullptr;

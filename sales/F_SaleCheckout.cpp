@@ -41,6 +41,8 @@ QString TfrmF_Sale::BusinessTitle() const
 
 void TfrmF_Sale::JieZhang()
 {
+    if (RoomMode() && !RoomBillRead())
+        return;
     // A bill whose save failed may have been booked all the same: it is looked up first,
     // and saved, when it must, under its own ID, so that no sale is taken twice.
     if (!RoomMode() && !m_kept.pressGoesOn(PrintMod, [this](const QString &id) { AfterSave(id, false); }))

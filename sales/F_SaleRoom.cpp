@@ -7,6 +7,7 @@
 #include "foundation/AppVar.h"
 #include "foundation/BagKeys.h"
 #include "foundation/DBPackage.h"
+#include "foundation/MessageBoxes.h"
 #include "foundation/OpLog.h"
 #include "foundation/OrderedID.h"
 #include "foundation/SqlText.h"
@@ -60,7 +61,13 @@ void TfrmF_Sale::SetRoom()
 void TfrmF_Sale::LoadRoomData()
 {
     const QString linkId = param("LINKID");
-    if (!QryPkg->DBSQL(RoomBillHeaderSQL(linkId), LastErrMsg) || QryPkg->IsNull())
+    if (!QryPkg->DBSQL(RoomBillHeaderSQL(linkId), LastErrMsg)) {
+        m_roomBillUnread = true;
+        ShowError(ReadFailMsg, ErrorCaption);
+        return;
+    }
+    // No stored bill: the room starts empty, and the procedure decides what a save means.
+    if (QryPkg->IsNull())
         return;
     edtREMARK->setText(QryPkg->GetStr(QStringLiteral("REMARK")));
     T_L_YEWUYUAN_ID = QryPkg->GetStr(QStringLiteral("T_L_YEWUYUAN_ID"));
@@ -68,8 +75,11 @@ void TfrmF_Sale::LoadRoomData()
     lblYEWUYUAN->setText(T_L_YEWUYUAN_NAME);
     LoadClient(QStringLiteral("select * from VIW_T_L_CLIENT where ID=")
         + QuotedStr(QryPkg->GetStr(QStringLiteral("T_L_CLIENT_ID"))));
-    if (!LogPkg->DBSQL(RoomBillLinesSQL(linkId), LastErrMsg))
+    if (!LogPkg->DBSQL(RoomBillLinesSQL(linkId), LastErrMsg)) {
+        m_roomBillUnread = true;
+        ShowError(ReadFailMsg, ErrorCaption);
         return;
+    }
     MemDataSet *stored = LogPkg->qry;
     MemDataSet *lines = pDataD->qry;
     // The guests pay what they were charged when the goods were served: no re-pricing.
@@ -92,9 +102,18 @@ void TfrmF_Sale::LoadRoomData()
     CallSum();
 }
 
+bool TfrmF_Sale::RoomBillRead()
+{
+    if (m_roomBillUnread)
+        ShowError(ReadFailMsg, ErrorCaption);
+    return !m_roomBillUnread;
+}
+
 void TfrmF_Sale::btnSaveRoomClick()
 {
     PostLines();
+    if (!RoomBillRead())
+        return;
     if (!pClient->qry->isActive() || pClient->IsNull()) {
         ShowWarnMsg(QStringLiteral("请先读卡！"));
         return;

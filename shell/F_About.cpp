@@ -9,8 +9,10 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -28,18 +30,84 @@ QString AboutWebUrl(const QString &webAddr)
     return url.toString();
 }
 
+namespace {
+
+// The banner with drops falling on it: each drop sends a ring out that widens and fades.
+class RippleBanner : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+    // One frame on.
+    void advance()
+    {
+        ++m_tick;
+        if (m_tick % DropEvery == 1)
+            m_drops.append({m_tick, dropPoint(int(m_tick / DropEvery))});
+        while (!m_drops.isEmpty() && m_tick - m_drops.first().born > RingLife)
+            m_drops.removeFirst();
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QLabel::paintEvent(event);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(Qt::NoBrush);
+        for (const Drop &drop : std::as_const(m_drops)) {
+            const qreal age = qreal(m_tick - drop.born) / RingLife;
+            const int alpha = int(170 * (1 - age));
+            const QPointF centre(drop.at.x() * width(), drop.at.y() * height());
+            // Two rings: the crest in light, the trough behind it in shadow.
+            for (int ring = 0; ring < 2; ++ring) {
+                const qreal radius = 4 + age * 90 - ring * 9;
+                if (radius <= 0)
+                    continue;
+                painter.setPen(QPen(ring == 0 ? QColor(255, 255, 255, alpha) : QColor(0, 50, 110, alpha / 2), 2.2));
+                painter.drawEllipse(centre, radius, radius * 0.45);
+            }
+        }
+    }
+
+private:
+    static constexpr int DropEvery = 18;
+    static constexpr int RingLife = 45;
+    struct Drop
+    {
+        qint64 born;
+        QPointF at; // as parts of the width and height
+    };
+    // Spread over the banner, the same every time the box opens.
+    static QPointF dropPoint(int n)
+    {
+        return {0.15 + 0.7 * ((n * 37) % 100) / 100.0, 0.3 + 0.4 * ((n * 61) % 100) / 100.0};
+    }
+
+    qint64 m_tick = 0;
+    QList<Drop> m_drops;
+};
+
+} // namespace
+
 TfrmF_About::TfrmF_About(QWidget *parent)
     : TfrmBaseFormStyle(parent)
 {
     setWindowTitle(QStringLiteral("关于"));
-    imgBanner = new QLabel(this);
+    auto *banner = new RippleBanner(this);
+    imgBanner = banner;
     imgBanner->setObjectName(QStringLiteral("imgBanner"));
+    tmrRipple = new QTimer(this);
+    tmrRipple->setObjectName(QStringLiteral("tmrRipple"));
+    tmrRipple->setInterval(40);
+    connect(tmrRipple, &QTimer::timeout, banner, &RippleBanner::advance);
     imgBanner->setAlignment(Qt::AlignCenter);
     imgBanner->setFixedHeight(120);
     imgBanner->setScaledContents(true);
-    const QPixmap banner(platform::ProgramFile(QStringLiteral("Banner.jpg")));
-    if (!banner.isNull())
-        imgBanner->setPixmap(banner);
+    const QPixmap picture(platform::ProgramFile(QStringLiteral("Banner.jpg")));
+    if (!picture.isNull())
+        imgBanner->setPixmap(picture);
 
     lblCorpName = new QLabel(AppInfo->GetString(QStringLiteral("CorpName")), this);
     lblProductName = new QLabel(AppInfo->GetString(QStringLiteral("ProductName")), this);
@@ -91,4 +159,16 @@ TfrmF_About::TfrmF_About(QWidget *parent)
 
     SetDialogBorder(this);
     InitFormControls(this);
+}
+
+void TfrmF_About::showEvent(QShowEvent *event)
+{
+    TfrmBaseFormStyle::showEvent(event);
+    tmrRipple->start();
+}
+
+void TfrmF_About::hideEvent(QHideEvent *event)
+{
+    tmrRipple->stop();
+    TfrmBaseFormStyle::hideEvent(event);
 }

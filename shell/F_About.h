@@ -4,10 +4,12 @@
 
 class QLabel;
 class QPushButton;
+class QTimer;
 
-// "关于": the banner picture (Banner.jpg beside the program, when there), the company
-// and product names and the web address of Config.ini [Corp]; the address opens in the
-// browser when clicked. OK closes with 1.
+// "关于": the banner picture (Banner.jpg beside the program, when there) with rings of
+// water running over it while the box shows, the company and product names and the web
+// address of Config.ini [Corp]; the address opens in the browser when clicked. OK closes
+// with 1.
 class TfrmF_About : public TfrmBaseFormStyle
 {
     Q_OBJECT
@@ -21,6 +23,12 @@ public:
     QLabel *lblLink = nullptr;
     QLabel *lblWeb = nullptr;
     QPushButton *btnOK = nullptr;
+    // Moves the ripples on; it runs only while the box shows.
+    QTimer *tmrRipple = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 };
 
 // The address the web label opens: http(s) only (a bare host gets "http://"), so a

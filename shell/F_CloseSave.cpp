@@ -21,6 +21,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 // One workbook of the backup: the view made for it when the database has one, else the
 // plain view shown through its module's grid.
 struct TfrmF_CloseSave::Step
@@ -143,22 +145,24 @@ QString TfrmF_CloseSave::backupStep(const Step &step)
 {
     const QString fileName = QString::fromUtf8(step.fileStem);
     controls::GridView *grid = step.backupGrid;
-    DBPkg *pkg = nullptr;
+    // The step's package goes when the step ends; its data set stays with the form, where
+    // the step's grid still shows it.
+    std::unique_ptr<DBPkg> pkg;
     QString sql;
     if (TableExists(QLatin1String(step.backupView))) {
-        pkg = new DBPkg(this);
+        pkg = std::make_unique<DBPkg>(this);
         pkg->SetConn(SQLConn);
         sql = QStringLiteral("select * from ") + QLatin1String(step.backupView);
     } else {
         grid = step.moduleGrid;
-        pkg = CreateGridPkg(this, QLatin1String(step.module), grid);
+        pkg.reset(CreateGridPkg(this, QLatin1String(step.module), grid));
         sql = QStringLiteral("select * from ") + QLatin1String(step.moduleView);
     }
     QString error;
     if (!pkg->DBSQL(sql, error))
         return QStringLiteral("%1：读取数据失败（%2）").arg(fileName, error);
     if (grid == step.backupGrid)
-        showAllFields(grid, pkg);
+        showAllFields(grid, pkg.get());
     showProgress(step.afterSelect);
 
     // Each file takes its own moment: the later of two backups in one second replaces the earlier.

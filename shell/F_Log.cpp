@@ -1,6 +1,7 @@
 #include "shell/F_Log.h"
 
 #include "controls/GridView.h"
+#include "controls/IconCell.h"
 #include "controls/ToolBarButtons.h"
 #include "dictionary/GridViewExport.h"
 #include "foundation/AppVar.h"
@@ -8,6 +9,9 @@
 #include "foundation/FormControls.h"
 #include "foundation/MessageBoxes.h"
 
+#include <QPainter>
+#include <QPainterPath>
+#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -31,6 +35,46 @@ void fillLogTypes(platform::MemDataSet *types)
     } rows[] = {{1, "登陆系统"}, {2, "退出系统"}, {3, "修改系统信息"}};
     for (const auto &r : rows)
         types->appendLoaded({Value(r.id), Value(QString::fromUtf8(r.name))});
+}
+
+// The marks of the three kinds: a green arrow into a door (sign-in), a red arrow out of
+// it (sign-out), a blue pencil (a change).
+QIcon doorIcon(bool in)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x70, 0x70, 0x70), 1.6));
+    painter.drawPolyline(QPolygonF({QPointF(9, 2), QPointF(14, 2), QPointF(14, 14), QPointF(9, 14)}));
+    const QColor colour = in ? QColor(0x2e, 0x9e, 0x44) : QColor(0xd0, 0x30, 0x30);
+    painter.setPen(QPen(colour, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    // In: the arrow points at the door; out: it leaves it.
+    const qreal from = in ? 1.5 : 11, to = in ? 11 : 1.5, head = in ? -3.5 : 3.5;
+    painter.drawLine(QPointF(from, 8), QPointF(to, 8));
+    painter.drawPolyline(QPolygonF({QPointF(to + head, 4.5), QPointF(to, 8), QPointF(to + head, 11.5)}));
+    painter.end();
+    return QIcon(pixmap);
+}
+
+QIcon pencilIcon()
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath pencil;
+    pencil.moveTo(2, 14);
+    pencil.lineTo(3, 10.5);
+    pencil.lineTo(11, 2.5);
+    pencil.lineTo(13.5, 5);
+    pencil.lineTo(5.5, 13);
+    pencil.closeSubpath();
+    painter.setPen(QPen(QColor(0x1f, 0x4f, 0x9f), 1));
+    painter.setBrush(QColor(0x3a, 0x7b, 0xd5));
+    painter.drawPath(pencil);
+    painter.end();
+    return QIcon(pixmap);
 }
 
 GridColumn column(const char *field, const char *caption, int width)
@@ -73,6 +117,11 @@ TfrmF_Log::TfrmF_Log(QWidget *parent)
     grdData->addColumn(column("EMPLOYNAME", "操作员", 100));
     grdData->addColumn(column("DESCRIPTION", "操作说明", 400));
     grdData->setDataSource(pData->ds);
+    // Each kind is shown with its mark left of its name; another kind shows its text alone.
+    grdData->table()->setItemDelegateForColumn(grdData->findColumn(QStringLiteral("LOGTYPE")),
+        new controls::ValueIconDelegate({{QStringLiteral("1"), doorIcon(true)}, {QStringLiteral("2"), doorIcon(false)},
+                                            {QStringLiteral("3"), pencilIcon()}},
+            grdData->table()));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

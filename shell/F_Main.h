@@ -57,6 +57,11 @@ public:
     qint64 playhand = 0; // the audio library's handle of the running recording
     int playerrorcode = 0; // what the audio library answered when the recording started
     QString OutKey; // digits keyed on the phone since the last reset
+    // The number and member of the call on the line, as they were when it rang or was
+    // dialled. Params CallNumber and CallClient are the call windows' and the dialling
+    // windows' to write; the call's row is written from this copy.
+    QString m_callNumber;
+    QString m_callClient;
 
     // The two system-wide keys: the hide/restore key of Config.ini [Login] Key1
     // (only with option FormTop 1) and F11, the goods consumption.
@@ -185,6 +190,10 @@ private:
     void terminateProgram();
     void openPhoneBox();
     void openCallHint();
+    // OutCall's dial; false when nothing was dialled.
+    bool dialRequested();
+    // Keeps the number and member of the call that starts now.
+    void takeCall(const QString &number);
     QDateTime phoneNow() const;
 
     QMenuBar *m_barMain = nullptr;

@@ -65,6 +65,9 @@ void TfrmF_Main::MakeMenu()
                 menu->setObjectName(QStringLiteral("btn") + code);
                 submenus.insert(menu->objectName().toUpper(), menu);
                 action = menu->menuAction();
+                // Opening a submenu triggers nothing: its row's action runs each time it opens.
+                if (hasType)
+                    connect(menu, &QMenu::aboutToShow, this, [this, action] { mnuClick(action); });
             } else if (name != QLatin1String("-")) {
                 action = new QAction(name, this);
             } else {
@@ -73,7 +76,7 @@ void TfrmF_Main::MakeMenu()
             }
             if (!action->isSeparator()) {
                 action->setObjectName(QStringLiteral("btn") + code);
-                if (hasType)
+                if (hasType && !hasNext)
                     connect(action, &QAction::triggered, this, [this, action] { mnuClick(action); });
             }
             if (parentMenu)

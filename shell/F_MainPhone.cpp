@@ -272,6 +272,7 @@ void TfrmF_Main::Ph_OnCallIn(const QString &szCid)
     Params->Insert(Key::bCallIn, true);
     Params->Insert(Key::CallInTime, phoneNow());
     Params->Insert(Key::CallNumber, number);
+    takeCall(number);
     openCallHint();
 }
 
@@ -283,6 +284,8 @@ void TfrmF_Main::Ph_OnCallInStop()
     Params->Insert(Key::CallInStopTime, phoneNow());
     closeCallHint();
     sendToCallForm(hCallForm, platform::UM_TALKSTATE, 0, 0);
+    // A call taken as answered while it still rang has a recording running.
+    StopRecord();
     MakePhoneData();
 }
 
@@ -304,6 +307,7 @@ void TfrmF_Main::Tk_OnTalkBegin()
     if (number.isEmpty())
         return;
     Params->Insert(Key::CallNumber, number);
+    takeCall(number);
     Params->Insert(Key::bCallOut, true);
     Params->Insert(Key::CallOutTime, phoneNow());
     StartRecord();
@@ -324,27 +328,45 @@ void TfrmF_Main::Ph_OnHangup()
 
 void TfrmF_Main::OutCall()
 {
+    if (!dialRequested()) {
+        // The window that asked has written its number and member into Params; with
+        // nothing dialled they must not pass for the call on the line (or the next one).
+        Params->Insert(Key::CallNumber, m_callNumber);
+        Params->Insert(Key::CallClient, m_callClient);
+    }
+}
+
+bool TfrmF_Main::dialRequested()
+{
     const QString callNumber = Params->GetString(Key::CallNumber);
     if (!bShow || callNumber.size() <= 2)
-        return;
+        return false;
     if (Params->GetInteger(Key::bIsAvailable) != 1) {
         Dev_OnAvailableChanged(Params->GetInteger(Key::bIsAvailable));
-        return;
+        return false;
     }
     if (!flag(Key::bCallIn) && !flag(Key::bCallOut) && Params->GetInteger(Key::BKEYDOWN) != 1) {
         m_timers->stop(MainTimer::DialTimeOut);
         const QString number = flag(Key::bDailNumber) ? GetDailNumber(callNumber) : option("OutNumber") + callNumber;
+        takeCall(callNumber);
         DeviceDailNumber(number);
         Params->Insert(Key::bCallOut, true);
         Params->Insert(Key::CallOutTime, phoneNow());
         openCallHint();
-        return;
+        return true;
     }
     Params->Insert(QStringLiteral("HintText"), QStringLiteral("设备忙！"));
     Params->Insert(QStringLiteral("HintCaption"), QStringLiteral("提示"));
     Params->Insert(QStringLiteral("HintTime"), 3);
     Params->Insert(QStringLiteral("AutoClose"), 1);
     CallHintForm();
+    return false;
+}
+
+void TfrmF_Main::takeCall(const QString &number)
+{
+    m_callNumber = number;
+    m_callClient = Params->GetString(Key::CallClient);
 }
 
 QString TfrmF_Main::GetDailNumber(const QString &Number)
@@ -469,9 +491,9 @@ void TfrmF_Main::MakePhoneData()
 
     platform::MemDataSet *ds = pCall->GetDS();
     const QString userId = AppInfo->GetString(BagKey::UserID);
-    const QString callClient = Params->GetString(Key::CallClient);
+    const QString callClient = m_callClient;
     ds->append();
-    ds->setValue(QStringLiteral("NUMBER"), Params->GetString(Key::CallNumber));
+    ds->setValue(QStringLiteral("NUMBER"), m_callNumber);
     ds->setValue(QStringLiteral("T_L_SHOP_ID"), AppInfo->GetString(BagKey::T_L_SHOP_ID));
     ds->setValue(QStringLiteral("BEGINDATE"), platform::Value(begin));
     ds->setValue(QStringLiteral("ENDDATE"), platform::Value(end));
@@ -513,8 +535,15 @@ void TfrmF_Main::ResetPhoneState()
     for (const QString &key : {Key::HandHookOn, Key::BMIANTI, Key::BKEYDOWN})
         Params->Insert(key, 0);
     Params->Insert(Key::CallClient, QString());
+    m_callNumber.clear();
+    m_callClient.clear();
     hCallForm = 0;
     OutKey.clear();
+    // A dial or ring time-out left running would take the next call for answered.
+    if (m_timers) {
+        m_timers->stop(MainTimer::DialTimeOut);
+        m_timers->stop(MainTimer::RingTimeOut);
+    }
 }
 
 void TfrmF_Main::MenuHangup()

@@ -1,6 +1,7 @@
 #include "stock/F_SetTiCheng.h"
 
 #include "controls/CheckBox.h"
+#include "controls/DisplayFormat.h"
 #include "controls/GridView.h"
 #include "controls/NumberEdit.h"
 #include "dictionary/GridStyle.h"
@@ -28,7 +29,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include <cmath>
+#include <algorithm>
 
 using platform::MemDataSet;
 using platform::Value;
@@ -79,10 +80,11 @@ const char *const TemplateHint = "以下所有的业务员提成设定都是叠�
                                  "按商品金额比例为某商品设定0.1，则该商品每卖出100元业务员提成10元；\n"
                                  "按计次商品固定金额为某计次商品设定2，则每消费一次业务员提成2元。";
 
-double Rounded(double value, int decimals)
+// A value as its box shows it: the box's decimals, halves away from zero on the value's
+// 15-digit decimal reading (0.5005 is 0.501, 0.145 is 0.15).
+double AsShown(const controls::NumberEdit *box, double value)
 {
-    const double scale = std::pow(10.0, decimals);
-    return std::round(value * scale) / scale;
+    return controls::formatFloat(box->displayFormat(), value).toDouble();
 }
 
 bool IsEditing(const MemDataSet *ds)
@@ -190,7 +192,7 @@ QWidget *TfrmF_SetTiCheng::buildBillPage()
         controls::NumberEdit *box = edtRate[row];
         connect(box, &controls::NumberEdit::valueEdited, this, [box, d] {
             const Value v = box->value();
-            double number = v.hasValue() ? Rounded(v.toDouble(), d.decimals) : 0.0;
+            double number = v.hasValue() ? AsShown(box, v.toDouble()) : 0.0;
             if (d.maximum > 0 && number > d.maximum)
                 number = d.maximum;
             box->setValue(Value(number));
@@ -286,11 +288,14 @@ void TfrmF_SetTiCheng::loadLists()
 
 void TfrmF_SetTiCheng::loadBillSettings()
 {
-    const bool found
-        = QryPkg->DBSQL(
-              QStringLiteral("select * from T_L_TICHENG_BILL where T_L_TICHENG_ID=") + QuotedStr(SelID), LastErrMsg)
-        && !QryPkg->qry->isEmpty();
-    if (!found)
+    if (!QryPkg->DBSQL(
+            QStringLiteral("select * from T_L_TICHENG_BILL where T_L_TICHENG_ID=") + QuotedStr(SelID), LastErrMsg)) {
+        m_billUnread = true;
+        m_billReadError = LastErrMsg;
+        return;
+    }
+    // No row: a template without settings, whose boxes OK writes as they stand.
+    if (QryPkg->qry->isEmpty())
         return;
     const bool present[TiChengBillRowCount] = {true, true, true, true, bChargeTiCheng, bChargeJCTiCheng};
     for (int row = 0; row < TiChengBillRowCount; ++row) {
@@ -415,7 +420,7 @@ TiChengBillSettings TfrmF_SetTiCheng::billSettings() const
     for (int row = 0; row < TiChengBillRowCount; ++row) {
         s.on[row] = chkBill[row]->isChecked();
         const Value v = edtRate[row]->value();
-        s.rate[row] = v.hasValue() ? Rounded(v.toDouble(), BillRows[row].decimals) : 0.0;
+        s.rate[row] = v.hasValue() ? AsShown(edtRate[row], v.toDouble()) : 0.0;
     }
     return s;
 }
@@ -440,6 +445,10 @@ bool TfrmF_SetTiCheng::saveAll(QString &error)
 
 void TfrmF_SetTiCheng::btnOKClick()
 {
+    if (m_billUnread) {
+        ShowError(ReadFailMsg + QLatin1Char('\n') + m_billReadError, ErrorCaption);
+        return;
+    }
     if (!postLists())
         return;
     if (!CheckSave()) {

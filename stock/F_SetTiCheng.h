@@ -84,4 +84,8 @@ private:
     bool saveAll(QString &error);
 
     DBPkg *m_lists[ListCount] = {};
+    // The read of the per-bill settings failed (with the database's text): OK would write the
+    // boxes over a row it could not read.
+    bool m_billUnread = false;
+    QString m_billReadError;
 };

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -566,6 +567,30 @@ TEST_F(GridViewTest, MasterRowOpensIntoItsDetailRows)
     EXPECT_FALSE(grid->detailGrid(0));
 }
 
+// A grid shown as a window of its own (a pop-up, say) is deleted while it shows, with a
+// master row open: its children signal as they are hidden and deleted, and the grid must
+// not answer them then. Built with the sanitizers, a slot run on the half-destroyed grid
+// fails the case.
+TEST(GridViewTeardown, AShownGridWithAnOpenMasterRowIsDeleted)
+{
+    auto bills = makeDataSet({{"BILLID", FieldType::String}}, {{"B1"}, {"B2"}});
+    auto lines = makeDataSet({{"BILLID", FieldType::String}, {"GOODS", FieldType::String}}, {{"B1", "茶"}});
+    platform::DataSource source(bills.get());
+    auto *grid = new GridView;
+    grid->setDataSource(&source);
+    grid->addColumn(col("BILLID"));
+    grid->setDetail(lines.get(), QStringLiteral("BILLID"), QStringLiteral("BILLID"), {col("GOODS")});
+    grid->resize(400, 300);
+    grid->show();
+    grid->setMasterExpanded(0, true);
+    const QPointer<GridView> detail = grid->detailGrid(0);
+    ASSERT_TRUE(detail);
+    EXPECT_TRUE(detail->isVisible());
+
+    delete grid;
+    EXPECT_FALSE(detail) << "the detail grid goes with its master";
+}
+
 } // namespace
 
 namespace {
@@ -648,9 +673,56 @@ TEST_F(GridViewTest, NumberCellEditorKeepsTheValueAsItStands)
             EXPECT_EQ(data->state(), platform::DataSetState::Browse);
             const Value now = data->valueAt(0, 1);
             EXPECT_EQ(now.hasValue(), c.expected.hasValue());
-            if (c.expected.hasValue())
+            if (c.expected.hasValue()) {
                 EXPECT_EQ(now.toDouble(), c.expected.toDouble()) << now.toString().toStdString();
+            }
         }
+    }
+}
+
+// Columns built as plain text (as the dictionary builds them) edit a number field with the
+// number editor; the field's type, not the value, says whether decimals may be typed, so
+// an empty integer cell refuses the point too.
+TEST_F(GridViewTest, TextColumnOverANumberFieldEditsTheNumber)
+{
+    struct Case
+    {
+        const char *name;
+        FieldType type;
+        Value stored;
+        const char *typed;
+        bool numberEditor;
+        const char *shown; // the editor's text after typing
+    };
+    const Case cases[] = {
+        {"float", FieldType::Float, 1.0, "1.125", true, "1.125"},
+        {"currency", FieldType::Currency, Value::null(), "654.255", true, "654.255"},
+        {"bcd", FieldType::Bcd, 2.0, "0.875", true, "0.875"},
+        {"empty integer", FieldType::Integer, Value::null(), "2.5", true, "25"},
+        {"text", FieldType::String, "a", "1.5", false, "1.5"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        data = makeDataSet({{"ID", FieldType::Integer}, {"V", c.type}}, {{1, c.stored}});
+        source = std::make_unique<platform::DataSource>(data.get());
+        grid = std::make_unique<GridView>();
+        grid->setDataSource(source.get());
+        grid->addColumn(col("ID"));
+        grid->addColumn(col("V"));
+        grid->resize(400, 200);
+        grid->show();
+        table()->setFocus();
+        table()->setCurrentIndex(grid->model()->index(0, 1));
+        QTest::keyClick(table(), Qt::Key_F2);
+        auto *editor = qobject_cast<QLineEdit *>(table()->indexWidget(table()->currentIndex()));
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(editor->objectName() == QLatin1String("numberCellEditor"), c.numberEditor);
+        editor->selectAll();
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        QTest::keyClicks(editor, c.typed);
+        EXPECT_EQ(editor->text().toStdString(), c.shown);
+        grid->commitEdit();
+        EXPECT_EQ(data->valueAt(0, 1).toString().toStdString(), c.shown);
     }
 }
 

@@ -3,8 +3,12 @@
 #include "foundation/DBPackage.h"
 #include "platform/GbkCodec.h"
 #include "platform/MssqlDriver.h"
+#include "tests/support/MessageRecorder.h"
 #include "tests/support/TdsPeer.h"
 #include "tests/support/TempProgramDir.h"
+
+#include <QRegularExpression>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -73,8 +77,9 @@ TEST_F(DBPkgTds, SelectGetsThePrefixStatementsGoAsWritten)
     EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral("ErrorLog.txt"))));
 }
 
-// Each failure: false, the server's text, one line in ErrorLog.txt; the rows of the last good
-// select stay, and the connection goes on working.
+// Each failure: false, the server's text, one line in ErrorLog.txt; a failed select leaves no
+// rows to act on, Refresh re-runs the last good one, and the connection goes on working (each
+// call after a failure first checks the link).
 TEST_F(DBPkgTds, FailuresGiveTheServersTextAndOneLogLineEach)
 {
     peer.onPattern(QStringLiteral("T_MISSING")).error(QStringLiteral("对象名 'T_MISSING' 无效。"));
@@ -115,12 +120,15 @@ TEST_F(DBPkgTds, FailuresGiveTheServersTextAndOneLogLineEach)
         EXPECT_EQ(parts[2].toStdString(), cases[i].text);
     }
     EXPECT_EQ(peer.transactions(), QStringList({"begin", "rollback"}));
-    EXPECT_EQ(pkg.qry->recordCount(), 2);
+    EXPECT_FALSE(pkg.qry->isActive());
+    EXPECT_EQ(pkg.qry->recordCount(), 0);
     EXPECT_EQ(pkg.SelfSQL, QStringLiteral("select ID, NAME, QTY from T_A"));
     peer.clearTexts();
     pkg.Refresh();
-    EXPECT_EQ(peer.plainTexts(), QStringList {"select ID, NAME, QTY from T_A"});
+    EXPECT_EQ(peer.plainTexts(), QStringList({"select 1", "select ID, NAME, QTY from T_A"}));
     EXPECT_TRUE(pkg.SelfErrMsg.isEmpty());
+    EXPECT_EQ(pkg.qry->recordCount(), 2);
+    EXPECT_EQ(peer.logins().size(), 1) << "a link that answers is kept";
 }
 
 // A save binds its blobs by name; the server gets them as numbered parameters of the same
@@ -158,4 +166,66 @@ TEST_F(DBPkgTds, SaveBindsBlobsAndTheyReadBack)
     ASSERT_TRUE(pkg.SelfErrMsg.isEmpty()) << pkg.SelfErrMsg.toStdString();
     EXPECT_TRUE(pkg.qry->value(QStringLiteral("PIC")).toBytes() == picture);
     EXPECT_EQ(pkg.GetStr(QStringLiteral("NOTE")), QStringLiteral("新备注"));
+}
+
+// The link breaks after the server received a save: the save fails and is never sent again;
+// the next calls find the link dead, open it again and work, with no box.
+TEST_F(DBPkgTds, ABrokenLinkIsOpenedAgainAndTheLostCallIsNotRepeated)
+{
+    MessageRecorder boxes;
+    peer.resetOn(QStringLiteral("^exec PRO_SAVE"));
+    QString err;
+    ASSERT_TRUE(pkg.DBSQL(QStringLiteral("select ID, NAME, QTY from T_A"), err)) << err.toStdString();
+    EXPECT_FALSE(pkg.doSQL(QStringLiteral("exec PRO_SAVE '1'"), err));
+    EXPECT_FALSE(err.isEmpty());
+    ASSERT_TRUE(pkg.DBSQL(QStringLiteral("select ID, NAME, QTY from T_A"), err)) << err.toStdString();
+    EXPECT_EQ(pkg.qry->recordCount(), 2);
+    ASSERT_TRUE(pkg.doSQL(QStringLiteral("exec PRO_SAVE '2'"), err)) << err.toStdString();
+    // The check of the dead link never reached the server.
+    // What the ODBC layers ask of a new connection is not the program's.
+    EXPECT_EQ(peer.plainTexts().filter(QRegularExpression(QStringLiteral("^(select ID|exec PRO_SAVE)"))),
+        QStringList({"select ID, NAME, QTY from T_A", "exec PRO_SAVE '1'", "select ID, NAME, QTY from T_A",
+            "exec PRO_SAVE '2'"}));
+    EXPECT_FALSE(peer.plainTexts().contains(QStringLiteral("select 1")));
+    EXPECT_EQ(peer.logins().size(), 2);
+    EXPECT_TRUE(conn.connected());
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_TRUE(peer.protocolErrors().isEmpty()) << peer.protocolErrors().join(u'\n').toStdString();
+}
+
+// A server that stays away: the first reconnect that fails tells the user once (in ErrorLog.txt
+// while no window is up), later calls try again quietly; when the server is back the link comes
+// back, and the next loss is told again.
+TEST_F(DBPkgTds, AServerThatStaysAwayIsToldOncePerLoss)
+{
+    const QString lost = QStringLiteral("与数据库的连接已断开，请检查网络后重试！");
+    MessageRecorder boxes;
+    QString err;
+    const auto select = [&] { return pkg.DBSQL(QStringLiteral("select ID, NAME, QTY from T_A"), err); };
+    ASSERT_TRUE(select()) << err.toStdString();
+
+    peer.setAway(true);
+    EXPECT_FALSE(select()) << "the call that meets the break";
+    EXPECT_FALSE(select()) << "the reconnect fails";
+    EXPECT_FALSE(pkg.doSQL(QStringLiteral("exec PRO_SAVE '1'"), err));
+    EXPECT_FALSE(pkg.qry->isActive()) << "no rows of the read before the break";
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(logLines().filter(lost).size(), 1) << "no window was up";
+
+    peer.setAway(false);
+    ASSERT_TRUE(select()) << err.toStdString();
+    EXPECT_EQ(pkg.qry->recordCount(), 2);
+    EXPECT_TRUE(conn.connected());
+
+    QWidget window;
+    window.show();
+    peer.setAway(true);
+    for (int call = 0; call < 4; ++call)
+        EXPECT_FALSE(select());
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().text, lost);
+    EXPECT_EQ(boxes.last().kind, platform::MessageKind::Error);
+    EXPECT_EQ(logLines().filter(lost).size(), 1);
+    // Nothing was run twice: the statement met the break before the server read it.
+    EXPECT_FALSE(peer.plainTexts().contains(QStringLiteral("exec PRO_SAVE '1'")));
 }

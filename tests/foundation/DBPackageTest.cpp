@@ -63,8 +63,11 @@ TEST_F(DBPkgTest, FailureGivesTheDatabaseTextAndOneLogLine)
     const QStringList parts = lines[0].split('\t');
     ASSERT_EQ(parts.size(), 3) << lines[0].toStdString();
     EXPECT_EQ(parts[2], "Invalid object name 'T_MISSING'.");
-    // The failed select left the rows and the SQL of the last good one.
-    EXPECT_EQ(pkg.qry->recordCount(), 2);
+    // The failed select left no rows to act on, and the SQL of the last good one for Refresh.
+    EXPECT_FALSE(pkg.qry->isActive());
+    EXPECT_EQ(pkg.qry->recordCount(), 0);
+    EXPECT_TRUE(pkg.IsNull());
+    EXPECT_EQ(pkg.GetStr("NAME"), "");
     EXPECT_EQ(pkg.SelfSQL, "select ID, NAME, QTY from T_A");
     sql.clearTexts();
     pkg.Refresh();
@@ -155,4 +158,48 @@ TEST(SharedObjects, MadeInOrderAndClosedUntilSignIn)
         SQLConn->close();
     }
     LastErrMsg.clear();
+}
+
+namespace {
+
+// A form as the program's forms hold their packages: by pointer, by a smart pointer, or
+// freed in the destructor.
+struct HolderForm : QObject
+{
+    DBPkg *kept = nullptr; // left to the form
+    DBPkg *deleted = nullptr; // deleted by the form's destructor
+    std::unique_ptr<DBPkg> member;
+    ~HolderForm() override { delete deleted; }
+};
+
+} // namespace
+
+// Run with the sanitizers, a package left behind is a leak and one freed twice an error;
+// either fails the case.
+TEST_F(DBPkgTest, APackageMadeWithAFormGoesWithItWhoeverFreesItFirst)
+{
+    {
+        auto *form = new HolderForm;
+        form->kept = new DBPkg(form);
+        form->deleted = new DBPkg(form);
+        form->member = std::make_unique<DBPkg>(form);
+        for (DBPkg *p : {form->kept, form->deleted, form->member.get()}) {
+            p->SetConn(conn.get());
+            ASSERT_TRUE(p->DBSQL("select ID, NAME, QTY from T_A", p->SelfErrMsg));
+            EXPECT_EQ(p->GetStr("NAME"), "a");
+        }
+        {
+            DBPkg step(form); // a local package of one step, gone before the form
+            step.SetConn(conn.get());
+            EXPECT_TRUE(step.DBSQL("select ID, NAME, QTY from T_A", step.SelfErrMsg));
+        }
+        auto *early = new DBPkg(form);
+        delete early;
+        delete form;
+    }
+    // A package without a form is its holder's alone.
+    auto *alone = new DBPkg;
+    alone->SetConn(conn.get());
+    EXPECT_TRUE(alone->DBSQL("select ID, NAME, QTY from T_A", alone->SelfErrMsg));
+    delete alone;
 }

@@ -1,5 +1,7 @@
 #include "foundation/MoneyRound.h"
 
+#include "controls/DisplayFormat.h"
+
 #include <QVariant>
 
 #include <gtest/gtest.h>
@@ -86,4 +88,36 @@ TEST(MoneyRound, WholeYuanRules)
         EXPECT_EQ(RoundHalfEvenToYuan(c.fen), c.halfEven) << c.fen;
         EXPECT_EQ(FloorToYuan(c.fen), c.floor) << c.fen;
     }
+}
+
+// The amount due is taken to the fen as a money display shows it: halves away from zero
+// on the float's decimal reading, so a total the form shows as 2.83 is charged 2.83.
+TEST(MoneyRound, DueToFenIsTheFigureShown)
+{
+    const std::pair<double, Fen> cases[] = {
+        {0, 0},
+        {12, 1200},
+        {12.5, 1250},
+        {0.29, 29},
+        {2.815, 282},
+        {2.825, 283},
+        {3.365, 337},
+        {1.005, 101},
+        {0.125, 13},
+        {10.0 / 3, 333},
+        {0.1 + 0.2, 30},
+        {-2.825, -283},
+        {-0.005, -1},
+        {9999999.995, 1000000000},
+        {123456789.125, 12345678913},
+    };
+    for (const auto &[yuan, fen] : cases) {
+        EXPECT_EQ(YuanToFenHalfAway(yuan), fen) << yuan;
+        EXPECT_EQ(VariantToFenHalfAway(QVariant(yuan)), fen) << yuan;
+        EXPECT_EQ(controls::formatFloat(QStringLiteral("0.00"), yuan), QString::number(FenToYuan(fen), 'f', 2)) << yuan;
+    }
+    EXPECT_EQ(VariantToFenHalfAway(QVariant(QStringLiteral(" 2.825 "))), 283);
+    EXPECT_EQ(VariantToFenHalfAway(QVariant(QStringLiteral("x"))), 0);
+    EXPECT_EQ(VariantToFenHalfAway(QVariant()), 0);
+    EXPECT_EQ(YuanToFenHalfAway(std::numeric_limits<double>::infinity()), 0);
 }

@@ -28,6 +28,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -477,6 +478,32 @@ TEST_F(CallScenarioTest, CallRecordsFromTheMenuFindPlayDialCopySmsDelete)
     ASSERT_EQ(list->pData->qry->recordCount(), 3);
     EXPECT_EQ(s(list->mmoREMARK->toPlainText()), "问价格");
 
+    // The RECORD cells: the green play mark for a recording, a grey picture of its own for none.
+    {
+        QTableView *table = list->grdData->table();
+        const int record = FindGridColumn(list->grdData, QStringLiteral("RECORD"));
+        ASSERT_GE(record, 0);
+        const QImage shot = table->viewport()->grab().toImage();
+        const auto picture = [&](int row) {
+            const QRect cell = table->visualRect(table->model()->index(row, record));
+            const QColor background = shot.pixelColor(cell.topLeft() + QPoint(1, 1));
+            int green = 0, dark = 0;
+            for (int x = cell.center().x() - 8; x < cell.center().x() + 8; ++x) {
+                for (int y = cell.center().y() - 8; y < cell.center().y() + 8; ++y) {
+                    const QColor c = shot.pixelColor(x, y);
+                    green += c.green() > c.red() + 40 && c.green() > c.blue() + 40 ? 1 : 0;
+                    dark += c.lightness() < background.lightness() - 40 && c.hsvSaturation() < 40 ? 1 : 0;
+                }
+            }
+            return std::pair {green, dark};
+        };
+        EXPECT_GT(picture(0).first, 20) << "a recording";
+        for (int row : {1, 2}) {
+            EXPECT_EQ(picture(row).first, 0) << row;
+            EXPECT_GT(picture(row).second, 8) << row << ": no recording has a picture too";
+        }
+    }
+
     MessageWatch watch;
     main->installEventFilter(&watch);
     sql.clearTexts();
@@ -584,6 +611,233 @@ TEST_F(CallScenarioTest, QuickDialFromTheMenuTreeDialAndSmsCells)
     clickCell(dail->grdData, 0, QStringLiteral("SMS"));
     EXPECT_EQ(smsHanded, QStringList {Known});
 }
+
+// A call's row keeps the number and member of that call, whatever the call windows and the
+// windows that dial write into Params meanwhile: call sequences through the simulated box,
+// the call pop-up, the call window and quick dial from its menu row.
+class CallRowTest;
+struct CallSequence
+{
+    const char *name;
+    void (*run)(CallRowTest &t);
+    QStringList rows; // every T_L_CALLRECORD insert, the row ID shown as <ID>
+    QStringList memberUpdates;
+};
+
+void PrintTo(const CallSequence &sequence, std::ostream *out)
+{
+    *out << sequence.name;
+}
+
+class CallRowTest : public CallScenarioTest, public ::testing::WithParamInterface<CallSequence>
+{
+public:
+    void ring(const QString &number) { box.ring(number.toLatin1()); }
+    void event(int event) { box.raise(event); }
+    void wait(int ms) { clock.advance(ms); }
+    void openCallWindow()
+    {
+        TfrmF_CallHint *hint = topLevel<TfrmF_CallHint>();
+        ASSERT_TRUE(hint);
+        hint->btnSeeDetail->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(topLevel<TfrmF_ComingCall>());
+    }
+    void closeCallWindow()
+    {
+        TfrmF_ComingCall *call = topLevel<TfrmF_ComingCall>();
+        ASSERT_TRUE(call);
+        call->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // A click on the dial cell of the member's row in quick dial.
+    void quickDial(int dataRow)
+    {
+        if (!m_dail) {
+            m_dail = openPage<TfrmF_FastDail>("FASTDAIL");
+            ASSERT_TRUE(m_dail);
+            m_dail->btnFind->click();
+        }
+        clickCell(m_dail->grdData, dataRow, QStringLiteral("DAIL"));
+    }
+    void closeBusyNotice()
+    {
+        bool shown = false;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QLatin1String("frmF_FormHint")) {
+                shown = shown || w->isVisible();
+                w->deleteLater();
+            }
+        }
+        EXPECT_TRUE(shown) << "设备忙！";
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+protected:
+    void SetUp() override
+    {
+        CallScenarioTest::SetUp();
+        sql.on(QStringLiteral("select * from T_L_CALLRECORD where 1=2"))
+            .rows(DictionaryFixture::TextFields({"ID", "NUMBER"})
+                + QList<platform::FieldDef> {{"BEGINDATE", FieldType::DateTime, 0}, {"ENDDATE", FieldType::DateTime, 0}}
+                + DictionaryFixture::TextFields({"T_L_CLIENT_ID", "T_L_SHOP_ID"})
+                + DictionaryFixture::IntegerFields({"CALLTIMELEN"})
+                + DictionaryFixture::TextFields({"CREATEUSER", "CALLTYPE", "REMARK"}));
+        sql.columns(QStringLiteral("T_L_CALLRECORD"),
+            {"ID", "NUMBER", "BEGINDATE", "ENDDATE", "T_L_CLIENT_ID", "T_L_SHOP_ID", "CALLTIMELEN", "CREATEUSER",
+                "CALLTYPE", "REMARK"});
+        // C3 has no mobile.
+        sql.onPattern(QStringLiteral("^select \\* from VIW_T_L_CLIENT_CALL where 1=1 "))
+            .rows(DictionaryFixture::TextFields({"ID", "CODE", "NAME", "MOBILE", "DAIL", "SMS", "T_L_SHOP_ID"}),
+                {{"C1", "8001", "张三", Known, "", "", "S1"}, {"C2", "8002", "李四", "1390000000", "", "", "S1"},
+                    {"C3", "8003", "王五", "", "", "", "S1"}});
+    }
+    void TearDown() override
+    {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QLatin1String("frmF_FormHint"))
+                w->deleteLater();
+        }
+        CallScenarioTest::TearDown();
+    }
+    QStringList rowsWritten() const
+    {
+        QStringList rows;
+        for (QString text : sentLike("(?i)^\\s*insert into T_L_CALLRECORD\\(")) {
+            text.replace(QRegularExpression(QStringLiteral("'[0-9A-F]{8}-[0-9A-F-]{27}'")), QStringLiteral("'<ID>'"));
+            rows << text.trimmed();
+        }
+        return rows;
+    }
+
+    TfrmF_FastDail *m_dail = nullptr;
+};
+
+// Quick dial's rows: 0 C1 with the known mobile, 1 C2 with a ten-digit one, 2 C3 without.
+const QString Answered = QStringLiteral("Insert into T_L_CALLRECORD(ID,NUMBER,BEGINDATE,ENDDATE,T_L_SHOP_ID,"
+                                        "CALLTIMELEN,CREATEUSER,CALLTYPE) values('<ID>','%1','2026-03-01 %2',"
+                                        "'2026-03-01 %3','S1','%4','-1','已接来电')");
+const QString Missed = QStringLiteral("Insert into T_L_CALLRECORD(ID,NUMBER,BEGINDATE,ENDDATE,T_L_SHOP_ID,"
+                                      "CALLTIMELEN,CREATEUSER,CALLTYPE) values('<ID>','%1','2026-03-01 %2',"
+                                      "'2026-03-01 %3','S1','%4','-1','未接来电')");
+const QString Outgoing = QStringLiteral("Insert into T_L_CALLRECORD(ID,NUMBER,BEGINDATE,ENDDATE,T_L_CLIENT_ID,"
+                                        "T_L_SHOP_ID,CALLTIMELEN,CREATEUSER,CALLTYPE) values('<ID>','%1',"
+                                        "'2026-03-01 %2','2026-03-01 %3','%4','S1','%5','-1','呼出通话')");
+const QString C1Contacted = QStringLiteral("update T_L_CLIENT set BLINK=1,LASTLINKTIME=getdate() where ID='C1'");
+
+const CallSequence CallSequences[] = {
+    {"CallWindowClosedBeforeTheHangUp",
+        [](CallRowTest &t) {
+            t.ring(Known);
+            t.openCallWindow();
+            t.wait(1000);
+            t.event(platform::PhoneBoxDevice::EvtHandsetLifted);
+            t.wait(1000);
+            t.closeCallWindow();
+            t.wait(30000);
+            t.event(platform::PhoneBoxDevice::EvtLineHungUp);
+        },
+        {Answered.arg(Known, "09:00:01", "09:00:32", "31")}, {}},
+    {"NextCallRingsWhileTheLastCallWindowIsOpen",
+        [](CallRowTest &t) {
+            t.ring(Known);
+            t.openCallWindow();
+            t.wait(1000);
+            t.event(platform::PhoneBoxDevice::EvtHandsetLifted);
+            t.wait(10000);
+            t.event(platform::PhoneBoxDevice::EvtLineHungUp);
+            t.wait(5000);
+            t.ring(Unknown);
+            t.closeCallWindow();
+            t.wait(6000);
+        },
+        {Answered.arg(Known, "09:00:01", "09:00:11", "10"), Missed.arg(Unknown, "09:00:16", "09:00:22", "6")}, {}},
+    {"DialWhileACallIsOn",
+        [](CallRowTest &t) {
+            t.ring(Known);
+            t.wait(1000);
+            t.event(platform::PhoneBoxDevice::EvtHandsetLifted);
+            t.wait(1000);
+            t.quickDial(1);
+            t.closeBusyNotice();
+            t.wait(10000);
+            t.event(platform::PhoneBoxDevice::EvtLineHungUp);
+        },
+        {Answered.arg(Known, "09:00:01", "09:00:12", "11")}, {}},
+    {"DialOfAMemberWithoutAMobile",
+        [](CallRowTest &t) {
+            t.quickDial(2);
+            t.ring(Unknown);
+            t.wait(1000);
+            t.event(platform::PhoneBoxDevice::EvtHandsetLifted);
+            t.wait(20000);
+            t.event(platform::PhoneBoxDevice::EvtLineHungUp);
+        },
+        {Answered.arg(Unknown, "09:00:01", "09:00:21", "20")}, {}},
+    {"DialWithTheBoxAway",
+        [](CallRowTest &t) {
+            t.event(platform::PhoneBoxDevice::EvtGone);
+            t.quickDial(0);
+            t.event(platform::PhoneBoxDevice::EvtPresent);
+            t.ring(Unknown);
+            t.wait(1000);
+            t.event(platform::PhoneBoxDevice::EvtHandsetLifted);
+            t.wait(20000);
+            t.event(platform::PhoneBoxDevice::EvtLineHungUp);
+        },
+        {Answered.arg(Unknown, "09:00:01", "09:00:21", "20")}, {}},
+    // The digits go out half a second after the dial; its 6-second time-out would end at 6.5 s.
+    {"DialHungUpThenACallAnsweredWithinSixSeconds",
+        [](CallRowTest &t) {
+            t.quickDial(0);
+            t.wait(2000);
+            t.event(platform::PhoneBoxDevice::EvtLineHungUp);
+            t.wait(1000);
+            t.ring(Unknown);
+            t.wait(2000);
+            t.event(platform::PhoneBoxDevice::EvtRing);
+            t.wait(2000);
+            t.event(platform::PhoneBoxDevice::EvtRing);
+            t.wait(500);
+            t.event(platform::PhoneBoxDevice::EvtHandsetLifted);
+            t.wait(10000);
+            t.event(platform::PhoneBoxDevice::EvtLineHungUp);
+        },
+        {Outgoing.arg(Known, "09:00:00", "09:00:02", "C1", "2"), Answered.arg(Unknown, "09:00:08", "09:00:18", "10")},
+        {C1Contacted}},
+    {"DialHungUpThenACallRingingOutWithinSixSeconds",
+        [](CallRowTest &t) {
+            t.quickDial(0);
+            t.wait(2000);
+            t.event(platform::PhoneBoxDevice::EvtLineHungUp);
+            t.wait(1000);
+            t.ring(Unknown);
+            t.wait(6000);
+        },
+        {Outgoing.arg(Known, "09:00:00", "09:00:02", "C1", "2"), Missed.arg(Unknown, "09:00:03", "09:00:09", "6")},
+        {C1Contacted}},
+};
+
+TEST_P(CallRowTest, RowKeepsTheNumberAndMemberOfItsCall)
+{
+    start("[Version]\r\nbSingle=1\r\nPhone=1\r\n");
+    QCoreApplication::sendPostedEvents(main);
+    AccOpt->Insert(QStringLiteral("MustRecord"), 1);
+    AccOpt->Insert(QStringLiteral("RecordType"), QStringLiteral("所有通话录音"));
+    sql.clearTexts();
+    GetParam().run(*this);
+    EXPECT_EQ(rowsWritten(), GetParam().rows);
+    EXPECT_EQ(sentLike("^update T_L_CLIENT set BLINK"), GetParam().memberUpdates);
+    // A recording runs only while a call is talking, and stops with it.
+    EXPECT_EQ(box.calls().filter(QStringLiteral("PhoneRecordFile")).size(),
+        box.calls().filter(QStringLiteral("PhoneStopRecord")).size())
+        << s(box.calls().join(QStringLiteral(" | ")));
+    EXPECT_FALSE(clock.isActive(int(MainTimer::DialTimeOut)));
+    EXPECT_TRUE(Params->GetString(QStringLiteral("CallClient")).isEmpty()) << "no call is on";
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, CallRowTest, ::testing::ValuesIn(CallSequences),
+    [](const ::testing::TestParamInfo<CallSequence> &info) { return std::string(info.param.name); });
 
 // The call windows and both lists as a user sees them, one below the other; run on request
 // under a real display: TESMAR_SCREENSHOT=/tmp/calls.png QT_QPA_PLATFORM=xcb xvfb-run -a ...

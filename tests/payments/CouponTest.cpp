@@ -113,9 +113,6 @@ TEST(CouponRulesTest, StatementsTakeWholeNumbersUpAndDatesOnlyInTheirMode)
         "insert into T_L_COUPON_TYPE(NAME, QTY, DAYGETLIMIT, DAYUSELIMIT, AMTLIMIT, TIMELIMIT, BEGINDATE, ENDDATE, "
         "INCDAY, GETLIMIT, CREATEUSER, MSG, AMT) values('O''券',10000000,2,0,50,3,NULL,NULL,9,0,'0001','券号{券号}，{"
         "有效期}',5)");
-    EXPECT_EQ(s(CouponTypeDeleteSQL("C1")),
-        "delete from T_L_COUPON_TYPE where ID='C1' delete from T_L_COUPON where T_L_COUPON_TYPE_ID not in (select ID "
-        "from T_L_COUPON_TYPE)");
 }
 
 TEST(CouponRulesTest, SmsTextReplacesEveryPlaceholderExactlyAsWritten)
@@ -267,18 +264,25 @@ TEST_F(CouponTest, ListCountsEnablesStopsDeletesAndSendsTheFocusedType)
     EXPECT_EQ(s(boxes.last().text), "操作成功！");
     EXPECT_EQ(sql().plainTexts().count("select * from VIW_T_L_COUPON_TYPE order by CREATEDATE desc"), 2);
 
-    // Deleting takes the coupons issued of the type with it.
+    // Deleting takes the coupons issued of the type with it, in one transaction: the second
+    // statement removes every coupon left without a type, of this type or of any gone before.
     sql().clearTexts();
     list.pData->qry->setRecNo(0);
     boxes.script({MessageButton::Ok});
     list.btnDelete->click();
     EXPECT_EQ(boxes.messages()[boxes.count() - 2].caption, "警告");
-    EXPECT_EQ(writes(), QStringList {CouponTypeDeleteSQL("C2")});
+    EXPECT_EQ(sql().plainTexts().filter("delete from"),
+        QStringList {"SET XACT_ABORT ON; BEGIN TRAN; delete from T_L_COUPON_TYPE where ID='C2'; delete from T_L_COUPON "
+                     "where T_L_COUPON_TYPE_ID not in (select ID from T_L_COUPON_TYPE); COMMIT"});
     EXPECT_EQ(s(boxes.last().text), "电子券删除成功！");
-    sql().onPattern("^delete from T_L_COUPON_TYPE").error("被引用");
+    EXPECT_EQ(sql().plainTexts().count("select * from VIW_T_L_COUPON_TYPE order by CREATEDATE desc"), 1);
+    // The coupons' delete fails: the batch undoes the type's delete and the list stays as it was.
+    sql().clearTexts();
+    sql().onPattern("delete from T_L_COUPON where").error("锁请求超时");
     boxes.script({MessageButton::Ok});
     list.btnDelete->click();
     EXPECT_EQ(s(boxes.last().text), "数据读取失败，请联系管理员！");
+    EXPECT_EQ(sql().plainTexts().count("select * from VIW_T_L_COUPON_TYPE order by CREATEDATE desc"), 0);
 
     // New and edit open the type form; the list is not reloaded after them.
     QStringList seen;
@@ -391,6 +395,41 @@ TEST_F(CouponSendTest, FiveTickedOneRefusedOneWithoutCodeGivesThreeCouponsAndThe
 
 namespace {
 
+TEST_F(CouponSendTest, OnlyAnAnswerOfExactlyZeroIssuesACoupon)
+{
+    const struct
+    {
+        const char *why;
+        platform::FieldDef field;
+        QList<QList<Value>> answer; // M2's answer of the type's limit rule
+        int issued;
+    } rows[] = {
+        {"0: the member may have one", {"R", FieldType::Integer}, {{0}}, 5},
+        {"NULL", {"R", FieldType::Integer}, {{Value::null()}}, 4},
+        {"no row", {"R", FieldType::Integer}, {}, 4},
+        {"2: a limit reached", {"R", FieldType::Integer}, {{2}}, 4},
+        {"a fraction is no 0", {"R", FieldType::Float}, {{0.5}}, 4},
+    };
+    sql().onPattern("^SELECT DBO.FUN_GETCOUPONCODE\\(\\)").rows({{"C", FieldType::WideString}}, {{"QX"}});
+    for (const auto &row : rows) {
+        sql().on("select dbo.FUN_GETCOUPON('C1','M2')").rows({row.field}, row.answer);
+        Params->Insert("CouponID", "C1");
+        TfrmF_SendCoupon form;
+        form.show();
+        form.members.btnFind->click();
+        sql().clearTexts();
+        peer.clearRequests();
+        boxes.script({MessageButton::Ok});
+        form.btnOK->click();
+        EXPECT_EQ(writes().filter("T_L_COUPON(").size(), row.issued) << row.why;
+        EXPECT_EQ(writes().filter("'M2') ").size(), row.issued == 5 ? 1 : 0) << row.why;
+        EXPECT_EQ(peer.requestCount(), row.issued) << row.why << ": an SMS for each coupon only";
+        EXPECT_EQ(s(boxes.last().text),
+            s(QStringLiteral("成功发送电子券%1张！\r\n短信发送%1条成功，失败0条！").arg(row.issued)))
+            << row.why << ": a refusal is no failure to report";
+    }
+}
+
 TEST_F(CouponSendTest, WithoutTheSmsOptionNoSmsGoesAndAFailedInsertIsShownAndSkipped)
 {
     AccOpt->Insert(QStringLiteral("COUPONSMS"), 0);
@@ -398,6 +437,9 @@ TEST_F(CouponSendTest, WithoutTheSmsOptionNoSmsGoesAndAFailedInsertIsShownAndSki
     sql().onPattern("INSERT INTO T_L_COUPON\\(.*'M3'\\)").error("重复的券号");
     TfrmF_SendCoupon form;
     form.show();
+    EXPECT_EQ(form.cbxCoupon->currentIndex(), -1);
+    EXPECT_EQ(s(form.lblInfo1->text()), "") << "no type chosen shows no type's figures";
+    EXPECT_EQ(s(form.lblInfo2->text()), "");
     form.btnOK->click();
     EXPECT_EQ(s(boxes.last().text), "请选择优惠券类别！");
     form.cbxCoupon->setCurrentIndex(0);

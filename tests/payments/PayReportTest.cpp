@@ -391,3 +391,51 @@ TEST_F(PayReportTest, RelayRefundLeavesTheBillStanding)
     EXPECT_EQ(s(boxes.last().text), "退款成功，单据未撤销！");
     EXPECT_EQ(reads(Relay), 1);
 }
+
+// A relay refund that went through while its mark failed: the row still reads unrefunded,
+// so the report keeps its ID for the run and refuses a second refund before its check;
+// ErrorLog.txt names the row.
+TEST_F(PayReportTest, RelayRefundWhoseMarkFailedIsNotPaidTwice)
+{
+    HttpPeer peer;
+    session.dir.writeFile(QStringLiteral("Config.ini"),
+        (QLatin1String("[Pay]\r\nOskelPayURL=") + peer.url(QStringLiteral("/?"))).toUtf8());
+    AccOpt->Insert(QStringLiteral("ShopID"), QStringLiteral("M100"));
+    AccOpt->Insert(QStringLiteral("terminal_id"), QStringLiteral("T01"));
+    QString sealed;
+    ASSERT_TRUE(ProtectOption(QStringLiteral("tok-5f1c9e2a7b"), &sealed));
+    AccOpt->Insert(QStringLiteral("access_token"), sealed);
+    session.sql.onPattern(QStringLiteral("^UPDATE T_L_OSKELPAY")).error(QStringLiteral("连接已断开")).times(1);
+    openReport(Relay);
+
+    peer.setDefaultAnswer(HttpPeerAnswer::json(R"({"ErrCode":"0","ResponseData":"R1"})"));
+    refund();
+    ASSERT_EQ(peer.requestCount(), 1);
+    EXPECT_TRUE(std::any_of(boxes.messages().begin(), boxes.messages().end(), [](const auto &m) {
+        return m.text.contains(QStringLiteral("记录ID：O'2"));
+    })) << "the warning names the row";
+    const QStringList lines = errorLog().split(QStringLiteral("\r\n")).filter(QStringLiteral("移动支付退款已成功"));
+    ASSERT_EQ(lines.size(), 1) << s(errorLog());
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("记录ID：O'2"))) << s(lines[0]);
+
+    // The check would pass again (the row reads unrefunded): the press is refused first.
+    for (int press = 0; press < 2; ++press) {
+        openReport(Relay);
+        report->btnDelete->click();
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.last().kind, MessageKind::Warning);
+        EXPECT_EQ(s(boxes.last().text), "该笔交易已退款，但退款记录保存失败，请联系管理员补录！");
+        EXPECT_TRUE(sentMatching(QStringLiteral("^select 1 from T_L_OSKELPAY")).isEmpty());
+        EXPECT_EQ(peer.requestCount(), 1);
+    }
+
+    // Another row of the report is refunded and marked as before.
+    openReport(Relay);
+    report->pData->GetDS()->first();
+    refund();
+    EXPECT_EQ(peer.requestCount(), 2);
+    EXPECT_EQ(sentMatching(QStringLiteral("^UPDATE T_L_OSKELPAY")),
+        QStringList({"UPDATE T_L_OSKELPAY SET IsReturn=1,ReturnAmt=total_fee,ReturnEmploy='U1',"
+                     "RETURNDATE=GETDATE() WHERE ID='O1'"}));
+    EXPECT_EQ(s(boxes.last().text), "退款成功，单据未撤销！");
+}

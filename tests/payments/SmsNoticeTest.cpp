@@ -51,6 +51,27 @@ TEST(FillSmsTemplate, ColumnsThenCompanyValuesLetterCaseIgnored)
         QStringLiteral("张三您好，消费12.5元，余12.5；好店[NOPE]x"));
 }
 
+// The template is read once: what a value brings in is never taken for a placeholder,
+// whatever it holds; a bracket that opens nothing stays.
+TEST(FillSmsTemplate, OnePassOverTheTemplate)
+{
+    const SmsValues columns {{"CLIENTNAME", "[JF]"}, {"JF", "120"}, {"NOTE", "[CorpName]"}};
+    const SmsValues company {{"CorpName", "好店"}};
+    const struct
+    {
+        const char *why, *text, *filled;
+    } rows[] = {
+        {"a member named [JF]", "[CLIENTNAME]您好，积分[JF]", "[JF]您好，积分120"},
+        {"a column holding a company placeholder", "[NOTE][CORPNAME]", "[CorpName]好店"},
+        {"a bracket before a placeholder", "[[JF]]", "[120]"},
+        {"an unclosed bracket", "积分[JF", "积分[JF"},
+        {"empty brackets", "[]", "[]"},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(FillSmsTemplate(QString::fromUtf8(row.text), columns, company), QString::fromUtf8(row.filled))
+            << row.why;
+}
+
 // The notice through the real main window: SendNoticeSms sends UM_SENDSMS, the
 // window hands it to the SMS hook that start-up installed, the gateway is asked.
 class SmsNotice : public ::testing::Test
@@ -152,6 +173,26 @@ TEST_F(SmsNotice, SilentlyEndsWithoutOptionTemplateOrBillRow)
             EXPECT_TRUE(fresh.plainTexts().isEmpty()) << "nothing is selected when the notice is off";
         }
     }
+}
+
+// Every column reaches the text as the data layer reads it for the WeChat notice: a float
+// balance that binary arithmetic left at 0.30000000000000004 reads 0.3, a whole number as
+// such, a Boolean as the bags write it.
+TEST_F(SmsNotice, ColumnsReadAsTheDataLayerGivesThem)
+{
+    sql.on(QStringLiteral("select * from T_L_SMSTEMPLATE where MOD='VIW_PRINT_CHARGE'"))
+        .rows({{"CONTENT", FieldType::String}}, {{"[CLIENTNAME]余额[AMT]元[BALANCE]元积分[JF]会员[VIP]"}});
+    sql.on(QStringLiteral("select * from VIW_PRINT_CHARGE where ID='B1'"))
+        .rows({{"CLIENTNAME", FieldType::String}, {"MOBILE", FieldType::String}, {"AMT", FieldType::Float},
+                  {"BALANCE", FieldType::Float}, {"JF", FieldType::Integer}, {"VIP", FieldType::Boolean}},
+            {{"[JF]", "13800000000", 0.1 + 0.2, 100 - 0.1 - 1e-14, 120, true}});
+    AccOpt->Insert(QStringLiteral("SMSCHARGE"), 1);
+
+    SendNoticeSms(QStringLiteral("B1"), QStringLiteral("VIW_PRINT_CHARGE"));
+
+    ASSERT_EQ(peer.requestCount(), 1);
+    EXPECT_EQ(
+        platform::FromGbk(peer.lastRequest().param("content")), QStringLiteral("[JF]余额0.3元99.9元积分120会员True"));
 }
 
 } // namespace

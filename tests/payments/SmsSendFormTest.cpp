@@ -82,7 +82,9 @@ TEST_F(SmsSendForm, TypedNumbersAreSentLineByLineBlankLinesIncluded)
     peer.enqueue(HttpPeerAnswer::text("108"));
     TfrmF_SmsSend form;
     open(form);
-    EXPECT_EQ(form.mmoNum->toPlainText(), "13900000001\n13900000002\n");
+    EXPECT_EQ(form.mmoNum->toPlainText(), "13900000001\n13900000002") << "the list's last \",\" ends a number";
+    // A blank line the user adds is sent as it stands.
+    form.mmoNum->appendPlainText(QString());
     form.mmoSms->setPlainText(QStringLiteral("周末会员日"));
     EXPECT_EQ(form.lblCount->text(), "已输入字数：5");
     send(form);
@@ -102,6 +104,28 @@ TEST_F(SmsSendForm, TypedNumbersAreSentLineByLineBlankLinesIncluded)
 
     form.close();
     EXPECT_EQ(Params->GetString(QStringLiteral("SmsMobile")), "");
+}
+
+TEST_F(SmsSendForm, HandedListsGiveOneLinePerNumber)
+{
+    const struct
+    {
+        const char *why;
+        const char *handed;
+        const char *lines;
+    } rows[] = {
+        {"call records and the member list end each number with \",\"", "13900000001,13900000002,",
+            "13900000001\n13900000002"},
+        {"quick dial hands one number", "13900000001", "13900000001"},
+        {"an empty item inside the list stays a line", "13900000001,,13900000002", "13900000001\n\n13900000002"},
+        {"nothing handed", "", ""},
+    };
+    for (const auto &row : rows) {
+        Params->Insert(QStringLiteral("SmsMobile"), QString::fromUtf8(row.handed));
+        TfrmF_SmsSend form;
+        open(form);
+        EXPECT_EQ(form.mmoNum->toPlainText(), QString::fromUtf8(row.lines)) << row.why;
+    }
 }
 
 TEST_F(SmsSendForm, MemberPageSendsOnlyTickedRowsButPausesForEvery)

@@ -68,8 +68,8 @@ TEST_F(SmsSend, OnlyTheWholeReplyOneHundredCountsAsSent)
         QString tail; // CODE, DISCRIBE, BSEND, CREATEUSER of the log row
     } rows[] = {
         {"sent", HttpPeerAnswer::text("100"), "'100','已发送',1,'0001')"},
-        {"a trailing blank is no success; its code still reads 100", HttpPeerAnswer::text("100 "),
-            "'100 ','发送成功',0,'0001')"},
+        {"a trailing blank is no success, nor described as one", HttpPeerAnswer::text("100 "), "'100 ','',0,'0001')"},
+        {"another code with a blank keeps its text", HttpPeerAnswer::text(" 101"), "' 101','验证失败',0,'0001')"},
         {"a balance-like reply is no success", HttpPeerAnswer::text("100xx35"), "'100xx35','',0,'0001')"},
         {"refused account", HttpPeerAnswer::text("101"), "'101','验证失败',0,'0001')"},
         {"failed request", HttpPeerAnswer::error(500), "'error','',0,'0001')"},

@@ -65,6 +65,41 @@ TEST_F(ParvelReportStyleTest, ReloadingRelinksTheMergesToTheNewCells)
     EXPECT_EQ(report.LineList().size(), 3);
 }
 
+TEST_F(ParvelReportStyleTest, DeleteCellTakesTheCellAndTheCellsMergedIntoIt)
+{
+    ASSERT_TRUE(mergedTemplate().loadInto(report));
+    const auto texts = [this] {
+        QStringList lines;
+        for (const TReportLine *line : report.LineList()) {
+            QStringList cells;
+            for (const TReportCell *cell : line->Cells())
+                cells << cell->CellText();
+            lines << cells.join(QLatin1Char('|'));
+        }
+        return lines;
+    };
+    report.DeleteCell(report.LineList().at(1)->Cells().at(0));
+    EXPECT_EQ(texts(), QStringList({"T", "b", "c", "[AMT]|x"})) << "the merged cell below went with it";
+
+    // The title's only cell: the row stays, without cells.
+    report.DeleteCell(report.LineList().at(0)->Cells().at(0));
+    EXPECT_EQ(texts(), QStringList({"", "b", "c", "[AMT]|x"}));
+
+    // A cell of another template, or none, changes nothing here.
+    TParvelReportStyle other {&printer};
+    ASSERT_TRUE(mergedTemplate().loadInto(other));
+    report.DeleteCell(other.LineList().at(3)->Cells().at(1));
+    report.DeleteCell(nullptr);
+    EXPECT_EQ(texts(), QStringList({"", "b", "c", "[AMT]|x"}));
+    EXPECT_EQ(other.LineList().at(3)->Cells().size(), 2);
+
+    // What is left still lays out.
+    FillCounting(detail, 2);
+    report.setDataSource(&detail);
+    report.SetDataset("D", &detail);
+    EXPECT_TRUE(report.PreparePrint(false));
+}
+
 TEST_F(ParvelReportStyleTest, RefusedTemplatesLeaveTheLoadedOne)
 {
     ASSERT_TRUE(mergedTemplate().loadInto(report));

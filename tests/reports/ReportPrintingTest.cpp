@@ -235,8 +235,8 @@ TEST_F(ReportPrintingTest, MissingPageFileIsNamedAndSkipped)
     EXPECT_EQ(jobPrinter.sheets.size(), 2);
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.last().caption, QStringLiteral("报表信息"));
-    EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("文件 \"")));
-    EXPECT_TRUE(boxes.last().text.endsWith(QStringLiteral("-2.Tmp\" 不存在")));
+    EXPECT_EQ(boxes.last().text,
+        QStringLiteral("文件 \"") + QDir::toNativeSeparators(pages->pagePath(2)) + QStringLiteral(" \" 不存在"));
     pages.reset();
     EXPECT_EQ(filesUnderTemp(home), QStringList {});
 }

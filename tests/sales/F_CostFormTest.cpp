@@ -548,6 +548,43 @@ TEST_F(CostFormTest, OccupiedRoomLoadsItsBillPricedForTheMember)
     EXPECT_EQ(result, mrOk);
 }
 
+// A room's parked bill whose header, lines or goods prices cannot be read: one box when the
+// window opens, and 保存 and 结账 refuse with the same text and send nothing.
+TEST_F(CostFormTest, AnUnreadRoomBillIsNeitherSavedOverNorCheckedOut)
+{
+    const QString header = QStringLiteral("select * from T_L_COST_HANGUP where ID='L1'");
+    const QString stored = QStringLiteral("select * from T_L_COSTD_HANGUP where MID='L1'");
+    const QString price = QStringLiteral("select * from DBO.FUN_VIW_SELGOODS_ALL('C1','S1') where ID='G1'");
+    session.sql.on(header).rows({{"ID", FieldType::String}, {"REMARK", FieldType::WideString}}, {{"L1", "包厢"}});
+    session.sql.on(stored).rows(
+        {{"MID", FieldType::String}, {"T_L_GOODS_ID", FieldType::String}, {"QTY", FieldType::Float}},
+        {{"L1", "G1", 2.0}});
+    exists("FUN_VIW_SELGOODS_ALL");
+    goods("select * from DBO.FUN_VIW_SELGOODS_ALL('C1','S1') where ID='%1'", {{"G1", 10, 0.9}});
+    catalogue("PRO_USR_ROOM_GOODSCOST", {"@ID", "@RoomID", "@LINKID", "@SQL"});
+    for (const QString &read : {header, stored, price}) {
+        SCOPED_TRACE(read.toStdString());
+        session.sql.on(read).error(QStringLiteral("连接中断")).times(1);
+        session.sql.clearTexts();
+        Params->Insert("RoomID", "R1");
+        Params->Insert("LINKID", "L1");
+        boxes.clear();
+        open();
+        ASSERT_EQ(boxes.count(), 1);
+        form->btnSaveRoom->click();
+        form->btnJieZhange->click();
+        ASSERT_EQ(boxes.count(), 3);
+        for (const auto &m : boxes.messages()) {
+            EXPECT_EQ(m.text, ReadFailMsg);
+            EXPECT_EQ(m.kind, MessageKind::Error);
+        }
+        EXPECT_TRUE(sent("exec PRO_USR_ROOM_GOODSCOST").isEmpty());
+        EXPECT_TRUE(sent("exec PRO_SAVECOSTGOODSAMT_ROOM").isEmpty());
+        EXPECT_EQ(forms.count("TfrmF_CostCash_Sale"), 0);
+        delete form.data();
+    }
+}
+
 TEST_F(CostFormTest, RoomCheckoutAlwaysClosesAfterTheReceiptAndNotices)
 {
     AccOpt->Insert("COSTNOTEXIT", 1);

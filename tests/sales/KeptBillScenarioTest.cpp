@@ -406,7 +406,10 @@ TEST_P(KeptBillScenarioTest, FailingLookUpSavesNothingAndKeepsTheBill)
     EXPECT_EQ(boxes.last().kind, MessageKind::Error);
     EXPECT_EQ(boxes.last().caption, QStringLiteral("错误"));
     EXPECT_EQ(boxes.last().text, QStringLiteral("无法确认上次结账是否已保存，请检查网络后重试！"));
-    EXPECT_EQ(sql.plainTexts(), QStringList {lookUpSql(id)}) << "nothing but the look-up is sent";
+    // After the refused save the direct link is checked once before the look-up.
+    const QStringList expected
+        = route() == Route::Tds ? QStringList {QStringLiteral("select 1"), lookUpSql(id)} : QStringList {lookUpSql(id)};
+    EXPECT_EQ(sql.plainTexts(), expected) << "nothing but the look-up is sent";
     EXPECT_EQ(checkouts(), 1);
 
     // Still kept: the next press looks the same bill up and saves under its ID.

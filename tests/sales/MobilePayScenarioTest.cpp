@@ -8,6 +8,7 @@
 #include "sales/F_Sale.h"
 #include "sales/SalesForms.h"
 #include "foundation/SqlText.h"
+#include "tests/support/GridTyping.h"
 #include "tests/support/SaleFixture.h"
 #include "tests/support/HttpPeer.h"
 #include "tests/support/ManualPayClock.h"
@@ -146,4 +147,88 @@ TEST_F(MobilePayScenarioTest, ScannedAlipayCodePaysTheSaleAndTheBillCarriesTheTr
     ASSERT_EQ(execs.size(), 1);
     EXPECT_TRUE(execs[0].contains(",29.7,'',29.7,0,0,0,0,0,''")) << s(execs[0]);
     EXPECT_TRUE(execs[0].endsWith("," + QuotedStr(tradeNo) + ",29.7,0")) << s(execs[0]);
+}
+
+// The figure the sale shows is the figure charged, paid at the gateway, recorded with the
+// payment and saved with the bill, whatever the decimals of the lines: each total is
+// typed as one line's amount (the quantity follows it) and paid by a scanned Alipay code.
+TEST_F(MobilePayScenarioTest, TheTotalShownIsChargedPaidAndSaved)
+{
+    ASSERT_TRUE(gateway.isReady() && key.ready()) << "openssl could not make the test's key and certificate";
+    start(("[Version]\r\nbSingle=1\r\n[Pay]\r\nAlipayGateway=" + gateway.url(QStringLiteral("/gateway.do"))
+        + "\r\nCAFile=" + gateway.certFile() + "\r\n")
+              .toUtf8());
+    SaleFixture::Prepare();
+    AccOpt->Insert(QStringLiteral("APAppID"), QStringLiteral("2016001"));
+    AccOpt->Insert(QStringLiteral("AmtToQty"), 1);
+    QString sealedKey;
+    ASSERT_TRUE(ProtectOption(key.privatePem(), &sealedKey));
+    AccOpt->Insert(QStringLiteral("APPKey"), sealedKey);
+    gateway.setHandler([](const HttpPeerRequest &request) {
+        const QJsonObject biz = bizContent(request.body);
+        const QJsonObject response {{"code", "10000"}, {"trade_no", "2026121522001400009"},
+            {"out_trade_no", biz.value("out_trade_no")}, {"total_amount", biz.value("total_amount")},
+            {"buyer_logon_id", "159****5620"}, {"gmt_payment", "2026-12-15 08:30:02"}};
+        return HttpPeerAnswer::json(
+            QJsonDocument(QJsonObject {{"alipay_trade_pay_response", response}}).toJson(QJsonDocument::Compact));
+    });
+
+    const struct
+    {
+        const char *typed; // the line's amount, the bill's total
+        const char *label; // the sale's total label
+        const char *due; // the checkout's amount due
+        const char *charged; // sent to the gateway, recorded, saved as ACTUALAMT and ALIPAYCOST
+    } cases[] = {
+        {"30", "¥30", "30", "30"},
+        {"12.5", "¥12.5", "12.5", "12.5"},
+        {"12.34", "¥12.34", "12.34", "12.34"},
+        {"2.815", "¥2.82", "2.82", "2.82"},
+        {"2.825", "¥2.83", "2.83", "2.83"},
+        {"3.365", "¥3.37", "3.37", "3.37"},
+        {"123456.785", "¥123,456.79", "123,456.79", "123456.79"},
+        {"98765432.1", "¥98,765,432.1", "98,765,432.1", "98765432.1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        sql.clearTexts();
+        const int requests = gateway.requestCount();
+        QString shownDue;
+        RunOnNextModal([&](QWidget *dialog) {
+            auto *sale = qobject_cast<TfrmF_Sale *>(dialog);
+            ASSERT_TRUE(sale);
+            sale->edtBarcode->setText(QStringLiteral("G1"));
+            QTest::keyClick(sale->edtBarcode, Qt::Key_Return);
+            QWidget *cell = TypeIntoCell(sale->grdData, 0, QStringLiteral("AMT"), QString::fromLatin1(c.typed));
+            ASSERT_TRUE(cell);
+            QTest::keyClick(cell, Qt::Key_Return);
+            QTest::qWait(0); // the delegate commits Enter through a queued call
+            EXPECT_EQ(s(sale->lblSumAmt->text()), c.label);
+            RunOnNextModal([&](QWidget *dialog) {
+                auto *checkout = qobject_cast<TfrmF_CostCash_Sale *>(dialog);
+                ASSERT_TRUE(checkout);
+                shownDue = checkout->findChild<QLineEdit *>(QStringLiteral("edtCOSTAMT"))->text();
+                checkout->row(Tender::Alipay).img->click();
+                QLineEdit *scan = checkout->row(Tender::Alipay).second;
+                scan->setText(QStringLiteral("284019283746"));
+                QTest::keyClick(scan, Qt::Key_Return);
+            });
+            sale->btnJieZhang->click();
+        });
+        main->findChild<QAction *>(QStringLiteral("btnSALE"))->trigger();
+
+        EXPECT_EQ(s(shownDue), c.due);
+        ASSERT_EQ(gateway.requestCount(), requests + 1);
+        const QJsonObject biz = bizContent(gateway.lastRequest().body);
+        EXPECT_EQ(s(biz.value("total_amount").toString()), c.charged);
+        const QString tradeNo = biz.value("out_trade_no").toString();
+        const QStringList inserts = sql.plainTexts().filter(QStringLiteral("insert into T_L_ALIPAY"));
+        ASSERT_EQ(inserts.size(), 1);
+        EXPECT_TRUE(inserts[0].contains(QStringLiteral(",'159****5620','%1',").arg(c.charged))) << s(inserts[0]);
+        const QStringList execs
+            = sql.plainTexts().filter(QRegularExpression(QStringLiteral("^exec PRO_SAVECOSTGOODSAMT ")));
+        ASSERT_EQ(execs.size(), 1);
+        EXPECT_TRUE(execs[0].contains(QStringLiteral(",%1,'',%2,0,0,0,0,0,''").arg(c.typed, c.charged))) << s(execs[0]);
+        EXPECT_TRUE(execs[0].endsWith("," + QuotedStr(tradeNo) + "," + c.charged + ",0")) << s(execs[0]);
+    }
 }

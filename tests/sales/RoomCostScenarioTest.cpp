@@ -25,6 +25,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -158,6 +160,84 @@ TEST_F(RoomCostScenarioTest, TheBoardShowsEveryRoomAsAPanelAndLaysThemOutByPageS
     }
 }
 
+// Panels of the rooms page: the rule's columns and rows, the columns narrowed only when
+// the rooms scroll and the bar would cover the last column.
+TEST(RoomBoardGrid, TheRuleAndTheScrollBar)
+{
+    struct Case
+    {
+        const char *why;
+        QSize page;
+        int rooms;
+        QSize grid;
+    } cases[] = {
+        {"the rule: (1000 - 10) div 200 by (650 - 10) div 200", {1000, 650}, 5, {4, 3}},
+        {"a narrow page holds two columns", {496, 640}, 5, {2, 3}},
+        {"a wide one six", {1300, 640}, 5, {6, 3}},
+        {"rooms that scroll leave the bar its width", {815, 400}, 30, {3, 1}},
+        {"the margin already clears the bar", {830, 400}, 30, {4, 1}},
+        {"rooms that fit keep every column", {815, 400}, 8, {4, 1}},
+        {"never below one column", {150, 100}, 30, {1, 1}},
+        {"no rooms", {1000, 650}, 0, {4, 3}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(RoomBoardGrid(c.page, QSize(200, 200), c.rooms, 16), c.grid) << c.why;
+    // The reservation board keeps its own rule: the form's size less 10 and 80.
+    EXPECT_EQ(controls::PanelBoardGrid(QSize(1000, 700), QSize(200, 200), 10, 80), QSize(4, 3));
+}
+
+// A resize of the window made while the open bills show reaches the rooms page when it shows
+// again, narrower and wider, and the last column stays clear of the scroll bar.
+TEST_F(RoomCostScenarioTest, TheRoomsPageIsLaidOutAfterAResizeMadeOnTheOtherPage)
+{
+    QList<QList<Value>> rooms;
+    for (int i = 1; i <= 30; ++i)
+        rooms.append({QStringLiteral("R%1").arg(i), QStringLiteral("A%1").arg(i), QStringLiteral("大厅"),
+            QStringLiteral("开单"), QString(), QString(), QString(), QString(), QString()});
+    TfrmF_RoomCost *board = openBoard();
+    ASSERT_TRUE(board);
+    RoomFixture::AnswerRooms(sql, rooms);
+    board->mnuRefresh->trigger();
+    ASSERT_EQ(board->pData->qry->recordCount(), 30);
+    controls::PanelBoard *panels = board->grdData;
+    const int bar = panels->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, panels->verticalScrollBar());
+    const auto shown = [&](const char *step) {
+        QCoreApplication::processEvents();
+        const QSize page = board->tab1->size();
+        EXPECT_EQ(QSize(panels->columns(), panels->rows()), RoomBoardGrid(page, QSize(200, 200), 30, bar))
+            << step << " on a page of " << page.width() << "x" << page.height();
+        EXPECT_TRUE(panels->verticalScrollBar()->isVisible()) << step;
+        EXPECT_LE(panels->columns() * 200, panels->viewport()->width()) << step << ": a column under the bar";
+        return panels->columns();
+    };
+
+    main->resize(1300, 680);
+    const int wide = shown("at 1300");
+    board->pgcMain->setCurrentIndex(1);
+    main->resize(main->minimumSizeHint().width(), 680);
+    board->pgcMain->setCurrentIndex(0);
+    const int narrow = shown("narrowed on the other page");
+    EXPECT_LT(narrow, wide);
+    board->pgcMain->setCurrentIndex(1);
+    main->resize(1700, 680);
+    board->pgcMain->setCurrentIndex(0);
+    EXPECT_GT(shown("widened on the other page"), wide);
+
+    const QString shot = qEnvironmentVariable("TESMAR_SCREENSHOT");
+    if (!shot.isEmpty()) {
+        // Under xvfb-run with QT_QPA_PLATFORM=xcb: the board wide, then narrowed on the other page.
+        main->resize(1300, 680);
+        QTest::qWait(200);
+        EXPECT_TRUE(main->grab().save(shot + QStringLiteral("-before.png")));
+        board->pgcMain->setCurrentIndex(1);
+        main->resize(main->minimumSizeHint().width(), 680);
+        QTest::qWait(200);
+        board->pgcMain->setCurrentIndex(0);
+        QTest::qWait(200);
+        EXPECT_TRUE(main->grab().save(shot + QStringLiteral("-after.png")));
+    }
+}
+
 TEST_F(RoomCostScenarioTest, AFreeRoomOpensAsAGoodsBillAndIsSavedToTheRoom)
 {
     TfrmF_RoomCost *board = openBoard();
@@ -245,6 +325,43 @@ TEST_F(RoomCostScenarioTest, ARoomInUseIsContinuedWithItsStoredBillAndCheckedOut
     EXPECT_EQ(waits, QStringList({"恭喜，消费成功！！"}));
     EXPECT_EQ(loads("PRO_USR_GET_T_L_ROOM_ONLINE"), 1)
         << "the room window closed whatever COSTNOTEXIT says, and the board reloaded";
+}
+
+// The parked bill of a room in use cannot be read: the window says so once, and 保存 and 结账
+// refuse with the same text and send nothing, so the stored goods are not written over.
+TEST_F(RoomCostScenarioTest, AnUnreadRoomBillIsNeitherSavedOverNorCheckedOut)
+{
+    const char *const reads[] = {
+        "select * from T_L_COST_HANGUP where ID='L2'",
+        "select * from T_L_COSTD_HANGUP where MID='L2'",
+    };
+    TfrmF_RoomCost *board = openBoard();
+    ASSERT_TRUE(board);
+    for (const char *read : reads) {
+        SCOPED_TRACE(read);
+        sql.on(QString::fromUtf8(read)).error(QStringLiteral("连接中断")).times(1);
+        boxes.clear();
+        QStringList atOpen;
+        RunOnNextModal([&](QWidget *window) {
+            auto *sale = qobject_cast<TfrmF_Sale *>(window);
+            ASSERT_TRUE(sale);
+            for (const auto &m : boxes.messages())
+                atOpen << m.text;
+            sale->btnSaveRoom->click();
+            sale->btnJieZhang->click();
+            sale->setModalResult(mrCancel);
+        });
+        click(board, 1, "lblNAME");
+        EXPECT_EQ(atOpen, QStringList {ReadFailMsg});
+        ASSERT_EQ(boxes.count(), 3);
+        for (const auto &m : boxes.messages()) {
+            EXPECT_EQ(m.text, ReadFailMsg);
+            EXPECT_EQ(m.kind, platform::MessageKind::Error);
+        }
+        EXPECT_TRUE(calls("PRO_USR_ROOM_GOODSCOST").isEmpty());
+        EXPECT_TRUE(calls("PRO_SAVECOSTGOODSAMT_ROOM").isEmpty());
+        EXPECT_EQ(forms.count("TfrmF_CostCash_Sale"), 0);
+    }
 }
 
 // A room check-out whose save fails after the checkout took Alipay money: the failure
@@ -368,6 +485,50 @@ TEST_F(RoomCostScenarioTest, ATimedRoomBillIsCheckedOutUnderItsOwnID)
     EXPECT_EQ(s(calls("PRO_SAVECOSTJS_ROOM").join("\n")),
         s(QStringList({"exec PRO_SAVECOSTJS_ROOM  'L4', 'C1', 'S1', '-1', 30, 30, 30"}).join("\n")));
     EXPECT_EQ(s(boxes.last().text), "恭喜，消费成功！");
+}
+
+// The charge is shown, handed to the checkout and saved as one figure: to the fen,
+// halves away from zero, as every money display rounds.
+TEST_F(RoomCostScenarioTest, TheTimedChargeShownIsTheChargeSettled)
+{
+    const struct
+    {
+        double cost;
+        const char *shown;
+        double due;
+        const char *saved;
+    } cases[] = {
+        {12, "12.00", 12, "12"},
+        {2.815, "2.82", 2.82, "2.82"},
+        {2.825, "2.83", 2.83, "2.83"},
+        {3.365, "3.37", 3.37, "3.37"},
+        {12345.675, "12345.68", 12345.68, "12345.68"},
+    };
+    TfrmF_RoomCost *board = openBoard();
+    ASSERT_TRUE(board);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.cost);
+        sql.on(QStringLiteral("select * from VIW_T_L_COST_JS_NOW_ROOM where ID='L4'"))
+            .rows({{"ID", FieldType::String}, {"T_L_CLIENT_ID", FieldType::String}, {"COST", FieldType::Float}},
+                {{"L4", "C1", c.cost}});
+        sql.clearTexts();
+        QString shown;
+        RunOnNextModal([&](QWidget *window) {
+            auto *timed = qobject_cast<TfrmF_JSCost_Room *>(window);
+            ASSERT_TRUE(timed);
+            shown = timed->lblCOST->text();
+            timed->btnJieZhange->click();
+        });
+        boxes.script({MessageButton::Ok});
+        click(board, 3, "lblT_L_CLIENT_NAME");
+        EXPECT_EQ(s(shown), c.shown);
+        EXPECT_EQ(checkout.GetFloat("CostAmt"), c.due);
+        const QStringList saved = calls("PRO_SAVECOSTJS_ROOM");
+        ASSERT_EQ(saved.size(), 1);
+        EXPECT_TRUE(saved[0].startsWith(
+            QStringLiteral("exec PRO_SAVECOSTJS_ROOM  'L4', 'C1', 'S1', '-1', %1, ").arg(QLatin1String(c.saved))))
+            << s(saved[0]);
+    }
 }
 
 TEST_F(RoomCostScenarioTest, ATimedBillWithNoChargeYetIsNotSettled)

@@ -3,6 +3,7 @@
 #include "controls/LineEdit.h"
 #include "foundation/AppVar.h"
 #include "foundation/FormOpen.h"
+#include "foundation/MoneyRound.h"
 #include "members/CardInputRules.h"
 #include "payments/CheckoutTails.h"
 #include "sales/F_Sale.h"
@@ -12,6 +13,7 @@
 #include "tests/support/SaleFixture.h"
 #include "tests/support/DirectSession.h"
 #include "tests/support/FormRecorder.h"
+#include "tests/support/GridTyping.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/TypeText.h"
 #include "tests/support/TestText.h"
@@ -257,7 +259,7 @@ TEST_F(SaleFormTest, KeptTotalMatchesAFreshWalkAfterEveryStep)
     std::mt19937 random(73);
     auto pick = [&](int n) { return int(random() % unsigned(n)); };
     auto expectFreshTotal = [&](int step, const char *what) {
-        const double fresh = QString::number(Total4ToDouble(LinesTotal4(lines())), 'f', 2).toDouble();
+        const double fresh = FenToYuan(YuanToFenHalfAway(Total4ToDouble(LinesTotal4(lines()))));
         ASSERT_EQ(sale->COSTAMT, fresh) << "step " << step << ": " << what;
     };
     for (int step = 0; step < 300; ++step) {
@@ -295,6 +297,70 @@ TEST_F(SaleFormTest, KeptTotalMatchesAFreshWalkAfterEveryStep)
         expectFreshTotal(step, what);
     }
     EXPECT_GT(lines()->recordCount(), 20);
+}
+
+// The line grid is built from the dictionary, whose FLOAT columns are plain text columns:
+// their cells still edit the number they hold with every digit, and a cell opened and
+// left with Enter keeps its value. What the grid shows of the columns stays as it was.
+TEST_F(SaleFormTest, NumberCellsOfTheDictionaryGridKeepEveryDigit)
+{
+    AccOpt->Insert(QStringLiteral("AmtToQty"), 1);
+    struct Case
+    {
+        const char *name;
+        const char *prepField, *prepText; // typed and committed first, when given
+        const char *field, *typed;
+        const char *checked;
+        double expected;
+    };
+    const Case cases[] = {
+        {"quantity of 10/3 opened and left", "AMT", "10", "QTY", "", "QTY", 10.0 / 3},
+        {"amount of that line stays", "AMT", "10", "QTY", "", "AMT", 10},
+        {"typed quantity", nullptr, nullptr, "QTY", "1.125", "QTY", 1.125},
+        {"its amount", nullptr, nullptr, "QTY", "1.125", "AMT", 3.38},
+        {"typed price", nullptr, nullptr, "PRICE", "654.255", "PRICE", 654.255},
+        {"typed rate", nullptr, nullptr, "DISCRATE", "0.875", "DISCRATE", 0.875},
+    };
+    auto commit = [&](const char *field, const char *text) {
+        QWidget *editor = TypeIntoCell(sale->grdData, 0, QString::fromLatin1(field), QString::fromLatin1(text));
+        if (!editor)
+            return false;
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::qWait(0); // the delegate commits Enter through a queued call
+        return true;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        open();
+        scan(QStringLiteral("G1"));
+        if (c.prepField) {
+            ASSERT_TRUE(commit(c.prepField, c.prepText));
+        }
+        ASSERT_TRUE(commit(c.field, c.typed));
+        EXPECT_EQ(at(0, c.checked), c.expected);
+        delete sale;
+        sale = nullptr;
+    }
+
+    // The columns keep their kind, texts, alignment and footer.
+    open();
+    scan(QStringLiteral("G1"));
+    ASSERT_TRUE(commit("AMT", "10"));
+    controls::GridModel *model = sale->grdData->model();
+    struct Shown
+    {
+        const char *field, *text, *footer;
+    };
+    for (const Shown &w :
+        {Shown {"QTY", "3.3333333333333335", "3.3333"}, Shown {"PRICE", "3", ""}, Shown {"AMT", "10", "10"}}) {
+        SCOPED_TRACE(w.field);
+        const int column = sale->grdData->findColumn(QString::fromLatin1(w.field));
+        ASSERT_GE(column, 0);
+        EXPECT_EQ(sale->grdData->column(column).editor, controls::EditorKind::Text);
+        EXPECT_EQ(s(model->displayText(0, column)), w.text);
+        EXPECT_EQ(s(model->footerText(column)), w.footer);
+        EXPECT_FALSE(model->data(model->index(0, column), Qt::TextAlignmentRole).isValid()) << "the view's own";
+    }
 }
 
 TEST_F(SaleFormTest, CheckoutSavesOneExecThenLogSmsNoticeAndReceipt)

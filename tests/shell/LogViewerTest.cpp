@@ -11,8 +11,13 @@
 #include "tests/support/TempProgramDir.h"
 
 #include <QDateTime>
+#include <QImage>
+#include <QTableView>
+
+#include <array>
 #include <QFileDialog>
 #include <QPointer>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -65,6 +70,56 @@ protected:
 };
 
 } // namespace
+
+// Each kind's mark, drawn left of its name: green for a sign-in, red for a sign-out, blue for
+// a change; a kind the list does not know has none.
+TEST_F(LogViewerTest, EachKindHasItsMarkLeftOfItsName)
+{
+    sql.on(LogSelect)
+        .rows(LogFields,
+            {{"4", 1, QDateTime(QDate(2026, 5, 2), QTime(10, 0)), "店长", "登陆系统"},
+                {"3", 2, QDateTime(QDate(2026, 5, 2), QTime(9, 30)), "店长", "退出系统"},
+                {"2", 3, QDateTime(QDate(2026, 5, 1), QTime(18, 0)), "店长", "用户进行了权限维护操作"},
+                {"1", 7, QDateTime(QDate(2026, 5, 1), QTime(8, 0)), "店长", "其他"}})
+        .times(1);
+    open();
+    ASSERT_EQ(rows(), 4);
+    QTableView *table = form->grdData->table();
+    const int column = form->grdData->findColumn(QStringLiteral("LOGTYPE"));
+    // The selection's own colour would hide the marks' colours.
+    table->clearSelection();
+    table->setCurrentIndex(QModelIndex());
+    const QImage shot = table->viewport()->grab().toImage();
+    // Pixels of the cell's first 22 columns whose colour leans to red, green or blue.
+    const auto marks = [&](int row) {
+        const QRect cell = table->visualRect(form->grdData->model()->index(row, column));
+        int red = 0, green = 0, blue = 0;
+        for (int x = cell.left(); x < cell.left() + 22; ++x) {
+            for (int y = cell.top(); y <= cell.bottom(); ++y) {
+                const QColor c = shot.pixelColor(x, y);
+                red += c.red() > c.green() + 60 && c.red() > c.blue() + 60 ? 1 : 0;
+                green += c.green() > c.red() + 40 && c.green() > c.blue() + 40 ? 1 : 0;
+                blue += c.blue() > c.red() + 60 && c.blue() > c.green() + 20 ? 1 : 0;
+            }
+        }
+        return std::array<int, 3> {red, green, blue};
+    };
+    const struct
+    {
+        const char *kind;
+        int colour; // 0 red, 1 green, 2 blue, -1 none
+    } expected[] = {{"登陆系统", 1}, {"退出系统", 0}, {"修改系统信息", 2}, {"7", -1}};
+    for (int row = 0; row < 4; ++row) {
+        const std::array<int, 3> found = marks(row);
+        for (int colour = 0; colour < 3; ++colour) {
+            if (colour == expected[row].colour)
+                EXPECT_GT(found[colour], 6) << expected[row].kind;
+            else
+                EXPECT_LT(found[colour], 3) << expected[row].kind << " colour " << colour;
+        }
+    }
+    EXPECT_EQ(cell(0, column), QStringLiteral("登陆系统")) << "the name stays beside the mark";
+}
 
 TEST_F(LogViewerTest, ListsTheLogNewestFirstWithTheKindsNamed)
 {
@@ -131,4 +186,16 @@ TEST_F(LogViewerTest, ExportProposesTheCaptionAndWritesTheShownTexts)
     EXPECT_TRUE(text.contains(QStringLiteral("日志类型"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("修改系统信息")));
     EXPECT_TRUE(text.contains(QStringLiteral("用户进行了权限维护操作")));
+}
+
+// With TESMAR_SCREENSHOT set (run under xvfb-run with QT_QPA_PLATFORM=xcb): the list with
+// each kind's mark, saved there as a picture.
+TEST_F(LogViewerTest, Screenshot)
+{
+    const QString target = qEnvironmentVariable("TESMAR_SCREENSHOT");
+    if (target.isEmpty())
+        GTEST_SKIP() << "TESMAR_SCREENSHOT not set";
+    open();
+    QTest::qWait(150);
+    EXPECT_TRUE(form->grab().save(target));
 }

@@ -1,5 +1,6 @@
 #include "foundation/FormOpen.h"
 #include "foundation/SecretOptions.h"
+#include "platform/SmtpMail.h"
 #include "platform/ZipReader.h"
 #include "shell/DatabaseBackup.h"
 #include "shell/F_BackupDBToMail.h"
@@ -291,6 +292,61 @@ TEST_F(MailBackup, ARefusedMailOrBackupIsTheStatusLine)
 
     sql.onPattern(QStringLiteral("^BACKUP DATABASE")).error(QStringLiteral("Operating system error 5"));
     EXPECT_EQ(run(), QStringLiteral("备份失败，请检查文件夹读写权限！"));
+}
+
+TEST_F(MailBackup, ARecipientWithANameGetsTheMailAtItsAddress)
+{
+    SmtpSink sink(QStringLiteral("shop@example.com"), QStringLiteral("s3cret!"));
+    ASSERT_TRUE(sink.isRunning());
+    start();
+    serverWritesBackups("backup");
+    mailOptions(sink.address(), 0);
+    AccOpt->Insert(QStringLiteral("ACCEPT"), QStringLiteral("老板 <boss@example.com>; acct@example.com"));
+    EXPECT_EQ(run(), QStringLiteral("邮件发送成功，即将退出窗口……"));
+    ASSERT_EQ(sink.messages().size(), 1);
+    EXPECT_EQ(sink.recipients(), QStringList {"boss@example.com acct@example.com"});
+    EXPECT_TRUE(sink.messages().first().contains("\r\nTo: <boss@example.com>, <acct@example.com>\r\n"));
+
+    // A recipient the server could not take is named before any connection.
+    AccOpt->Insert(QStringLiteral("ACCEPT"), QStringLiteral("acct@example.com;老板 boss@example.com"));
+    EXPECT_EQ(run(), QStringLiteral("发送失败，原因是：收件人邮箱格式不正确：老板 boss@example.com"));
+    EXPECT_EQ(sink.logins().size(), 1) << "no second login";
+    EXPECT_EQ(sink.messages().size(), 1);
+    EXPECT_TRUE(dataFiles().isEmpty());
+}
+
+TEST(MailRecipient, TheAddressInsideTheBracketsAndOnlyAPlainOne)
+{
+    const struct
+    {
+        const char *recipient;
+        bool taken;
+        const char *address;
+    } rows[] = {
+        {"boss@example.com", true, "boss@example.com"},
+        {" 老板 <boss@example.com> ", true, "boss@example.com"},
+        {"<boss@example.com>", true, "boss@example.com"},
+        {"\"Li, Boss\" <boss@example.com>", true, "boss@example.com"},
+        {"boss", false, "boss"},
+        {"@example.com", false, "@example.com"},
+        {"boss@", false, "boss@"},
+        {"boss@mail@example.com", false, "boss@mail@example.com"},
+        {"老板 boss@example.com", false, "老板 boss@example.com"},
+        {"老板 <boss@example.com", false, "老板 <boss@example.com"},
+        {"老板 <boss <x>@example.com>", false, "x>@example.com"},
+        {"boss@example.com>", false, "boss@example.com>"},
+        {"<boss@exa mple.com>", false, "boss@exa mple.com"},
+        {"boss@example.com\r\nRCPT TO:<x@example.com>", false, ""},
+        {"boss@exa\nmple.com", false, "boss@exa\nmple.com"},
+    };
+    for (const auto &row : rows) {
+        QString address;
+        EXPECT_EQ(platform::MailRecipientAddress(QString::fromUtf8(row.recipient), &address), row.taken)
+            << row.recipient;
+        if (*row.address) {
+            EXPECT_EQ(address, QString::fromUtf8(row.address)) << row.recipient;
+        }
+    }
 }
 
 // With TESMAR_SCREENSHOT set (under xvfb-run with QT_QPA_PLATFORM=xcb): both pages of the

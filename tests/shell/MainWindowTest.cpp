@@ -277,6 +277,56 @@ TEST_F(MainWindowTest, ClosingWritesTheSignOutLogAndClosesTheConnection)
 
 namespace {
 
+// A row with children and a TYPE runs its action each time the user opens its submenu, on
+// the menu bar and inside another submenu alike, and its children still show. The action
+// here is the right check of a MODAL row the user lacks the right for.
+TEST_F(MainWindowTest, SubmenuRowsWithATypeActWhenTheyOpen)
+{
+    sql.on(MenuSql).rows(MenuFields,
+        {
+            {"REPORTS", "报表中心", 1, "", 1, "MODAL", "TfrmF_About", "", 1},
+            {"DAILY", "日报", 2, "REPORTS", 2, "MODAL", "TfrmF_About", "", 1},
+            {"SHIFT", "交班明细", 3, "DAILY", 3, "", "", "", 0},
+            {"MONTHLY", "月报", 2, "REPORTS", 4, "", "", "", 0},
+        });
+    for (const char *code : {"REPORTS", "DAILY"})
+        sql.on(QStringLiteral("select * from T_L_PRI where PRI='%1'").arg(QLatin1String(code)))
+            .rows({{"PRI", FieldType::String}}, {{code}});
+    start();
+    QMenuBar *bar = main->mainMenu();
+    auto *reports = main->findChild<QMenu *>("btnREPORTS");
+    auto *daily = main->findChild<QMenu *>("btnDAILY");
+    ASSERT_TRUE(reports && daily);
+    ASSERT_EQ(bar->actions().size(), 1);
+    boxes.clear();
+
+    const QPoint onBar = bar->actionGeometry(bar->actions()[0]).center();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, onBar);
+    QTRY_VERIFY_WITH_TIMEOUT(reports->isVisible(), 3000);
+    ASSERT_EQ(boxes.count(), 1) << "the top-level row acted once as it opened";
+    EXPECT_EQ(boxes.last().text, "您无权限打开此模块！");
+    EXPECT_TRUE(sent("select * from T_L_PRI where PRI='REPORTS'"));
+    ASSERT_EQ(reports->actions().size(), 2);
+    EXPECT_EQ(reports->actions()[1]->text(), "月报");
+
+    reports->setActiveAction(daily->menuAction());
+    QTest::keyClick(reports, Qt::Key_Right);
+    QTRY_VERIFY_WITH_TIMEOUT(daily->isVisible(), 3000);
+    ASSERT_EQ(boxes.count(), 2) << "the nested row acted as it opened";
+    EXPECT_TRUE(sent("select * from T_L_PRI where PRI='DAILY'"));
+    ASSERT_EQ(daily->actions().size(), 1);
+    EXPECT_EQ(daily->actions()[0]->text(), "交班明细");
+
+    daily->close();
+    reports->close();
+    QTRY_VERIFY_WITH_TIMEOUT(!reports->isVisible(), 3000);
+    EXPECT_EQ(boxes.count(), 2) << "closing acts on nothing";
+    QTest::mouseClick(bar, Qt::LeftButton, {}, onBar);
+    QTRY_VERIFY_WITH_TIMEOUT(reports->isVisible(), 3000);
+    EXPECT_EQ(boxes.count(), 3) << "each opening acts once";
+    reports->close();
+}
+
 // With TESMAR_SCREENSHOT set (run under xvfb-run with QT_QPA_PLATFORM=xcb), the signed-in
 // main window is saved there as a picture, to look at the menus and Chinese text.
 TEST_F(MainWindowTest, ScreenshotWhenAsked)

@@ -85,9 +85,16 @@ TEST_F(ShellPopups, AboutBoxShowsTheCompanyOfTheSettings)
     start(platform::ToGbk(
         QStringLiteral("[Version]\r\nbSingle=1\r\n[Corp]\r\nCorpName=星河软件\r\nProductName=会员管理\r\n"
                        "Link=服务热线 400-000-0000\r\nWebAddr=www.example.com\r\n")));
-    RunOnNextModal([](QWidget *dialog) {
+    QPointer<QTimer> ripple;
+    RunOnNextModal([&ripple](QWidget *dialog) {
         auto *about = qobject_cast<TfrmF_About *>(dialog);
         ASSERT_TRUE(about);
+        ripple = about->tmrRipple;
+        EXPECT_TRUE(about->tmrRipple->isActive()) << "the banner moves while the box shows";
+        const QImage before = about->imgBanner->grab().toImage();
+        for (int tick = 0; tick < 20; ++tick)
+            QMetaObject::invokeMethod(about->tmrRipple, "timeout");
+        EXPECT_NE(about->imgBanner->grab().toImage(), before) << "the ripples run over the banner";
         EXPECT_EQ(about->windowTitle(), QStringLiteral("关于"));
         EXPECT_EQ(about->lblCorpName->text(), QStringLiteral("星河软件"));
         EXPECT_EQ(about->lblProductName->text(), QStringLiteral("会员管理"));
@@ -97,6 +104,7 @@ TEST_F(ShellPopups, AboutBoxShowsTheCompanyOfTheSettings)
     });
     trigger("btnAbout");
     EXPECT_EQ(Params->GetInteger(QStringLiteral("ModalResult")), 1);
+    EXPECT_TRUE(!ripple || !ripple->isActive()) << "closed, nothing runs on";
 }
 
 TEST(AboutWebUrl, OnlyWebAddressesOpen)

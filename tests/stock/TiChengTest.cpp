@@ -15,7 +15,9 @@
 #include "tests/stock/TiChengFixture.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestText.h"
+#include "tests/support/TypeText.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -509,6 +511,53 @@ TEST_F(TiChengTest, AFailingSaveKeepsTheOldRulesAndTheEditsForAnotherTry)
     QString error;
     EXPECT_TRUE(form->pData1->GetSaveSQL("T_L_TICHENG_1", "ID", statements, error));
     EXPECT_TRUE(statements.isEmpty());
+}
+
+// A settings row that could not be read is never written over; a template without one writes
+// its boxes. Each value is kept and written as its box shows it: its decimals, halves away from
+// zero on the value's decimal reading.
+TEST_F(TiChengTest, UnreadSettingsAreNotWrittenOverAndValuesGoAsTheirBoxesShowThem)
+{
+    sql.on("select * from T_L_TICHENG_BILL where T_L_TICHENG_ID='T1'").error("连接中断").times(1);
+    auto unread = openTemplate("T1");
+    sql.clearTexts();
+    unread->btnOK->click();
+    EXPECT_TRUE(writes().isEmpty()) << s(writes().join("\n"));
+    EXPECT_EQ(boxes.last().kind, platform::MessageKind::Error);
+    EXPECT_EQ(s(boxes.last().caption), "错误");
+    EXPECT_EQ(s(boxes.last().text), "数据读取失败，请联系管理员！\n连接中断");
+    EXPECT_EQ(unread->result(), 0);
+
+    auto form = openTemplate("T2");
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    const struct
+    {
+        int box;
+        const char *typed;
+        double kept;
+    } typed[] = {{0, "0.5005", 0.501}, {3, "0.145", 0.15}, {1, "0.0005", 0.001}, {0, "1.5", 1.0}};
+    for (const auto &t : typed) {
+        SCOPED_TRACE(t.typed);
+        controls::NumberEdit *box = form->edtRate[t.box];
+        box->setFocus();
+        box->selectAll();
+        TypeText(box, QString::fromLatin1(t.typed));
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_EQ(box->value().toDouble(), t.kept);
+    }
+    // Values put in without typing (as a read puts them) are written the same way.
+    form->edtRate[0]->setValue(Value(0.5005));
+    form->edtRate[3]->setValue(Value(0.145));
+    form->edtRate[2]->setValue(Value(-0.0005));
+    sql.clearTexts();
+    form->btnOK->click();
+    const QStringList sent = writes();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_TRUE(sent[0].endsWith("values (newid(),'T2',0,0,0,0,0,0,0,0,0.501,0.001,-0.001,0.15); COMMIT"))
+        << s(sent[0]);
+    EXPECT_EQ(s(boxes.last().text), "保存成功！");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "foundation/AppError.h"
 #include "foundation/AppVar.h"
 #include "foundation/ClientGetServerMethord.h"
+#include "payments/PayRecord.h"
 #include "platform/FormRegistry.h"
 #include "platform/MessagePresenter.h"
 #include "platform/ProgramDir.h"
@@ -23,11 +24,16 @@ template <typename T> void release(T *&object)
     object = nullptr;
 }
 
-void releaseCache(FKDBPkgList *&list)
+// ownsColumns: each entry's data package holds a column package of its own (the foreign-key
+// lookups), freed with it.
+void releaseCache(FKDBPkgList *&list, bool ownsColumns = false)
 {
     if (list) {
-        for (const FKDBPkg &entry : *list)
+        for (const FKDBPkg &entry : *list) {
+            if (ownsColumns && entry.pData)
+                delete entry.pData->pDD;
             delete entry.pData;
+        }
     }
     release(list);
 }
@@ -63,7 +69,8 @@ void ResetGlobalState()
     SetAppErrorHandler({});
 
     release(ServerProxy);
-    for (FKDBPkgList **list : {&FKPkgList, &DDColPkgList, &ListFindPkgList, &BaseEditPkgList, &StylePkgList})
+    releaseCache(FKPkgList, true);
+    for (FKDBPkgList **list : {&DDColPkgList, &ListFindPkgList, &BaseEditPkgList, &StylePkgList})
         releaseCache(*list);
     for (DBPkg **pkg : {&QryPkg, &LogPkg, &QryPkg2, &SysSQLPkg, &TimerPkg, &ModPkg, &PrintMasterPkg, &PrintDetailPkg})
         release(*pkg);
@@ -73,6 +80,7 @@ void ResetGlobalState()
     for (Pkg **bag : {&AppInfo, &Params, &AccOpt, &SysSQLArgs})
         release(*bag);
     LastErrMsg.clear();
+    ForgetUnmarkedRefunds();
 
     // The report designer's shared selection and last page size.
     CurrentCell = nullptr;

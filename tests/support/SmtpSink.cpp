@@ -20,6 +20,8 @@ def authenticator(server, session, envelope, mechanism, auth_data):
 
 class Keep:
     async def handle_DATA(self, server, session, envelope):
+        with open(os.path.join(folder, 'recipients'), 'a') as f:
+            f.write(' '.join(envelope.rcpt_tos) + '\n')
         if refuse:
             return '550 mailbox unavailable'
         n = len([x for x in os.listdir(folder) if x.endswith('.eml')])
@@ -72,6 +74,14 @@ QList<QByteArray> SmtpSink::messages() const
             out << file.readAll();
     }
     return out;
+}
+
+QStringList SmtpSink::recipients() const
+{
+    QFile file(QDir(m_dir.path()).filePath(QStringLiteral("recipients")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 QStringList SmtpSink::logins() const

@@ -20,6 +20,8 @@ public:
     QString address() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
     // The messages received so far, as sent (CRLF lines).
     QList<QByteArray> messages() const;
+    // The envelope recipients of each message received, blank-separated, one line a message.
+    QStringList recipients() const;
     // The logins tried ("user" and "ok"/"refused"), never the password.
     QStringList logins() const;
 

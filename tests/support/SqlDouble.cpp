@@ -88,6 +88,9 @@ public:
         return true;
     }
 
+    // The double's link never breaks, and its check is none of the texts a test reads.
+    bool alive(QString *) override { return true; }
+
     bool beginTransaction(QString *) override { return record("begin"); }
     bool commit(QString *) override { return record("commit"); }
     bool rollback(QString *) override { return record("rollback"); }

@@ -5,6 +5,7 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <QRegularExpression>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -105,6 +106,8 @@ struct TdsPeer::Private
     QString password;
     QStringList databases;
     std::atomic<bool> silent {false};
+    std::atomic<bool> away {false};
+    QList<QRegularExpression> resets;
 
     int listenFd = -1;
     int port = 0;
@@ -129,6 +132,9 @@ public:
         , m_fd(fd)
     { }
 
+    // The request just read asked for a reset (resetOn, setAway).
+    bool resetRequested() const { return m_reset; }
+
     void run()
     {
         char buffer[65536];
@@ -136,6 +142,10 @@ public:
             const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
             if (n <= 0)
                 return;
+            if (m_peer->away) {
+                m_reset = true;
+                return;
+            }
             if (m_peer->silent)
                 continue;
             m_reader.feed(QByteArray(buffer, qsizetype(n)));
@@ -148,7 +158,7 @@ public:
                     protocolError(m_reader.errorString());
                     return;
                 }
-                if (!answer(message))
+                if (!answer(message) || m_reset)
                     return;
             }
         }
@@ -204,6 +214,8 @@ private:
         }
         if (!ok)
             return protocolError(error.isEmpty() ? QStringLiteral("request before login") : error);
+        if (m_reset)
+            return false;
         return send(w.payload());
     }
 
@@ -249,6 +261,13 @@ private:
     {
         QMutexLocker lock(&m_peer->mutex);
         m_peer->calls->append(SqlDouble::Call {sql, blobs});
+        for (qsizetype i = 0; i < m_peer->resets.size(); ++i) {
+            if (m_peer->resets[i].match(sql).hasMatch()) {
+                m_peer->resets.removeAt(i);
+                m_reset = true;
+                return;
+            }
+        }
         const QStringList parts = splitStatements(sql);
         const SqlDouble::Rule *whole = SqlDouble::match(*m_peer->rules, sql);
         const QStringList statements = whole || parts.isEmpty() ? QStringList {sql} : parts;
@@ -479,6 +498,7 @@ private:
     tds::MessageReader m_reader;
     int m_packetSize = 4096;
     bool m_loggedIn = false;
+    bool m_reset = false;
     quint64 m_transaction = 0;
     QMap<int, QString> m_prepared;
     int m_nextHandle = 1;
@@ -503,7 +523,18 @@ void TdsPeer::Private::acceptLoop()
 
 void TdsPeer::Private::serve(int fd)
 {
-    Session(this, fd).run();
+    Session session(this, fd);
+    session.run();
+    if (session.resetRequested()) {
+        // No linger: the close sends a reset instead of an orderly end. The number leaves the
+        // list first, so the destructor never shuts down a descriptor that was reused.
+        QMutexLocker lock(&mutex);
+        sessionFds.removeOne(fd);
+        const linger abort {1, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+        ::close(fd);
+        return;
+    }
     // The descriptor stays open until the peer goes: closing it here could let the number be
     // reused while the destructor still shuts it down.
     ::shutdown(fd, SHUT_RDWR);
@@ -608,6 +639,17 @@ void TdsPeer::setDatabases(const QStringList &names)
 void TdsPeer::setSilent(bool silent)
 {
     d->silent = silent;
+}
+
+void TdsPeer::resetOn(const QString &regex)
+{
+    QMutexLocker lock(&d->mutex);
+    d->resets << QRegularExpression(regex, QRegularExpression::CaseInsensitiveOption);
+}
+
+void TdsPeer::setAway(bool away)
+{
+    d->away = away;
 }
 
 QList<TdsPeer::Login> TdsPeer::logins() const

@@ -59,6 +59,12 @@ public:
     void setDatabases(const QStringList &names);
     // Silent: connections are accepted and never answered (the login-timeout path).
     void setSilent(bool silent);
+    // The next request whose text matches (a batch, or the text of a call) is recorded and
+    // the connection then reset, unanswered: the server had the statement, the answer is lost.
+    void resetOn(const QString &regex);
+    // Away: every connection, open or new, is reset at its next request, logins included,
+    // as a server that has gone; back again when set false.
+    void setAway(bool away);
 
     QList<Login> logins() const;
     QStringList texts() const; // every statement text as received, in order
