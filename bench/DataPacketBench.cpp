@@ -5,7 +5,10 @@
 // 100,000 and 1,000,000 rows (docs/data-packet.md says where the 0.3 goes).
 // Also a grid over the data set scrolled from top to bottom, counting the cells it reads,
 // and the cost of the first edit, insert and cancel and of 10,000 edits at 10k, 100k and
-// 1M rows. Target: the same cost at every size.
+// 1M rows. Target: the same cost at every size (the first edit, insert and cancel within
+// 1 ms of CPU at 1M rows).
+// And opening 100,000 and 1,000,000 rows x 30 columns from a packet and through the
+// driver's fill, each beside its floor (below).
 #include "platform/DataSource.h"
 #include "platform/MemDataSet.h"
 
@@ -22,6 +25,7 @@
 #include <malloc.h>
 #include <time.h>
 
+#include <cstring>
 #include <map>
 
 using platform::FieldType;
@@ -433,6 +437,216 @@ void BM_TenThousandEdits(benchmark::State &state)
     state.counters["per_edit_us"] = editSeconds * 1e6 / (10000.0 * double(state.iterations()));
 }
 BENCHMARK(BM_TenThousandEdits)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Opening a data set of 30 columns (text, integer, float, date-time in turn) as a list's
+// select delivers it: from a data packet, and row by row through the fill the database
+// driver uses (setFields, appendLoaded per row, open), each beside its floor in the same
+// run: the same values decoded into column vectors reserved ahead. Target: within 1.5x
+// of the floor at 100,000 and 1,000,000 rows, linear in the rows.
+constexpr int kWideColumns = 30;
+constexpr int kDistinctRows = 10000; // rows as a driver hands them, repeated to the size asked
+
+FieldType wideType(int col)
+{
+    static const FieldType types[] = {FieldType::WideString, FieldType::Integer, FieldType::Float, FieldType::DateTime};
+    return types[col % 4];
+}
+
+QList<platform::FieldDef> wideFields()
+{
+    QList<platform::FieldDef> fields;
+    for (int c = 0; c < kWideColumns; ++c)
+        fields.append({QStringLiteral("C%1").arg(c + 1, 2, 10, QLatin1Char('0')), wideType(c),
+            wideType(c) == FieldType::WideString ? 40 : 0});
+    return fields;
+}
+
+const std::vector<std::vector<Value>> &wideRows()
+{
+    static const std::vector<std::vector<Value>> rows = [] {
+        std::vector<std::vector<Value>> out(kDistinctRows);
+        const QDateTime base(QDate(2020, 1, 1), QTime(9, 0));
+        for (int r = 0; r < kDistinctRows; ++r) {
+            for (int c = 0; c < kWideColumns; ++c) {
+                if ((r + c) % 17 == 0) {
+                    out[r].push_back(Value::null());
+                    continue;
+                }
+                switch (wideType(c)) {
+                case FieldType::Integer:
+                    out[r].push_back(r * 7 + c);
+                    break;
+                case FieldType::Float:
+                    out[r].push_back((r % 100000) / 100.0);
+                    break;
+                case FieldType::DateTime:
+                    out[r].push_back(base.addDays(r % 2000).addSecs(c));
+                    break;
+                default:
+                    out[r].push_back(QStringLiteral("会员%1-%2").arg(r).arg(c));
+                }
+            }
+        }
+        return out;
+    }();
+    return rows;
+}
+
+void fillWide(MemDataSet &ds, int rows)
+{
+    ds.setFields(wideFields());
+    const auto &source = wideRows();
+    for (int r = 0; r < rows; ++r)
+        ds.appendLoaded(source[r % kDistinctRows]);
+    ds.open();
+}
+
+const QByteArray &widePacket(int rows)
+{
+    static std::map<int, QByteArray> made;
+    QByteArray &packet = made[rows];
+    if (packet.isEmpty()) {
+        MemDataSet ds;
+        fillWide(ds, rows);
+        packet = ds.dataPacket();
+    }
+    return packet;
+}
+
+void setRate(benchmark::State &state)
+{
+    state.SetItemsProcessed(state.iterations() * state.range(0) * kWideColumns);
+}
+
+void BM_OpenFromPacket(benchmark::State &state)
+{
+    const QByteArray &packet = widePacket(int(state.range(0)));
+    for (auto _ : state) {
+        MemDataSet ds;
+        ds.loadPacket(packet);
+        benchmark::DoNotOptimize(ds.recordCount());
+    }
+    setRate(state);
+}
+
+// The packet's column blocks copied into vectors reserved ahead, with the start of each text.
+void BM_OpenFromPacketFloor(benchmark::State &state)
+{
+    const QByteArray &packet = widePacket(int(state.range(0)));
+    const std::size_t rows = std::size_t(state.range(0));
+    for (auto _ : state) {
+        const char *p = packet.constData() + 12;
+        for (int c = 0; c < kWideColumns; ++c) {
+            quint16 nameLen = 0;
+            std::memcpy(&nameLen, p + 5, 2);
+            p += 7 + nameLen;
+        }
+        p += 4;
+        std::vector<std::vector<char>> blocks;
+        std::vector<std::vector<quint64>> starts;
+        for (int c = 0; c < kWideColumns; ++c) {
+            const int width = platform::ColumnStore::fixedWidth(wideType(c));
+            auto copy = [&](std::size_t bytes) {
+                std::vector<char> &v = blocks.emplace_back();
+                v.reserve(bytes);
+                v.insert(v.end(), p, p + bytes);
+                p += bytes;
+            };
+            copy(rows);
+            if (width) {
+                copy(rows * width);
+                continue;
+            }
+            copy(rows * 4);
+            quint64 total = 0;
+            std::memcpy(&total, p, 8);
+            p += 8;
+            std::vector<quint64> &start = starts.emplace_back();
+            start.reserve(rows);
+            const char *lengths = blocks.back().data();
+            quint64 at = 0;
+            for (std::size_t i = 0; i < rows; ++i) {
+                quint32 len;
+                std::memcpy(&len, lengths + i * 4, 4);
+                start.push_back(at);
+                at += len;
+            }
+            copy(total);
+        }
+        benchmark::DoNotOptimize(blocks.data());
+    }
+    setRate(state);
+}
+
+void BM_OpenThroughDriverFill(benchmark::State &state)
+{
+    wideRows();
+    for (auto _ : state) {
+        MemDataSet ds;
+        fillWide(ds, int(state.range(0)));
+        benchmark::DoNotOptimize(ds.recordCount());
+    }
+    setRate(state);
+}
+
+// The same values converted as the fill converts them, into vectors reserved for every row.
+void BM_OpenThroughDriverFillFloor(benchmark::State &state)
+{
+    const auto &source = wideRows();
+    const int rows = int(state.range(0));
+    for (auto _ : state) {
+        std::vector<std::vector<qint64>> wide(kWideColumns);
+        std::vector<std::vector<double>> floats(kWideColumns);
+        std::vector<std::vector<qint32>> ints(kWideColumns);
+        std::vector<std::vector<quint32>> lengths(kWideColumns);
+        std::vector<std::vector<char>> heaps(kWideColumns);
+        for (int c = 0; c < kWideColumns; ++c) {
+            switch (wideType(c)) {
+            case FieldType::Integer:
+                ints[c].reserve(rows);
+                break;
+            case FieldType::Float:
+                floats[c].reserve(rows);
+                break;
+            case FieldType::DateTime:
+                wide[c].reserve(rows);
+                break;
+            default:
+                lengths[c].reserve(rows);
+                heaps[c].reserve(std::size_t(rows) * 24);
+            }
+        }
+        for (int r = 0; r < rows; ++r) {
+            const std::vector<Value> &row = source[r % kDistinctRows];
+            for (int c = 0; c < kWideColumns; ++c) {
+                const Value &v = row[c];
+                switch (wideType(c)) {
+                case FieldType::Integer:
+                    ints[c].push_back(qint32(v.toInt()));
+                    break;
+                case FieldType::Float:
+                    floats[c].push_back(v.toDouble());
+                    break;
+                case FieldType::DateTime:
+                    wide[c].push_back(v.toDateTimeMs());
+                    break;
+                default: {
+                    const QByteArray b = v.toString().toUtf8();
+                    heaps[c].insert(heaps[c].end(), b.constData(), b.constData() + b.size());
+                    lengths[c].push_back(quint32(b.size()));
+                }
+                }
+            }
+        }
+        benchmark::DoNotOptimize(heaps.data());
+    }
+    setRate(state);
+}
+
+BENCHMARK(BM_OpenFromPacket)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenFromPacketFloor)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenThroughDriverFill)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenThroughDriverFillFloor)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

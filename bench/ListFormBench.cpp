@@ -1,7 +1,7 @@
-// Opening the generic list of a module of 100,000 rows x 30 columns against the SQL
-// double, from the menu's page opening (ShowFormInTab) to the first paint of its grid,
-// beside loading the same rows alone (the list's select into a DBPkg).
-// Target: the opening within 3x of the load.
+// Opening the generic list of a module of 100,000 and 1,000,000 rows x 30 columns against
+// the SQL double, from the menu's page opening (ShowFormInTab) to the first paint of its
+// grid, beside loading the same rows alone (the list's select into a DBPkg).
+// Targets: the opening within 3x of the load; at 1,000,000 rows within 2 s of CPU.
 #include "controls/GridView.h"
 #include "dictionary/DDPackage.h"
 #include "dictionary/DictionaryForms.h"
@@ -26,7 +26,6 @@ using platform::Value;
 
 namespace {
 
-constexpr int kRows = 100000;
 constexpr int kColumns = 30;
 const QString kModule = QStringLiteral("T_L_BIG");
 const QString kSelect = QStringLiteral("select * from T_L_BIG where 1=1  order by C01");
@@ -65,7 +64,8 @@ QString name(int column)
 // The shared objects on a double that knows the module, its 30 visible columns and its rows.
 struct Fixture
 {
-    Fixture()
+    explicit Fixture(int rowCount)
+        : rows(rowCount)
     {
         InitGlobalObjects();
         DictionaryFixture::setDictionaryNames(AppInfo);
@@ -93,29 +93,35 @@ struct Fixture
         }
         sql.on(DictionaryFixture::ColumnsSQL(kModule)).rows(colFields, cols);
         sql.on(DictionaryFixture::StyleSQL(kModule)).rows(styleFields, styles);
-        QList<QList<Value>> rows;
-        rows.reserve(kRows);
-        for (int r = 0; r < kRows; ++r) {
+        QList<QList<Value>> data;
+        data.reserve(rows);
+        for (int r = 0; r < rows; ++r) {
             QList<Value> row;
             row.reserve(kColumns);
             for (int c = 0; c < kColumns; ++c)
                 row.append(valueOf(r, c));
-            rows.append(row);
+            data.append(row);
         }
-        sql.on(kSelect).rows(rowFields, rows);
+        sql.on(kSelect).rows(rowFields, data);
         SqlDouble::connect(SQLConn);
         LoadDDMod();
         RegisterDictionaryForms();
     }
 
+    int rows;
     TempProgramDir home;
     SqlDouble sql;
 };
 
-Fixture &fixture()
+// One size at a time: the rows of the other size are let go first.
+Fixture &fixture(int rows)
 {
-    static Fixture f;
-    return f;
+    static std::unique_ptr<Fixture> f;
+    if (!f || f->rows != rows) {
+        f.reset();
+        f = std::make_unique<Fixture>(rows);
+    }
+    return *f;
 }
 
 // Notes the first paint of a widget.
@@ -133,7 +139,7 @@ public:
 
 void BM_LoadRowsAlone(benchmark::State &state)
 {
-    fixture();
+    fixture(int(state.range(0)));
     for (auto _ : state) {
         DBPkg pkg;
         pkg.SetConn(SQLConn);
@@ -143,11 +149,12 @@ void BM_LoadRowsAlone(benchmark::State &state)
         benchmark::DoNotOptimize(pkg.qry->recordCount());
     }
 }
-BENCHMARK(BM_LoadRowsAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadRowsAlone)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_OpenListToFirstPaint(benchmark::State &state)
 {
-    fixture();
+    const int rows = int(state.range(0));
+    fixture(rows);
     QWidget host;
     host.resize(1200, 700);
     auto *pages = new QTabWidget(&host);
@@ -166,14 +173,14 @@ void BM_OpenListToFirstPaint(benchmark::State &state)
         while (!paint.seen)
             QApplication::processEvents();
         state.PauseTiming();
-        if (grid->dataSet()->recordCount() != kRows)
+        if (grid->dataSet()->recordCount() != rows)
             state.SkipWithError("the list does not hold every row");
         delete pages->currentWidget();
         QApplication::processEvents();
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_OpenListToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenListToFirstPaint)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

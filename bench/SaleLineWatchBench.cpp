@@ -3,8 +3,13 @@
 // in place and posted, so that the watch finds the edited field and the line rule fills
 // in the others. Per-action CPU time at 20, 200 and 2,000 lines, and the ratio of 2,000
 // to 20 lines measured side by side in one run. Target: the ratio within 1.5x.
+// After every change the sale's total is read as its label shows it: kept per change
+// (SaleTotal), beside the walk over every line after every signal (LinesTotal4) in the
+// same run.
 #include "platform/MemDataSet.h"
 #include "sales/LineEditWatch.h"
+#include "sales/SaleCheckout.h"
+#include "sales/SaleTotal.h"
 #include "sales/SaleLines.h"
 
 #include <QCoreApplication>
@@ -33,9 +38,17 @@ double threadCpuSeconds()
 class Sale
 {
 public:
-    explicit Sale(int lines)
+    explicit Sale(int lines, bool keptTotal = true)
         : m_watch(&m_lines, [this](int, const QString &field) { edited(field); })
+        , m_total(&m_lines)
     {
+        // The sale's total after every signal of its lines, as the window's label follows them.
+        auto sum = [this, keptTotal] { m_shown = keptTotal ? m_total.total4() : LinesTotal4(&m_lines); };
+        for (auto signal : {&MemDataSet::contentReset, &MemDataSet::stateChanged})
+            QObject::connect(&m_lines, signal, sum);
+        QObject::connect(&m_lines, &MemDataSet::rowInserted, sum);
+        QObject::connect(&m_lines, &MemDataSet::rowRemoved, sum);
+        QObject::connect(&m_lines, &MemDataSet::rowChanged, sum);
         m_lines.setFields({{QStringLiteral("ID"), FieldType::String, 38},
             {QStringLiteral("T_L_GOODS_ID"), FieldType::String, 38}, {QStringLiteral("SCRPRICE"), FieldType::Float},
             {QStringLiteral("DISCRATE"), FieldType::Float}, {QStringLiteral("PRICE"), FieldType::Float},
@@ -107,6 +120,8 @@ private:
 
     MemDataSet m_lines;
     LineEditWatch m_watch;
+    SaleTotal m_total;
+    qint64 m_shown = 0;
     std::mt19937 m_random {5};
     int m_next = 0;
     int m_base = 0;
@@ -146,6 +161,24 @@ void BM_SaleLineActionsFlatness(benchmark::State &state)
     state.counters["ratio_2000_to_20"] = largeSeconds / smallSeconds;
 }
 BENCHMARK(BM_SaleLineActionsFlatness)->Unit(benchmark::kMicrosecond);
+
+// The same with the total added up from every line after every signal: the peer.
+void BM_SaleLineActionsFlatnessWalkingTotal(benchmark::State &state)
+{
+    Sale small(20, false);
+    Sale large(2000, false);
+    double smallSeconds = 0;
+    double largeSeconds = 0;
+    for (auto _ : state) {
+        smallSeconds += small.batchSeconds();
+        largeSeconds += large.batchSeconds();
+    }
+    const double actions = double(state.iterations()) * Sale::actionsPerBatch();
+    state.counters["us_20_lines"] = smallSeconds * 1e6 / actions;
+    state.counters["us_2000_lines"] = largeSeconds * 1e6 / actions;
+    state.counters["ratio_2000_to_20"] = largeSeconds / smallSeconds;
+}
+BENCHMARK(BM_SaleLineActionsFlatnessWalkingTotal)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -1,6 +1,8 @@
 #include "platform/ColumnStore.h"
 #include "platform/ColumnSpare.h"
 
+#include <QStringEncoder>
+
 #include <cstring>
 #include <limits>
 
@@ -8,7 +10,7 @@ namespace platform {
 
 namespace {
 
-template <typename T> T readAt(const std::vector<char> &v, int rec)
+template <typename T> T readAt(const PodVector<char> &v, int rec)
 {
     T t;
     std::memcpy(&t, v.data() + size_t(rec) * sizeof(T), sizeof(T));
@@ -27,7 +29,7 @@ QString notValid(const Value &value, FieldType type)
     return QStringLiteral("'%1' is not a valid %2 value").arg(value.toString(), fieldTypeName(type));
 }
 
-template <typename T> void reserveAtLeast(std::vector<T> &v, size_t n)
+template <typename V> void reserveAtLeast(V &v, size_t n)
 {
     if (v.capacity() < n)
         v.reserve(n);
@@ -113,7 +115,7 @@ int ColumnStore::appendRecord(ValueState initial)
     for (Column &c : m_columns) {
         c.state.push_back(std::uint8_t(initial));
         if (c.width)
-            c.fixed.resize(c.fixed.size() + c.width, 0);
+            c.fixed.resize(c.fixed.size() + c.width);
         else {
             c.start.push_back(0);
             c.length.push_back(0);
@@ -221,7 +223,7 @@ void ColumnStore::putBytes(Column &c, int rec, const char *data, qsizetype size)
 {
     c.start[rec] = c.heap.size();
     c.length[rec] = quint32(size);
-    c.heap.insert(c.heap.end(), data, data + size);
+    c.heap.append(data, size_t(size));
 }
 
 bool ColumnStore::set(int rec, int col, const Value &value, QString *error)
@@ -249,10 +251,18 @@ bool ColumnStore::setFixed(Column &c, int rec, const Value &value, QString *erro
 {
     // Converted and checked first, stored only when it fits: a refused value leaves the
     // field as it was.
-    bool ok = true;
     char bytes[8] = {};
-    auto put = [&bytes](auto v) { std::memcpy(bytes, &v, sizeof v); };
-    switch (c.type) {
+    if (!fixedBytes(c.type, value, bytes))
+        return failColumn(error, notValid(value, c.type));
+    std::memcpy(c.fixed.data() + size_t(rec) * c.width, bytes, c.width);
+    return true;
+}
+
+bool ColumnStore::fixedBytes(FieldType type, const Value &value, char *bytes)
+{
+    bool ok = true;
+    auto put = [bytes](auto v) { std::memcpy(bytes, &v, sizeof v); };
+    switch (type) {
     case FieldType::Boolean:
         put(std::int8_t(value.toBool(&ok) ? 1 : 0));
         break;
@@ -263,13 +273,13 @@ bool ColumnStore::setFixed(Column &c, int rec, const Value &value, QString *erro
         const qint64 v = value.toInt(&ok);
         if (!ok)
             break;
-        if (c.type == FieldType::SmallInt) {
+        if (type == FieldType::SmallInt) {
             ok = v >= std::numeric_limits<qint16>::min() && v <= std::numeric_limits<qint16>::max();
             put(qint16(v));
-        } else if (c.type == FieldType::Word) {
+        } else if (type == FieldType::Word) {
             ok = v >= 0 && v <= std::numeric_limits<quint16>::max();
             put(quint16(v));
-        } else if (c.type == FieldType::Integer) {
+        } else if (type == FieldType::Integer) {
             ok = v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max();
             put(qint32(v));
         } else {
@@ -298,10 +308,72 @@ bool ColumnStore::setFixed(Column &c, int rec, const Value &value, QString *erro
         put(value.toDateTimeMs(&ok));
         break;
     }
-    if (!ok)
-        return failColumn(error, notValid(value, c.type));
-    std::memcpy(c.fixed.data() + size_t(rec) * c.width, bytes, c.width);
-    return true;
+    return ok;
+}
+
+void ColumnStore::appendText(Column &c, const Value &value)
+{
+    c.start.push_back(c.heap.size());
+    if (const QString *text = value.textIf(); text && c.type != FieldType::Blob) {
+        // Encoded straight onto the heap: no UTF-8 copy of the text is made first.
+        QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+        char *out = c.heap.extend(size_t(utf8.requiredSpace(text->size())));
+        const qsizetype size = utf8.appendToBuffer(out, *text) - out;
+        c.heap.commit(size_t(size));
+        c.length.push_back(quint32(size));
+        return;
+    }
+    const QByteArray b
+        = c.type == FieldType::Blob || value.kind() == Value::Kind::Bytes ? value.toBytes() : value.toString().toUtf8();
+    c.heap.append(b.constData(), size_t(b.size()));
+    c.length.push_back(quint32(b.size()));
+}
+
+bool ColumnStore::appendValues(const Value *values, int n, int *failedCol, QString *error)
+{
+    const int cols = fieldCount();
+    int col = 0;
+    bool ok = true;
+    for (; col < std::min(n, cols); ++col) {
+        Column &c = m_columns[col];
+        const Value &v = values[col];
+        if (!v.hasValue()) {
+            c.state.push_back(std::uint8_t(v.isNull() ? ValueState::Null : ValueState::Unassigned));
+            if (c.width) {
+                c.fixed.resize(c.fixed.size() + c.width);
+            } else {
+                c.start.push_back(0);
+                c.length.push_back(0);
+            }
+            continue;
+        }
+        if (!c.width) {
+            appendText(c, v);
+        } else {
+            char bytes[8] = {};
+            if (!fixedBytes(c.type, v, bytes)) {
+                ok = false;
+                *failedCol = col;
+                if (error)
+                    *error = notValid(v, c.type);
+                break;
+            }
+            c.fixed.append(bytes, size_t(c.width));
+        }
+        c.state.push_back(std::uint8_t(ValueState::Present));
+    }
+    for (; col < cols; ++col) {
+        Column &c = m_columns[col];
+        c.state.push_back(std::uint8_t(ValueState::Null));
+        if (c.width) {
+            c.fixed.resize(c.fixed.size() + c.width);
+        } else {
+            c.start.push_back(0);
+            c.length.push_back(0);
+        }
+    }
+    ++m_records;
+    return ok;
 }
 
 void ColumnStore::setState(int rec, int col, ValueState st)
@@ -335,12 +407,12 @@ void ColumnStore::compact(const std::vector<int> &keep)
             dst.state.push_back(src.state[rec]);
             if (src.width) {
                 const char *p = src.fixed.data() + size_t(rec) * src.width;
-                dst.fixed.insert(dst.fixed.end(), p, p + src.width);
+                dst.fixed.append(p, size_t(src.width));
             } else {
                 dst.start.push_back(dst.heap.size());
                 dst.length.push_back(src.length[rec]);
                 const char *p = src.heap.data() + src.start[rec];
-                dst.heap.insert(dst.heap.end(), p, p + src.length[rec]);
+                dst.heap.append(p, src.length[rec]);
             }
         }
     }

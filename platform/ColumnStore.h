@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FieldValue.h"
+#include "platform/PodVector.h"
 
 #include <QList>
 #include <QString>
@@ -47,11 +48,11 @@ public:
     {
         FieldType type = FieldType::String;
         int width = 0; // bytes per fixed-width value; 0 for texts and blobs
-        std::vector<std::uint8_t> state;
-        std::vector<char> fixed;
-        std::vector<quint64> start;
-        std::vector<quint32> length;
-        std::vector<char> heap;
+        PodVector<std::uint8_t> state;
+        PodVector<char> fixed;
+        PodVector<quint64> start;
+        PodVector<quint32> length;
+        PodVector<char> heap;
     };
 
     static int fixedWidth(FieldType type);
@@ -70,6 +71,10 @@ public:
     int findField(const QString &name) const; // letter case ignored; -1 when absent
 
     int appendRecord(ValueState initial = ValueState::Null);
+    // Appends a record of these values, each converted to its column's type in one pass
+    // (fields past n are null). A value that does not convert leaves its field and the
+    // ones after it null and answers false, its column in *failedCol and the text in *error.
+    bool appendValues(const Value *values, int n, int *failedCol, QString *error);
     // Drops the last record (an edit or insert given up); its text bytes stay until compact().
     void removeLastRecord();
     int copyRecord(int source);
@@ -93,6 +98,9 @@ public:
 
 private:
     void putBytes(Column &c, int rec, const char *data, qsizetype size);
+    static void appendText(Column &c, const Value &value);
+    // The value in the column's fixed-width form; false when it does not convert or fit.
+    static bool fixedBytes(FieldType type, const Value &value, char *bytes);
     bool setFixed(Column &c, int rec, const Value &value, QString *error);
 
     QList<FieldDef> m_fields;

@@ -50,17 +50,25 @@ public:
     // source can hold them, room for n + spare values is taken at once: the vector is
     // never moved while it fills, nor when the data set makes room for its edits after
     // the load (the spare), so that a load peaks at about the size it ends with.
-    template <typename T> bool readVector(std::vector<T> *v, quint64 n, quint64 spare = 0)
+    template <typename V> bool readVector(V *v, quint64 n, quint64 spare = 0)
     {
+        using T = typename V::value_type;
         constexpr quint64 kChunk = (quint64(1) << 22) / sizeof(T);
         v->clear();
         if (n * sizeof(T) <= maxBytesLeft())
             v->reserve(size_t(n + spare));
         for (quint64 done = 0; done < n;) {
             const quint64 step = std::min(kChunk, n - done);
-            v->resize(size_t(done + step));
-            if (!read(v->data() + done, step * sizeof(T)))
-                return false;
+            if constexpr (requires { v->extend(1); }) {
+                // Read straight into the room at the end: no zero-filling pass first.
+                if (!read(v->extend(size_t(step)), step * sizeof(T)))
+                    return false;
+                v->commit(size_t(step));
+            } else {
+                v->resize(size_t(done + step));
+                if (!read(v->data() + done, step * sizeof(T)))
+                    return false;
+            }
             done += step;
         }
         return true;
@@ -301,6 +309,7 @@ bool MemDataSet::adoptStore(ColumnStore &store, std::vector<RowStatus> &statuses
 {
     setFields(store.fields());
     m_store = std::move(store);
+    m_order.reserve(WithSpareRecords(std::size_t(m_store.recordCount())));
     m_order.resize(m_store.recordCount());
     for (int i = 0; i < m_store.recordCount(); ++i)
         m_order[i] = i;

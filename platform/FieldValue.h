@@ -108,6 +108,8 @@ public:
     qint64 toDateTimeMs(bool *ok = nullptr) const;
     QByteArray toBytes() const;
     QVariant toVariant() const;
+    // The text held, without a copy; null unless the value is a text.
+    const QString *textIf() const { return std::get_if<QString>(&m_v); }
 
     bool operator==(const Value &other) const;
     bool operator!=(const Value &other) const { return !(*this == other); }

@@ -1,4 +1,5 @@
 #include "platform/MemDataSet.h"
+#include "platform/ColumnSpare.h"
 
 #include <algorithm>
 #include <cstring>
@@ -57,22 +58,23 @@ void MemDataSet::setFields(const QList<FieldDef> &fields)
 bool MemDataSet::appendLoaded(const std::vector<Value> &row, RowStatus status)
 {
     dropTotals(); // counted when the set opens
-    const int rec = m_store.appendRecord();
-    const int n = std::min(int(row.size()), fieldCount());
-    for (int col = 0; col < n; ++col) {
-        if (!m_store.set(rec, col, row[col], &m_error)) {
-            m_store.setState(rec, col, ValueState::Null);
-            m_error = fields()[col].name + QStringLiteral(": ") + m_error;
-            m_order.push_back(rec);
-            return false;
-        }
-    }
-    if (status != RowStatus::Unmodified || !m_recStatus.empty()) {
+    const int rec = m_store.recordCount();
+    int failedCol = -1;
+    const bool ok = m_store.appendValues(row.data(), int(row.size()), &failedCol, &m_error);
+    if (!ok)
+        m_error = fields()[failedCol].name + QStringLiteral(": ") + m_error;
+    else if (status != RowStatus::Unmodified || !m_recStatus.empty()) {
         m_recStatus.resize(m_store.recordCount(), RowStatus::Unmodified);
         m_recStatus[rec] = status;
     }
     m_order.push_back(rec);
-    return true;
+    return ok;
+}
+
+void MemDataSet::reserve(int rows)
+{
+    m_store.reserve(rows);
+    m_order.reserve(WithSpareRecords(std::size_t(std::max(rows, 0))));
 }
 
 void MemDataSet::copyFrom(const MemDataSet &other)
@@ -214,6 +216,10 @@ void MemDataSet::open()
     if (isActive())
         return;
     m_store.reserveSpare();
+    // The row order gets the same spare room as the columns: an insert into an exactly
+    // sized order would copy it, every row of it, onto fresh pages.
+    if (m_order.capacity() < WithSpareRecords(m_order.size()))
+        m_order.reserve(WithSpareRecords(m_order.size()));
     rebuildView();
     countTotals();
     setState(DataSetState::Browse);

@@ -100,7 +100,7 @@ public:
     Field field(int index) { return Field(this, index >= 0 && index < fieldCount() ? index : -1); }
     // Appends a loaded row (not a change) while the set is being filled; values convert to the field types.
     bool appendLoaded(const std::vector<Value> &row, RowStatus status = RowStatus::Unmodified);
-    void reserve(int rows) { m_store.reserve(rows); }
+    void reserve(int rows);
     void copyFrom(const MemDataSet &other); // fields, rows and statuses; the change log is not copied
     // Moves the fields and rows of another set into this one (the other is left empty) and
     // opens it with an empty log. The filter text, Filtered flag and sort order stay as set,

@@ -300,6 +300,10 @@ bool MssqlDriver::select(const QString &sql, MemDataSet *into, QString *error)
         typeIds.append(f.typeID());
     }
     into->setFields(fields);
+    // A forward-only ODBC result rarely knows its size; when it does, the columns take it at
+    // once. Otherwise they grow by remapping their pages, which moves no value.
+    if (q.size() > 0)
+        into->reserve(q.size());
     std::vector<Value> row(fields.size());
     while (q.isSelect() && q.next()) {
         for (int i = 0; i < int(fields.size()); ++i)

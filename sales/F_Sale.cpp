@@ -1,4 +1,5 @@
 #include "sales/F_Sale.h"
+#include "sales/SaleTotal.h"
 
 #include "controls/DisplayFormat.h"
 #include "controls/GridView.h"
@@ -82,6 +83,8 @@ TfrmF_Sale::TfrmF_Sale(QWidget *parent)
     Params->Insert(BagKey::ModalType, QStringLiteral("SPXF"));
     m_watch = new LineEditWatch(
         pDataD->qry, [this](int, const QString &field) { LineEdited(field); }, this);
+    // Connected before CallSum below, so the total it shows has taken the change in.
+    m_total = new SaleTotal(pDataD->qry, this);
     for (auto signal : {&MemDataSet::contentReset, &MemDataSet::stateChanged})
         connect(pDataD->qry, signal, this, &TfrmF_Sale::CallSum);
     connect(pDataD->qry, &MemDataSet::rowInserted, this, &TfrmF_Sale::CallSum);
@@ -379,7 +382,7 @@ void TfrmF_Sale::PostLines()
 
 void TfrmF_Sale::CallSum()
 {
-    const qint64 total4 = LinesTotal4(pDataD ? pDataD->qry : nullptr);
+    const qint64 total4 = m_total ? m_total->total4() : 0;
     // The total to the fen as the checkout charges it (halves away from zero), so that the
     // label and the amount due agree: 2.815 shows ¥2.82 and is charged 2.82.
     COSTAMT = FenToYuan(YuanToFenHalfAway(Total4ToDouble(total4)));

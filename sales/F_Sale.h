@@ -25,6 +25,7 @@ class QToolBar;
 class QToolButton;
 class QWidget;
 class LineEditWatch;
+class SaleTotal;
 class ReportJobPrinter;
 class TParvelReportStyle;
 
@@ -227,5 +228,6 @@ private:
     bool m_keyShift = false; // the next letter or symbol key is shifted
     bool m_keyCaps = false;
     LineEditWatch *m_watch = nullptr;
+    SaleTotal *m_total = nullptr; // the lines' total, kept per change
     KeptBill m_kept; // the bill of a failed save, looked up at the next checkout
 };

@@ -75,6 +75,115 @@ TEST(DataPacket, EveryTypeRoundTripsWithNullAndUnassigned)
     EXPECT_EQ(back.valueAt(0, back.findField("F_Memo")).kind(), Value::Kind::Text);
 }
 
+namespace {
+
+// The value of a row and field: every type, nulls scattered over the rows, a long text
+// now and then, so that columns and text heaps of a large set outgrow their first blocks.
+Value loadedValue(int row, int col)
+{
+    if ((row * 7 + col) % 11 == 0)
+        return Value::null();
+    const QString n = QString::number(row);
+    switch (kTypes[col].type) {
+    case FieldType::String:
+        return QStringLiteral("code ") + n;
+    case FieldType::WideString:
+        return QStringLiteral("会员") + n;
+    case FieldType::SmallInt:
+        return (row % 65536) - 32768;
+    case FieldType::Integer:
+        return row * 13 - 100000;
+    case FieldType::LargeInt:
+        return qint64(row) * 1000000007LL - 9000000000000000000LL;
+    case FieldType::Word:
+        return row % 65536;
+    case FieldType::Float:
+        return row / 8.0;
+    case FieldType::Currency:
+        return row * 0.01;
+    case FieldType::Bcd:
+        return -row / 3.0;
+    case FieldType::Boolean:
+        return row % 2 == 0;
+    case FieldType::Date:
+        return QDate(2000, 1, 1).addDays(row % 20000);
+    case FieldType::Time:
+        return QTime::fromMSecsSinceStartOfDay(int(qint64(row) * 997 % 86400000));
+    case FieldType::DateTime:
+    case FieldType::TimeStamp:
+        return QDateTime(QDate(1999, 12, 31), QTime(8, 0)).addMSecs(qint64(row) * 1001);
+    case FieldType::Memo:
+        return row % 10000 == 1 ? QString(300000, QChar(0x4F1A)) + n : QStringLiteral("line\r\n") + n;
+    case FieldType::Blob:
+        return QByteArray("\x00\xff", 2) + n.toLatin1();
+    default:
+        return QStringLiteral("{0F3E2A5B-1C2D-4E5F-8A9B-%1}").arg(row, 12, 10, QLatin1Char('0'));
+    }
+}
+
+void expectLoadedRows(const MemDataSet &ds, int rows)
+{
+    ASSERT_EQ(ds.fieldCount(), int(std::size(kTypes)));
+    ASSERT_EQ(ds.recordCount(), rows);
+    for (int col = 0; col < ds.fieldCount(); ++col)
+        ASSERT_EQ(ds.fields()[col].type, kTypes[col].type) << col;
+    for (int row = 0; row < rows; ++row) {
+        for (int col = 0; col < ds.fieldCount(); ++col) {
+            const Value want = loadedValue(row, col);
+            const Value got = ds.valueAt(row, col);
+            // Equal values of one kind: a null stays null, a blob stays bytes, a text stays text.
+            if (got != want || got.kind() != want.kind()) {
+                ADD_FAILURE() << "row " << row << ", field " << ds.fields()[col].name.toStdString() << ": "
+                              << got.toString().left(40).toStdString() << " instead of "
+                              << want.toString().left(40).toStdString();
+                return;
+            }
+        }
+    }
+}
+
+} // namespace
+
+// The rows a driver fills in, and the same rows through a data packet and its compressed
+// stream, read back value for value, whatever the size: none, one, a few, and enough that the
+// text heaps grow from a heap block into pages of their own and on by remapping them.
+TEST(DataPacket, LoadedRowsReadBackValueForValueAtEverySize)
+{
+    QList<platform::FieldDef> fields;
+    for (const TypeCase &c : kTypes)
+        fields.append({QStringLiteral("F_") + platform::fieldTypeName(c.type), c.type, 40});
+    for (const int rows : {0, 1, 5, 30000}) {
+        SCOPED_TRACE(rows);
+        MemDataSet filled;
+        filled.setFields(fields);
+        std::vector<Value> row(fields.size());
+        for (int r = 0; r < rows; ++r) {
+            for (int col = 0; col < int(fields.size()); ++col)
+                row[col] = loadedValue(r, col);
+            ASSERT_TRUE(filled.appendLoaded(row)) << filled.errorString().toStdString();
+        }
+        filled.open();
+        expectLoadedRows(filled, rows);
+
+        const QByteArray packet = filled.dataPacket();
+        MemDataSet fromPacket;
+        ASSERT_TRUE(fromPacket.loadPacket(packet)) << fromPacket.errorString().toStdString();
+        expectLoadedRows(fromPacket, rows);
+
+        uLongf size = compressBound(uLong(packet.size()));
+        QByteArray packed(qsizetype(size), Qt::Uninitialized);
+        ASSERT_EQ(compress2(reinterpret_cast<Bytef *>(packed.data()), &size,
+                      reinterpret_cast<const Bytef *>(packet.constData()), uLong(packet.size()), 6),
+            Z_OK);
+        packed.resize(qsizetype(size));
+        MemDataSet fromStream;
+        ASSERT_TRUE(fromStream.loadCompressedPacket(packed)) << fromStream.errorString().toStdString();
+        expectLoadedRows(fromStream, rows);
+        // The packet of a loaded set is the packet it was loaded from, byte for byte.
+        EXPECT_EQ(fromPacket.dataPacket(), packet);
+    }
+}
+
 TEST(DataPacket, DeltaPacketCarriesTheChangeLog)
 {
     MemDataSet ds;

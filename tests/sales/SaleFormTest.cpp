@@ -3,9 +3,12 @@
 #include "controls/LineEdit.h"
 #include "foundation/AppVar.h"
 #include "foundation/FormOpen.h"
+#include "foundation/MoneyRound.h"
 #include "members/CardInputRules.h"
 #include "payments/CheckoutTails.h"
 #include "sales/F_Sale.h"
+#include "sales/SaleCheckout.h"
+#include "sales/SaleRoom.h"
 #include "sales/SalesForms.h"
 #include "tests/support/SaleFixture.h"
 #include "tests/support/DirectSession.h"
@@ -19,6 +22,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -230,6 +235,68 @@ TEST_F(SaleFormTest, CellEditsRecomputeTheLine)
     const int goods = sale->grdData->findColumn(QStringLiteral("T_L_GOODS_ID"));
     ASSERT_GE(goods, 0);
     EXPECT_TRUE(sale->grdData->column(goods).readOnly);
+}
+
+// The total the sale keeps as lines change is, after every step of a long random run of
+// scans, edits, cancelled edits, deletes, re-pricing and a room bill load, the total of a
+// fresh walk over the lines, and the label shows it.
+TEST_F(SaleFormTest, KeptTotalMatchesAFreshWalkAfterEveryStep)
+{
+    session.sql.on(RoomBillHeaderSQL(QStringLiteral("L1")))
+        .rows({{"REMARK", FieldType::WideString}, {"T_L_YEWUYUAN_ID", FieldType::String},
+                  {"T_L_YEWUYUAN_NAME", FieldType::WideString}, {"T_L_CLIENT_ID", FieldType::String}},
+            {{"", "", "", "-1"}});
+    QList<QList<platform::Value>> served;
+    for (int i = 0; i < 30; ++i)
+        served.append({i % 2 ? "G1" : "G3", 1 + i % 4, 12.0, 1.0, 12.35 + i, (12.35 + i) * (1 + i % 4)});
+    session.sql.on(RoomBillLinesSQL(QStringLiteral("L1")))
+        .rows({{"T_L_GOODS_ID", FieldType::String}, {"QTY", FieldType::Float}, {"SCRPRICE", FieldType::Float},
+                  {"DISCRATE", FieldType::Float}, {"PRICE", FieldType::Float}, {"AMT", FieldType::Float}},
+            served);
+    AccOpt->Insert(QStringLiteral("MUTIGOODS"), 1);
+    open();
+    controls::GridModel *model = sale->grdData->model();
+    std::mt19937 random(73);
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    auto expectFreshTotal = [&](int step, const char *what) {
+        const double fresh = FenToYuan(YuanToFenHalfAway(Total4ToDouble(LinesTotal4(lines()))));
+        ASSERT_EQ(sale->COSTAMT, fresh) << "step " << step << ": " << what;
+    };
+    for (int step = 0; step < 300; ++step) {
+        const int action = lines()->recordCount() == 0 ? 0 : pick(6);
+        const int row = lines()->recordCount() ? pick(lines()->recordCount()) : 0;
+        const char *what = "";
+        if (step == 150) {
+            what = "room bill";
+            Params->Insert(QStringLiteral("LINKID"), QStringLiteral("L1"));
+            sale->LoadRoomData();
+            Params->Insert(QStringLiteral("LINKID"), QString());
+        } else if (action == 0) {
+            what = "scan";
+            scan(QStringLiteral("G%1").arg(1 + pick(3)));
+        } else if (action == 1 || action == 2) {
+            what = action == 1 ? "quantity" : "price";
+            const int column = sale->grdData->findColumn(action == 1 ? QStringLiteral("QTY") : QStringLiteral("PRICE"));
+            ASSERT_GE(column, 0);
+            model->setData(model->index(row, column), action == 1 ? 1 + pick(9) : 0.05 * (100 + pick(900)));
+        } else if (action == 3) {
+            what = "cancelled edit";
+            lines()->setRecNo(row);
+            lines()->edit();
+            lines()->setValue(QStringLiteral("AMT"), 999.99);
+            expectFreshTotal(step, "inside the edit");
+            lines()->cancel();
+        } else if (action == 4) {
+            what = "delete";
+            lines()->setRecNo(row);
+            sale->DelGoods();
+        } else {
+            what = "re-price";
+            sale->btnSanKe->click();
+        }
+        expectFreshTotal(step, what);
+    }
+    EXPECT_GT(lines()->recordCount(), 20);
 }
 
 // The line grid is built from the dictionary, whose FLOAT columns are plain text columns:

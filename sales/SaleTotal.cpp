@@ -1,0 +1,78 @@
+#include "sales/SaleTotal.h"
+
+#include "platform/MemDataSet.h"
+
+#include <cmath>
+
+using platform::MemDataSet;
+
+SaleTotal::SaleTotal(MemDataSet *lines, QObject *parent)
+    : QObject(parent)
+    , m_lines(lines)
+{
+    if (!lines)
+        return;
+    connect(lines, &MemDataSet::contentReset, this, &SaleTotal::recount);
+    connect(lines, &MemDataSet::rowInserted, this, &SaleTotal::rowInserted);
+    connect(lines, &MemDataSet::rowRemoved, this, &SaleTotal::rowRemoved);
+    connect(lines, &MemDataSet::rowChanged, this, &SaleTotal::rowChanged);
+    recount();
+}
+
+qint64 SaleTotal::total4()
+{
+    if (!m_lines || !m_lines->isActive())
+        return 0;
+    // A posted insert tells of the state change before the new row: until the row's own
+    // signal arrives the total is the one before it. Any row signal that finds the count
+    // off (rows that came in unannounced) counts the lines again.
+    return m_total;
+}
+
+qint64 SaleTotal::amountOf(int row) const
+{
+    if (m_amt < 0)
+        return 0;
+    const double value = m_lines->valueAt(row, m_amt).toDouble();
+    return std::isfinite(value) ? qint64(std::llround(value * 10000.0)) : 0;
+}
+
+void SaleTotal::recount()
+{
+    m_total = 0;
+    m_amounts.clear();
+    if (!m_lines || !m_lines->isActive())
+        return;
+    m_amt = m_lines->findField(QStringLiteral("AMT"));
+    m_amounts.reserve(std::size_t(m_lines->recordCount()));
+    for (int row = 0; row < m_lines->recordCount(); ++row) {
+        m_amounts.push_back(amountOf(row));
+        m_total += m_amounts.back();
+    }
+}
+
+void SaleTotal::rowInserted(int row)
+{
+    if (row < 0 || row > int(m_amounts.size()) || int(m_amounts.size()) + 1 != m_lines->recordCount())
+        return recount();
+    const qint64 amount = amountOf(row);
+    m_amounts.insert(m_amounts.begin() + row, amount);
+    m_total += amount;
+}
+
+void SaleTotal::rowRemoved(int row)
+{
+    if (row < 0 || row >= int(m_amounts.size()) || int(m_amounts.size()) - 1 != m_lines->recordCount())
+        return recount();
+    m_total -= m_amounts[row];
+    m_amounts.erase(m_amounts.begin() + row);
+}
+
+void SaleTotal::rowChanged(int row)
+{
+    if (row < 0 || row >= int(m_amounts.size()) || int(m_amounts.size()) != m_lines->recordCount())
+        return recount();
+    const qint64 amount = amountOf(row);
+    m_total += amount - m_amounts[row];
+    m_amounts[row] = amount;
+}
