@@ -293,8 +293,8 @@ TEST(BillPrintPdfTest, ReceiptReadsBack)
     ASSERT_TRUE(ok);
     // The capitals may wrap inside their cell.
     const QString joined = QString(text).remove(QRegularExpression("\\s"));
-    for (const QString &expected : {"收款小票", "泰斯马会员店", "张三", "123.45", "壹佰贰拾叁元肆角伍分", "洗车"})
-        EXPECT_TRUE(joined.contains(expected)) << expected.toStdString() << " in:\n" << text.toStdString();
+    for (const char *expected : {"收款小票", "泰斯马会员店", "张三", "123.45", "壹佰贰拾叁元肆角伍分", "洗车"})
+        EXPECT_TRUE(joined.contains(QString::fromUtf8(expected))) << expected << " in:\n" << text.toStdString();
     if (const QByteArray png = qgetenv("TESMAR_RECEIPT_PNG"); !png.isEmpty())
         runProgram("pdftoppm", {"-r", "96", "-png", "-singlefile", pdf, QString::fromLocal8Bit(png)}, &ok);
 }

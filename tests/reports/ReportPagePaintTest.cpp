@@ -42,7 +42,7 @@ struct Page
     void layOut() const { LayoutReportLines(lines, 10); }
 };
 
-QImage painted(const Page &page, const std::function<void(QPainter &)> &paint)
+QImage painted(const Page &, const std::function<void(QPainter &)> &paint)
 {
     QImage image(420, 200, QImage::Format_RGB32);
     image.fill(Qt::white);

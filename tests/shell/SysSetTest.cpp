@@ -134,8 +134,9 @@ TEST_F(SysSetTest, EveryKindOfOptionLoadsSavesAndReloads)
     form->btnOK->click();
     const QString sent = batch();
     for (const auto &row : rows) {
-        if (!row.statement.isEmpty())
+        if (!row.statement.isEmpty()) {
             EXPECT_TRUE(sent.contains(row.statement)) << row.control << "\n" << sent.toStdString();
+        }
     }
     EXPECT_TRUE(sent.contains("update T_F_ACCOPT set VALUE = '0' where NAME = 'SpecialShop'"));
     EXPECT_FALSE(sent.contains(QStringLiteral("API密钥")));
@@ -307,8 +308,9 @@ TEST_F(SysSetTest, SmsBalanceAsksTheGatewayWithTheTypedAccount)
         form->btnSMSAMT->click();
         EXPECT_EQ(boxes.last().text, row.message);
         ASSERT_EQ(peer.requestCount(), before + (row.asked ? 1 : 0));
-        if (row.asked)
+        if (row.asked) {
             EXPECT_EQ(peer.lastRequest().query, "uid=shop+1&pwd=" + MD5Upper(QStringLiteral("新pw")).toLatin1());
+        }
     }
     EXPECT_TRUE(form->isVisible()) << "the check saves nothing and keeps the dialog open";
 }
