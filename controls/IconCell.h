@@ -4,7 +4,14 @@
 #include <QIcon>
 #include <QStyledItemDelegate>
 
+#include <functional>
+
+class QPainter;
+
 namespace controls {
+
+// A 16 x 16 icon drawn by paint on a transparent pixmap, antialiased.
+QIcon PaintedIcon(const std::function<void(QPainter &)> &paint);
 
 // A red round button with a white cross: the mark of a grid's delete column.
 QIcon DeleteIcon();

@@ -18,6 +18,7 @@
 
 using controls::EditorKind;
 using controls::GridColumn;
+using controls::PaintedIcon;
 using platform::FieldType;
 using platform::Value;
 
@@ -41,40 +42,32 @@ void fillLogTypes(platform::MemDataSet *types)
 // it (sign-out), a blue pencil (a change).
 QIcon doorIcon(bool in)
 {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(0x70, 0x70, 0x70), 1.6));
-    painter.drawPolyline(QPolygonF({QPointF(9, 2), QPointF(14, 2), QPointF(14, 14), QPointF(9, 14)}));
-    const QColor colour = in ? QColor(0x2e, 0x9e, 0x44) : QColor(0xd0, 0x30, 0x30);
-    painter.setPen(QPen(colour, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    // In: the arrow points at the door; out: it leaves it.
-    const qreal from = in ? 1.5 : 11, to = in ? 11 : 1.5, head = in ? -3.5 : 3.5;
-    painter.drawLine(QPointF(from, 8), QPointF(to, 8));
-    painter.drawPolyline(QPolygonF({QPointF(to + head, 4.5), QPointF(to, 8), QPointF(to + head, 11.5)}));
-    painter.end();
-    return QIcon(pixmap);
+    return PaintedIcon([in](QPainter &painter) {
+        painter.setPen(QPen(QColor(0x70, 0x70, 0x70), 1.6));
+        painter.drawPolyline(QPolygonF({QPointF(9, 2), QPointF(14, 2), QPointF(14, 14), QPointF(9, 14)}));
+        const QColor colour = in ? QColor(0x2e, 0x9e, 0x44) : QColor(0xd0, 0x30, 0x30);
+        painter.setPen(QPen(colour, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        // In: the arrow points at the door; out: it leaves it.
+        const qreal from = in ? 1.5 : 11, to = in ? 11 : 1.5, head = in ? -3.5 : 3.5;
+        painter.drawLine(QPointF(from, 8), QPointF(to, 8));
+        painter.drawPolyline(QPolygonF({QPointF(to + head, 4.5), QPointF(to, 8), QPointF(to + head, 11.5)}));
+    });
 }
 
 QIcon pencilIcon()
 {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath pencil;
-    pencil.moveTo(2, 14);
-    pencil.lineTo(3, 10.5);
-    pencil.lineTo(11, 2.5);
-    pencil.lineTo(13.5, 5);
-    pencil.lineTo(5.5, 13);
-    pencil.closeSubpath();
-    painter.setPen(QPen(QColor(0x1f, 0x4f, 0x9f), 1));
-    painter.setBrush(QColor(0x3a, 0x7b, 0xd5));
-    painter.drawPath(pencil);
-    painter.end();
-    return QIcon(pixmap);
+    return PaintedIcon([](QPainter &painter) {
+        QPainterPath pencil;
+        pencil.moveTo(2, 14);
+        pencil.lineTo(3, 10.5);
+        pencil.lineTo(11, 2.5);
+        pencil.lineTo(13.5, 5);
+        pencil.lineTo(5.5, 13);
+        pencil.closeSubpath();
+        painter.setPen(QPen(QColor(0x1f, 0x4f, 0x9f), 1));
+        painter.setBrush(QColor(0x3a, 0x7b, 0xd5));
+        painter.drawPath(pencil);
+    });
 }
 
 GridColumn column(const char *field, const char *caption, int width)
