@@ -23,6 +23,7 @@
 #include <zlib.h>
 
 #include <malloc.h>
+#include <sys/resource.h>
 #include <time.h>
 
 #include <cstring>
@@ -277,9 +278,11 @@ void BM_PeakMemory(benchmark::State &state)
 {
     const Packets &p = packets(int(state.range(0)));
     for (auto _ : state) {
-        // Memory freed by the benchmarks before stays in the process and would be reused
-        // unseen: give it back first, so the peak counts every page this load touches.
+        // Memory freed by the benchmarks before stays in the process (the C heap, the
+        // columns' kept mappings) and would be reused unseen: give it back first, so the peak counts every page this
+        // load touches.
         malloc_trim(0);
+        platform::mappings::trim();
         QFile clear(QStringLiteral("/proc/self/clear_refs"));
         if (clear.open(QIODevice::WriteOnly))
             clear.write("5"); // resets the peak (VmHWM) to the current size
@@ -513,20 +516,43 @@ const QByteArray &widePacket(int rows)
     return packet;
 }
 
-void setRate(benchmark::State &state)
+// Page faults of this thread so far: the kernel handing out fresh (zeroed) pages.
+long minorFaults()
 {
-    state.SetItemsProcessed(state.iterations() * state.range(0) * kWideColumns);
+    rusage usage {};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
 }
+
+// Values per second, and the page faults per open: an open that reuses memory it held
+// before takes few; one that maps fresh pages takes one per page it writes.
+class OpenRate
+{
+public:
+    explicit OpenRate(benchmark::State &state)
+        : m_state(state)
+        , m_faults(minorFaults())
+    { }
+    ~OpenRate()
+    {
+        m_state.SetItemsProcessed(m_state.iterations() * m_state.range(0) * kWideColumns);
+        m_state.counters["faults_per_open"] = double(minorFaults() - m_faults) / double(m_state.iterations());
+    }
+
+private:
+    benchmark::State &m_state;
+    long m_faults;
+};
 
 void BM_OpenFromPacket(benchmark::State &state)
 {
     const QByteArray &packet = widePacket(int(state.range(0)));
+    const OpenRate rate(state);
     for (auto _ : state) {
         MemDataSet ds;
         ds.loadPacket(packet);
         benchmark::DoNotOptimize(ds.recordCount());
     }
-    setRate(state);
 }
 
 // The packet's column blocks copied into vectors reserved ahead, with the start of each text.
@@ -534,6 +560,7 @@ void BM_OpenFromPacketFloor(benchmark::State &state)
 {
     const QByteArray &packet = widePacket(int(state.range(0)));
     const std::size_t rows = std::size_t(state.range(0));
+    const OpenRate rate(state);
     for (auto _ : state) {
         const char *p = packet.constData() + 12;
         for (int c = 0; c < kWideColumns; ++c) {
@@ -575,18 +602,17 @@ void BM_OpenFromPacketFloor(benchmark::State &state)
         }
         benchmark::DoNotOptimize(blocks.data());
     }
-    setRate(state);
 }
 
 void BM_OpenThroughDriverFill(benchmark::State &state)
 {
     wideRows();
+    const OpenRate rate(state);
     for (auto _ : state) {
         MemDataSet ds;
         fillWide(ds, int(state.range(0)));
         benchmark::DoNotOptimize(ds.recordCount());
     }
-    setRate(state);
 }
 
 // The same values converted as the fill converts them, into vectors reserved for every row.
@@ -594,6 +620,7 @@ void BM_OpenThroughDriverFillFloor(benchmark::State &state)
 {
     const auto &source = wideRows();
     const int rows = int(state.range(0));
+    const OpenRate rate(state);
     for (auto _ : state) {
         std::vector<std::vector<qint64>> wide(kWideColumns);
         std::vector<std::vector<double>> floats(kWideColumns);
@@ -640,7 +667,6 @@ void BM_OpenThroughDriverFillFloor(benchmark::State &state)
         }
         benchmark::DoNotOptimize(heaps.data());
     }
-    setRate(state);
 }
 
 BENCHMARK(BM_OpenFromPacket)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);

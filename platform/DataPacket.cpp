@@ -137,16 +137,35 @@ void writeColumn(Writer &w, const ColumnStore::Column &c, const std::vector<int>
     }
 }
 
+// The first value mark above Unassigned, or -1. Eight marks a step: a mark is bad when a
+// bit above its lowest two is set, or both of those are (3).
+int firstBadMark(const std::uint8_t *marks, std::size_t n)
+{
+    static_assert(std::uint8_t(ValueState::Unassigned) == 2, "the marks 0, 1 and 2 are valid");
+    constexpr quint64 kHigh = 0xFCFCFCFCFCFCFCFCull;
+    constexpr quint64 kLow = 0x0101010101010101ull;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 w;
+        std::memcpy(&w, marks + i, 8);
+        if ((w & kHigh) | (w & (w >> 1) & kLow))
+            break;
+    }
+    for (; i < n; ++i) {
+        if (marks[i] > std::uint8_t(ValueState::Unassigned))
+            return marks[i];
+    }
+    return -1;
+}
+
 bool readColumn(Source &r, ColumnStore::Column &c, quint32 n, QString *error)
 {
     const quint64 spare = WithSpareRecords(n) - n;
     if (!r.readVector(&c.state, n, spare))
         return false;
-    for (const std::uint8_t st : c.state) {
-        if (st > std::uint8_t(ValueState::Unassigned)) {
-            *error = QStringLiteral("invalid value mark %1").arg(int(st));
-            return false;
-        }
+    if (const int bad = firstBadMark(c.state.data(), c.state.size()); bad >= 0) {
+        *error = QStringLiteral("invalid value mark %1").arg(bad);
+        return false;
     }
     if (c.width)
         return r.readVector(&c.fixed, quint64(n) * c.width, spare * c.width);
@@ -154,12 +173,14 @@ bool readColumn(Source &r, ColumnStore::Column &c, quint32 n, QString *error)
     if (!r.readVector(&c.length, n, spare) || !r.get(&total))
         return false;
     c.start.reserve(n + spare);
-    c.start.resize(n);
+    quint64 *start = c.start.extend(n);
+    const quint32 *length = c.length.data();
     quint64 at = 0;
     for (quint32 i = 0; i < n; ++i) {
-        c.start[i] = at;
-        at += c.length[i];
+        start[i] = at;
+        at += length[i];
     }
+    c.start.commit(n);
     if (at != total) {
         *error = QStringLiteral("text lengths do not add up");
         return false;

@@ -57,7 +57,7 @@ void MemDataSet::setFields(const QList<FieldDef> &fields)
 
 bool MemDataSet::appendLoaded(const std::vector<Value> &row, RowStatus status)
 {
-    dropTotals(); // counted when the set opens
+    dropTotals(); // they hold from the next opening
     const int rec = m_store.recordCount();
     int failedCol = -1;
     const bool ok = m_store.appendValues(row.data(), int(row.size()), &failedCol, &m_error);
@@ -221,7 +221,7 @@ void MemDataSet::open()
     if (m_order.capacity() < WithSpareRecords(m_order.size()))
         m_order.reserve(WithSpareRecords(m_order.size()));
     rebuildView();
-    countTotals();
+    holdTotals();
     setState(DataSetState::Browse);
     resetContent();
 }
@@ -246,36 +246,39 @@ void MemDataSet::clear()
         open();
 }
 
-void MemDataSet::countTotals()
+void MemDataSet::holdTotals()
 {
-    // One pass per number column while the set opens, so that a grid's footer over a
-    // large set shows its sums without walking the rows on its first paint.
     m_totals.assign(std::size_t(fieldCount()), Total());
+}
+
+void MemDataSet::countTotal(int col) const
+{
+    // One pass over the column on the first ask after the set opened: a grid's footer over
+    // a large set shows its sums without reading the values through the model, and an
+    // open set nobody sums pays nothing.
+    const ColumnStore::Column &c = m_store.column(col);
     const std::vector<int> &recs = rows();
     const auto present = std::uint8_t(ValueState::Present);
-    for (int col = 0; col < fieldCount(); ++col) {
-        const ColumnStore::Column &c = m_store.column(col);
-        if (!isFloatType(c.type))
-            continue;
-        const std::uint8_t *state = c.state.data();
-        const char *fixed = c.fixed.data();
-        qint64 sum = 0;
-        qint64 values = 0;
-        for (const int rec : recs) {
-            const bool here = state[rec] == present;
-            double v;
-            std::memcpy(&v, fixed + std::size_t(rec) * sizeof(double), sizeof(double));
-            values += here;
-            sum += roundHalfAway(here ? v * TotalScale : 0.0);
-        }
-        m_totals[col] = Total {sum, values};
+    const std::uint8_t *state = c.state.data();
+    const char *fixed = c.fixed.data();
+    qint64 sum = 0;
+    qint64 values = 0;
+    for (const int rec : recs) {
+        const bool here = state[rec] == present;
+        double v;
+        std::memcpy(&v, fixed + std::size_t(rec) * sizeof(double), sizeof(double));
+        values += here;
+        sum += roundHalfAway(here ? v * TotalScale : 0.0);
     }
+    m_totals[col] = Total {sum, values, true};
 }
 
 bool MemDataSet::openingTotal(int col, qint64 *tenThousandths, qint64 *values) const
 {
     if (col < 0 || col >= int(m_totals.size()) || !isFloatType(m_store.column(col).type))
         return false;
+    if (!m_totals[col].counted)
+        countTotal(col);
     *tenThousandths = m_totals[col].sum;
     *values = m_totals[col].values;
     return true;

@@ -194,10 +194,10 @@ public:
     QString errorString() const { return m_error; }
     const ColumnStore &store() const { return m_store; }
 
-    // The total of a number field (Float, Currency, Bcd) over the visible rows, counted once
-    // when the set opens: the present values in ten-thousandths, each rounded half away from
-    // zero, and how many there are. False for other fields and once a row was posted, added,
-    // removed or filtered since the set opened (a reader then counts the rows itself).
+    // The total of a number field (Float, Currency, Bcd) over the visible rows as they were
+    // when the set opened (counted once, on the first ask): the present values in ten-thousandths, each rounded half
+    // away from zero, and how many there are. False for other fields and once a row was posted, added, removed or
+    // filtered since the set opened (a reader then counts the rows itself).
     bool openingTotal(int col, qint64 *tenThousandths, qint64 *values) const;
 
 Q_SIGNALS:
@@ -244,7 +244,8 @@ private:
     bool adoptStore(ColumnStore &store, std::vector<RowStatus> &statuses);
     Value lookupValue(int lookup, const Value &key) const;
     void dropLookupIndexes();
-    void countTotals();
+    void holdTotals();
+    void countTotal(int col) const;
     void dropTotals() { m_totals.clear(); }
 
     ColumnStore m_store;
@@ -254,8 +255,11 @@ private:
     {
         qint64 sum = 0; // ten-thousandths
         qint64 values = 0;
+        bool counted = false;
     };
-    std::vector<Total> m_totals; // per stored field while they hold; empty once dropped
+    // Per stored field from the opening on, each counted on its first ask; empty once the
+    // rows changed.
+    mutable std::vector<Total> m_totals;
     std::vector<RowStatus> m_recStatus; // a loaded delta's statuses, by record; empty otherwise
     std::vector<LogEntry> m_log;
     std::unordered_map<int, int> m_logIndex; // record -> entry in m_log

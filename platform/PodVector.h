@@ -12,11 +12,32 @@
 
 namespace platform {
 
+// Pages let go by the columns of data sets, kept for the next ones. A list closed and
+// opened again, or a set loaded in place of another, would otherwise ask the kernel for
+// every page afresh, and a fresh page costs a fault and a zeroing pass on its first write,
+// more than the values written into it. At most kKeptBytes are kept (as much as the C heap
+// itself keeps before it gives memory back), the oldest given back first.
+namespace mappings {
+constexpr std::size_t kKeptBytes = std::size_t(64) << 20;
+constexpr int kKeptMappings = 64;
+// A mapping of at least `bytes` (a multiple of the page size), a kept one when there is
+// one; its contents are whatever was last written to it. Its length in *length; null when
+// none could be made.
+void *take(std::size_t bytes, std::size_t *length);
+// Keeps the mapping for reuse, or gives it back when it does not fit under the cap.
+void give(void *p, std::size_t length);
+// Gives every kept mapping back to the kernel.
+void trim();
+// The bytes kept now.
+std::size_t keptBytes();
+} // namespace mappings
+
 // A growable array of plain values whose growth never copies them once it is large:
 // from a megabyte on, the block is a mapping of its own and grows by remapping its pages
 // (mremap), so a column filled row by row, or given spare room after a load, keeps its
 // bytes where they are. Pages of the room not yet used cost nothing until written.
-// Below that size it is an ordinary heap block.
+// Below that size it is an ordinary heap block. A mapping let go is kept for the next
+// large vector (see mappings above), so values left in reserved room are unspecified.
 template <typename T> class PodVector
 {
     static_assert(std::is_trivially_copyable_v<T>, "PodVector holds plain values only");
@@ -33,8 +54,7 @@ public:
         , m_mapped(other.m_mapped)
     {
         other.m_data = nullptr;
-        other.m_size = other.m_capacity = 0;
-        other.m_mapped = false;
+        other.m_size = other.m_capacity = other.m_mapped = 0;
     }
     PodVector &operator=(const PodVector &other)
     {
@@ -135,7 +155,7 @@ private:
     void setCapacity(std::size_t n)
     {
         std::size_t bytes = n * sizeof(T);
-        if (bytes < kMappedBytes && !m_mapped) {
+        if (bytes < kMappedBytes && m_mapped == 0) {
             void *p = std::realloc(static_cast<void *>(m_data), bytes);
             if (!p)
                 throw std::bad_alloc();
@@ -146,36 +166,36 @@ private:
         bytes = (std::max(bytes, kMappedBytes) + pageSize() - 1) / pageSize() * pageSize();
         void *p = nullptr;
         if (m_mapped) {
-            p = mremap(m_data, m_capacity * sizeof(T), bytes, MREMAP_MAYMOVE);
+            p = mremap(m_data, m_mapped, bytes, MREMAP_MAYMOVE);
+            if (p == MAP_FAILED)
+                throw std::bad_alloc();
         } else {
-            p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (p != MAP_FAILED && m_size)
+            p = mappings::take(bytes, &bytes);
+            if (!p)
+                throw std::bad_alloc();
+            if (m_size)
                 std::memcpy(p, static_cast<const void *>(m_data), m_size * sizeof(T));
-            if (p != MAP_FAILED)
-                std::free(m_data);
+            std::free(m_data);
         }
-        if (p == MAP_FAILED)
-            throw std::bad_alloc();
         m_data = static_cast<T *>(p);
         m_capacity = bytes / sizeof(T);
-        m_mapped = true;
+        m_mapped = bytes;
     }
 
     void release()
     {
         if (m_mapped)
-            munmap(m_data, m_capacity * sizeof(T));
+            mappings::give(m_data, m_mapped);
         else
             std::free(m_data);
         m_data = nullptr;
-        m_size = m_capacity = 0;
-        m_mapped = false;
+        m_size = m_capacity = m_mapped = 0;
     }
 
     T *m_data = nullptr;
     std::size_t m_size = 0;
     std::size_t m_capacity = 0;
-    bool m_mapped = false;
+    std::size_t m_mapped = 0; // the length of the mapping; 0 for a heap block
 };
 
 } // namespace platform
