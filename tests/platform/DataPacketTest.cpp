@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <memory>
+
 using platform::FieldType;
 using platform::MemDataSet;
 using platform::RowStatus;
@@ -182,6 +184,39 @@ TEST(DataPacket, LoadedRowsReadBackValueForValueAtEverySize)
         // The packet of a loaded set is the packet it was loaded from, byte for byte.
         EXPECT_EQ(fromPacket.dataPacket(), packet);
     }
+}
+
+// Columns take pages other sets let go, with whatever those held: a set's packet is the
+// same byte for byte whether it was filled over fresh pages or over reused ones, null
+// values included, and a packet loaded over reused pages writes itself back unchanged.
+TEST(DataPacket, PacketsDoNotDependOnTheMemoryTheColumnsReuse)
+{
+    const QList<platform::FieldDef> fields
+        = {{"AT", FieldType::DateTime}, {"QTY", FieldType::Integer}, {"NAME", FieldType::WideString, 40}};
+    constexpr int kRows = 140000; // every column but the marks past its heap block
+    auto filled = [&](bool junk) {
+        auto ds = std::make_unique<MemDataSet>();
+        ds->setFields(fields);
+        const qint64 base = Value(QDateTime(QDate(2021, 3, 1), QTime(9, 0))).toDateTimeMs();
+        for (int r = 0; r < kRows; ++r) {
+            if (junk)
+                ds->appendLoaded({Value::fromDateTimeMs(base - r * 1000), -r - 1, QStringLiteral("旧%1").arg(r)});
+            else if (r % 3 == 0)
+                ds->appendLoaded({Value::null(), Value::null(), Value::null()});
+            else
+                ds->appendLoaded({Value::fromDateTimeMs(base + r * 1000), r, QStringLiteral("会员%1").arg(r)});
+        }
+        ds->open();
+        return ds;
+    };
+    platform::mappings::trim();
+    const QByteArray fresh = filled(false)->dataPacket();
+    filled(true).reset(); // its pages are kept, full of other values
+    EXPECT_EQ(filled(false)->dataPacket(), fresh);
+    filled(true).reset();
+    MemDataSet loaded;
+    ASSERT_TRUE(loaded.loadPacket(fresh));
+    EXPECT_EQ(loaded.dataPacket(), fresh);
 }
 
 TEST(DataPacket, DeltaPacketCarriesTheChangeLog)
