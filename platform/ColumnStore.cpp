@@ -29,6 +29,27 @@ QString notValid(const Value &value, FieldType type)
     return QStringLiteral("'%1' is not a valid %2 value").arg(value.toString(), fieldTypeName(type));
 }
 
+// One fixed-width value onto the end of its column, copied at its width as a constant:
+// a copy of a width only known at run time would be a library call per value.
+void appendFixed(PodVector<char> &fixed, int width, const char *bytes)
+{
+    char *out = fixed.extend(size_t(width));
+    switch (width) {
+    case 8:
+        std::memcpy(out, bytes, 8);
+        break;
+    case 4:
+        std::memcpy(out, bytes, 4);
+        break;
+    case 2:
+        std::memcpy(out, bytes, 2);
+        break;
+    default:
+        std::memcpy(out, bytes, 1);
+    }
+    fixed.commit(size_t(width));
+}
+
 template <typename V> void reserveAtLeast(V &v, size_t n)
 {
     if (v.capacity() < n)
@@ -340,7 +361,8 @@ bool ColumnStore::appendValues(const Value *values, int n, int *failedCol, QStri
         if (!v.hasValue()) {
             c.state.push_back(std::uint8_t(v.isNull() ? ValueState::Null : ValueState::Unassigned));
             if (c.width) {
-                c.fixed.resize(c.fixed.size() + c.width);
+                static constexpr char zeros[8] = {};
+                appendFixed(c.fixed, c.width, zeros);
             } else {
                 c.start.push_back(0);
                 c.length.push_back(0);
@@ -358,7 +380,7 @@ bool ColumnStore::appendValues(const Value *values, int n, int *failedCol, QStri
                     *error = notValid(v, c.type);
                 break;
             }
-            c.fixed.append(bytes, size_t(c.width));
+            appendFixed(c.fixed, c.width, bytes);
         }
         c.state.push_back(std::uint8_t(ValueState::Present));
     }

@@ -1,5 +1,7 @@
 #include "platform/PodVector.h"
 
+#include <atomic>
+#include <cerrno>
 #include <mutex>
 
 namespace platform::mappings {
@@ -10,6 +12,7 @@ struct Kept
 {
     void *p;
     std::size_t length;
+    std::size_t ready; // the first bytes, whose pages the kernel has supplied
 };
 
 // Oldest first. Plain data and a mutex with a constant constructor: nothing to build
@@ -17,21 +20,22 @@ struct Kept
 std::mutex g_lock;
 Kept g_kept[kKeptMappings];
 int g_count = 0;
-std::size_t g_bytes = 0;
+std::size_t g_bytes = 0; // the ready bytes of the kept mappings: what they hold in memory
 
 void drop(int i)
 {
-    g_bytes -= g_kept[i].length;
+    g_bytes -= g_kept[i].ready;
     std::memmove(static_cast<void *>(g_kept + i), g_kept + i + 1, sizeof(Kept) * std::size_t(g_count - i - 1));
     --g_count;
 }
 
 } // namespace
 
-void *take(std::size_t bytes, std::size_t *length)
+void *take(std::size_t bytes, std::size_t *length, std::size_t *ready)
 {
     void *p = MAP_FAILED;
     std::size_t have = 0;
+    std::size_t written = 0;
     {
         const std::lock_guard<std::mutex> lock(g_lock);
         // The smallest kept mapping that holds the bytes; else the largest one, grown to
@@ -49,6 +53,7 @@ void *take(std::size_t bytes, std::size_t *length)
         if (best >= 0) {
             p = g_kept[best].p;
             have = g_kept[best].length;
+            written = g_kept[best].ready;
             drop(best);
         }
     }
@@ -63,36 +68,50 @@ void *take(std::size_t bytes, std::size_t *length)
             } else {
                 p = resized;
                 have = bytes;
+                written = std::min(written, have);
             }
         }
     }
     if (p == MAP_FAILED) {
         p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         have = bytes;
+        written = 0;
     }
     if (p == MAP_FAILED)
         return nullptr;
     *length = have;
+    *ready = written;
     return p;
 }
 
-void give(void *p, std::size_t length)
+void give(void *p, std::size_t length, std::size_t ready)
 {
+    ready = std::min(ready, length);
     {
         const std::lock_guard<std::mutex> lock(g_lock);
-        if (length <= kKeptBytes) {
-            while (g_count > 0 && (g_count == kKeptMappings || g_bytes + length > kKeptBytes)) {
+        if (ready <= kKeptBytes) {
+            while (g_count > 0 && (g_count == kKeptMappings || g_bytes + ready > kKeptBytes)) {
                 void *oldest = g_kept[0].p;
                 const std::size_t oldestLength = g_kept[0].length;
                 drop(0);
                 munmap(oldest, oldestLength);
             }
-            g_kept[g_count++] = Kept {p, length};
-            g_bytes += length;
+            g_kept[g_count++] = Kept {p, length, ready};
+            g_bytes += ready;
             return;
         }
     }
     munmap(p, length);
+}
+
+void prepare(void *p, std::size_t length)
+{
+    // Kernels before 5.14 know no such advice: their pages then come one fault at a time.
+    static std::atomic<bool> unknown {false};
+    if (length == 0 || unknown.load(std::memory_order_relaxed))
+        return;
+    if (madvise(p, length, MADV_POPULATE_WRITE) != 0 && errno == EINVAL)
+        unknown.store(true, std::memory_order_relaxed);
 }
 
 void trim()

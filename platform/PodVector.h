@@ -16,19 +16,24 @@ namespace platform {
 // opened again, or a set loaded in place of another, would otherwise ask the kernel for
 // every page afresh, and a fresh page costs a fault and a zeroing pass on its first write,
 // more than the values written into it. At most kKeptBytes are kept (as much as the C heap
-// itself keeps before it gives memory back), the oldest given back first.
+// itself keeps before it gives memory back), the oldest given back first. Pages of a new
+// mapping are asked for a stretch at a time as a vector writes them (prepare).
 namespace mappings {
 constexpr std::size_t kKeptBytes = std::size_t(64) << 20;
 constexpr int kKeptMappings = 64;
 // A mapping of at least `bytes` (a multiple of the page size), a kept one when there is
-// one; its contents are whatever was last written to it. Its length in *length; null when
-// none could be made.
-void *take(std::size_t bytes, std::size_t *length);
-// Keeps the mapping for reuse, or gives it back when it does not fit under the cap.
-void give(void *p, std::size_t length);
+// one; its contents are whatever was last written to it. Its length in *length, and in
+// *ready how many of its first bytes have their pages already; null when none could be made.
+void *take(std::size_t bytes, std::size_t *length, std::size_t *ready);
+// Keeps the mapping (its first `ready` bytes written or prepared) for reuse, or gives it
+// back when it does not fit under the cap.
+void give(void *p, std::size_t length, std::size_t ready);
+// Has the kernel supply the pages of [p, p + length) in one call, as a vector is about to
+// write them: one call per stretch costs far less than a fault per page.
+void prepare(void *p, std::size_t length);
 // Gives every kept mapping back to the kernel.
 void trim();
-// The bytes kept now.
+// The bytes of the pages kept now.
 std::size_t keptBytes();
 } // namespace mappings
 
@@ -51,10 +56,11 @@ public:
         : m_data(other.m_data)
         , m_size(other.m_size)
         , m_capacity(other.m_capacity)
+        , m_ready(other.m_ready)
         , m_mapped(other.m_mapped)
     {
         other.m_data = nullptr;
-        other.m_size = other.m_capacity = other.m_mapped = 0;
+        other.m_size = other.m_capacity = other.m_ready = other.m_mapped = 0;
     }
     PodVector &operator=(const PodVector &other)
     {
@@ -69,6 +75,7 @@ public:
             std::swap(m_data, other.m_data);
             std::swap(m_size, other.m_size);
             std::swap(m_capacity, other.m_capacity);
+            std::swap(m_ready, other.m_ready);
             std::swap(m_mapped, other.m_mapped);
         }
         return *this;
@@ -96,24 +103,24 @@ public:
     }
     void push_back(const T &v)
     {
-        if (m_size == m_capacity)
-            grow(m_size + 1);
+        if (m_size == m_ready)
+            prepare(m_size + 1);
         m_data[m_size++] = v;
     }
     void pop_back() { --m_size; }
     // New values are zero bytes unless a value is given.
     void resize(std::size_t n)
     {
-        if (n > m_capacity)
-            grow(n);
+        if (n > m_ready)
+            prepare(n);
         if (n > m_size)
             std::memset(static_cast<void *>(m_data + m_size), 0, (n - m_size) * sizeof(T));
         m_size = n;
     }
     void resize(std::size_t n, const T &v)
     {
-        if (n > m_capacity)
-            grow(n);
+        if (n > m_ready)
+            prepare(n);
         if (n > m_size)
             std::fill(m_data + m_size, m_data + n, v);
         m_size = n;
@@ -121,8 +128,8 @@ public:
     // Room for n more values at the end, not yet counted in size(): write them, then commit().
     T *extend(std::size_t n)
     {
-        if (m_size + n > m_capacity)
-            grow(m_size + n);
+        if (m_size + n > m_ready)
+            prepare(m_size + n);
         return m_data + m_size;
     }
     void commit(std::size_t n) { m_size += n; }
@@ -136,6 +143,8 @@ public:
 
 private:
     static constexpr std::size_t kMappedBytes = std::size_t(1) << 20;
+    // How far ahead of the values being written a mapping's pages are made ready.
+    static constexpr std::size_t kReadyAhead = std::size_t(64) << 10;
 
     static std::size_t pageSize()
     {
@@ -152,6 +161,20 @@ private:
 
     void grow(std::size_t atLeast) { setCapacity(std::max({atLeast, m_capacity * 2, std::size_t(16)})); }
 
+    // Room for n values whose pages are ready to be written.
+    void prepare(std::size_t n)
+    {
+        if (n > m_capacity)
+            grow(n);
+        if (n <= m_ready)
+            return;
+        const std::size_t page = pageSize();
+        const std::size_t from = m_ready * sizeof(T) / page * page;
+        const std::size_t to = std::min(m_mapped, (n * sizeof(T) + kReadyAhead + page - 1) / page * page);
+        mappings::prepare(reinterpret_cast<char *>(m_data) + from, to - from);
+        m_ready = to / sizeof(T);
+    }
+
     void setCapacity(std::size_t n)
     {
         std::size_t bytes = n * sizeof(T);
@@ -160,7 +183,7 @@ private:
             if (!p)
                 throw std::bad_alloc();
             m_data = static_cast<T *>(p);
-            m_capacity = n;
+            m_capacity = m_ready = n;
             return;
         }
         bytes = (std::max(bytes, kMappedBytes) + pageSize() - 1) / pageSize() * pageSize();
@@ -170,12 +193,14 @@ private:
             if (p == MAP_FAILED)
                 throw std::bad_alloc();
         } else {
-            p = mappings::take(bytes, &bytes);
+            std::size_t ready = 0;
+            p = mappings::take(bytes, &bytes, &ready);
             if (!p)
                 throw std::bad_alloc();
             if (m_size)
                 std::memcpy(p, static_cast<const void *>(m_data), m_size * sizeof(T));
             std::free(m_data);
+            m_ready = std::max(m_size, ready / sizeof(T));
         }
         m_data = static_cast<T *>(p);
         m_capacity = bytes / sizeof(T);
@@ -185,16 +210,17 @@ private:
     void release()
     {
         if (m_mapped)
-            mappings::give(m_data, m_mapped);
+            mappings::give(m_data, m_mapped, m_ready * sizeof(T));
         else
             std::free(m_data);
         m_data = nullptr;
-        m_size = m_capacity = m_mapped = 0;
+        m_size = m_capacity = m_ready = m_mapped = 0;
     }
 
     T *m_data = nullptr;
     std::size_t m_size = 0;
     std::size_t m_capacity = 0;
+    std::size_t m_ready = 0; // values whose pages are ready; the capacity for a heap block
     std::size_t m_mapped = 0; // the length of the mapping; 0 for a heap block
 };
 
