@@ -516,7 +516,8 @@ const QByteArray &widePacket(int rows)
     return packet;
 }
 
-// Page faults of this thread so far: the kernel handing out fresh (zeroed) pages.
+// Pages the kernel has handed this thread so far (fresh, zeroed), whether on a fault or
+// asked for ahead.
 long minorFaults()
 {
     rusage usage {};
@@ -524,8 +525,8 @@ long minorFaults()
     return usage.ru_minflt;
 }
 
-// Values per second, and the page faults per open: an open that reuses memory it held
-// before takes few; one that maps fresh pages takes one per page it writes.
+// Values per second, and the fresh pages per open: an open that reuses memory it held
+// before takes few; one that maps fresh memory takes one per page it writes.
 class OpenRate
 {
 public:
@@ -536,7 +537,7 @@ public:
     ~OpenRate()
     {
         m_state.SetItemsProcessed(m_state.iterations() * m_state.range(0) * kWideColumns);
-        m_state.counters["faults_per_open"] = double(minorFaults() - m_faults) / double(m_state.iterations());
+        m_state.counters["pages_per_open"] = double(minorFaults() - m_faults) / double(m_state.iterations());
     }
 
 private:

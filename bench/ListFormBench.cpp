@@ -1,6 +1,7 @@
 // Opening the generic list of a module of 100,000 and 1,000,000 rows x 30 columns against
 // the SQL double, from the menu's page opening (ShowFormInTab) to the first paint of its
-// grid, beside loading the same rows alone (the list's select into a DBPkg).
+// grid, beside loading the same rows alone (the list's select into a DBPkg); and finding
+// again in the open list with an empty find panel, to the grid's next paint.
 // Targets: the opening within 3x of the load; at 1,000,000 rows within 2 s of CPU.
 #include "controls/GridView.h"
 #include "dictionary/DDPackage.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -181,6 +183,44 @@ void BM_OpenListToFirstPaint(benchmark::State &state)
     }
 }
 BENCHMARK(BM_OpenListToFirstPaint)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Finding again with the find panel empty, as after clearing it: the list's select runs
+// again and the grid paints the fresh rows.
+void BM_FindAgainToRepaint(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    fixture(rows);
+    QWidget host;
+    host.resize(1200, 700);
+    auto *pages = new QTabWidget(&host);
+    pages->resize(host.size());
+    host.show();
+    QApplication::processEvents();
+    Params->Insert(QStringLiteral("ModName"), kModule);
+    if (!ShowFormInTab(QStringLiteral("TfrmBaseList"), kModule, &host, pages)) {
+        state.SkipWithError("the list did not open");
+        return;
+    }
+    QWidget *form = pages->currentWidget();
+    auto *grid = form->findChild<controls::GridView *>(QStringLiteral("grdData"));
+    auto *find = form->findChild<QPushButton *>(QStringLiteral("btnFind"));
+    QApplication::processEvents();
+    for (auto _ : state) {
+        PaintSeen paint;
+        grid->table()->viewport()->installEventFilter(&paint);
+        find->click();
+        while (!paint.seen)
+            QApplication::processEvents();
+        state.PauseTiming();
+        grid->table()->viewport()->removeEventFilter(&paint);
+        if (grid->dataSet()->recordCount() != rows)
+            state.SkipWithError("the list does not hold every row");
+        state.ResumeTiming();
+    }
+    delete form;
+    QApplication::processEvents();
+}
+BENCHMARK(BM_FindAgainToRepaint)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -197,10 +197,16 @@ private:
             p = mappings::take(bytes, &bytes, &ready);
             if (!p)
                 throw std::bad_alloc();
+            const std::size_t used = (m_size * sizeof(T) + pageSize() - 1) / pageSize() * pageSize();
+            if (used > ready) {
+                const std::size_t from = ready / pageSize() * pageSize();
+                mappings::prepare(static_cast<char *>(p) + from, used - from);
+                ready = used;
+            }
             if (m_size)
                 std::memcpy(p, static_cast<const void *>(m_data), m_size * sizeof(T));
             std::free(m_data);
-            m_ready = std::max(m_size, ready / sizeof(T));
+            m_ready = ready / sizeof(T);
         }
         m_data = static_cast<T *>(p);
         m_capacity = bytes / sizeof(T);
