@@ -1,10 +1,11 @@
 // Reading a 100,000-row x 10-column .xlsx (shared-string texts, numbers, dates, as a
-// spreadsheet program saves it) into a sheet, beside the floor of inflating its parts and
-// one QXmlStreamReader pass over each, and beside python3-openpyxl in read-only mode on the
-// same file. The same rows are also written by python3-xlsxwriter and by openpyxl itself
-// (inline strings, every cell typed), when /usr/bin/python3 has those modules; a workbook
-// whose writer is missing skips its rows with a note naming the module.
-// Targets: our CPU time at most half of openpyxl's on each workbook (ratio counter >= 2).
+// spreadsheet program saves it) into a sheet, beside the floor of inflating its parts, one
+// QXmlStreamReader pass over each (what the general way costs at the least), and
+// python3-openpyxl in read-only mode on the same file. The same rows are also written by
+// python3-xlsxwriter and by openpyxl itself (inline strings, every cell typed), when
+// /usr/bin/python3 has those modules; a workbook whose writer is missing skips its rows with
+// a note naming the module.
+// Targets: our CPU time at most half of openpyxl's on each workbook (openpyxl_over_ours >= 2).
 #include "platform/XlsxReader.h"
 #include "platform/ZipReader.h"
 
@@ -197,7 +198,27 @@ void BM_XlsxReader(benchmark::State &state, int index)
     }
 }
 
-// The floor: the file read, every part inflated, one pass of the XML reader over each.
+// The floor: the file read and every part inflated.
+void BM_InflateParts(benchmark::State &state, int index)
+{
+    const Workbook *book = bookFor(state, index);
+    if (!book)
+        return;
+    for (auto _ : state) {
+        QFile file(book->path);
+        file.open(QIODevice::ReadOnly);
+        platform::ZipReader zip(file.readAll());
+        qint64 bytes = 0;
+        for (const QString &name : zip.names()) {
+            QByteArray part;
+            zip.read(name, &part);
+            bytes += part.size();
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+
+// The file read, every part inflated, one pass of QXmlStreamReader over each.
 void BM_InflateAndOneXmlPass(benchmark::State &state, int index)
 {
     const Workbook *book = bookFor(state, index);
@@ -279,6 +300,8 @@ int main(int argc, char **argv)
     for (int i = 0; i < int(std::size(g_books)); ++i) {
         const std::string writer = g_books[i].writer;
         benchmark::RegisterBenchmark(("BM_XlsxReader/" + writer).c_str(), BM_XlsxReader, i)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_InflateParts/" + writer).c_str(), BM_InflateParts, i)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("BM_InflateAndOneXmlPass/" + writer).c_str(), BM_InflateAndOneXmlPass, i)
             ->Unit(benchmark::kMillisecond);
