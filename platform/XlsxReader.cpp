@@ -1,17 +1,14 @@
 #include "platform/XlsxReader.h"
 
 #include "platform/MinizipLibrary.h"
+#include "platform/XlsxValues.h"
 #include "platform/XmlScanner.h"
 #include "platform/ZipReader.h"
 
 #include <QFile>
 #include <QHash>
-#include <QRegularExpression>
 #include <QXmlStreamReader>
 
-#include <cfloat>
-#include <charconv>
-#include <cmath>
 #include <vector>
 
 namespace platform {
@@ -19,29 +16,11 @@ namespace platform {
 namespace {
 
 using Kind = WorkbookCell::Kind;
+using namespace xlsx;
 
 QString damaged(const QString &what)
 {
     return QStringLiteral("EXCEL文件已损坏：%1").arg(what);
-}
-
-// "_xHHHH_" stands for a character that XML cannot carry (a carriage return, say).
-QString decodeEscapes(QString text)
-{
-    if (!text.contains(QLatin1String("_x")))
-        return text;
-    static const QRegularExpression escape(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
-    QString out;
-    qsizetype last = 0;
-    auto it = escape.globalMatch(text);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        out += QStringView(text).mid(last, m.capturedStart() - last);
-        out += QChar(char16_t(m.captured(1).toUShort(nullptr, 16)));
-        last = m.capturedEnd();
-    }
-    out += QStringView(text).mid(last);
-    return out;
 }
 
 // The text of a string item (<si> or <is>): plain <t>, or the <t> of its runs; phonetic
@@ -72,180 +51,6 @@ QString readStringItem(QXmlStreamReader &xml)
         }
     }
     return decodeEscapes(text);
-}
-
-// Built-in number formats that show dates or times (the CJK ones included: 27-36, 50-58).
-Kind builtInFormatKind(int id)
-{
-    if ((id >= 14 && id <= 17) || (id >= 27 && id <= 31) || (id >= 34 && id <= 36) || (id >= 50 && id <= 58))
-        return Kind::Date;
-    if ((id >= 18 && id <= 21) || (id >= 45 && id <= 47) || id == 32 || id == 33)
-        return Kind::Time;
-    if (id == 22)
-        return Kind::DateTime;
-    return Kind::Number;
-}
-
-// A custom format shows a date when it has date codes (y, d, or m without h or s) and a
-// time when it has h or s, outside quoted texts, escapes and [colour] brackets.
-Kind customFormatKind(const QString &code)
-{
-    bool date = false, time = false, month = false;
-    bool quoted = false;
-    for (qsizetype i = 0; i < code.size(); ++i) {
-        const QChar c = code.at(i);
-        if (quoted) {
-            quoted = c != QLatin1Char('"');
-            continue;
-        }
-        if (c == QLatin1Char('"')) {
-            quoted = true;
-        } else if (c == QLatin1Char('\\') || c == QLatin1Char('_') || c == QLatin1Char('*')) {
-            ++i;
-        } else if (c == QLatin1Char('[')) {
-            const qsizetype end = code.indexOf(QLatin1Char(']'), i);
-            const QString inner = code.mid(i + 1, end < 0 ? -1 : end - i - 1).toLower();
-            // [h]:mm durations are times; [Red], [$-804] and the like are not codes.
-            if (inner.startsWith(QLatin1Char('h')) || inner.startsWith(QLatin1Char('m'))
-                || inner.startsWith(QLatin1Char('s')))
-                time = true;
-            if (end < 0)
-                break;
-            i = end;
-        } else if (c == QLatin1Char(';')) {
-            break; // the first section decides
-        } else {
-            switch (c.toLower().unicode()) {
-            case 'y':
-            case 'd':
-            case 'e': // era year of East Asian formats
-                date = true;
-                break;
-            case 'm':
-                month = true;
-                break;
-            case 'h':
-            case 's':
-                time = true;
-                break;
-            default:
-                break;
-            }
-        }
-    }
-    if (month && !time)
-        date = true;
-    if (date && time)
-        return Kind::DateTime;
-    return date ? Kind::Date : time ? Kind::Time : Kind::Number;
-}
-
-char16_t unitOf(QChar c)
-{
-    return c.unicode();
-}
-
-char16_t unitOf(char c)
-{
-    return char16_t(static_cast<unsigned char>(c));
-}
-
-// "A1" -> row 1, column 1; false for anything else or beyond the sheet's limits.
-template <typename View> bool parseCellRef(View ref, int *row, int *column)
-{
-    qsizetype i = 0;
-    qint64 col = 0, r = 0;
-    while (i < ref.size() && unitOf(ref[i]) >= 'A' && unitOf(ref[i]) <= 'Z' && col <= WorkbookSheet::MaxColumns)
-        col = col * 26 + (unitOf(ref[i++]) - 'A' + 1);
-    const qsizetype digits = i;
-    while (i < ref.size() && unitOf(ref[i]) >= '0' && unitOf(ref[i]) <= '9' && r <= WorkbookSheet::MaxRows)
-        r = r * 10 + (unitOf(ref[i++]) - '0');
-    if (digits == 0 || i == digits || i != ref.size() || col > WorkbookSheet::MaxColumns || r < 1
-        || r > WorkbookSheet::MaxRows)
-        return false;
-    *row = int(r);
-    *column = int(col);
-    return true;
-}
-
-// What a cell's t attribute makes of its value; any other type reads as a number.
-enum class ValueType { InlineString, Shared, Formula, Boolean, Error, Date, Number };
-
-bool sameText(QStringView a, const char *b)
-{
-    return a == QLatin1String(b);
-}
-
-bool sameText(QByteArrayView a, const char *b)
-{
-    return a == QByteArrayView(b);
-}
-
-template <typename View> ValueType valueTypeOf(View type)
-{
-    static const struct
-    {
-        const char *name;
-        ValueType type;
-    } types[] = {{"s", ValueType::Shared}, {"inlineStr", ValueType::InlineString}, {"str", ValueType::Formula},
-        {"b", ValueType::Boolean}, {"e", ValueType::Error}, {"d", ValueType::Date}};
-    for (const auto &t : types) {
-        if (sameText(type, t.name))
-            return t.type;
-    }
-    return ValueType::Number;
-}
-
-// The quick route reads plain runs of digits only; a sign or white space goes the general way.
-bool parseDigits(QByteArrayView text, int maxDigits, qint64 *value)
-{
-    if (text.isEmpty() || text.size() > maxDigits)
-        return false;
-    qint64 v = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-        v = v * 10 + (c - '0');
-    }
-    *value = v;
-    return true;
-}
-
-// A number as spreadsheets write it ("-12.5", "1.0000000000000001E-3"), to the same
-// nearest double as the general way; false for any other form, and for a value beyond the
-// normal doubles, which the general way judges.
-bool parseDecimal(QByteArrayView text, double *value)
-{
-    if (text.isEmpty() || text.size() > 64)
-        return false;
-    qsizetype i = text.startsWith('-') ? 1 : 0;
-    const auto digits = [&] {
-        const qsizetype from = i;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
-            ++i;
-        return i > from;
-    };
-    if (!digits())
-        return false;
-    if (i < text.size() && text[i] == '.' && (++i, !digits()))
-        return false;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-            ++i;
-        if (!digits())
-            return false;
-    }
-    if (i != text.size())
-        return false;
-    double v = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v))
-        return false;
-    if (v == 0 ? text.contains("e") || text.contains("E") : std::fabs(v) < DBL_MIN)
-        return false;
-    *value = v;
-    return true;
 }
 
 QString xmlError(const QString &part, const QXmlStreamReader &xml)
