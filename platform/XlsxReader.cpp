@@ -1,11 +1,12 @@
 #include "platform/XlsxReader.h"
 
 #include "platform/MinizipLibrary.h"
+#include "platform/XlsxValues.h"
+#include "platform/XmlScanner.h"
 #include "platform/ZipReader.h"
 
 #include <QFile>
 #include <QHash>
-#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include <vector>
@@ -15,29 +16,11 @@ namespace platform {
 namespace {
 
 using Kind = WorkbookCell::Kind;
+using namespace xlsx;
 
 QString damaged(const QString &what)
 {
     return QStringLiteral("EXCEL文件已损坏：%1").arg(what);
-}
-
-// "_xHHHH_" stands for a character that XML cannot carry (a carriage return, say).
-QString decodeEscapes(QString text)
-{
-    if (!text.contains(QLatin1String("_x")))
-        return text;
-    static const QRegularExpression escape(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
-    QString out;
-    qsizetype last = 0;
-    auto it = escape.globalMatch(text);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        out += QStringView(text).mid(last, m.capturedStart() - last);
-        out += QChar(char16_t(m.captured(1).toUShort(nullptr, 16)));
-        last = m.capturedEnd();
-    }
-    out += QStringView(text).mid(last);
-    return out;
 }
 
 // The text of a string item (<si> or <is>): plain <t>, or the <t> of its runs; phonetic
@@ -68,91 +51,6 @@ QString readStringItem(QXmlStreamReader &xml)
         }
     }
     return decodeEscapes(text);
-}
-
-// Built-in number formats that show dates or times (the CJK ones included: 27-36, 50-58).
-Kind builtInFormatKind(int id)
-{
-    if ((id >= 14 && id <= 17) || (id >= 27 && id <= 31) || (id >= 34 && id <= 36) || (id >= 50 && id <= 58))
-        return Kind::Date;
-    if ((id >= 18 && id <= 21) || (id >= 45 && id <= 47) || id == 32 || id == 33)
-        return Kind::Time;
-    if (id == 22)
-        return Kind::DateTime;
-    return Kind::Number;
-}
-
-// A custom format shows a date when it has date codes (y, d, or m without h or s) and a
-// time when it has h or s, outside quoted texts, escapes and [colour] brackets.
-Kind customFormatKind(const QString &code)
-{
-    bool date = false, time = false, month = false;
-    bool quoted = false;
-    for (qsizetype i = 0; i < code.size(); ++i) {
-        const QChar c = code.at(i);
-        if (quoted) {
-            quoted = c != QLatin1Char('"');
-            continue;
-        }
-        if (c == QLatin1Char('"')) {
-            quoted = true;
-        } else if (c == QLatin1Char('\\') || c == QLatin1Char('_') || c == QLatin1Char('*')) {
-            ++i;
-        } else if (c == QLatin1Char('[')) {
-            const qsizetype end = code.indexOf(QLatin1Char(']'), i);
-            const QString inner = code.mid(i + 1, end < 0 ? -1 : end - i - 1).toLower();
-            // [h]:mm durations are times; [Red], [$-804] and the like are not codes.
-            if (inner.startsWith(QLatin1Char('h')) || inner.startsWith(QLatin1Char('m'))
-                || inner.startsWith(QLatin1Char('s')))
-                time = true;
-            if (end < 0)
-                break;
-            i = end;
-        } else if (c == QLatin1Char(';')) {
-            break; // the first section decides
-        } else {
-            switch (c.toLower().unicode()) {
-            case 'y':
-            case 'd':
-            case 'e': // era year of East Asian formats
-                date = true;
-                break;
-            case 'm':
-                month = true;
-                break;
-            case 'h':
-            case 's':
-                time = true;
-                break;
-            default:
-                break;
-            }
-        }
-    }
-    if (month && !time)
-        date = true;
-    if (date && time)
-        return Kind::DateTime;
-    return date ? Kind::Date : time ? Kind::Time : Kind::Number;
-}
-
-// "A1" -> row 1, column 1; false for anything else or beyond the sheet's limits.
-bool parseCellRef(QStringView ref, int *row, int *column)
-{
-    qsizetype i = 0;
-    qint64 col = 0, r = 0;
-    while (
-        i < ref.size() && ref[i] >= QLatin1Char('A') && ref[i] <= QLatin1Char('Z') && col <= WorkbookSheet::MaxColumns)
-        col = col * 26 + (ref[i++].unicode() - 'A' + 1);
-    const qsizetype digits = i;
-    while (i < ref.size() && ref[i] >= QLatin1Char('0') && ref[i] <= QLatin1Char('9') && r <= WorkbookSheet::MaxRows)
-        r = r * 10 + (ref[i++].unicode() - '0');
-    if (digits == 0 || i == digits || i != ref.size() || col > WorkbookSheet::MaxColumns || r < 1
-        || r > WorkbookSheet::MaxRows)
-        return false;
-    *row = int(r);
-    *column = int(col);
-    return true;
 }
 
 QString xmlError(const QString &part, const QXmlStreamReader &xml)
@@ -266,7 +164,18 @@ private:
     bool readStyles(const QString &part);
     bool readSheet(const QString &part);
     bool readCell(QXmlStreamReader &xml, int rowNumber, int *lastColumn);
+    bool cellOfValue(ValueType type, const QString &value, int style, WorkbookCell *cell, QString *problem) const;
     void setDateSerial(WorkbookCell *cell, Kind kind) const;
+    Kind styleKind(int style) const
+    {
+        return style >= 0 && size_t(style) < m_styleKinds.size() ? m_styleKinds[size_t(style)] : Kind::Number;
+    }
+    // The quick route over the same parts (XmlScanner): false when it cannot be sure of the
+    // result, and the part is read again the general way, which also words any error.
+    bool scanSharedStrings(const QByteArray &bytes);
+    bool scanSheet(const QByteArray &bytes);
+    bool scanCell(XmlScanner &xml, int rowNumber, int *lastColumn);
+    bool scanStringItem(XmlScanner &xml, QString *text);
     bool fail(const QString &text)
     {
         error = text;
@@ -286,6 +195,8 @@ private:
     std::vector<QString> m_strings;
     std::vector<Kind> m_styleKinds; // per cell style (xf) index
     QString m_value; // a cell's <v>, kept between cells
+    std::string m_valueBytes; // the same on the quick route
+    std::string m_itemBytes; // a string item's text on the quick route
 };
 
 bool Reader::readPart(const QString &name, QByteArray *bytes)
@@ -362,6 +273,9 @@ bool Reader::readSharedStrings(const QString &part)
     QByteArray bytes;
     if (!readPart(part, &bytes))
         return false;
+    if (scanSharedStrings(bytes))
+        return true;
+    m_strings.clear();
     QXmlStreamReader xml(bytes);
     while (!xml.atEnd()) {
         if (xml.readNext() == QXmlStreamReader::StartElement) {
@@ -460,49 +374,73 @@ bool Reader::readCell(QXmlStreamReader &xml, int rowNumber, int *lastColumn)
     if (xml.hasError())
         return false;
 
-    const auto where = [&] { return ref.isEmpty() ? QStringLiteral("%1行%2列").arg(row).arg(column) : ref.toString(); };
+    const ValueType valueType = valueTypeOf(type);
     WorkbookCell cell;
-    if (type == QLatin1String("inlineStr")) {
+    if (valueType == ValueType::InlineString) {
         if (!hasInline)
             return true;
         cell.kind = Kind::Text;
         cell.text = inlineText;
     } else if (!hasValue) {
         return true; // a styled cell without a value
-    } else if (type == QLatin1String("s")) {
-        bool ok = false;
-        const qint64 index = QStringView(value).trimmed().toLongLong(&ok);
-        if (!ok || index < 0 || index >= qint64(m_strings.size()))
-            return fail(damaged(QStringLiteral("单元格 %1 的共享字符串序号 %2 不存在").arg(where(), value)));
-        cell.kind = Kind::Text;
-        cell.text = m_strings[size_t(index)];
-    } else if (type == QLatin1String("str")) {
-        cell.kind = Kind::Text;
-        cell.text = decodeEscapes(value);
-    } else if (type == QLatin1String("b")) {
-        cell.kind = Kind::Boolean;
-        cell.number = QStringView(value).trimmed() == QLatin1String("1") ? 1 : 0;
-    } else if (type == QLatin1String("e")) {
-        cell.kind = Kind::Error;
-        cell.text = value;
-    } else if (type == QLatin1String("d")) {
-        const QDateTime when = QDateTime::fromString(value.trimmed(), Qt::ISODateWithMs);
-        if (!when.isValid())
-            return fail(damaged(QStringLiteral("单元格 %1 的日期 %2 无效").arg(where(), value)));
-        const Kind styled
-            = style >= 0 && size_t(style) < m_styleKinds.size() ? m_styleKinds[size_t(style)] : Kind::Number;
-        cell.kind = styled == Kind::Number ? Kind::DateTime : styled;
-        cell.number = DateTimeToAutomationDate(when);
-    } else {
-        bool ok = false;
-        cell.number = QStringView(value).trimmed().toDouble(&ok);
-        if (!ok)
-            return fail(damaged(QStringLiteral("单元格 %1 的数值 %2 无效").arg(where(), value)));
-        cell.kind = Kind::Number;
-        if (style > 0 && size_t(style) < m_styleKinds.size() && m_styleKinds[size_t(style)] != Kind::Number)
-            setDateSerial(&cell, m_styleKinds[size_t(style)]);
+    } else if (QString problem; !cellOfValue(valueType, value, style, &cell, &problem)) {
+        const QString where = ref.isEmpty() ? QStringLiteral("%1行%2列").arg(row).arg(column) : ref.toString();
+        return fail(damaged(QStringLiteral("单元格 %1 %2").arg(where, problem)));
     }
     m_sheet->setCell(row, column, std::move(cell));
+    return true;
+}
+
+bool Reader::cellOfValue(ValueType type, const QString &value, int style, WorkbookCell *cell, QString *problem) const
+{
+    switch (type) {
+    case ValueType::Shared: {
+        bool ok = false;
+        const qint64 index = QStringView(value).trimmed().toLongLong(&ok);
+        if (!ok || index < 0 || index >= qint64(m_strings.size())) {
+            *problem = QStringLiteral("的共享字符串序号 %1 不存在").arg(value);
+            return false;
+        }
+        cell->kind = Kind::Text;
+        cell->text = m_strings[size_t(index)];
+        return true;
+    }
+    case ValueType::InlineString:
+    case ValueType::Formula:
+        cell->kind = Kind::Text;
+        cell->text = decodeEscapes(value);
+        return true;
+    case ValueType::Boolean:
+        cell->kind = Kind::Boolean;
+        cell->number = QStringView(value).trimmed() == QLatin1String("1") ? 1 : 0;
+        return true;
+    case ValueType::Error:
+        cell->kind = Kind::Error;
+        cell->text = value;
+        return true;
+    case ValueType::Date: {
+        const QDateTime when = QDateTime::fromString(value.trimmed(), Qt::ISODateWithMs);
+        if (!when.isValid()) {
+            *problem = QStringLiteral("的日期 %1 无效").arg(value);
+            return false;
+        }
+        const Kind styled = styleKind(style);
+        cell->kind = styled == Kind::Number ? Kind::DateTime : styled;
+        cell->number = DateTimeToAutomationDate(when);
+        return true;
+    }
+    case ValueType::Number:
+        break;
+    }
+    bool ok = false;
+    cell->number = QStringView(value).trimmed().toDouble(&ok);
+    if (!ok) {
+        *problem = QStringLiteral("的数值 %1 无效").arg(value);
+        return false;
+    }
+    cell->kind = Kind::Number;
+    if (style > 0 && styleKind(style) != Kind::Number)
+        setDateSerial(cell, styleKind(style));
     return true;
 }
 
@@ -528,6 +466,11 @@ bool Reader::readSheet(const QString &part)
     QByteArray bytes;
     if (!readPart(part, &bytes))
         return false;
+    if (scanSheet(bytes))
+        return true;
+    const QString name = m_sheet->name;
+    m_sheet->clear();
+    m_sheet->name = name;
     QXmlStreamReader xml(bytes);
     int rowNumber = 0;
     int lastColumn = 0;
@@ -558,6 +501,234 @@ bool Reader::readSheet(const QString &part)
         }
     }
     return !xml.hasError() || fail(xmlError(part, xml));
+}
+
+// The quick route mirrors the general one above token for token: the same elements by
+// their local names, the same attributes, the same values; whatever it is not sure of, it
+// leaves to the general way.
+using Token = XmlScanner::Token;
+
+// The text of an element that holds text only (a <t>): another element in it is an error.
+bool scanElementText(XmlScanner &xml, std::string *text)
+{
+    for (;;) {
+        switch (xml.next()) {
+        case Token::Characters:
+            text->append(xml.text().data(), size_t(xml.text().size()));
+            break;
+        case Token::EndElement:
+            return true;
+        default:
+            return false;
+        }
+    }
+}
+
+// The text directly in the current element (a <v>), the text of elements within left out.
+bool scanDirectText(XmlScanner &xml, std::string *text)
+{
+    text->clear();
+    for (int depth = 1; depth > 0;) {
+        switch (xml.next()) {
+        case Token::Characters:
+            if (depth == 1)
+                text->append(xml.text().data(), size_t(xml.text().size()));
+            break;
+        case Token::StartElement:
+            ++depth;
+            break;
+        case Token::EndElement:
+            --depth;
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+bool skipElement(XmlScanner &xml)
+{
+    for (int depth = 1; depth > 0;) {
+        switch (xml.next()) {
+        case Token::StartElement:
+            ++depth;
+            break;
+        case Token::EndElement:
+            --depth;
+            break;
+        case Token::Characters:
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Reader::scanStringItem(XmlScanner &xml, QString *text)
+{
+    std::string &bytes = m_itemBytes;
+    bytes.clear();
+    int depth = 1;
+    int phonetic = 0;
+    while (depth > 0) {
+        switch (xml.next()) {
+        case Token::StartElement:
+            ++depth;
+            if (xml.nameIs("rPh")) {
+                ++phonetic;
+            } else if (xml.nameIs("t") && phonetic == 0) {
+                if (!scanElementText(xml, &bytes))
+                    return false;
+                --depth;
+            }
+            break;
+        case Token::EndElement:
+            --depth;
+            if (xml.nameIs("rPh"))
+                --phonetic;
+            break;
+        case Token::Characters:
+            break;
+        default:
+            return false;
+        }
+    }
+    *text = decodeEscapes(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
+    return true;
+}
+
+bool Reader::scanSharedStrings(const QByteArray &bytes)
+{
+    XmlScanner xml(bytes);
+    for (;;) {
+        const Token token = xml.next();
+        if (token == Token::EndDocument)
+            return true;
+        if (token == Token::Unsure)
+            return false;
+        if (token != Token::StartElement)
+            continue;
+        if (xml.nameIs("sst")) {
+            QByteArrayView count;
+            qint64 n = 0;
+            if (xml.attribute("uniqueCount", &count) && parseDigits(count, 8, &n) && n > 0 && n < (1 << 24))
+                m_strings.reserve(size_t(n));
+        } else if (xml.nameIs("si")) {
+            QString text;
+            if (!scanStringItem(xml, &text))
+                return false;
+            m_strings.push_back(std::move(text));
+        }
+    }
+}
+
+bool Reader::scanSheet(const QByteArray &bytes)
+{
+    XmlScanner xml(bytes);
+    int rowNumber = 0;
+    int lastColumn = 0;
+    bool inData = false;
+    for (;;) {
+        const Token token = xml.next();
+        if (token == Token::EndDocument)
+            return true;
+        if (token == Token::Unsure)
+            return false;
+        if (token == Token::EndElement && xml.nameIs("sheetData"))
+            inData = false;
+        if (token != Token::StartElement)
+            continue;
+        if (xml.nameIs("sheetData")) {
+            inData = true;
+        } else if (inData && xml.nameIs("row")) {
+            QByteArrayView r;
+            qint64 next = rowNumber + 1;
+            if (xml.attribute("r", &r) && !r.isEmpty() && !parseDigits(r, 7, &next))
+                return false;
+            if (next <= rowNumber || next > WorkbookSheet::MaxRows)
+                return false;
+            rowNumber = int(next);
+            lastColumn = 0;
+        } else if (inData && xml.nameIs("c")) {
+            if (rowNumber == 0 || !scanCell(xml, rowNumber, &lastColumn))
+                return false;
+        }
+    }
+}
+
+bool Reader::scanCell(XmlScanner &xml, int rowNumber, int *lastColumn)
+{
+    int row = rowNumber, column = *lastColumn + 1;
+    QByteArrayView ref;
+    if (xml.attribute("r", &ref) && !ref.isEmpty() && !parseCellRef(ref, &row, &column))
+        return false;
+    if (row != rowNumber || column > WorkbookSheet::MaxColumns)
+        return false;
+    *lastColumn = column;
+    // Attribute values last until the next element: the type is taken now.
+    QByteArrayView type, styleText;
+    xml.attribute("t", &type);
+    const ValueType valueType = valueTypeOf(type);
+    qint64 style = 0;
+    if (xml.attribute("s", &styleText) && !styleText.isEmpty() && !parseDigits(styleText, 9, &style))
+        return false;
+
+    std::string &value = m_valueBytes;
+    bool hasValue = false;
+    QString inlineText;
+    bool hasInline = false;
+    for (;;) {
+        const Token token = xml.next();
+        if (token == Token::EndElement)
+            break;
+        if (token == Token::Characters)
+            continue;
+        if (token != Token::StartElement)
+            return false;
+        if (xml.nameIs("v")) {
+            if (!scanDirectText(xml, &value))
+                return false;
+            hasValue = true;
+        } else if (xml.nameIs("is")) {
+            if (!scanStringItem(xml, &inlineText))
+                return false;
+            hasInline = true;
+        } else if (!skipElement(xml)) {
+            return false;
+        }
+    }
+
+    const QByteArrayView valueView(value.data(), qsizetype(value.size()));
+    WorkbookCell cell;
+    if (valueType == ValueType::InlineString) {
+        if (!hasInline)
+            return true;
+        cell.kind = Kind::Text;
+        cell.text = std::move(inlineText);
+    } else if (!hasValue) {
+        return true;
+    } else if (valueType == ValueType::Shared) {
+        qint64 index = 0;
+        if (!parseDigits(valueView, 18, &index) || index >= qint64(m_strings.size()))
+            return false;
+        cell.kind = Kind::Text;
+        cell.text = m_strings[size_t(index)];
+    } else if (valueType == ValueType::Number) {
+        if (!parseDecimal(valueView, &cell.number))
+            return false;
+        cell.kind = Kind::Number;
+        if (style > 0 && styleKind(int(style)) != Kind::Number)
+            setDateSerial(&cell, styleKind(int(style)));
+    } else {
+        m_value = QString::fromUtf8(value.data(), qsizetype(value.size()));
+        QString problem;
+        if (!cellOfValue(valueType, m_value, int(style), &cell, &problem))
+            return false;
+    }
+    m_sheet->setCell(row, column, std::move(cell));
+    return true;
 }
 
 bool Reader::run()

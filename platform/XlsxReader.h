@@ -8,7 +8,9 @@
 namespace platform {
 
 // Reads the active sheet of an Office Open XML workbook (.xlsx): the ZIP parts are
-// inflated in memory and each XML part is read in one QXmlStreamReader pass. Cell texts
+// inflated in memory; the sheet and the shared strings are scanned in one pass over their
+// bytes (XmlScanner), and read with QXmlStreamReader where they hold more than plain XML, as
+// the small parts are. Cell texts
 // come from the shared strings or inline strings; numbers are told from dates by the
 // number format of the cell's style (built-in date formats and custom formats with
 // date or time codes); the 1904 date system is honoured. A workbook whose archive,

@@ -4,9 +4,12 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <bit>
 
 using platform::WorkbookCell;
 using platform::WorkbookSheet;
@@ -162,6 +165,131 @@ TEST_F(WorkbookReaderTest, ActiveTabSharedStringsInlineStringsAndStylesDecideThe
     EXPECT_EQ(sheet.text(4, 1), "1900-02-28");
     EXPECT_EQ(sheet.text(4, 2), "1900-03-01");
     EXPECT_EQ(sheet.rowCount(), 4);
+}
+
+// A document type declaration is outside the plain XML the reader scans quickly, so the same
+// parts with one are read the general way: both must give the same sheet, cell for cell.
+QByteArray withDocumentType(const QByteArray &xml)
+{
+    const qsizetype declaration = xml.startsWith("<?xml") ? xml.indexOf("?>") + 2 : 0;
+    return xml.left(declaration) + "<!DOCTYPE any>" + xml.mid(declaration);
+}
+
+struct ReadBothWays
+{
+    bool quickOk = false, generalOk = false;
+    QString quickError, generalError;
+    WorkbookSheet quick, general;
+
+    ReadBothWays(const QByteArray &sheetXml, const QByteArray &strings, const QByteArray &styles)
+    {
+        const auto parts = [&](const QByteArray &sheet, const QByteArray &sst) {
+            QHash<QString, QByteArray> map;
+            for (const auto &[name, bytes] : WorkbookFiles::XlsxParts({{QStringLiteral("S"), sheet}}, sst, styles))
+                map.insert(name, bytes);
+            return map;
+        };
+        platform::XlsxReader reader;
+        quickOk = reader.readParts(parts(sheetXml, strings), &quick);
+        quickError = reader.errorString();
+        generalOk = reader.readParts(parts(withDocumentType(sheetXml), withDocumentType(strings)), &general);
+        generalError = reader.errorString();
+    }
+
+    void expectSame(const std::string &why) const
+    {
+        ASSERT_EQ(quickOk, generalOk) << why << ": " << quickError.toStdString() << generalError.toStdString();
+        // The place of an XML error moves with the declaration put in.
+        static const QRegularExpression place(QStringLiteral("第\\d+行第\\d+列"));
+        EXPECT_EQ(QString(quickError).remove(place), QString(generalError).remove(place)) << why;
+        ASSERT_EQ(quick.rowCount(), general.rowCount()) << why;
+        ASSERT_EQ(quick.columnCount(), general.columnCount()) << why;
+        for (int r = 1; r <= quick.rowCount(); ++r) {
+            for (int c = 1; c <= quick.columnCount(); ++c) {
+                const WorkbookCell &a = quick.cell(r, c), &b = general.cell(r, c);
+                EXPECT_EQ(a.kind, b.kind) << why << " at " << r << "," << c;
+                EXPECT_EQ(std::bit_cast<quint64>(a.number), std::bit_cast<quint64>(b.number))
+                    << why << " at " << r << "," << c << ": " << a.number << " " << b.number;
+                EXPECT_EQ(a.text, b.text) << why << " at " << r << "," << c;
+            }
+        }
+    }
+};
+
+TEST_F(WorkbookReaderTest, PlainPartsReadAsTheGeneralReaderReadsThem)
+{
+    const QByteArray strings
+        = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<sst "
+          "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"6\" uniqueCount=\"6\">"
+          "<si><t>姓名</t></si><si><r><rPr><b/></rPr><t>王</t></r><r><t>小明</t></r><rPh sb=\"0\" eb=\"1\"><t>おう</t>"
+          "</rPh></si><si><t>第一行_x000D_第二行</t></si><si><t xml:space=\"preserve\"> A&amp;B "
+          "&#20013;&#x4E2D;\r\nC</t>"
+          "</si><!-- an empty item next --><si><t/></si><si><t>末</t></si></sst>";
+    const QByteArray rows
+        = "<row r=\"1\" spans=\"1:8\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
+          "<c r=\"C1\" t=\"s\"><v>2</v></c><c r=\"D1\" t=\"s\"><v>3</v></c><c r=\"E1\" t=\"s\"><v>4</v></c>"
+          "<c r=\"F1\" t=\"inlineStr\"><is><r><t>内</t></r><r><t>联&lt;</t></r></is></c>"
+          "<c r=\"G1\" t=\"inlineStr\"><is><t>&#20250;&#21592;</t></is></c><c r=\"H1\" t=\"inlineStr\"/></row>"
+          "<!-- between rows --><?note x?>"
+          "<row r=\"2\"><c r=\"A2\" s=\"1\"><v>45293</v></c><c r=\"B2\" s=\"4\"><v>45293.5</v></c>"
+          "<c r=\"C2\" s=\"3\" t=\"n\"><v>1.5</v></c><c r=\"D2\" t=\"b\"><v>1</v></c><c r=\"E2\" t=\"b\"><v>0</v></c>"
+          "<c r=\"F2\" t=\"e\"><v>#DIV/0!</v></c><c r=\"G2\" t=\"str\"><f>A1&amp;\"x\"</f><v>x_x000D_y</v></c>"
+          "<c r=\"H2\" t=\"d\"><v>2024-01-02T08:00:00</v></c><c r=\"I2\" s=\"1\"/><c r=\"J2\" s=\"6\"><v>45293</v></c>"
+          "</row><row><c><v>-12.5</v></c><c><v>1.0000000000000001E-3</v></c><c><v>007</v></c>"
+          "<c><v>13800138000</v></c><c s=\"1\"><v>59</v></c><c s=\"1\"><v>61</v></c><c><v>1E+308</v></c>"
+          "<c><v>2.2250738585072014E-308</v></c><c><v>0.30000000000000004</v></c></row>"
+          "<x:row r=\"5\" xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><x:c r=\"B5\">"
+          "<x:v>4</x:v></x:c></x:row><row r=\"6\">\r\n  <c r=\"A6\" t=\"s\">\r\n    <v>5</v>\r\n  </c>\r\n</row>";
+    const ReadBothWays read(WorkbookFiles::SheetXml(rows), strings, kStyles);
+    ASSERT_TRUE(read.quickOk) << read.quickError.toStdString();
+    read.expectSame("every kind of cell");
+    const WorkbookSheet &quick = read.quick;
+    EXPECT_EQ(quick.text(1, 2), "王小明") << "runs joined, the reading left out";
+    EXPECT_EQ(quick.text(1, 3), "第一行\r第二行");
+    EXPECT_EQ(quick.text(1, 4), " A&B 中中\nC") << "references resolved, the line end read as one";
+    EXPECT_EQ(quick.cell(1, 5).kind, Kind::Text) << "an empty shared string is a text";
+    EXPECT_EQ(quick.text(1, 6), "内联<");
+    EXPECT_EQ(quick.text(1, 7), "会员");
+    EXPECT_TRUE(quick.cell(1, 8).isEmpty()) << "an inline string cell without its string";
+    EXPECT_EQ(quick.text(2, 2), "2024-01-02 12:00:00");
+    EXPECT_EQ(quick.text(2, 4), "TRUE");
+    EXPECT_EQ(quick.cell(2, 6).kind, Kind::Error);
+    EXPECT_EQ(quick.text(2, 7), "x\ry");
+    EXPECT_EQ(quick.text(2, 8), "2024-01-02 08:00:00");
+    EXPECT_TRUE(quick.cell(2, 9).isEmpty());
+    EXPECT_EQ(quick.text(3, 1), "-12.5") << "cells without an address follow the one before";
+    EXPECT_EQ(quick.text(3, 3), "7");
+    EXPECT_EQ(quick.text(3, 6), "1900-03-01");
+    EXPECT_EQ(quick.text(5, 2), "4") << "prefixed elements";
+    EXPECT_EQ(quick.text(6, 1), "末");
+    EXPECT_EQ(quick.rowCount(), 6);
+    EXPECT_EQ(quick.columnCount(), 10);
+
+    // Forms the quick scan leaves to the general way, alone in a sheet each, and values
+    // it refuses: the same sheet or the same message either way.
+    const char *const values[] = {" 5 ", "+1", ".5", "1.", "-0", "1e400", "4.9E-324", "1e-400", "0x10", "abc", "1,5",
+        "\xEF\xBB\xBF"
+        "1"};
+    for (const char *value : values) {
+        const QByteArray cell = QByteArray("<row r=\"1\"><c r=\"A1\"><v>") + value + "</v></c></row>";
+        ReadBothWays(WorkbookFiles::SheetXml(cell), strings, kStyles).expectSame(value);
+    }
+    const char *const shapes[] = {
+        "<row r=\"1\"><c r=\"A1\" t=\"s\"><v> 1</v></c></row>",
+        "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>6</v></c></row>",
+        "<row r=\"01\"><c r=\"A1\" s=\" 1\"><v>1</v></c></row>",
+        "<row r=\"2\"><c r=\"A1\"><v>1</v></c></row>",
+        "<row r=\"1\"><c r=\"B1\"><v>1</v></c><c r=\"A1\"><v>2</v></c></row>",
+        "<row r=\"1\"><c r=\"A1\" t=\"&#115;\"><v>1</v></c></row>",
+        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a<b/></t></is></c></row>",
+        "<row r=\"1\"><c r=\"A1\" t=\"d\"><v>yesterday</v></c></row>",
+        "<row r=\"1\"><y:c r=\"A1\"><v>1</v></y:c></row>",
+        "<row r=\"1\"><c r=\"A1\" r=\"B1\"><v>1</v></c></row>",
+        "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"1\"/>",
+        "<row r=\"1\"><c r=\"A1\"><![CDATA[<v>]]></c></row>",
+    };
+    for (const char *shape : shapes)
+        ReadBothWays(WorkbookFiles::SheetXml(shape), strings, kStyles).expectSame(shape);
 }
 
 TEST_F(WorkbookReaderTest, DatesOfThe1904SystemAndAnActiveTabOutOfRange)

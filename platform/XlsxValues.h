@@ -1,0 +1,87 @@
+#pragma once
+
+#include "platform/Workbook.h"
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+// How the cells of an .xlsx sheet spell their values: the pieces both of the workbook
+// reader's ways share, so that they read every value alike.
+namespace platform::xlsx {
+
+// "_xHHHH_" stands for a character that XML cannot carry (a carriage return, say).
+QString decodeEscapes(QString text);
+
+// Built-in number formats that show dates or times (the CJK ones included: 27-36, 50-58).
+WorkbookCell::Kind builtInFormatKind(int id);
+
+// A custom format shows a date when it has date codes (y, d, or m without h or s) and a
+// time when it has h or s, outside quoted texts, escapes and [colour] brackets.
+WorkbookCell::Kind customFormatKind(const QString &code);
+
+inline char16_t unitOf(QChar c)
+{
+    return c.unicode();
+}
+
+inline char16_t unitOf(char c)
+{
+    return char16_t(static_cast<unsigned char>(c));
+}
+
+// "A1" -> row 1, column 1; false for anything else or beyond the sheet's limits.
+template <typename View> bool parseCellRef(View ref, int *row, int *column)
+{
+    qsizetype i = 0;
+    qint64 col = 0, r = 0;
+    while (i < ref.size() && unitOf(ref[i]) >= 'A' && unitOf(ref[i]) <= 'Z' && col <= WorkbookSheet::MaxColumns)
+        col = col * 26 + (unitOf(ref[i++]) - 'A' + 1);
+    const qsizetype digits = i;
+    while (i < ref.size() && unitOf(ref[i]) >= '0' && unitOf(ref[i]) <= '9' && r <= WorkbookSheet::MaxRows)
+        r = r * 10 + (unitOf(ref[i++]) - '0');
+    if (digits == 0 || i == digits || i != ref.size() || col > WorkbookSheet::MaxColumns || r < 1
+        || r > WorkbookSheet::MaxRows)
+        return false;
+    *row = int(r);
+    *column = int(col);
+    return true;
+}
+
+// What a cell's t attribute makes of its value; any other type reads as a number.
+enum class ValueType { InlineString, Shared, Formula, Boolean, Error, Date, Number };
+
+inline bool sameText(QStringView a, const char *b)
+{
+    return a == QLatin1String(b);
+}
+
+inline bool sameText(QByteArrayView a, const char *b)
+{
+    return a == QByteArrayView(b);
+}
+
+template <typename View> ValueType valueTypeOf(View type)
+{
+    static const struct
+    {
+        const char *name;
+        ValueType type;
+    } types[] = {{"s", ValueType::Shared}, {"inlineStr", ValueType::InlineString}, {"str", ValueType::Formula},
+        {"b", ValueType::Boolean}, {"e", ValueType::Error}, {"d", ValueType::Date}};
+    for (const auto &t : types) {
+        if (sameText(type, t.name))
+            return t.type;
+    }
+    return ValueType::Number;
+}
+
+// The quick route reads plain runs of digits only; a sign or white space goes the general way.
+bool parseDigits(QByteArrayView text, int maxDigits, qint64 *value);
+
+// A number as spreadsheets write it ("-12.5", "1.0000000000000001E-3"), to the same
+// nearest double as the general way; false for any other form, and for a value beyond the
+// normal doubles, which the general way judges.
+bool parseDecimal(QByteArrayView text, double *value);
+
+} // namespace platform::xlsx
