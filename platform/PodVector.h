@@ -58,9 +58,10 @@ public:
         , m_capacity(other.m_capacity)
         , m_ready(other.m_ready)
         , m_mapped(other.m_mapped)
+        , m_ahead(other.m_ahead)
     {
         other.m_data = nullptr;
-        other.m_size = other.m_capacity = other.m_ready = other.m_mapped = 0;
+        other.m_size = other.m_capacity = other.m_ready = other.m_mapped = other.m_ahead = 0;
     }
     PodVector &operator=(const PodVector &other)
     {
@@ -77,6 +78,7 @@ public:
             std::swap(m_capacity, other.m_capacity);
             std::swap(m_ready, other.m_ready);
             std::swap(m_mapped, other.m_mapped);
+            std::swap(m_ahead, other.m_ahead);
         }
         return *this;
     }
@@ -100,6 +102,7 @@ public:
     {
         if (n > m_capacity)
             setCapacity(n);
+        m_ahead = 0;
     }
     void push_back(const T &v)
     {
@@ -143,7 +146,7 @@ public:
 
 private:
     static constexpr std::size_t kMappedBytes = std::size_t(1) << 20;
-    // How far ahead of the values being written a mapping's pages are made ready.
+    // The most a mapping's pages are made ready ahead of the values being written.
     static constexpr std::size_t kReadyAhead = std::size_t(64) << 10;
 
     static std::size_t pageSize()
@@ -161,7 +164,10 @@ private:
 
     void grow(std::size_t atLeast) { setCapacity(std::max({atLeast, m_capacity * 2, std::size_t(16)})); }
 
-    // Room for n values whose pages are ready to be written.
+    // Room for n values whose pages are ready to be written. Values written a few at a
+    // time get pages ahead of them, the stretch doubling from none to kReadyAhead as they
+    // go on: a fill asks the kernel once per stretch, while a lone append after a load (or
+    // after reserve) asks for the one page it writes.
     void prepare(std::size_t n)
     {
         if (n > m_capacity)
@@ -169,8 +175,17 @@ private:
         if (n <= m_ready)
             return;
         const std::size_t page = pageSize();
+        if ((n - m_size) * sizeof(T) >= kReadyAhead) {
+            // A large write (a packet's column) takes its pages as it copies: asked for
+            // ahead, they made the first edit after a load of a million rows slower.
+            m_ahead = 0;
+            m_ready = n;
+            return;
+        }
+        const std::size_t ahead = m_ahead;
+        m_ahead = std::min(kReadyAhead, std::max(page, 2 * m_ahead));
         const std::size_t from = m_ready * sizeof(T) / page * page;
-        const std::size_t to = std::min(m_mapped, (n * sizeof(T) + kReadyAhead + page - 1) / page * page);
+        const std::size_t to = std::min(m_mapped, (n * sizeof(T) + ahead + page - 1) / page * page);
         mappings::prepare(reinterpret_cast<char *>(m_data) + from, to - from);
         m_ready = to / sizeof(T);
     }
@@ -220,7 +235,7 @@ private:
         else
             std::free(m_data);
         m_data = nullptr;
-        m_size = m_capacity = m_ready = m_mapped = 0;
+        m_size = m_capacity = m_ready = m_mapped = m_ahead = 0;
     }
 
     T *m_data = nullptr;
@@ -228,6 +243,7 @@ private:
     std::size_t m_capacity = 0;
     std::size_t m_ready = 0; // values whose pages are ready; the capacity for a heap block
     std::size_t m_mapped = 0; // the length of the mapping; 0 for a heap block
+    std::size_t m_ahead = 0; // bytes made ready ahead at the next small write
 };
 
 } // namespace platform
