@@ -115,15 +115,17 @@ struct Fixture
     SqlDouble sql;
 };
 
-// One size at a time: the rows of the other size are let go first.
+// One size at a time: the rows of the other size are let go first. Released at the end of
+// main, while the application and the driver registry the double joined still exist.
+std::unique_ptr<Fixture> current;
+
 Fixture &fixture(int rows)
 {
-    static std::unique_ptr<Fixture> f;
-    if (!f || f->rows != rows) {
-        f.reset();
-        f = std::make_unique<Fixture>(rows);
+    if (!current || current->rows != rows) {
+        current.reset();
+        current = std::make_unique<Fixture>(rows);
     }
-    return *f;
+    return *current;
 }
 
 // Notes the first paint of a widget.
@@ -232,5 +234,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    current.reset();
     return 0;
 }
