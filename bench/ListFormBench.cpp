@@ -141,6 +141,20 @@ public:
     }
 };
 
+// The shown window whose tabs the list opens in, as the main window's page area.
+struct ListHost
+{
+    ListHost()
+    {
+        window.resize(1200, 700);
+        pages->resize(window.size());
+        window.show();
+        QApplication::processEvents();
+    }
+    QWidget window;
+    QTabWidget *pages = new QTabWidget(&window);
+};
+
 void BM_LoadRowsAlone(benchmark::State &state)
 {
     fixture(int(state.range(0)));
@@ -159,16 +173,12 @@ void BM_OpenListToFirstPaint(benchmark::State &state)
 {
     const int rows = int(state.range(0));
     fixture(rows);
-    QWidget host;
-    host.resize(1200, 700);
-    auto *pages = new QTabWidget(&host);
-    pages->resize(host.size());
-    host.show();
-    QApplication::processEvents();
+    ListHost host;
+    QTabWidget *pages = host.pages;
     for (auto _ : state) {
         Params->Insert(QStringLiteral("ModName"), kModule);
         PaintSeen paint;
-        if (!ShowFormInTab(QStringLiteral("TfrmBaseList"), kModule, &host, pages)) {
+        if (!ShowFormInTab(QStringLiteral("TfrmBaseList"), kModule, &host.window, pages)) {
             state.SkipWithError("the list did not open");
             break;
         }
@@ -192,14 +202,10 @@ void BM_FindAgainToRepaint(benchmark::State &state)
 {
     const int rows = int(state.range(0));
     fixture(rows);
-    QWidget host;
-    host.resize(1200, 700);
-    auto *pages = new QTabWidget(&host);
-    pages->resize(host.size());
-    host.show();
-    QApplication::processEvents();
+    ListHost host;
+    QTabWidget *pages = host.pages;
     Params->Insert(QStringLiteral("ModName"), kModule);
-    if (!ShowFormInTab(QStringLiteral("TfrmBaseList"), kModule, &host, pages)) {
+    if (!ShowFormInTab(QStringLiteral("TfrmBaseList"), kModule, &host.window, pages)) {
         state.SkipWithError("the list did not open");
         return;
     }

@@ -145,10 +145,10 @@ void BM_SaleLineActions(benchmark::State &state)
 BENCHMARK(BM_SaleLineActions)->Arg(20)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 // 20 and 2,000 lines in turn, batch by batch, so that both see the same machine load.
-void BM_SaleLineActionsFlatness(benchmark::State &state)
+void flatness(benchmark::State &state, bool keptTotal)
 {
-    Sale small(20);
-    Sale large(2000);
+    Sale small(20, keptTotal);
+    Sale large(2000, keptTotal);
     double smallSeconds = 0;
     double largeSeconds = 0;
     for (auto _ : state) {
@@ -160,23 +160,17 @@ void BM_SaleLineActionsFlatness(benchmark::State &state)
     state.counters["us_2000_lines"] = largeSeconds * 1e6 / actions;
     state.counters["ratio_2000_to_20"] = largeSeconds / smallSeconds;
 }
+
+void BM_SaleLineActionsFlatness(benchmark::State &state)
+{
+    flatness(state, true);
+}
 BENCHMARK(BM_SaleLineActionsFlatness)->Unit(benchmark::kMicrosecond);
 
 // The same with the total added up from every line after every signal: the peer.
 void BM_SaleLineActionsFlatnessWalkingTotal(benchmark::State &state)
 {
-    Sale small(20, false);
-    Sale large(2000, false);
-    double smallSeconds = 0;
-    double largeSeconds = 0;
-    for (auto _ : state) {
-        smallSeconds += small.batchSeconds();
-        largeSeconds += large.batchSeconds();
-    }
-    const double actions = double(state.iterations()) * Sale::actionsPerBatch();
-    state.counters["us_20_lines"] = smallSeconds * 1e6 / actions;
-    state.counters["us_2000_lines"] = largeSeconds * 1e6 / actions;
-    state.counters["ratio_2000_to_20"] = largeSeconds / smallSeconds;
+    flatness(state, false);
 }
 BENCHMARK(BM_SaleLineActionsFlatnessWalkingTotal)->Unit(benchmark::kMicrosecond);
 

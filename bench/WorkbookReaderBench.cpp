@@ -198,6 +198,19 @@ void BM_XlsxReader(benchmark::State &state, int index)
     }
 }
 
+// The file read and every part inflated, each handed to the step.
+template <typename Step> void forEachPart(const QString &path, Step step)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    platform::ZipReader zip(file.readAll());
+    for (const QString &name : zip.names()) {
+        QByteArray part;
+        zip.read(name, &part);
+        step(part);
+    }
+}
+
 // The floor: the file read and every part inflated.
 void BM_InflateParts(benchmark::State &state, int index)
 {
@@ -205,15 +218,8 @@ void BM_InflateParts(benchmark::State &state, int index)
     if (!book)
         return;
     for (auto _ : state) {
-        QFile file(book->path);
-        file.open(QIODevice::ReadOnly);
-        platform::ZipReader zip(file.readAll());
         qint64 bytes = 0;
-        for (const QString &name : zip.names()) {
-            QByteArray part;
-            zip.read(name, &part);
-            bytes += part.size();
-        }
+        forEachPart(book->path, [&](const QByteArray &part) { bytes += part.size(); });
         benchmark::DoNotOptimize(bytes);
     }
 }
@@ -225,19 +231,14 @@ void BM_InflateAndOneXmlPass(benchmark::State &state, int index)
     if (!book)
         return;
     for (auto _ : state) {
-        QFile file(book->path);
-        file.open(QIODevice::ReadOnly);
-        platform::ZipReader zip(file.readAll());
         qint64 tokens = 0;
-        for (const QString &name : zip.names()) {
-            QByteArray bytes;
-            zip.read(name, &bytes);
-            QXmlStreamReader xml(bytes);
+        forEachPart(book->path, [&](const QByteArray &part) {
+            QXmlStreamReader xml(part);
             while (!xml.atEnd()) {
                 xml.readNext();
                 ++tokens;
             }
-        }
+        });
         benchmark::DoNotOptimize(tokens);
     }
 }

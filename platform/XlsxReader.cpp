@@ -524,14 +524,16 @@ bool scanElementText(XmlScanner &xml, std::string *text)
     }
 }
 
-// The text directly in the current element (a <v>), the text of elements within left out.
+// The text directly in the current element (a <v>), the text of elements within left out;
+// without a text, the element is only passed over.
 bool scanDirectText(XmlScanner &xml, std::string *text)
 {
-    text->clear();
+    if (text)
+        text->clear();
     for (int depth = 1; depth > 0;) {
         switch (xml.next()) {
         case Token::Characters:
-            if (depth == 1)
+            if (text && depth == 1)
                 text->append(xml.text().data(), size_t(xml.text().size()));
             break;
         case Token::StartElement:
@@ -539,25 +541,6 @@ bool scanDirectText(XmlScanner &xml, std::string *text)
             break;
         case Token::EndElement:
             --depth;
-            break;
-        default:
-            return false;
-        }
-    }
-    return true;
-}
-
-bool skipElement(XmlScanner &xml)
-{
-    for (int depth = 1; depth > 0;) {
-        switch (xml.next()) {
-        case Token::StartElement:
-            ++depth;
-            break;
-        case Token::EndElement:
-            --depth;
-            break;
-        case Token::Characters:
             break;
         default:
             return false;
@@ -695,7 +678,7 @@ bool Reader::scanCell(XmlScanner &xml, int rowNumber, int *lastColumn)
             if (!scanStringItem(xml, &inlineText))
                 return false;
             hasInline = true;
-        } else if (!skipElement(xml)) {
+        } else if (!scanDirectText(xml, nullptr)) {
             return false;
         }
     }
