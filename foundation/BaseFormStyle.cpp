@@ -125,12 +125,31 @@ void TfrmBaseFormStyle::done(int result)
 {
     // close() reaches here through QDialog's close handling (as a rejection).
     const bool closing = isVisible();
+    if (closing) {
+        // A copy: a guard may remove itself, or the window may be asked to close again
+        // from inside a guard's question.
+        const auto guards = m_closeGuards;
+        for (const auto &guard : guards)
+            if (!guard.second())
+                return;
+    }
     bool freeOnClose = true;
     if (closing)
         FormClose(this, freeOnClose);
     TfrmBaseForm::done(result);
     if (closing && freeOnClose && !m_releasedByCaller)
         deleteLater();
+}
+
+int TfrmBaseFormStyle::AddCloseGuard(std::function<bool()> mayClose)
+{
+    m_closeGuards.append({++m_nextGuard, std::move(mayClose)});
+    return m_nextGuard;
+}
+
+void TfrmBaseFormStyle::RemoveCloseGuard(int handle)
+{
+    m_closeGuards.removeIf([handle](const auto &guard) { return guard.first == handle; });
 }
 
 void TfrmBaseFormStyle::keyPressEvent(QKeyEvent *event)

@@ -3,7 +3,10 @@
 #include "foundation/BaseForm.h"
 #include "foundation/Pkg.h"
 
+#include <QList>
 #include <QtGlobal>
+
+#include <functional>
 
 // Modal results of the program's dialogs, with the values the callers test in
 // Params "ModalResult" (1 = confirmed, 2 = cancelled or closed).
@@ -67,8 +70,15 @@ public:
     virtual void FormKeyDown(QObject *sender, int &Key, Qt::KeyboardModifiers Shift);
 
     // Every way of closing ends here (Esc, close box, close(), a button with a
-    // modal result): the close step, then the window hides and frees itself.
+    // modal result): the close guards, the close step, then the window hides and
+    // frees itself.
     void done(int result) override;
+
+    // A guard asked before the window closes, in the order added: the first that
+    // answers false keeps the window open (the close step does not run). Returns a
+    // handle for RemoveCloseGuard; an owner that dies before the window removes its own.
+    int AddCloseGuard(std::function<bool()> mayClose);
+    void RemoveCloseGuard(int handle);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -81,4 +91,6 @@ private:
     qint64 m_tag = 0;
     bool m_centred = false;
     bool m_releasedByCaller = false;
+    QList<std::pair<int, std::function<bool()>>> m_closeGuards;
+    int m_nextGuard = 0;
 };

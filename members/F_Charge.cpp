@@ -221,7 +221,7 @@ void TfrmF_Charge::btnOKClick()
         return;
     // A charge whose save failed may have been booked all the same: it is looked up first,
     // and saved, when it must, under its own ID, so that the card is never credited twice.
-    if (!m_kept.pressGoesOn(member.print.PrintMod, [this](const QString &id) { afterSave(id); }) || !passesChecks())
+    if (!m_kept.pressGoesOn([this](const QString &id) { afterSave(id); }) || !passesChecks())
         return;
     // The checkout collects what the member pays; the gift costs him nothing.
     const Fen paid = m_amounts.paid();
@@ -230,11 +230,12 @@ void TfrmF_Charge::btnOKClick()
         TellCheckoutTenders(*Params, ProbeChargeProcedure().trade);
         return member.RunCheckout(QStringLiteral("CZCZ"), FenToYuan(paid), windowTitle(), r);
     };
-    if (m_kept.checkout(paid, runCheckout, result))
-        save(result);
+    const KeptBillFace face {member.ClientID(), AppInfo->GetString(BagKey::T_L_SHOP_ID), paid, {}};
+    if (m_kept.checkout(face, runCheckout, result))
+        save(result, face);
 }
 
-void TfrmF_Charge::save(const CheckoutResult &result)
+void TfrmF_Charge::save(const CheckoutResult &result, const KeptBillFace &face)
 {
     ChargeBill bill;
     bill.id = m_kept.id();
@@ -250,7 +251,7 @@ void TfrmF_Charge::save(const CheckoutResult &result)
     bill.salesmanId = member.T_L_YEWUYUAN_ID;
     const QString sql = ChargeExecText(bill, result, ProbeChargeProcedure());
     if (!QryPkg->doSQL(sql, LastErrMsg)) {
-        m_kept.keep(bill.id, result, bill.paid);
+        m_kept.keep(bill.id, result, face);
         ShowSaveFailure(QStringLiteral("充值失败，请联系管理员！"), QStringLiteral("错误"), result, LastErrMsg);
         return;
     }

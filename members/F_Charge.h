@@ -58,10 +58,10 @@ private:
     void boxEdited(controls::NumberEdit *box);
     void showAmounts();
     bool passesChecks();
-    void save(const CheckoutResult &result);
+    void save(const CheckoutResult &result, const KeptBillFace &face);
     void afterSave(const QString &billId);
 
     ChargeAmounts m_amounts;
     bool m_syncing = false;
-    KeptBill m_kept; // the bill of a failed save, looked up at the next OK
+    KeptBill m_kept {this, {QStringLiteral("select * from VIW_PRINT_CHARGE where ID="), true}};
 };

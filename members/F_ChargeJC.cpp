@@ -279,8 +279,7 @@ void TfrmF_ChargeJC::btnOKClick()
 {
     // A charge whose save failed may have been booked all the same: it is looked up first,
     // and saved, when it must, under its own ID, so that the uses are never credited twice.
-    if (!m_kept.pressGoesOn(step->print.PrintMod, [this](const QString &id) { afterSave(id); })
-        || !step->RequireClient())
+    if (!m_kept.pressGoesOn([this](const QString &id) { afterSave(id); }) || !step->RequireClient())
         return;
     if (quantity() < 1) {
         ShowWarn(QStringLiteral("请输入正确的次数！"), TipCaption);
@@ -308,7 +307,8 @@ void TfrmF_ChargeJC::btnOKClick()
     const auto runCheckout = [this, due](CheckoutResult &r) {
         return step->RunCheckout(QStringLiteral("JCCZ"), FenToYuan(due), windowTitle(), r);
     };
-    if (!m_kept.checkout(due, runCheckout, result))
+    const KeptBillFace face {step->ClientID(), AppInfo->GetString(BagKey::T_L_SHOP_ID), due, {}};
+    if (!m_kept.checkout(face, runCheckout, result))
         return;
 
     args.id = m_kept.id();
@@ -324,7 +324,7 @@ void TfrmF_ChargeJC::btnOKClick()
         args.endDate = edtCHAREENDDATE->isNull() ? QDate() : edtCHAREENDDATE->value().toDate();
     QString error;
     if (!QryPkg->doSQL(ChargeJCExecText(args, result), error)) {
-        m_kept.keep(args.id, result, args.due);
+        m_kept.keep(args.id, result, face);
         ShowSaveFailure(QStringLiteral("计次充值失败，请联系管理员！"), QStringLiteral("错误"), result, error);
         return;
     }

@@ -70,5 +70,5 @@ private:
     bool checkBoxes(Fen *due, qint64 *uses);
     void afterSave(const QString &billId);
 
-    KeptBill m_kept; // the bill of a failed save, looked up at the next OK
+    KeptBill m_kept {this, {QStringLiteral("select * from VIW_PRINT_CHARGEJC where ID="), true}};
 };

@@ -1,59 +1,163 @@
 #include "payments/KeptBill.h"
 
 #include "foundation/AppVar.h"
+#include "foundation/BaseFormStyle.h"
 #include "foundation/DBPackage.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/SqlText.h"
 #include "payments/PaidFailure.h"
 
-void KeptBill::keep(const QString &billId, const CheckoutResult &result, Fen due)
+#include <algorithm>
+
+QString KeptBillLine(const QString &goodsId, double qty, Fen amount)
 {
-    m_id = billId;
-    m_result = result;
-    m_due = due;
+    return goodsId + QLatin1Char('\t') + QString::number(qty, 'g', 15) + QLatin1Char('\t') + QString::number(amount);
+}
+
+KeptBill::KeptBill(TfrmBaseFormStyle *window, KeptBillLookup lookup)
+    : m_window(window)
+    , m_lookup(std::move(lookup))
+{
+    if (m_window)
+        m_guard = m_window->AddCloseGuard([this] { return mayClose(); });
+}
+
+KeptBill::~KeptBill()
+{
+    if (m_window)
+        m_window->RemoveCloseGuard(m_guard);
+}
+
+QString KeptBill::id() const
+{
+    return m_bills.isEmpty() ? QString() : m_bills.constBegin().key();
+}
+
+const CheckoutResult &KeptBill::result(const QString &billId) const
+{
+    static const CheckoutResult none;
+    const auto it = m_bills.constFind(billId);
+    return it == m_bills.constEnd() ? none : it->result;
+}
+
+void KeptBill::keep(const QString &billId, const CheckoutResult &result, const KeptBillFace &face)
+{
+    m_bills.clear();
+    keepBeside(billId, result, face);
+}
+
+void KeptBill::keepBeside(const QString &billId, const CheckoutResult &result, const KeptBillFace &face)
+{
+    m_bills.insert(billId, Bill {result, face});
 }
 
 void KeptBill::drop()
 {
-    m_id.clear();
-    m_result = CheckoutResult();
-    m_due = 0;
+    m_bills.clear();
 }
 
-bool KeptBill::pressGoesOn(const QString &printView, const std::function<void(const QString &billId)> &afterBooked)
+void KeptBill::drop(const QString &billId)
 {
-    if (!isKept())
+    m_bills.remove(billId);
+}
+
+bool KeptBill::pressGoesOn(const std::function<void(const QString &billId)> &afterBooked)
+{
+    return pressGoesOn(id(), afterBooked);
+}
+
+bool KeptBill::pressGoesOn(const QString &billId, const std::function<void(const QString &billId)> &afterBooked)
+{
+    if (billId.isEmpty() || !isKept(billId))
         return true;
-    // The print view is the receipt's: a booked bill has its row there, as its receipt needs.
     QString error;
-    const bool read = CheckSqlName(printView)
-        && QryPkg->DBSQL(
-            QStringLiteral("select * from ") + printView + QStringLiteral(" where ID=") + QuotedStr(m_id), error);
-    if (!read) {
-        ShowError(QStringLiteral("无法确认上次结账是否已保存，请检查网络后重试！"), ErrorCaption);
+    if (!QryPkg->DBSQL(m_lookup.select + QuotedStr(billId), error)) {
+        ShowError(lookupFailedText(), ErrorCaption);
         return false;
     }
     if (QryPkg->IsNull())
         return true;
-    const QString booked = m_id;
-    drop();
-    ShowInfo(KeptBillBookedText(booked), TipCaption);
-    afterBooked(booked);
+    const QString booked = billId;
+    drop(booked);
+    ShowInfo(bookedText(booked), TipCaption);
+    if (afterBooked)
+        afterBooked(booked);
     return false;
 }
 
-bool KeptBill::checkout(Fen due, const std::function<bool(CheckoutResult &)> &runDialog, CheckoutResult &result) const
+bool KeptBill::reusesResult(const QString &billId) const
 {
-    if (!isKept() || MobilePaidLine(m_result).isEmpty())
+    return isKept(billId) && !MobilePaidLine(result(billId)).isEmpty();
+}
+
+bool KeptBill::checkout(
+    const KeptBillFace &face, const std::function<bool(CheckoutResult &)> &runDialog, CheckoutResult &result) const
+{
+    return checkout(id(), face, runDialog, result);
+}
+
+namespace {
+
+QStringList sortedLines(QStringList lines)
+{
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+} // namespace
+
+bool KeptBill::checkout(const QString &billId, const KeptBillFace &face,
+    const std::function<bool(CheckoutResult &)> &runDialog, CheckoutResult &result) const
+{
+    if (!reusesResult(billId))
         return runDialog(result);
-    // The wallet has taken the money of the kept press: that result is saved again, for
-    // the bill it was taken for.
-    if (due != m_due) {
-        ShowWarn(QStringLiteral("金额已变更，请恢复原单据后再结账！\n") + MobilePaidLine(m_result), TipCaption);
+    // A wallet has taken the money of the kept press: that result is saved again, and only
+    // for the bill it was taken for.
+    const Bill &kept = *m_bills.constFind(billId);
+    const QString paidLine = MobilePaidLine(kept.result);
+    QString refusal;
+    if (face.clientId != kept.face.clientId)
+        refusal = QStringLiteral("会员已变更，请恢复原会员后再结账！");
+    else if (face.shopId != kept.face.shopId)
+        refusal = QStringLiteral("店面已变更，请切换回原店面后再结账！");
+    else if (face.due != kept.face.due)
+        refusal = QStringLiteral("金额已变更，请恢复原单据后再结账！");
+    else if (sortedLines(face.lines) != sortedLines(kept.face.lines))
+        refusal = QStringLiteral("商品明细已变更，请恢复原单据后再结账！");
+    if (!refusal.isEmpty()) {
+        ShowWarn(refusal + QLatin1Char('\n') + paidLine, TipCaption);
         return false;
     }
-    result = m_result;
+    // The walk-in customer cannot be told apart by the member: the operator says whether
+    // the money is this customer's.
+    if (face.clientId == QLatin1String("-1")
+        && !AskOkCancel(
+            QStringLiteral("上次收款未能保存：") + paidLine + QStringLiteral("\n确定将此笔收款用于当前单据？"),
+            TipCaption))
+        return false;
+    result = kept.result;
     return true;
+}
+
+bool KeptBill::mayClose() const
+{
+    if (!isKept())
+        return true;
+    return AskOkCancel(m_lookup.checkout
+            ? QStringLiteral("上次结账未能确认是否已保存，关闭窗口后将无法核对，确定关闭？")
+            : QStringLiteral("上次操作未能确认是否已保存，关闭窗口后将无法核对，确定关闭？"),
+        TipCaption);
+}
+
+QString KeptBill::bookedText(const QString &billId) const
+{
+    return m_lookup.checkout ? KeptBillBookedText(billId) : QStringLiteral("上次操作已成功保存，单据编号：") + billId;
+}
+
+QString KeptBill::lookupFailedText() const
+{
+    return m_lookup.checkout ? QStringLiteral("无法确认上次结账是否已保存，请检查网络后重试！")
+                             : QStringLiteral("无法确认上次操作是否已保存，请检查网络后重试！");
 }
 
 QString KeptBillBookedText(const QString &billId)

@@ -148,5 +148,5 @@ private:
     LineEditWatch *m_watch = nullptr;
     bool m_shown = false;
     bool m_roomBillUnread = false;
-    KeptBill m_kept; // the bill of a failed save, looked up at the next OK
+    KeptBill m_kept {this, {QStringLiteral("select * from VIW_PRINT_GOODSCOST where ID="), true}};
 };

@@ -60,7 +60,7 @@ void TfrmF_Cost::btnOKClick()
         return;
     // A bill whose save failed may have been booked all the same: it is looked up first,
     // and saved, when it must, under its own ID.
-    if (!RoomMode() && !m_kept.pressGoesOn(PrintMod, [this](const QString &id) { AfterSave(id, false, false); }))
+    if (!RoomMode() && !m_kept.pressGoesOn([this](const QString &id) { AfterSave(id, false, false); }))
         return;
     MemDataSet *lines = pDataD->qry;
     if (!member.RequireClient())
@@ -92,7 +92,8 @@ void TfrmF_Cost::btnOKClick()
         return member.RunCheckout(QStringLiteral("SPXF"), totalOf(edtCOSTAMT), windowTitle(), r);
     };
     // A room bill is never kept.
-    if (room ? !runCheckout(result) : !m_kept.checkout(due, runCheckout, result))
+    const KeptBillFace face {member.ClientID(), AppInfo->GetString(BagKey::T_L_SHOP_ID), due, {}};
+    if (room ? !runCheckout(result) : !m_kept.checkout(face, runCheckout, result))
         return;
     const QString billId = !room && m_kept.isKept() ? m_kept.id() : newId();
     bool saved = false;
@@ -124,7 +125,7 @@ void TfrmF_Cost::btnOKClick()
         if (saved) {
             m_kept.drop();
         } else {
-            m_kept.keep(billId, result, due);
+            m_kept.keep(billId, result, face);
             ShowSaveFailure(QStringLiteral("消费失败，请联系管理员！"), QStringLiteral("错误"), result, LastErrMsg);
         }
     }

@@ -183,8 +183,7 @@ void TfrmF_FastCost::btnOKClick()
         return;
     // A bill whose save failed may have been booked all the same: it is looked up first,
     // and saved, when it must, under its own ID.
-    if (!m_kept.pressGoesOn(member.print.PrintMod, [this](const QString &id) { afterSave(id); })
-        || !member.RequireClient())
+    if (!m_kept.pressGoesOn([this](const QString &id) { afterSave(id); }) || !member.RequireClient())
         return;
     const Fen typed = amount();
     if (typed <= 0) {
@@ -206,7 +205,8 @@ void TfrmF_FastCost::btnOKClick()
         TellCheckoutTenders(*Params, ColumnExists(QStringLiteral("PRO_SAVECOSTAMT"), QStringLiteral("@TRADENO")));
         return member.RunCheckout(QStringLiteral("KSXF"), due, windowTitle(), r);
     };
-    if (!m_kept.checkout(YuanToFen(due), runCheckout, result))
+    const KeptBillFace face {member.ClientID(), AppInfo->GetString(BagKey::T_L_SHOP_ID), YuanToFen(due), {}};
+    if (!m_kept.checkout(face, runCheckout, result))
         return;
 
     FastCostBill bill;
@@ -220,7 +220,7 @@ void TfrmF_FastCost::btnOKClick()
     bill.amount = typed;
     bill.remark = mmoCOSTREMARK->toPlainText();
     if (!QryPkg->doSQL(FastCostExecText(bill, result), LastErrMsg)) {
-        m_kept.keep(bill.id, result, YuanToFen(due));
+        m_kept.keep(bill.id, result, face);
         ShowSaveFailure(QStringLiteral("消费失败，请联系管理员！"), QStringLiteral("错误"), result, LastErrMsg);
         return;
     }

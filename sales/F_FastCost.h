@@ -73,5 +73,5 @@ private:
     double memberRate();
     void afterSave(const QString &billId);
 
-    KeptBill m_kept; // the bill of a failed save, looked up at the next OK
+    KeptBill m_kept {this, {QStringLiteral("select * from VIW_PRINT_FASTCOST where ID="), true}};
 };

@@ -229,5 +229,5 @@ private:
     bool m_keyCaps = false;
     LineEditWatch *m_watch = nullptr;
     SaleTotal *m_total = nullptr; // the lines' total, kept per change
-    KeptBill m_kept; // the bill of a failed save, looked up at the next checkout
+    KeptBill m_kept {this, {QStringLiteral("select * from VIW_PRINT_GOODSCOST where ID="), true}};
 };

@@ -45,7 +45,7 @@ void TfrmF_Sale::JieZhang()
         return;
     // A bill whose save failed may have been booked all the same: it is looked up first,
     // and saved, when it must, under its own ID, so that no sale is taken twice.
-    if (!RoomMode() && !m_kept.pressGoesOn(PrintMod, [this](const QString &id) { AfterSave(id, false); }))
+    if (!RoomMode() && !m_kept.pressGoesOn([this](const QString &id) { AfterSave(id, false); }))
         return;
     MemDataSet *lines = pDataD->qry;
     if (!pClient->qry->isActive() || pClient->IsNull()) {
@@ -83,7 +83,8 @@ void TfrmF_Sale::JieZhang()
     CheckoutResult result;
     const auto runCheckout = [this, due](CheckoutResult &r) { return RunCheckout(due, r); };
     // A room bill reads its checkout from Params and is never kept.
-    if (RoomMode() ? !runCheckout(result) : !m_kept.checkout(YuanToFen(due), runCheckout, result))
+    const KeptBillFace face {ClientID(), AppInfo->GetString(BagKey::T_L_SHOP_ID), YuanToFen(due), {}};
+    if (RoomMode() ? !runCheckout(result) : !m_kept.checkout(face, runCheckout, result))
         return;
 
     QString billId = m_kept.isKept() ? m_kept.id() : QString();
@@ -94,7 +95,7 @@ void TfrmF_Sale::JieZhang()
         return;
     }
     if (!SaveSale(billId, result)) {
-        m_kept.keep(billId, result, YuanToFen(due));
+        m_kept.keep(billId, result, face);
         ShowSaveFailure(QStringLiteral("消费失败，请联系管理员！"), QStringLiteral("错误"), result, LastErrMsg);
         return;
     }
