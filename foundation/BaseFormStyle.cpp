@@ -125,14 +125,8 @@ void TfrmBaseFormStyle::done(int result)
 {
     // close() reaches here through QDialog's close handling (as a rejection).
     const bool closing = isVisible();
-    if (closing) {
-        // A copy: a guard may remove itself, or the window may be asked to close again
-        // from inside a guard's question.
-        const auto guards = m_closeGuards;
-        for (const auto &guard : guards)
-            if (!guard.second())
-                return;
-    }
+    if (closing && !CloseGuardsAllow())
+        return;
     bool freeOnClose = true;
     if (closing)
         FormClose(this, freeOnClose);
@@ -145,6 +139,17 @@ int TfrmBaseFormStyle::AddCloseGuard(std::function<bool()> mayClose)
 {
     m_closeGuards.append({++m_nextGuard, std::move(mayClose)});
     return m_nextGuard;
+}
+
+bool TfrmBaseFormStyle::CloseGuardsAllow() const
+{
+    // A copy: a guard may remove itself, or the window may be asked to close again from
+    // inside a guard's question.
+    const auto guards = m_closeGuards;
+    for (const auto &guard : guards)
+        if (!guard.second())
+            return false;
+    return true;
 }
 
 void TfrmBaseFormStyle::RemoveCloseGuard(int handle)

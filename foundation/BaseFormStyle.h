@@ -79,6 +79,9 @@ public:
     // handle for RemoveCloseGuard; an owner that dies before the window removes its own.
     int AddCloseGuard(std::function<bool()> mayClose);
     void RemoveCloseGuard(int handle);
+    // Asks the guards as a close would (a page of the main window's tabs is closed from
+    // outside the window).
+    bool CloseGuardsAllow() const;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

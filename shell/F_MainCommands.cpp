@@ -183,6 +183,10 @@ void TfrmF_Main::ClosePage()
     if (m_pgcMain->count() == 0 || index <= 0)
         return;
     QWidget *page = m_pgcMain->widget(index);
+    // The window on the page may hold a bill whose save is not known to be booked.
+    for (const auto *form : page->findChildren<TfrmBaseFormStyle *>())
+        if (!form->CloseGuardsAllow())
+            return;
     m_pgcMain->removeTab(index);
     page->deleteLater();
     if (m_pgcMain->count() > 0)

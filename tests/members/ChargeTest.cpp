@@ -19,6 +19,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <functional>
+
 using platform::FieldType;
 using platform::MessageButton;
 using platform::MessageKind;
@@ -363,6 +365,45 @@ TEST_F(ChargeTest, FailedSaveShowsItsOwnTextAndStaysOpen)
     EXPECT_EQ(boxes.last().caption, "错误");
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(form->btnOK->isEnabled());
+}
+
+// A charge whose save failed may be booked: the window does not let the operator close it
+// unawares, by any way of closing.
+TEST_F(ChargeTest, ClosingAfterAFailedSaveAsksFirst)
+{
+    session.sql.onPattern("^exec PRO_SAVECHARGEAMT").error("余额表被锁定");
+    open();
+    type(form->edtActualAmt, "100");
+    form->btnOKClick();
+    const QString question = "上次结账未能确认是否已保存，关闭窗口后将无法核对，确定关闭？";
+    const std::function<void()> closers[] = {
+        [this] { form->close(); },
+        [this] { QTest::keyClick(form->edtActualAmt, Qt::Key_Escape); },
+        [this] { form->reject(); },
+    };
+    for (const auto &closeIt : closers) {
+        boxes.clear();
+        boxes.script({MessageButton::Cancel});
+        closeIt();
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.last().text, question);
+        EXPECT_EQ(boxes.last().caption, "提示");
+        EXPECT_TRUE(form->isVisible());
+    }
+    boxes.clear();
+    boxes.script({MessageButton::Ok});
+    form->close();
+    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(ChargeTest, ClosingWithNothingKeptAsksNothing)
+{
+    open();
+    boxes.clear();
+    form->close();
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_FALSE(form->isVisible());
 }
 
 TEST_F(ChargeTest, EnterKeys)
