@@ -125,7 +125,10 @@ bool readParams(const QString &name, DBPkg *pData, QList<SysSQLParam> *params, Q
     return true;
 }
 
-QString composeStatement(const QString &name, DBPkg *pData, const Pkg &Args, QString &ErrMsg)
+// The statement of a call; nothing, with ErrMsg, when the parameter list of a procedure or
+// function cannot be read: without it the call would go without its arguments, and a saving
+// procedure whose parameters have defaults would run with none.
+std::optional<QString> composeStatement(const QString &name, DBPkg *pData, const Pkg &Args, QString &ErrMsg)
 {
     const std::optional<CatalogEntry> entry = catalogEntry(name);
     if (!entry)
@@ -135,10 +138,10 @@ QString composeStatement(const QString &name, DBPkg *pData, const Pkg &Args, QSt
     if (entry->type != QLatin1String("P") && entry->type != QLatin1String("F"))
         return name;
     QList<SysSQLParam> params;
-    const bool haveParams = readParams(name, pData, &params, ErrMsg);
-    const QList<SysSQLParam> *list = haveParams ? &params : nullptr;
-    return entry->type == QLatin1String("P") ? SysSQLProcStatement(name, list, Args, AppInfo)
-                                             : SysSQLFuncStatement(name, list, Args, AppInfo);
+    if (!readParams(name, pData, &params, ErrMsg))
+        return std::nullopt;
+    return entry->type == QLatin1String("P") ? SysSQLProcStatement(name, params, Args, AppInfo)
+                                             : SysSQLFuncStatement(name, params, Args, AppInfo);
 }
 
 } // namespace
@@ -164,12 +167,10 @@ QString SysSQLTableStatement(const QString &source, const Pkg &Args)
 }
 
 QString SysSQLProcStatement(
-    const QString &Name, const QList<SysSQLParam> *params, const Pkg &Args, const Pkg *SysValues)
+    const QString &Name, const QList<SysSQLParam> &params, const Pkg &Args, const Pkg *SysValues)
 {
     QString sql = QStringLiteral("exec ") + Name + QLatin1Char(' ');
-    if (!params)
-        return sql;
-    for (const SysSQLParam &param : *params) {
+    for (const SysSQLParam &param : params) {
         if (const std::optional<QString> value = paramValue(param, Args, SysValues, false))
             sql += QLatin1Char(' ') + *value + QLatin1Char(',');
     }
@@ -178,10 +179,10 @@ QString SysSQLProcStatement(
 }
 
 QString SysSQLFuncStatement(
-    const QString &Name, const QList<SysSQLParam> *params, const Pkg &Args, const Pkg *SysValues)
+    const QString &Name, const QList<SysSQLParam> &params, const Pkg &Args, const Pkg *SysValues)
 {
     QString sql = QStringLiteral("select * from dbo.") + Name + QLatin1Char('(');
-    for (const SysSQLParam &param : params ? *params : QList<SysSQLParam>()) {
+    for (const SysSQLParam &param : params) {
         if (const std::optional<QString> value = paramValue(param, Args, SysValues, true))
             sql += *value + QLatin1Char(',');
     }
@@ -203,8 +204,14 @@ bool OpenSysSQL(DBPkg *pData, const Pkg &Args, QString &ErrMsg)
         ErrMsg = QStringLiteral("数据集为空！");
         return false;
     }
-    const QString sql = composeStatement(Args.GetString(kSQLCode), pData, Args, ErrMsg);
-    return pData->DBSQL(sql, ErrMsg);
+    const std::optional<QString> sql = composeStatement(Args.GetString(kSQLCode), pData, Args, ErrMsg);
+    if (!sql) {
+        // As after a failed select: no rows of an earlier call stay to be acted on.
+        pData->qry->clear();
+        pData->qry->close();
+        return false;
+    }
+    return pData->DBSQL(*sql, ErrMsg);
 }
 
 SysSQLCheck RunSysSQLChecked(const Pkg &Args)

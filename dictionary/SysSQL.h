@@ -21,7 +21,8 @@ bool LoadSysSQLCatalog(QString &ErrMsg);
 
 // Composes the call described by Args and runs it as a select into pData. A name that
 // the catalogue does not list is run as a statement of its own. False with ErrMsg when
-// the select fails, or "数据集为空！" when pData is missing.
+// the select fails, when the parameter list of a procedure or function cannot be read
+// (nothing is sent then, and pData holds no rows), or "数据集为空！" when pData is missing.
 bool OpenSysSQL(DBPkg *pData, const Pkg &Args, QString &ErrMsg);
 
 // Runs a check or saving call on QryPkg and reads its first row: ERRCODE 0 is success
@@ -48,10 +49,9 @@ struct SysSQLParam
 // "T" / "V": a select from the entry's table or view with one filter per text or date
 // argument. The arguments are taken in name order so that a call always reads the same.
 QString SysSQLTableStatement(const QString &source, const Pkg &Args);
-// "P": "exec " + Name + " " and one positional value per parameter; params null when the
-// parameter list could not be read (the procedure then runs without arguments).
+// "P": "exec " + Name + " " and one positional value per parameter.
 QString SysSQLProcStatement(
-    const QString &Name, const QList<SysSQLParam> *params, const Pkg &Args, const Pkg *SysValues);
+    const QString &Name, const QList<SysSQLParam> &params, const Pkg &Args, const Pkg *SysValues);
 // "F": "select * from dbo." + Name + "(" values ")".
 QString SysSQLFuncStatement(
-    const QString &Name, const QList<SysSQLParam> *params, const Pkg &Args, const Pkg *SysValues);
+    const QString &Name, const QList<SysSQLParam> &params, const Pkg &Args, const Pkg *SysValues);

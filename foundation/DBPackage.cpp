@@ -106,7 +106,8 @@ DBPkg::BackEnd DBPkg::backEnd() const
 
 // After a failed call the link may be gone. The next call first asks the held driver whether it
 // still answers; when it does not, the connection is closed and opened again with the same
-// parameters. The failed call itself is never repeated: the server may already have run it.
+// parameters (spaced out while the server stays away, SqlConnection::reopen). The failed call
+// itself is never repeated: the server may already have run it.
 bool DBPkg::directLinkReady(QString &ErrMsg)
 {
     using Link = platform::SqlConnection::Link;
@@ -118,8 +119,14 @@ bool DBPkg::directLinkReady(QString &ErrMsg)
         Conn->setLink(Link::Sound);
         return true;
     }
+    if (link == Link::Lost && Conn->reconnectWaiting()) {
+        // The last attempt failed moments ago: this call fails at once instead of waiting for
+        // another login that the server is not there to answer.
+        ErrMsg = Conn->errorString();
+        return false;
+    }
     Conn->close();
-    if (Conn->open(&error))
+    if (Conn->reopen(&error))
         return true;
     Conn->setLink(Link::Lost);
     // Once per loss; later calls keep trying quietly until one gets through.

@@ -146,6 +146,14 @@ bool fail(QString *error, const QString &text)
     return false;
 }
 
+// The login wait the parameters ask for, 15 s when they name none.
+int loginTimeoutOf(const ConnParams &params)
+{
+    bool ok = false;
+    const int seconds = params.value(QStringLiteral("LoginTimeout")).toInt(&ok);
+    return ok && seconds > 0 ? seconds : 15;
+}
+
 } // namespace
 
 MssqlDriver::MssqlDriver()
@@ -239,6 +247,16 @@ QString MssqlDriver::normaliseError(const QSqlError &error)
 
 bool MssqlDriver::open(const ConnParams &params, QString *error)
 {
+    return openWithin(params, loginTimeoutOf(params), error);
+}
+
+bool MssqlDriver::reopen(const ConnParams &params, QString *error)
+{
+    return openWithin(params, qMin(loginTimeoutOf(params), ReconnectLoginSeconds), error);
+}
+
+bool MssqlDriver::openWithin(const ConnParams &params, int loginSeconds, QString *error)
+{
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
         return fail(error, QStringLiteral("The Qt ODBC driver (QODBC) is not installed"));
     QString driverPath = params.value(QStringLiteral("ODBCDriver"));
@@ -247,17 +265,13 @@ bool MssqlDriver::open(const ConnParams &params, QString *error)
     if (driverPath.isEmpty())
         return fail(error, QStringLiteral("The FreeTDS ODBC driver (libtdsodbc.so) is not installed"));
     close();
-    bool okTimeout = false;
-    int timeout = params.value(QStringLiteral("LoginTimeout")).toInt(&okTimeout);
-    if (!okTimeout || timeout <= 0)
-        timeout = 15;
     const QString text = connectionString(params, driverPath, error);
     if (text.isEmpty())
         return false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_name);
         db.setDatabaseName(text);
-        db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(timeout));
+        db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(loginSeconds));
         if (db.open())
             return true;
         if (error)

@@ -13,7 +13,8 @@ namespace platform {
 //   DataBase   the database to use
 //   User_Name / UserName, Password   SQL Server login
 //   LoginTimeout   seconds to wait for the server at open (default 15): a port that
-//                  accepts and never answers would otherwise hang for minutes
+//                  accepts and never answers would otherwise hang for minutes; a reopen
+//                  after a broken link waits at most ReconnectLoginSeconds
 //   TDSVersion     FreeTDS protocol version (default 7.4)
 //   ODBCDriver     path of libtdsodbc.so when it is not in a standard place
 class MssqlDriver : public SqlDriver
@@ -23,6 +24,9 @@ public:
     ~MssqlDriver() override;
 
     bool open(const ConnParams &params, QString *error) override;
+    bool reopen(const ConnParams &params, QString *error) override;
+    // The login wait of a reopen: every call made while the server is away waits for it.
+    static constexpr int ReconnectLoginSeconds = 3;
     void close() override;
     bool select(const QString &sql, MemDataSet *into, QString *error) override;
     bool execute(const QString &sql, const QList<BlobParam> &blobs, QString *error) override;
@@ -42,6 +46,8 @@ public:
     static QString normaliseError(const QSqlError &error);
 
 private:
+    bool openWithin(const ConnParams &params, int loginSeconds, QString *error);
+
     QString m_name; // the QSqlDatabase connection name
 };
 

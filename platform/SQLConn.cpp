@@ -4,6 +4,7 @@
 #include "platform/MemDataSet.h"
 #include "platform/MssqlDriver.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 
 namespace platform {
@@ -130,6 +131,36 @@ void SqlConnection::setDriverName(const QString &name)
 
 bool SqlConnection::open(QString *error)
 {
+    return openDriver(false, error);
+}
+
+bool SqlConnection::reopen(QString *error)
+{
+    if (!m_driver && reconnectWaiting()) {
+        if (error)
+            *error = m_error;
+        return false;
+    }
+    return openDriver(true, error);
+}
+
+bool SqlConnection::reconnectWaiting() const
+{
+    return m_nextReconnectMs && nowMs() < *m_nextReconnectMs;
+}
+
+qint64 SqlConnection::nowMs() const
+{
+    if (m_msClock)
+        return m_msClock();
+    static QElapsedTimer steady;
+    if (!steady.isValid())
+        steady.start();
+    return steady.elapsed();
+}
+
+bool SqlConnection::openDriver(bool again, QString *error)
+{
     if (m_driver)
         return true;
     m_link = Link::Sound;
@@ -137,12 +168,15 @@ bool SqlConnection::open(QString *error)
     std::unique_ptr<SqlDriver> driver = factory ? factory() : nullptr;
     if (!driver) {
         m_error = QStringLiteral("Unknown driver: %1").arg(m_driverName);
-    } else if (driver->open(m_params, &m_error)) {
+    } else if (again ? driver->reopen(m_params, &m_error) : driver->open(m_params, &m_error)) {
         m_driver = std::move(driver);
         m_error.clear();
+        m_nextReconnectMs.reset();
         Q_EMIT opened();
         return true;
     }
+    if (again)
+        m_nextReconnectMs = nowMs() + ReconnectSpacingMs;
     if (error)
         *error = m_error;
     return false;

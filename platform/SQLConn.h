@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -46,6 +47,9 @@ public:
     virtual ~SqlDriver() = default;
 
     virtual bool open(const ConnParams &params, QString *error) = 0;
+    // Opens again after the link broke; a driver may wait less for the server here than at
+    // the first sign-in, where a slow server is worth the wait.
+    virtual bool reopen(const ConnParams &params, QString *error) { return open(params, error); }
     virtual void close() = 0;
     // All rows of the first result set, with their column types, into a closed, re-filled data set.
     virtual bool select(const QString &sql, MemDataSet *into, QString *error) = 0;
@@ -96,6 +100,17 @@ public:
     // Both reset the link state to Sound.
     bool open(QString *error = nullptr);
     void close();
+    // Opens the link again after it broke (the data-access layer's reconnect), through the
+    // driver's reopen. After a failed attempt the next one is made no sooner than
+    // ReconnectSpacingMs later: until then this fails at once with that attempt's text, so
+    // that a server that has gone does not hold every call for a login wait.
+    bool reopen(QString *error = nullptr);
+    // A reconnect failed and the next attempt is not due yet.
+    bool reconnectWaiting() const;
+    static constexpr qint64 ReconnectSpacingMs = 10000;
+    // The milliseconds the spacing runs on: a steady clock unless a test sets its own (empty
+    // puts the steady clock back).
+    void setMsClock(std::function<qint64()> clock) { m_msClock = std::move(clock); }
     bool connected() const { return m_driver != nullptr; }
     // The open driver; null while closed.
     SqlDriver *driver() const { return m_driver.get(); }
@@ -113,6 +128,9 @@ Q_SIGNALS:
     void closed();
 
 private:
+    bool openDriver(bool again, QString *error);
+    qint64 nowMs() const;
+
     QString m_driverName;
     ConnParams m_params;
     int m_tag = 0;
@@ -121,6 +139,8 @@ private:
     std::unique_ptr<SqlDriver> m_driver;
     QString m_error;
     Link m_link = Link::Sound;
+    std::function<qint64()> m_msClock;
+    std::optional<qint64> m_nextReconnectMs; // when the next reconnect is due, after a failed one
 };
 
 } // namespace platform

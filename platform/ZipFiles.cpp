@@ -66,20 +66,32 @@ int checkedMemberIndex(unzFile zip, const QString &member, QString *error)
 bool extractCurrent(unzFile zip, const QString &target, QString *error)
 {
     const MinizipLibrary &z = MinizipCalls();
+    unz_file_info64 info {};
     QFile out(target);
     // NewOnly: a file that exists already, whoever made it, is never written over.
-    if (z.unzOpenCurrentFile(zip) != UNZ_OK || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    if (z.unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK
+        || z.unzOpenCurrentFile(zip) != UNZ_OK || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         *error = QStringLiteral("无法写入 %1").arg(QDir::toNativeSeparators(target));
         z.unzCloseCurrentFile(zip);
         return false;
     }
     std::vector<char> buffer(ChunkBytes);
     int n = 0;
+    quint64 total = 0;
     bool written = true;
-    while ((n = z.unzReadCurrentFile(zip, buffer.data(), ChunkBytes)) > 0)
-        written = written && out.write(buffer.data(), n) == n;
+    while (written && (n = z.unzReadCurrentFile(zip, buffer.data(), ChunkBytes)) > 0) {
+        written = out.write(buffer.data(), n) == n;
+        total += quint64(n);
+    }
     const int closed = z.unzCloseCurrentFile(zip);
+    // The tail still in the file's buffer is written at the flush and the close; a full disk
+    // shows there, after every write() has answered in full.
+    written = written && out.flush();
     out.close();
+    written = written && out.error() == QFileDevice::NoError;
+    // A backup cut short on the disk restores as a damaged database: the bytes on disk must be
+    // every byte the archive says the member holds.
+    written = written && total == info.uncompressed_size && QFileInfo(target).size() == qint64(total);
     if (n < 0 || closed != UNZ_OK || !written) {
         out.remove();
         *error = QStringLiteral("压缩文件内容损坏或无法写入：%1").arg(QFileInfo(target).fileName());

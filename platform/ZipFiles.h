@@ -19,7 +19,9 @@ constexpr int MaxZipEntryNameBytes = 1024;
 // created for it: an existing file is never replaced. Every entry is checked first, and when
 // one fails nothing is written: a name that is not plain (a folder entry such as "sub/" is
 // skipped), a name of MaxZipEntryNameBytes or more, a method other than stored or deflated,
-// a directory that cannot be read. A member whose data is damaged (CRC) is removed again.
+// a directory that cannot be read. A member whose data is damaged (CRC), or whose bytes did
+// not all reach the file (a write, the flush or the close failed, or the file holds fewer
+// bytes than the archive says), is removed again.
 // *found says whether the archive holds the member (nothing is written when it does not).
 // False with *error.
 bool ExtractZipMember(

@@ -8,6 +8,7 @@
 #include "foundation/LogFile.h"
 #include "foundation/SqlText.h"
 #include "platform/MemDataSet.h"
+#include "platform/SQLConn.h"
 #include "platform/TimerClock.h"
 #include "shell/F_Main.h"
 
@@ -141,8 +142,27 @@ bool MainTimers::isActive(MainTimer timer) const
     return m_clock->isActive(int(timer));
 }
 
+// The direct link is lost and its next reconnect is not due: a call now would only fail.
+bool MainTimers::linkWaiting() const
+{
+    return TimerPkg && TimerPkg->Conn && TimerPkg->Conn->reconnectWaiting();
+}
+
 void MainTimers::onTick(int id)
 {
+    // The duties that read the database skip their tick while the link waits; the reminders
+    // and the scheduled backup stay due and run at a later tick.
+    switch (MainTimer(id)) {
+    case MainTimer::Hint:
+    case MainTimer::Link:
+    case MainTimer::Reserve:
+    case MainTimer::CallBackupToMail:
+        if (linkWaiting())
+            return;
+        break;
+    default:
+        break;
+    }
     switch (MainTimer(id)) {
     case MainTimer::Hint:
         tmrHintTimer();

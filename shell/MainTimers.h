@@ -66,6 +66,7 @@ public:
 
 private:
     void onTick(int id);
+    bool linkWaiting() const;
     bool hintHasRows();
 
     TfrmF_Main *m_main;

@@ -603,17 +603,57 @@ bool TfrmStockBill::saveBatch()
         return false;
     }
     // One text, one transaction: the document is stored with all its lines or not at all.
-    if (!QryPkg->doSQL(TransactionBatch(master + lines), LastErrMsg))
+    if (!QryPkg->doSQL(TransactionBatch(master + lines), LastErrMsg)) {
+        // The answer may have been lost after the server ran the batch.
+        m_lastSaveFailed = true;
         return false;
+    }
+    m_lastSaveFailed = false;
     pMain->qry->mergeChangeLog();
     pDetail->qry->mergeChangeLog();
     return true;
+}
+
+TfrmStockBill::LastSave TfrmStockBill::lookUpLastSave()
+{
+    if (!m_lastSaveFailed)
+        return LastSave::NotSaved;
+    QString error;
+    if (!QryPkg->DBSQL(QStringLiteral("select 1 from ") + m_design.masterTable() + QStringLiteral(" where BILLID=")
+                + QuotedStr(masterText(QStringLiteral("BILLID"))),
+            error))
+        return LastSave::Unknown;
+    if (QryPkg->qry->isEmpty())
+        return LastSave::NotSaved;
+    m_lastSaveFailed = false;
+    pMain->qry->mergeChangeLog();
+    pDetail->qry->mergeChangeLog();
+    return LastSave::Saved;
+}
+
+void TfrmStockBill::finishSaved(const QString &text)
+{
+    AutoPrintBillByID(masterText(QStringLiteral("BILLID")), m_design.printView(), *m_report, m_print, m_printer);
+    ShowInfo(text, QStringLiteral("提示"));
+    setModalResult(mrOk);
 }
 
 void TfrmStockBill::btnSaveClick()
 {
     if (!isOpen(pMain) || !postAll())
         return;
+    // After a failed save the document may be stored already: its number would read as taken
+    // and the stock it took as missing, so it is looked up before the checks.
+    switch (lookUpLastSave()) {
+    case LastSave::Saved:
+        finishSaved(QStringLiteral("上次操作已成功保存，单据编号：") + masterText(QStringLiteral("BILLCODE")));
+        return;
+    case LastSave::Unknown:
+        ShowError(QStringLiteral("无法确认上次操作是否已保存，请检查网络后重试！"), QStringLiteral("错误"));
+        return;
+    case LastSave::NotSaved:
+        break;
+    }
     const bool checked = CheckNull() && (!m_design.checksStock || CheckZeroOut()) && CheckBillCode();
     if (!checked) {
         ShowWarn(LastErrMsg, QStringLiteral("提示"));
@@ -623,9 +663,7 @@ void TfrmStockBill::btnSaveClick()
         ShowError(BillSaveFailMsg, QStringLiteral("错误"));
         return;
     }
-    AutoPrintBillByID(masterText(QStringLiteral("BILLID")), m_design.printView(), *m_report, m_print, m_printer);
-    ShowInfo(QString::fromUtf8(m_design.savedText), QStringLiteral("提示"));
-    setModalResult(mrOk);
+    finishSaved(QString::fromUtf8(m_design.savedText));
 }
 
 // ---- import ---------------------------------------------------------------------

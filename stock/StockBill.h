@@ -110,6 +110,11 @@ private:
     void commitEditors();
     bool postAll();
     bool saveBatch();
+    // Where the last failed save stands, looked up by BILLID; NotSaved also when no save failed.
+    enum class LastSave { NotSaved, Saved, Unknown };
+    LastSave lookUpLastSave();
+    // What a save does once the document is stored: the receipt, the box, the close.
+    void finishSaved(const QString &text);
     void appendLine(const QString &goodsID, double qty, const platform::Value &price);
     QWidget *editorOf(const QString &field) const;
     QString masterText(const QString &field) const;
@@ -120,6 +125,7 @@ private:
     ReportJobPrinter *m_printer = nullptr;
     QString m_seenShop;
     bool m_importing = false;
+    bool m_lastSaveFailed = false; // the last batch failed: the server may still have run it
 };
 
 // The four documents by their class names.

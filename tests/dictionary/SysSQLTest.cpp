@@ -56,21 +56,20 @@ TEST(SysSQLStatements, ProcedureAndFunctionArgumentsFollowTheParameterList)
         {"@AMT", "decimal"}, {"@WHEN", "datetime"}, {"@NOTE", "varchar"}, {"@sys_t_l_shop_id", "int"}};
     const Pkg args
         = bag({{"SQLCode", "PRO_X"}, {"roomid", "R'1"}, {"QTY", 2}, {"AMT", 1.5}, {"NOTE", "n"}, {"EXTRA", "ignored"}});
-    EXPECT_EQ(SysSQLProcStatement("PRO_X", &params, args, &app), "exec PRO_X  'U''1', 'R''1', 2, 1.5, 'n', 'S1'")
+    EXPECT_EQ(SysSQLProcStatement("PRO_X", params, args, &app), "exec PRO_X  'U''1', 'R''1', 2, 1.5, 'n', 'S1'")
         << "@SYS_ from AppInfo (always quoted), datetime passes nothing, EXTRA names no parameter";
-    EXPECT_EQ(SysSQLFuncStatement("FN_X", &params, args, &app), "select * from dbo.FN_X('U''1','R''1',2,1.5,'S1')")
+    EXPECT_EQ(SysSQLFuncStatement("FN_X", params, args, &app), "select * from dbo.FN_X('U''1','R''1',2,1.5,'S1')")
         << "a function passes no varchar argument";
 
     const Pkg empty = bag({{"SQLCode", "PRO_X"}});
-    EXPECT_EQ(SysSQLProcStatement("PRO_X", &params, empty, nullptr), "exec PRO_X  '', '', 0, 0, '', ''")
+    EXPECT_EQ(SysSQLProcStatement("PRO_X", params, empty, nullptr), "exec PRO_X  '', '', 0, 0, '', ''")
         << "absent keys give the empty text and 0";
     const QList<SysSQLParam> none;
-    EXPECT_EQ(SysSQLProcStatement("PRO_X", &none, empty, &app), "exec PRO_X");
-    EXPECT_EQ(SysSQLProcStatement("PRO_X", nullptr, empty, &app), "exec PRO_X ") << "parameter list unreadable";
-    EXPECT_EQ(SysSQLFuncStatement("FN_X", &none, empty, &app), "select * from dbo.FN_X()");
+    EXPECT_EQ(SysSQLProcStatement("PRO_X", none, empty, &app), "exec PRO_X");
+    EXPECT_EQ(SysSQLFuncStatement("FN_X", none, empty, &app), "select * from dbo.FN_X()");
     const Pkg big = bag({{"AMT", 1e20}, {"QTY", "7"}});
     const QList<SysSQLParam> amt = {{"@AMT", "decimal"}, {"@QTY", "int"}};
-    EXPECT_EQ(SysSQLProcStatement("P", &amt, big, &app), "exec P  100000000000000000000, 7")
+    EXPECT_EQ(SysSQLProcStatement("P", amt, big, &app), "exec P  100000000000000000000, 7")
         << "decimals never in exponent form";
 }
 
@@ -125,7 +124,8 @@ TEST_F(SysSQLCallTest, OpenComposesFromTheCatalogueOrRunsTheNameItself)
         << "catalogue names match in any letter case";
     EXPECT_EQ(sql.plainTexts(), QStringList {"select * from VIW_T_L_AREA WHERE 1=1  and NAME like '%厅%'"});
     sql.clearTexts();
-    sql.on("EXEC PRO_SYS_GetProcInfo 'FN_LIST'").error("找不到存储过程");
+    sql.on("EXEC PRO_SYS_GetProcInfo 'FN_LIST'")
+        .rows({{"参数名", FieldType::WideString}, {"参数类型", FieldType::WideString}});
     ASSERT_TRUE(OpenSysSQL(&data, bag({{"SQLCode", "FN_LIST"}}), err));
     EXPECT_EQ(sql.plainTexts().last(), "select * from dbo.FN_LIST()");
     ASSERT_TRUE(OpenSysSQL(&data, bag({{"SQLCode", "select 1 as A"}}), err));
@@ -237,4 +237,45 @@ TEST_F(SysSQLCallTest, ComboFillKeepsCodesAndSelectsTheFirstItem)
     ASSERT_EQ(combo.count(), 1) << "a failing call leaves the empty item";
     EXPECT_EQ(combo.currentIndex(), 0);
     EXPECT_EQ(combo.itemText(0), "");
+}
+
+// The parameter list of a catalogued procedure or function cannot be read: the call is not
+// sent without its arguments; it fails as a failed call, with the list's error, and leaves
+// no rows of an earlier call.
+TEST_F(SysSQLCallTest, AnUnreadableParameterListSendsNothing)
+{
+    sql.on("EXEC PRO_SYS_GetProcInfo 'PRO_CHECK'").error("连接已断开");
+    sql.on("EXEC PRO_SYS_GetProcInfo 'FN_LIST'").error("连接已断开");
+    sql.on("select 7 as A").rows({{"A", FieldType::Integer}}, {{7}});
+    for (const char *call : {"PRO_CHECK", "FN_LIST"}) {
+        SCOPED_TRACE(call);
+        DBPkg data;
+        data.SetConn(SQLConn);
+        QString err;
+        ASSERT_TRUE(OpenSysSQL(&data, bag({{"SQLCode", "select 7 as A"}}), err));
+        sql.clearTexts();
+        EXPECT_FALSE(OpenSysSQL(&data, bag({{"SQLCode", call}, {"ROOMID", "R1"}}), err));
+        EXPECT_EQ(err, "连接已断开");
+        EXPECT_EQ(sql.plainTexts(), QStringList {QStringLiteral("EXEC PRO_SYS_GetProcInfo '%1'").arg(call)});
+        EXPECT_FALSE(data.IsNotNull()) << "no rows of the earlier call";
+    }
+
+    QWidget form;
+    SysSQLArgs->Insert("SQLCode", "PRO_CHECK");
+    SysSQLArgs->Insert("ROOMID", "R1");
+    for (const bool quiet : {false, true}) {
+        SCOPED_TRACE(quiet ? "quiet" : "with boxes");
+        boxes.clear();
+        sql.clearTexts();
+        LastErrMsg.clear();
+        EXPECT_FALSE(RunSysSQLCheck(&form, *SysSQLArgs, quiet));
+        EXPECT_EQ(LastErrMsg, "连接已断开");
+        EXPECT_EQ(sql.plainTexts(), QStringList {"EXEC PRO_SYS_GetProcInfo 'PRO_CHECK'"}) << "the call is not sent";
+        ASSERT_EQ(boxes.count(), quiet ? 0 : 1);
+        if (!quiet) {
+            EXPECT_EQ(boxes.last().kind, MessageKind::Error);
+            EXPECT_EQ(boxes.last().caption, "错误");
+            EXPECT_EQ(boxes.last().text, ReadFailMsg);
+        }
+    }
 }

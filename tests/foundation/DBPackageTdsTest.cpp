@@ -7,6 +7,7 @@
 #include "tests/support/TdsPeer.h"
 #include "tests/support/TempProgramDir.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QWidget>
 
@@ -200,6 +201,8 @@ TEST_F(DBPkgTds, AServerThatStaysAwayIsToldOncePerLoss)
 {
     const QString lost = QStringLiteral("与数据库的连接已断开，请检查网络后重试！");
     MessageRecorder boxes;
+    qint64 nowMs = 0;
+    conn.setMsClock([&nowMs] { return nowMs; });
     QString err;
     const auto select = [&] { return pkg.DBSQL(QStringLiteral("select ID, NAME, QTY from T_A"), err); };
     ASSERT_TRUE(select()) << err.toStdString();
@@ -213,6 +216,7 @@ TEST_F(DBPkgTds, AServerThatStaysAwayIsToldOncePerLoss)
     EXPECT_EQ(logLines().filter(lost).size(), 1) << "no window was up";
 
     peer.setAway(false);
+    nowMs += platform::SqlConnection::ReconnectSpacingMs;
     ASSERT_TRUE(select()) << err.toStdString();
     EXPECT_EQ(pkg.qry->recordCount(), 2);
     EXPECT_TRUE(conn.connected());
@@ -228,4 +232,63 @@ TEST_F(DBPkgTds, AServerThatStaysAwayIsToldOncePerLoss)
     EXPECT_EQ(logLines().filter(lost).size(), 1);
     // Nothing was run twice: the statement met the break before the server read it.
     EXPECT_FALSE(peer.plainTexts().contains(QStringLiteral("exec PRO_SAVE '1'")));
+    conn.setMsClock({});
+}
+
+// A server that stops answering (a cable pulled): its connections break and new ones are never
+// answered. The sign-in's login wait is 15 s, yet each call during the outage fails within the
+// short wait of a reconnect, and after a failed reconnect the calls of the next ten seconds fail
+// at once with its text instead of waiting again; the first call when the next attempt is due
+// finds the server back. A plain reset, whose reconnect works at once, is not spaced.
+TEST_F(DBPkgTds, AServerThatStopsAnsweringIsTriedAgainEveryTenSeconds)
+{
+    MessageRecorder boxes;
+    qint64 nowMs = 1000000;
+    conn.setMsClock([&nowMs] { return nowMs; });
+    conn.params().setValue(QStringLiteral("LoginTimeout"), QStringLiteral("15"));
+    QString err;
+    const auto select = [&] { return pkg.DBSQL(QStringLiteral("select ID, NAME, QTY from T_A"), err); };
+    const auto timed = [&](bool *ok) {
+        QElapsedTimer t;
+        t.start();
+        *ok = select();
+        return t.elapsed();
+    };
+    ASSERT_TRUE(select()) << err.toStdString();
+
+    peer.setAway(true);
+    bool ok = true;
+    EXPECT_LT(timed(&ok), 4000) << "the call that meets the break";
+    EXPECT_FALSE(ok);
+    peer.setAway(false);
+    peer.setSilent(true);
+    EXPECT_LT(timed(&ok), 4000) << "the reconnect waits 3 s for the login, not the sign-in's 15 s";
+    EXPECT_FALSE(ok);
+    const QString attempt = err;
+    EXPECT_FALSE(attempt.isEmpty());
+    const qint64 failedAt = nowMs;
+    for (const qint64 later : {1000, 9999}) {
+        nowMs = failedAt + later;
+        err.clear();
+        EXPECT_LT(timed(&ok), 1500) << "no attempt " << later << " ms after the failed one";
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(err, attempt) << "the failed attempt's text";
+    }
+    EXPECT_FALSE(pkg.doSQL(QStringLiteral("exec PRO_SAVE '1'"), err));
+    EXPECT_EQ(err, attempt);
+
+    peer.setSilent(false);
+    nowMs = failedAt + 10000;
+    ASSERT_TRUE(select()) << "the attempt now due finds the server back: " << err.toStdString();
+    EXPECT_EQ(pkg.qry->recordCount(), 2);
+
+    // Resets whose reconnect works at once: each next call gets through, the clock standing still.
+    for (int reset = 0; reset < 2; ++reset) {
+        peer.resetOn(QStringLiteral("^exec PRO_SAVE"));
+        EXPECT_FALSE(pkg.doSQL(QStringLiteral("exec PRO_SAVE '2'"), err));
+        ASSERT_TRUE(select()) << "reset " << reset << ": " << err.toStdString();
+    }
+    EXPECT_FALSE(peer.plainTexts().contains(QStringLiteral("exec PRO_SAVE '1'"))) << "nothing sent while waiting";
+    EXPECT_EQ(boxes.count(), 0) << "no window was up";
+    conn.setMsClock({});
 }

@@ -309,6 +309,35 @@ TEST_F(MssqlTds, RefusedLoginsGiveTheServersText)
     EXPECT_TRUE(logins[2].accepted);
 }
 
+// The sign-in waits for a slow server as long as its parameters say; a reopen after a broken
+// link waits at most 3 s, as every call made while the server is away waits for it.
+TEST_F(MssqlTds, AReopenWaitsLessForTheLoginThanTheSignIn)
+{
+    peer.setSilent(true);
+    const struct
+    {
+        const char *why;
+        bool reopen;
+        qint64 atLeastMs;
+        qint64 belowMs;
+    } rows[] = {
+        {"the sign-in keeps its 5 s", false, 4500, 8000},
+        {"a reopen waits 3 s", true, 2500, 4000},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.why);
+        auto conn = connection();
+        conn->params().setValue(QStringLiteral("LoginTimeout"), QStringLiteral("5"));
+        QElapsedTimer t;
+        t.start();
+        QString error;
+        EXPECT_FALSE(row.reopen ? conn->reopen(&error) : conn->open(&error));
+        EXPECT_GE(t.elapsed(), row.atLeastMs);
+        EXPECT_LT(t.elapsed(), row.belowMs);
+        EXPECT_FALSE(error.isEmpty());
+    }
+}
+
 TEST_F(MssqlTds, SilentServerTimesOutWithinTheLoginTimeout)
 {
     peer.setSilent(true);

@@ -17,6 +17,9 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using platform::FieldType;
 
 namespace {
@@ -341,6 +344,60 @@ TEST_F(DataRestoreScenario, ArchivesThatCannotBeRestored)
     EXPECT_EQ(
         QDir(dir.path()).entryList({QStringLiteral("*.bak"), QStringLiteral("*.mdf")}, QDir::Files), QStringList())
         << "nothing written beside the Data folder";
+}
+
+// A disk that fills up while the backup is extracted: every write() answers in full while the
+// tail still sits in the file's buffer, and only the flush at the close meets the limit. A
+// file-size limit stands in for the full disk (SIGXFSZ ignored, so the write fails with EFBIG
+// as it would with ENOSPC); it is lifted again before anything else runs.
+class FullDisk
+{
+public:
+    explicit FullDisk(rlim_t bytes)
+    {
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_limit);
+        rlimit limit = m_limit;
+        limit.rlim_cur = bytes;
+        m_set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FullDisk()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_limit);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    bool set() const { return m_set; }
+
+private:
+    rlimit m_limit {};
+    void (*m_handler)(int) = nullptr;
+    bool m_set = false;
+};
+
+TEST_F(DataRestoreScenario, ABackupCutShortOnAFullDiskIsNotRestored)
+{
+    start();
+    writeLiveFiles();
+    const QByteArray bak(73536, 'b');
+    const QString zip = zipWith(
+        QStringLiteral("20260301090000.zip"), {{QStringLiteral("20260301090000.bak"), "deflated", bak.constData()}});
+    // Were the short copy taken for a backup, the restore would read it and run.
+    sql.onPattern(QStringLiteral("^restore filelistonly from disk='.*/Data/20260301090000-\\d{14}\\.bak'$"))
+        .rows({{"LogicalName", FieldType::String}, {"Type", FieldType::String}},
+            {{"QZ_TESMAR_Data", "D"}, {"QZ_TESMAR_Log", "L"}});
+    const qsizetype opens = sql.opens().size();
+    {
+        FullDisk full(70000);
+        ASSERT_TRUE(full.set());
+        restore(zip);
+    }
+    ASSERT_GE(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().kind, platform::MessageKind::Error);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("解压缩文件失败，请确认文件是否损坏！"));
+    EXPECT_EQ(sql.plainTexts(), QStringList()) << "nothing sent to the database";
+    EXPECT_EQ(sql.opens().size(), opens) << "the connection is not switched";
+    EXPECT_EQ(dataFolder(), liveFiles()) << "the short copy is removed, the live files keep their bytes";
+    EXPECT_TRUE(main->isVisible());
 }
 
 // A failed restore, from a ZIP too: the database is brought online again on master, the

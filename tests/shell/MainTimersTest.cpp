@@ -1,5 +1,10 @@
 #include "foundation/FormOpen.h"
+#include "platform/MssqlDriver.h"
 #include "tests/support/SignedInMain.h"
+#include "tests/support/TdsPeer.h"
+
+#include <QElapsedTimer>
+#include <QScopeGuard>
 
 using platform::FieldType;
 
@@ -230,6 +235,75 @@ TEST_F(MainTimers, KeepAliveIgnoresFailuresAndBalanceIsAskedOnce)
     EXPECT_EQ(balanceChecks, 1);
     EXPECT_FALSE(clock.isActive(int(MainTimer::Sms)));
     EXPECT_EQ(boxes.count(), 0);
+}
+
+// The window's timers while the direct server is away (its connections break, new ones are
+// never answered), on the real driver against the TDS peer: after a reconnect that failed,
+// their ticks make no call until the next attempt is due, so the window never waits for a
+// login; the first tick when it is due finds the server back.
+TEST_F(MainTimers, NoCallWhileTheServerIsAwayAndTheNextReconnectIsNotDue)
+{
+    if (platform::MssqlDriver::findFreeTdsDriver().isEmpty())
+        GTEST_SKIP() << "tdsodbc is not installed";
+    start();
+    TdsPeer peer;
+    peer.answerFrom(sql);
+    const platform::SqlDriverFactory scripted = platform::registerSqlDriver(
+        QStringLiteral("MSSQL"), [] { return std::unique_ptr<platform::SqlDriver>(new platform::MssqlDriver); });
+    const auto putBack = qScopeGuard([&] {
+        SQLConn->close();
+        SQLConn->setMsClock({});
+        platform::registerSqlDriver(QStringLiteral("MSSQL"), scripted);
+    });
+    SQLConn->close();
+    SQLConn->params().clear();
+    SQLConn->params().setValue(QStringLiteral("HostName"), peer.hostName());
+    SQLConn->params().setValue(QStringLiteral("DataBase"), QStringLiteral("QZ_TESMAR"));
+    SQLConn->params().setValue(QStringLiteral("User_Name"), QStringLiteral("sa"));
+    QString error;
+    ASSERT_TRUE(SQLConn->open(&error)) << error.toStdString();
+    SQLConn->setMsClock([this] { return clock.now().toMSecsSinceEpoch(); });
+    for (MainTimer timer : {MainTimer::Hint, MainTimer::Sms, MainTimer::CallBackupToMail})
+        main->timers()->stop(timer);
+    AccOpt->Insert(QStringLiteral("PopHint"), QStringLiteral("1"));
+    sql.on(QStringLiteral("exec PRO_USR_GET_RESERVER_HINT")).rows({{"HINTTEXT", FieldType::String}});
+    const auto polls = [this] { return sql.plainTexts().count(QStringLiteral("exec PRO_USR_GET_RESERVER_HINT")); };
+    const auto tickTime = [](const std::function<void()> &tick) {
+        QElapsedTimer t;
+        t.start();
+        tick();
+        return t.elapsed();
+    };
+
+    clock.advance(10000);
+    EXPECT_EQ(polls(), 1);
+    peer.setAway(true);
+    EXPECT_LT(tickTime([this] { clock.advance(10000); }), 4000) << "the poll that meets the break";
+    peer.setAway(false);
+    peer.setSilent(true);
+    EXPECT_LT(tickTime([this] { clock.advance(10000); }), 4000) << "the reconnect waits 3 s for the login";
+    EXPECT_EQ(polls(), 1);
+
+    // Within ten seconds of the failed attempt: the reminders' tick, a late poll and the
+    // keep-alive make no call and keep no one waiting.
+    sql.clearTexts();
+    main->timers()->start(MainTimer::Hint);
+    EXPECT_LT(tickTime([this] { clock.advance(5000); }), 1500);
+    EXPECT_LT(tickTime([this] {
+        clock.tickNow(int(MainTimer::Reserve));
+        clock.tickNow(int(MainTimer::Link));
+    }),
+        1500);
+    EXPECT_EQ(sql.plainTexts(), QStringList()) << "no call";
+    EXPECT_TRUE(clock.isActive(int(MainTimer::Hint))) << "the reminders stay due";
+
+    peer.setSilent(false);
+    clock.advance(5000);
+    EXPECT_EQ(polls(), 1) << "the poll of the due moment gets through";
+    EXPECT_TRUE(sent(QStringLiteral("exec PRO_HINT_GETBIRTHDAY"))) << "and the reminders run";
+    EXPECT_FALSE(clock.isActive(int(MainTimer::Hint)));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("与数据库的连接已断开，请检查网络后重试！"));
 }
 
 } // namespace
