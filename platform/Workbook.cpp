@@ -25,8 +25,10 @@ constexpr qint64 MsecsPerDay = 86400000;
 
 bool SplitAutomationDate(double serial, QDate *date, QTime *time)
 {
-    // Beyond the years 100..9999 no spreadsheet shows a date either.
-    if (!std::isfinite(serial) || serial < -657434 || serial > 2958466)
+    // Beyond the years 100..9999 no spreadsheet shows a date either: from 0100-01-01 to
+    // 9999-12-31, judged by the day the serial falls on once taken to the millisecond.
+    constexpr qint64 FirstDay = -657434, LastDay = 2958465;
+    if (!std::isfinite(serial) || serial < FirstDay - 1 || serial > LastDay + 1)
         return false;
     const qint64 msecs = qint64(std::llround(serial * double(MsecsPerDay)));
     qint64 days = msecs / MsecsPerDay;
@@ -35,6 +37,8 @@ bool SplitAutomationDate(double serial, QDate *date, QTime *time)
         --days;
         rest += MsecsPerDay;
     }
+    if (days < FirstDay || days > LastDay)
+        return false;
     *date = automationEpoch().addDays(days);
     *time = QTime::fromMSecsSinceStartOfDay(int(rest));
     return true;

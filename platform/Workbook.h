@@ -31,7 +31,7 @@ struct WorkbookCell
 };
 
 // Automation dates and local date-times. Split gives false (and Convert an invalid
-// date-time) for a serial outside the years 100 to 9999.
+// date-time) for a serial whose day, taken to the millisecond, falls outside the years 100 to 9999.
 bool SplitAutomationDate(double serial, QDate *date, QTime *time);
 QDateTime AutomationDateToDateTime(double serial);
 double DateTimeToAutomationDate(const QDateTime &dateTime);

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QStringDecoder>
 #include <QXmlStreamReader>
 
 #include <vector>
@@ -51,6 +52,13 @@ QString readStringItem(QXmlStreamReader &xml)
         }
     }
     return decodeEscapes(text);
+}
+
+// The reader computes no formula: a formula cell is read by the result saved with it.
+QString uncalculated(int row, int column)
+{
+    return QStringLiteral("EXCEL文件中单元格 %1 的公式没有保存计算结果，请用Excel打开并保存后再导入！")
+        .arg(cellName(row, column));
 }
 
 QString xmlError(const QString &part, const QXmlStreamReader &xml)
@@ -176,6 +184,11 @@ private:
     bool scanSheet(const QByteArray &bytes);
     bool scanCell(XmlScanner &xml, int rowNumber, int *lastColumn);
     bool scanStringItem(XmlScanner &xml, QString *text);
+    // A text as it stands: a leading U+FEFF is part of it, as the general way reads it.
+    QString utf8Text(const std::string &bytes)
+    {
+        return m_utf8.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    }
     bool fail(const QString &text)
     {
         error = text;
@@ -197,6 +210,8 @@ private:
     QString m_value; // a cell's <v>, kept between cells
     std::string m_valueBytes; // the same on the quick route
     std::string m_itemBytes; // a string item's text on the quick route
+    QStringDecoder m_utf8 {
+        QStringDecoder::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom};
 };
 
 bool Reader::readPart(const QString &name, QByteArray *bytes)
@@ -357,7 +372,7 @@ bool Reader::readCell(QXmlStreamReader &xml, int rowNumber, int *lastColumn)
     const int style = a.value(QLatin1String("s")).toInt();
 
     QString &value = m_value;
-    bool hasValue = false;
+    bool hasValue = false, hasFormula = false;
     QString inlineText;
     bool hasInline = false;
     while (xml.readNextStartElement()) {
@@ -368,6 +383,7 @@ bool Reader::readCell(QXmlStreamReader &xml, int rowNumber, int *lastColumn)
             inlineText = readStringItem(xml);
             hasInline = true;
         } else {
+            hasFormula = hasFormula || xml.name() == QLatin1String("f");
             xml.skipCurrentElement();
         }
     }
@@ -375,6 +391,8 @@ bool Reader::readCell(QXmlStreamReader &xml, int rowNumber, int *lastColumn)
         return false;
 
     const ValueType valueType = valueTypeOf(type);
+    if (hasFormula && formulaResultMissing(valueType, hasValue, value.isEmpty()))
+        return fail(uncalculated(row, column));
     WorkbookCell cell;
     if (valueType == ValueType::InlineString) {
         if (!hasInline)
@@ -578,7 +596,7 @@ bool Reader::scanStringItem(XmlScanner &xml, QString *text)
             return false;
         }
     }
-    *text = decodeEscapes(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
+    *text = decodeEscapes(utf8Text(bytes));
     return true;
 }
 
@@ -659,7 +677,7 @@ bool Reader::scanCell(XmlScanner &xml, int rowNumber, int *lastColumn)
         return false;
 
     std::string &value = m_valueBytes;
-    bool hasValue = false;
+    bool hasValue = false, hasFormula = false;
     QString inlineText;
     bool hasInline = false;
     for (;;) {
@@ -678,10 +696,15 @@ bool Reader::scanCell(XmlScanner &xml, int rowNumber, int *lastColumn)
             if (!scanStringItem(xml, &inlineText))
                 return false;
             hasInline = true;
-        } else if (!scanDirectText(xml, nullptr)) {
-            return false;
+        } else {
+            hasFormula = hasFormula || xml.nameIs("f");
+            if (!scanDirectText(xml, nullptr))
+                return false;
         }
     }
+    // The general way words the refusal.
+    if (hasFormula && formulaResultMissing(valueType, hasValue, value.empty()))
+        return false;
 
     const QByteArrayView valueView(value.data(), qsizetype(value.size()));
     WorkbookCell cell;
@@ -705,7 +728,7 @@ bool Reader::scanCell(XmlScanner &xml, int rowNumber, int *lastColumn)
         if (style > 0 && styleKind(int(style)) != Kind::Number)
             setDateSerial(&cell, styleKind(int(style)));
     } else {
-        m_value = QString::fromUtf8(value.data(), qsizetype(value.size()));
+        m_value = utf8Text(value);
         QString problem;
         if (!cellOfValue(valueType, m_value, int(style), &cell, &problem))
             return false;

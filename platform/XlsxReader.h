@@ -14,7 +14,8 @@ namespace platform {
 // come from the shared strings or inline strings; numbers are told from dates by the
 // number format of the cell's style (built-in date formats and custom formats with
 // date or time codes); the 1904 date system is honoured. A workbook whose archive,
-// parts or references do not hold together is refused, never half read.
+// parts or references do not hold together is refused, never half read; so is one with a
+// formula saved without its result, since no formula is computed here.
 class XlsxReader : public WorkbookReader
 {
 public:

@@ -39,6 +39,24 @@ Kind builtInFormatKind(int id)
     return Kind::Number;
 }
 
+namespace {
+
+// [h], [mm], [ss]: elapsed hours, minutes or seconds. Any other bracket is a colour, a
+// condition or a locale ([Magenta], [<100], [$-804]).
+bool isElapsedTime(QStringView inner)
+{
+    if (inner.isEmpty())
+        return false;
+    for (const QChar c : inner) {
+        const char16_t u = c.toLower().unicode();
+        if (u != 'h' && u != 'm' && u != 's')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 Kind customFormatKind(const QString &code)
 {
     bool date = false, time = false, month = false;
@@ -49,24 +67,27 @@ Kind customFormatKind(const QString &code)
             quoted = c != QLatin1Char('"');
             continue;
         }
+        const char16_t lower = c.toLower().unicode();
         if (c == QLatin1Char('"')) {
             quoted = true;
         } else if (c == QLatin1Char('\\') || c == QLatin1Char('_') || c == QLatin1Char('*')) {
             ++i;
         } else if (c == QLatin1Char('[')) {
             const qsizetype end = code.indexOf(QLatin1Char(']'), i);
-            const QString inner = code.mid(i + 1, end < 0 ? -1 : end - i - 1).toLower();
-            // [h]:mm durations are times; [Red], [$-804] and the like are not codes.
-            if (inner.startsWith(QLatin1Char('h')) || inner.startsWith(QLatin1Char('m'))
-                || inner.startsWith(QLatin1Char('s')))
+            if (isElapsedTime(QStringView(code).mid(i + 1, end < 0 ? -1 : end - i - 1)))
                 time = true;
             if (end < 0)
                 break;
             i = end;
         } else if (c == QLatin1Char(';')) {
             break; // the first section decides
+        } else if (lower == 'e' && i + 1 < code.size()
+            && (code.at(i + 1) == QLatin1Char('+') || code.at(i + 1) == QLatin1Char('-'))) {
+            ++i; // the exponent of a scientific format ("0.00E+00")
+        } else if (lower == 'g' && QStringView(code).mid(i, 7).compare(u"general", Qt::CaseInsensitive) == 0) {
+            i += 6;
         } else {
-            switch (c.toLower().unicode()) {
+            switch (lower) {
             case 'y':
             case 'd':
             case 'e': // era year of East Asian formats
@@ -89,6 +110,14 @@ Kind customFormatKind(const QString &code)
     if (date && time)
         return Kind::DateTime;
     return date ? Kind::Date : time ? Kind::Time : Kind::Number;
+}
+
+QString cellName(int row, int column)
+{
+    QString letters;
+    for (int c = column; c > 0; c = (c - 1) / 26)
+        letters.prepend(QChar(u'A' + (c - 1) % 26));
+    return letters + QString::number(row);
 }
 
 bool parseDigits(QByteArrayView text, int maxDigits, qint64 *value)

@@ -16,9 +16,14 @@ QString decodeEscapes(QString text);
 // Built-in number formats that show dates or times (the CJK ones included: 27-36, 50-58).
 WorkbookCell::Kind builtInFormatKind(int id);
 
-// A custom format shows a date when it has date codes (y, d, or m without h or s) and a
-// time when it has h or s, outside quoted texts, escapes and [colour] brackets.
+// A custom format shows a date when its first section has date codes (y, d, the era year
+// e, or m without h or s) and a time when it has h or s or an elapsed time ([h], [mm],
+// [ss]), outside quoted texts, escapes and other brackets ([Magenta], [$-404]). The
+// exponent of a scientific format (E+, e-) and "General" are no date codes.
 WorkbookCell::Kind customFormatKind(const QString &code);
+
+// "B3" for row 3, column 2.
+QString cellName(int row, int column);
 
 inline char16_t unitOf(QChar c)
 {
@@ -74,6 +79,13 @@ template <typename View> ValueType valueTypeOf(View type)
             return t.type;
     }
     return ValueType::Number;
+}
+
+// A formula cell keeps the result of its last calculation in <v>: without one, or with an
+// empty one where the result is no text, there is nothing to read (no formula is computed).
+inline bool formulaResultMissing(ValueType type, bool hasValue, bool emptyValue)
+{
+    return !hasValue || (emptyValue && type != ValueType::Formula);
 }
 
 // The quick route reads plain runs of digits only; a sign or white space goes the general way.

@@ -58,8 +58,8 @@ int utf8Length(const char *p, const char *end)
     if (c >= 0xE0 && c <= 0xEF) {
         if (!continues(1) || !continues(2) || (c == 0xE0 && byte(1) < 0xA0) || (c == 0xED && byte(1) >= 0xA0))
             return 0;
-        if (c == 0xEF && ((byte(1) == 0xBF && byte(2) >= 0xBE) || (byte(1) == 0xBB && byte(2) == 0xBF)))
-            return 0; // U+FFFE, U+FFFF; and U+FEFF, which the full reader's decoding drops
+        if (c == 0xEF && byte(1) == 0xBF && byte(2) >= 0xBE)
+            return 0; // U+FFFE, U+FFFF
         return 3;
     }
     if (c >= 0xF0 && c <= 0xF4) {

@@ -13,7 +13,7 @@ namespace platform {
 // time of a read. It reads the plain subset such parts are written in: elements, attributes,
 // character data, the predefined entities and character references, comments and processing
 // instructions, namespace prefixes checked as a namespace-aware reader checks them. Anything
-// outside that subset (a document type, CDATA, a byte-order mark, another encoding) and
+// outside that subset (a document type, CDATA, a byte-order mark before the document, another encoding) and
 // anything not well-formed ends the scan with Unsure: the caller then reads the document with
 // QXmlStreamReader, which gives the verdict and the place of an error. Whatever the scanner
 // does return, that reader returns too.

@@ -62,6 +62,10 @@ public:
     // windows' to write; the call's row is written from this copy.
     QString m_callNumber;
     QString m_callClient;
+    // A caller ID that came while a dialled call was on: a waiting call, kept apart so that
+    // it neither ends nor takes over the call on the line. It has no member.
+    QString m_waitingNumber;
+    QDateTime m_waitingSince;
 
     // The two system-wide keys: the hide/restore key of Config.ini [Login] Key1
     // (only with option FormTop 1) and F11, the goods consumption.
@@ -194,6 +198,8 @@ private:
     bool dialRequested();
     // Keeps the number and member of the call that starts now.
     void takeCall(const QString &number);
+    // Writes the waiting call's row as a missed call ending now, and forgets it.
+    void endWaitingCall();
     QDateTime phoneNow() const;
 
     QMenuBar *m_barMain = nullptr;

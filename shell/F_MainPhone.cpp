@@ -120,6 +120,61 @@ QPixmap glyphPicture(bool available)
     return pixmap;
 }
 
+const QString MissedCall = QStringLiteral("未接来电");
+
+// One call's row: its kind (empty: the call leaves no row), the other party, the member
+// being called (empty for none) and the moments it counts from and to.
+struct CallRow
+{
+    QString type;
+    QString number, client;
+    QDateTime begin, end;
+};
+
+// Writes the row as the call windows read it. False when the call leaves no row (no kind,
+// shorter than PhoneCallTime, the empty row set not read); *savedId is the row's ID once
+// saved. A failed save is not the operator's matter in the middle of a call.
+bool saveCallRow(DBPkg *pCall, const CallRow &row, QString *savedId)
+{
+    savedId->clear();
+    QString id;
+    NewOrderedID(id);
+    QString error;
+    if (!pCall || !pCall->DBSQL(QStringLiteral("select * from T_L_CALLRECORD where 1=2"), error) || row.type.isEmpty())
+        return false;
+    const qint64 seconds = CallSeconds(row.begin, row.end);
+    if (seconds < AccOpt->GetInteger(QStringLiteral("PhoneCallTime")))
+        return false;
+
+    platform::MemDataSet *ds = pCall->GetDS();
+    const QString userId = AppInfo->GetString(BagKey::UserID);
+    ds->append();
+    ds->setValue(QStringLiteral("NUMBER"), row.number);
+    ds->setValue(QStringLiteral("T_L_SHOP_ID"), AppInfo->GetString(BagKey::T_L_SHOP_ID));
+    ds->setValue(QStringLiteral("BEGINDATE"), platform::Value(row.begin));
+    ds->setValue(QStringLiteral("ENDDATE"), platform::Value(row.end));
+    ds->setValue(QStringLiteral("CALLTYPE"), row.type);
+    if (row.type == MissedCall) {
+        bool isNumber = false;
+        const int user = userId.toInt(&isNumber);
+        ds->setValue(QStringLiteral("CREATEUSER"), isNumber ? user : 0);
+    } else {
+        // An empty text is no member ID: the column stays empty rather than failing the insert.
+        if (!row.client.isEmpty())
+            ds->setValue(QStringLiteral("T_L_CLIENT_ID"), row.client);
+        ds->setValue(QStringLiteral("CREATEUSER"), userId);
+        const QString fileName = RecordFileName(row.begin);
+        if (QFileInfo::exists(platform::ProgramFile(RecordFolder + QLatin1Char('/') + fileName))
+            && ds->findField(QStringLiteral("RECORDFILENAME")) >= 0)
+            ds->setValue(QStringLiteral("RECORDFILENAME"), fileName);
+    }
+    ds->setValue(QStringLiteral("CALLTIMELEN"), seconds);
+    ds->setValue(QStringLiteral("ID"), id);
+    if (ds->post() && pCall->SaveData(QStringLiteral("T_L_CALLRECORD"), QStringLiteral("ID"), error))
+        *savedId = id;
+    return true;
+}
+
 } // namespace
 
 QDateTime TfrmF_Main::phoneNow() const
@@ -183,6 +238,9 @@ void TfrmF_Main::WMusbCommand(platform::WindowMessageEvent *message)
     const int index = int(message->lParam());
     switch (message->wParam()) {
     case PhoneBoxDevice::EvtPresent:
+        // A box that comes back starts from idle: nothing of a call before it left goes on.
+        if (Params->GetInteger(Key::bIsAvailable) != 1)
+            ResetPhoneState();
         m_timers->start(MainTimer::TXJ);
         PhoneBox().SendCmd(PhoneBoxDevice::CmdPoll);
         PhoneBox().SendCmd(PhoneBoxDevice::CmdPresent);
@@ -191,6 +249,14 @@ void TfrmF_Main::WMusbCommand(platform::WindowMessageEvent *message)
     case PhoneBoxDevice::EvtGone:
         m_timers->stop(MainTimer::TXJ);
         Dev_OnAvailableChanged(0);
+        // A box that is gone reports no hang-up: the call ends as it stands, with its own
+        // kind and length, and the next call finds the box idle.
+        if (flag(Key::bCallIn) && !flag(Key::bTalkBegin))
+            Ph_OnCallInStop();
+        else if (flag(Key::bCallIn) || flag(Key::bCallOut))
+            Ph_OnHangup();
+        else
+            ResetPhoneState();
         break;
     case PhoneBoxDevice::EvtHandsetLifted:
     case PhoneBoxDevice::EvtHandsetLifted2:
@@ -269,6 +335,16 @@ void TfrmF_Main::Ph_OnCallIn(const QString &szCid)
     const QString number = IncomingNumber(szCid);
     if (number.isEmpty())
         return;
+    if (flag(Key::bCallOut)) {
+        // Another caller while a dialled call is on. Its ring-out is timed from here, as the
+        // box may send no ring while the line is taken.
+        if (m_waitingNumber.isEmpty()) {
+            m_waitingNumber = number;
+            m_waitingSince = phoneNow();
+            m_timers->start(MainTimer::RingTimeOut);
+        }
+        return;
+    }
     Params->Insert(Key::bCallIn, true);
     Params->Insert(Key::CallInTime, phoneNow());
     Params->Insert(Key::CallNumber, number);
@@ -278,7 +354,15 @@ void TfrmF_Main::Ph_OnCallIn(const QString &szCid)
 
 void TfrmF_Main::Ph_OnCallInStop()
 {
-    if (!bShow || !flag(Key::bCallIn) || flag(Key::bCallInStop))
+    if (!bShow)
+        return;
+    // The ring-out ends only a call that has not begun: a waiting caller, or an incoming
+    // call still ringing.
+    if (!m_waitingNumber.isEmpty()) {
+        endWaitingCall();
+        return;
+    }
+    if (!flag(Key::bCallIn) || flag(Key::bCallInStop) || flag(Key::bTalkBegin))
         return;
     Params->Insert(Key::bCallInStop, true);
     Params->Insert(Key::CallInStopTime, phoneNow());
@@ -345,7 +429,9 @@ bool TfrmF_Main::dialRequested()
         Dev_OnAvailableChanged(Params->GetInteger(Key::bIsAvailable));
         return false;
     }
-    if (!flag(Key::bCallIn) && !flag(Key::bCallOut) && Params->GetInteger(Key::BKEYDOWN) != 1) {
+    // A line that rings is busy too, caller ID or not: taking it would answer that call.
+    const bool ringing = m_timers->isActive(MainTimer::RingTimeOut);
+    if (!flag(Key::bCallIn) && !flag(Key::bCallOut) && Params->GetInteger(Key::BKEYDOWN) != 1 && !ringing) {
         m_timers->stop(MainTimer::DialTimeOut);
         const QString number = flag(Key::bDailNumber) ? GetDailNumber(callNumber) : option("OutNumber") + callNumber;
         takeCall(callNumber);
@@ -454,76 +540,45 @@ void TfrmF_Main::StopRecord()
 
 void TfrmF_Main::MakePhoneData()
 {
-    // Whatever happens to the row, the box is idle afterwards.
-    struct ResetAtEnd
-    {
-        TfrmF_Main *main;
-        ~ResetAtEnd() { main->ResetPhoneState(); }
-    } reset {this};
-
-    QString id;
-    NewOrderedID(id);
-    QString error;
-    if (!pCall || !pCall->DBSQL(QStringLiteral("select * from T_L_CALLRECORD where 1=2"), error))
-        return;
     const bool callIn = flag(Key::bCallIn), callOut = flag(Key::bCallOut);
-    const bool ringOut = flag(Key::bCallInStop), talked = flag(Key::bTalkBegin), ended = flag(Key::bHangup);
-    QString callType;
-    QDateTime begin, end;
-    if (callIn && ringOut) {
-        callType = QStringLiteral("未接来电");
-        begin = moment(Key::CallInTime);
-        end = moment(Key::CallInStopTime);
-    } else if (callIn && talked && ended) {
-        callType = QStringLiteral("已接来电");
-        begin = moment(Key::TalkBeginTime);
-        end = moment(Key::HangupTime);
-    } else if (!callIn && callOut && ended) {
-        callType = QStringLiteral("呼出通话");
-        begin = moment(Key::CallOutTime);
-        end = moment(Key::HangupTime);
-    } else {
-        return;
+    CallRow row {QString(), m_callNumber, m_callClient, {}, {}};
+    if (callIn && flag(Key::bCallInStop)) {
+        row = {MissedCall, m_callNumber, m_callClient, moment(Key::CallInTime), moment(Key::CallInStopTime)};
+    } else if (callIn && flag(Key::bTalkBegin) && flag(Key::bHangup)) {
+        row = {QStringLiteral("已接来电"), m_callNumber, m_callClient, moment(Key::TalkBeginTime),
+            moment(Key::HangupTime)};
+    } else if (!callIn && callOut && flag(Key::bHangup)) {
+        row = {
+            QStringLiteral("呼出通话"), m_callNumber, m_callClient, moment(Key::CallOutTime), moment(Key::HangupTime)};
     }
-    const qint64 seconds = CallSeconds(begin, end);
-    if (seconds < AccOpt->GetInteger(QStringLiteral("PhoneCallTime")))
-        return;
+    QString id;
+    if (saveCallRow(pCall, row, &id)) {
+        if (!id.isEmpty() && hCallForm) {
+            Params->Insert(Key::NewCallID, id);
+            sendToCallForm(hCallForm, platform::UM_CALLRECORDID);
+        }
+        if (!row.client.isEmpty()) {
+            QString error;
+            QryPkg->doSQL(QStringLiteral("update T_L_CLIENT set BLINK=1,LASTLINKTIME=getdate() where ID=")
+                    + QuotedStr(row.client),
+                error);
+        }
+    }
+    // A caller who waited on this call was not taken.
+    endWaitingCall();
+    // Whatever happened to the rows, the box is idle afterwards.
+    ResetPhoneState();
+}
 
-    platform::MemDataSet *ds = pCall->GetDS();
-    const QString userId = AppInfo->GetString(BagKey::UserID);
-    const QString callClient = m_callClient;
-    ds->append();
-    ds->setValue(QStringLiteral("NUMBER"), m_callNumber);
-    ds->setValue(QStringLiteral("T_L_SHOP_ID"), AppInfo->GetString(BagKey::T_L_SHOP_ID));
-    ds->setValue(QStringLiteral("BEGINDATE"), platform::Value(begin));
-    ds->setValue(QStringLiteral("ENDDATE"), platform::Value(end));
-    ds->setValue(QStringLiteral("CALLTYPE"), callType);
-    if (ringOut) {
-        bool isNumber = false;
-        const int user = userId.toInt(&isNumber);
-        ds->setValue(QStringLiteral("CREATEUSER"), isNumber ? user : 0);
-    } else {
-        // An empty text is no member ID: the column stays empty rather than failing the insert.
-        if (!callClient.isEmpty())
-            ds->setValue(QStringLiteral("T_L_CLIENT_ID"), callClient);
-        ds->setValue(QStringLiteral("CREATEUSER"), userId);
-        const QString fileName = RecordFileName(begin);
-        if (QFileInfo::exists(platform::ProgramFile(RecordFolder + QLatin1Char('/') + fileName))
-            && ds->findField(QStringLiteral("RECORDFILENAME")) >= 0)
-            ds->setValue(QStringLiteral("RECORDFILENAME"), fileName);
-    }
-    ds->setValue(QStringLiteral("CALLTIMELEN"), seconds);
-    ds->setValue(QStringLiteral("ID"), id);
-    // A failed save or member update is not the operator's matter in the middle of a call.
-    const bool saved = ds->post() && pCall->SaveData(QStringLiteral("T_L_CALLRECORD"), QStringLiteral("ID"), error);
-    if (saved && hCallForm) {
-        Params->Insert(Key::NewCallID, id);
-        sendToCallForm(hCallForm, platform::UM_CALLRECORDID);
-    }
-    if (!callClient.isEmpty())
-        QryPkg->doSQL(
-            QStringLiteral("update T_L_CLIENT set BLINK=1,LASTLINKTIME=getdate() where ID=") + QuotedStr(callClient),
-            error);
+void TfrmF_Main::endWaitingCall()
+{
+    if (m_waitingNumber.isEmpty())
+        return;
+    const CallRow row {MissedCall, m_waitingNumber, QString(), m_waitingSince, phoneNow()};
+    m_waitingNumber.clear();
+    m_waitingSince = QDateTime();
+    QString id;
+    saveCallRow(pCall, row, &id);
 }
 
 void TfrmF_Main::ResetPhoneState()
@@ -537,6 +592,8 @@ void TfrmF_Main::ResetPhoneState()
     Params->Insert(Key::CallClient, QString());
     m_callNumber.clear();
     m_callClient.clear();
+    m_waitingNumber.clear();
+    m_waitingSince = QDateTime();
     hCallForm = 0;
     OutKey.clear();
     // A dial or ring time-out left running would take the next call for answered.

@@ -1,9 +1,14 @@
 #include "platform/Workbook.h"
 #include "platform/XlsxReader.h"
+#include "platform/ZipReader.h"
+#include "tests/support/PythonReader.h"
+#include "tests/support/TestText.h"
 #include "tests/support/WorkbookFiles.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -183,16 +188,35 @@ struct ReadBothWays
 
     ReadBothWays(const QByteArray &sheetXml, const QByteArray &strings, const QByteArray &styles)
     {
-        const auto parts = [&](const QByteArray &sheet, const QByteArray &sst) {
-            QHash<QString, QByteArray> map;
-            for (const auto &[name, bytes] : WorkbookFiles::XlsxParts({{QStringLiteral("S"), sheet}}, sst, styles))
-                map.insert(name, bytes);
-            return map;
-        };
+        QHash<QString, QByteArray> parts;
+        for (const auto &[name, bytes] : WorkbookFiles::XlsxParts({{QStringLiteral("S"), sheetXml}}, strings, styles))
+            parts.insert(name, bytes);
+        read(parts);
+    }
+    // The parts of a workbook file, as a writer made them.
+    explicit ReadBothWays(const QString &path)
+    {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        platform::ZipReader zip(file.readAll());
+        QHash<QString, QByteArray> parts;
+        for (const QString &name : zip.names())
+            EXPECT_TRUE(zip.read(name, &parts[name])) << name.toStdString();
+        read(parts);
+    }
+
+    void read(const QHash<QString, QByteArray> &parts)
+    {
         platform::XlsxReader reader;
-        quickOk = reader.readParts(parts(sheetXml, strings), &quick);
+        quickOk = reader.readParts(parts, &quick);
         quickError = reader.errorString();
-        generalOk = reader.readParts(parts(withDocumentType(sheetXml), withDocumentType(strings)), &general);
+        QHash<QString, QByteArray> generalParts = parts;
+        for (auto it = generalParts.begin(); it != generalParts.end(); ++it) {
+            if (it.key().startsWith(QLatin1String("xl/worksheets/"))
+                || it.key() == QLatin1String("xl/sharedStrings.xml"))
+                it.value() = withDocumentType(it.value());
+        }
+        generalOk = reader.readParts(generalParts, &general);
         generalError = reader.errorString();
     }
 
@@ -290,6 +314,242 @@ TEST_F(WorkbookReaderTest, PlainPartsReadAsTheGeneralReaderReadsThem)
     };
     for (const char *shape : shapes)
         ReadBothWays(WorkbookFiles::SheetXml(shape), strings, kStyles).expectSame(shape);
+}
+
+// Writes a one-sheet workbook with openpyxl or python3-xlsxwriter, each as it writes by
+// default (openpyxl: inline strings, formulas with an empty result; xlsxwriter: shared
+// strings). cells: [reference, value, number format (a code, a built-in id or null)]; a
+// text starting "=" is a formula, which xlsxwriter too is told to save without a result.
+const char *const kWriteWithPython = R"(
+import json, sys
+writer, path, spec = sys.argv[1], sys.argv[2], json.loads(sys.argv[3])
+if writer == "openpyxl":
+    import openpyxl
+    from openpyxl.styles.numbers import BUILTIN_FORMATS
+    from openpyxl.utils.datetime import CALENDAR_MAC_1904
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    if spec["date1904"]:
+        wb.epoch = CALENDAR_MAC_1904
+    for ref, value, fmt in spec["cells"]:
+        cell = ws[ref]
+        cell.value = value
+        if isinstance(fmt, int) and fmt not in BUILTIN_FORMATS:
+            # A built-in id openpyxl knows no code for (the CJK ones): its style, then the id.
+            cell.number_format = "0.00"
+            cell._style.numFmtId = fmt
+        elif isinstance(fmt, int):
+            cell.number_format = BUILTIN_FORMATS[fmt]
+        elif fmt is not None:
+            cell.number_format = fmt
+    wb.save(path)
+else:
+    import xlsxwriter
+    wb = xlsxwriter.Workbook(path, {"date_1904": spec["date1904"]})
+    ws = wb.add_worksheet()
+    for ref, value, fmt in spec["cells"]:
+        style = wb.add_format({"num_format": fmt}) if fmt is not None else None
+        if isinstance(value, str) and value.startswith("="):
+            ws.write_formula(ref, value, style, "")
+        elif isinstance(value, str):
+            ws.write_string(ref, value, style)
+        else:
+            ws.write_number(ref, value, style)
+    wb.close()
+print("{}")
+)";
+
+const char *const kWriters[] = {"openpyxl", "xlsxwriter"};
+
+struct PythonCell
+{
+    QString ref;
+    QJsonValue value, format;
+};
+
+QString writeWithPython(
+    const QTemporaryDir &dir, const char *writer, const QList<PythonCell> &cells, bool date1904 = false)
+{
+    QJsonArray list;
+    for (const PythonCell &c : cells)
+        list.append(QJsonArray {c.ref, c.value, c.format});
+    const QString path = dir.filePath(QString::fromLatin1(writer) + (date1904 ? "-1904.xlsx" : ".xlsx"));
+    QString error;
+    const QJsonDocument out = RunPythonJson(QString::fromUtf8(kWriteWithPython),
+        {QString::fromLatin1(writer), path,
+            QString::fromUtf8(QJsonDocument(QJsonObject {{"date1904", date1904}, {"cells", list}}).toJson())},
+        &error);
+    EXPECT_FALSE(out.isNull()) << writer << ": " << error.toStdString();
+    return path;
+}
+
+QString kindText(Kind kind)
+{
+    switch (kind) {
+    case Kind::Number:
+        return QStringLiteral("number");
+    case Kind::Date:
+        return QStringLiteral("date");
+    case Kind::DateTime:
+        return QStringLiteral("date-time");
+    case Kind::Time:
+        return QStringLiteral("time");
+    default:
+        return QStringLiteral("other");
+    }
+}
+
+TEST_F(WorkbookReaderTest, NumberFormatsOfBothWritersDecideNumbersAndDatesAlikeOnBothRoutes)
+{
+    struct Case
+    {
+        const char *why;
+        double value;
+        QJsonValue format;
+        Kind kind;
+        const char *text;
+    };
+    QList<Case> cases = {
+        // openpyxl writes these two as the built-in formats 11 and 48, xlsxwriter as custom ones.
+        {"scientific", 0.1, "0.00E+00", Kind::Number, "0.1"},
+        {"engineering", 1.5, "##0.0E+0", Kind::Number, "1.5"},
+        {"scientific without decimals", 12345, "0E+0", Kind::Number, "12345"},
+        {"scientific with thousands", 1234.5, "#,##0.00E+00", Kind::Number, "1234.5"},
+        {"scientific in small letters", 0.002, "0.00e-00", Kind::Number, "0.002"},
+        {"General with a unit", 3, "General\"件\"", Kind::Number, "3"},
+        {"General in capitals behind a colour", 2.5, "[Blue]GENERAL", Kind::Number, "2.5"},
+        {"a colour is no elapsed time", 2.5, "[Magenta]0.00", Kind::Number, "2.5"},
+        {"the era year of a Taiwanese date", 45000, "[$-404]e\"年\"", Kind::Date, "2023-03-15"},
+        {"an era and its year", 45000, "[$-411]ge.m.d", Kind::Date, "2023-03-15"},
+        {"elapsed minutes", 0.5, "[mm]:ss", Kind::Time, "12:00:00"},
+        {"elapsed hours", 1.25, "[h]:mm", Kind::Time, "06:00:00"},
+        {"noon of the last day a date can have", 2958465.5, "yyyy-mm-dd hh:mm:ss", Kind::DateTime,
+            "9999-12-31 12:00:00"},
+        {"the day after it is a number", 2958466, "yyyy-mm-dd", Kind::Number, "2958466"},
+        {"and so is a later moment", 2958466.25, "yyyy-mm-dd hh:mm", Kind::Number, "2958466.25"},
+    };
+    // The built-in formats keep their kinds: 14-17 dates, 18-21 times, 22 a date-time, the
+    // CJK ones 27-31 and 34-36 dates, 32-33 times, 45-47 times, 50-58 dates.
+    const struct
+    {
+        int first, last;
+        Kind kind;
+        const char *text;
+    } builtIns[] = {{14, 17, Kind::Date, "2023-03-15"}, {18, 21, Kind::Time, "06:00:00"},
+        {22, 22, Kind::DateTime, "2023-03-15 06:00:00"}, {27, 31, Kind::Date, "2023-03-15"},
+        {32, 33, Kind::Time, "06:00:00"}, {34, 36, Kind::Date, "2023-03-15"}, {45, 47, Kind::Time, "06:00:00"},
+        {50, 58, Kind::Date, "2023-03-15"}};
+    for (const auto &range : builtIns) {
+        for (int id = range.first; id <= range.last; ++id)
+            cases.append({"built-in format", 45000.25, id, range.kind, range.text});
+    }
+
+    QList<PythonCell> cells;
+    for (int i = 0; i < cases.size(); ++i)
+        cells.append({QStringLiteral("A%1").arg(i + 1), cases[i].value, cases[i].format});
+    for (const char *writer : kWriters) {
+        const ReadBothWays read(writeWithPython(dir, writer, cells));
+        ASSERT_TRUE(read.quickOk) << writer << ": " << read.quickError.toStdString();
+        read.expectSame(writer);
+        for (int i = 0; i < cases.size(); ++i) {
+            const Case &c = cases[i];
+            const std::string why = std::string(writer) + ", " + c.why + " "
+                + (c.format.isString() ? c.format.toString().toStdString() : std::to_string(c.format.toInt()));
+            EXPECT_EQ(kindText(read.quick.cell(i + 1, 1).kind), kindText(c.kind)) << why;
+            EXPECT_EQ(read.quick.text(i + 1, 1), QString::fromUtf8(c.text)) << why;
+        }
+    }
+}
+
+TEST_F(WorkbookReaderTest, TheLastDayOfThe1904SystemIsADateAndTheNextANumber)
+{
+    const QList<PythonCell> cells
+        = {{"A1", 2957003.5, "yyyy-mm-dd hh:mm:ss"}, {"A2", 2957004, "yyyy-mm-dd"}, {"A3", 0, "yyyy-mm-dd"}};
+    for (const char *writer : kWriters) {
+        const ReadBothWays read(writeWithPython(dir, writer, cells, true));
+        ASSERT_TRUE(read.quickOk) << writer << ": " << read.quickError.toStdString();
+        read.expectSame(writer);
+        EXPECT_EQ(read.quick.text(1, 1), "9999-12-31 12:00:00") << writer;
+        EXPECT_EQ(read.quick.cell(2, 1).kind, Kind::Number) << writer;
+        EXPECT_EQ(read.quick.text(2, 1), "2957004") << writer << ": the number as it stands";
+        EXPECT_EQ(read.quick.text(3, 1), "1904-01-01") << writer;
+    }
+}
+
+TEST_F(WorkbookReaderTest, FormulasWithoutASavedResultRefuseTheWorkbook)
+{
+    const QString refusal
+        = QStringLiteral("EXCEL文件中单元格 B3 的公式没有保存计算结果，请用Excel打开并保存后再导入！");
+    const QList<PythonCell> cells = {{"A1", "单价", QJsonValue()}, {"A2", 12.5, QJsonValue()}, {"B2", 3, QJsonValue()},
+        {"B3", "=A2*B2", QJsonValue()}};
+    for (const char *writer : kWriters) {
+        const ReadBothWays read(writeWithPython(dir, writer, cells));
+        read.expectSame(writer);
+        EXPECT_FALSE(read.quickOk) << writer;
+        EXPECT_EQ(read.quickError, refusal) << writer;
+        EXPECT_EQ(read.quick.rowCount(), 0) << writer << ": nothing is read";
+    }
+
+    // Hand-written cells around it: a formula with no <v> at all is refused as well; a saved
+    // result is read, an empty text among them.
+    const QString damaged = QStringLiteral("EXCEL文件已损坏：单元格 B3 的数值  无效");
+    const struct
+    {
+        const char *cell;
+        QString error; // empty: read
+        Kind kind;
+        QString text;
+    } shapes[] = {
+        {"<c r=\"B3\"><f>A2*B2</f></c>", refusal, Kind::Empty, {}},
+        {"<c r=\"B3\" t=\"str\"><f>A2&amp;B2</f></c>", refusal, Kind::Empty, {}},
+        {"<c r=\"B3\" t=\"b\"><f>A2&gt;B2</f><v></v></c>", refusal, Kind::Empty, {}},
+        {"<c r=\"B3\"><f>A2*B2</f><v>37.5</v></c>", {}, Kind::Number, QStringLiteral("37.5")},
+        {"<c r=\"B3\" t=\"str\"><f>\"\"</f><v></v></c>", {}, Kind::Text, {}},
+        {"<c r=\"B3\" t=\"str\"><f>A1</f><v>&#65279;单价</v></c>", {}, Kind::Text,
+            QString(QChar(0xFEFF)) + QStringLiteral("单价")},
+        // Without a formula an empty number is what it always was: a damaged cell.
+        {"<c r=\"B3\"><v></v></c>", damaged, Kind::Empty, {}},
+    };
+    for (const auto &shape : shapes) {
+        const ReadBothWays read(
+            WorkbookFiles::SheetXml(QByteArray("<row r=\"3\">") + shape.cell + "</row>"), kStrings, kStyles);
+        read.expectSame(shape.cell);
+        EXPECT_EQ(read.quickError, shape.error) << shape.cell;
+        if (shape.error.isEmpty()) {
+            EXPECT_EQ(read.quick.cell(3, 2).kind, shape.kind) << shape.cell;
+            EXPECT_EQ(read.quick.text(3, 2), shape.text) << shape.cell;
+        }
+    }
+}
+
+TEST_F(WorkbookReaderTest, AByteOrderMarkAtTheStartOfATextIsPartOfIt)
+{
+    const QString mark = QString(QChar(0xFEFF));
+    // openpyxl writes it as the reference &#65279; in an inline string, xlsxwriter as the
+    // character in a shared string.
+    const QList<PythonCell> cells
+        = {{"A1", mark + "8001", QJsonValue()}, {"A2", "a" + mark, QJsonValue()}, {"A3", mark, QJsonValue()}};
+    for (const char *writer : kWriters) {
+        const ReadBothWays read(writeWithPython(dir, writer, cells));
+        ASSERT_TRUE(read.quickOk) << writer << ": " << read.quickError.toStdString();
+        read.expectSame(writer);
+        EXPECT_EQ(read.quick.text(1, 1), mark + "8001") << writer;
+        EXPECT_EQ(read.quick.text(2, 1), "a" + mark) << writer;
+        EXPECT_EQ(read.quick.text(3, 1), mark) << writer;
+    }
+    const QByteArray strings = "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                               "<si><t>&#65279;8001</t></si><si><r><t>\xEF\xBB\xBF"
+                               "8002</t></r></si></sst>";
+    const ReadBothWays read(WorkbookFiles::SheetXml("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c>"
+                                                    "<c r=\"B1\" t=\"s\"><v>1</v></c><c r=\"C1\" t=\"inlineStr\">"
+                                                    "<is><t>\xEF\xBB\xBF"
+                                                    "8003</t></is></c></row>"),
+        strings, kStyles);
+    ASSERT_TRUE(read.quickOk) << read.quickError.toStdString();
+    read.expectSame("marks in shared and inline strings");
+    EXPECT_EQ(read.quick.text(1, 1), mark + "8001");
+    EXPECT_EQ(read.quick.text(1, 2), mark + "8002");
+    EXPECT_EQ(read.quick.text(1, 3), mark + "8003");
 }
 
 TEST_F(WorkbookReaderTest, DatesOfThe1904SystemAndAnActiveTabOutOfRange)

@@ -8,6 +8,9 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
+#include <QRegularExpression>
+
+#include <vector>
 
 using platform::FieldType;
 using platform::PhoneBoxDevice;
@@ -367,6 +370,198 @@ TEST_F(MainPhone, DialWhileBusyShowsTheBusyNoticeAndDialsNothing)
             delete widget;
     }
 }
+
+// The box's events in one order, and what they leave behind.
+struct PhoneStep
+{
+    enum Kind { Dial, Ring, CallerId, Wait, OffHook, HangUp, Gone, Back } kind;
+    const char *number = ""; // Dial (to member C2), CallerId
+    int ms = 0; // Wait
+};
+
+PhoneStep dialC2(const char *number)
+{
+    return {PhoneStep::Dial, number};
+}
+PhoneStep callerId(const char *number)
+{
+    return {PhoneStep::CallerId, number};
+}
+PhoneStep wait(int ms)
+{
+    return {PhoneStep::Wait, "", ms};
+}
+const PhoneStep ring {PhoneStep::Ring}, offHook {PhoneStep::OffHook}, hangUp {PhoneStep::HangUp},
+    gone {PhoneStep::Gone}, back {PhoneStep::Back};
+
+struct EventOrder
+{
+    const char *name;
+    std::vector<PhoneStep> steps;
+    // In the order written: a call row as "CALLTYPE NUMBER [member] begin-end length", a
+    // member marked as contacted as "contacted ID".
+    QStringList written;
+    QStringList commands; // to the box, the status poll left out
+    int busyNotices = 0;
+};
+
+void PrintTo(const EventOrder &order, std::ostream *os)
+{
+    *os << order.name;
+}
+
+class PhoneEventOrder : public MainPhone, public ::testing::WithParamInterface<EventOrder>
+{
+protected:
+    void run(const PhoneStep &step)
+    {
+        switch (step.kind) {
+        case PhoneStep::Dial:
+            dial(QString::fromLatin1(step.number), QStringLiteral("C2"));
+            busyNotices += takeBusyNotices();
+            break;
+        case PhoneStep::Ring:
+            box.raise(PhoneBoxDevice::EvtRing);
+            break;
+        case PhoneStep::CallerId:
+            box.setCallerId(step.number);
+            box.raise(PhoneBoxDevice::EvtCallerId);
+            break;
+        case PhoneStep::Wait:
+            clock.advance(step.ms);
+            break;
+        case PhoneStep::OffHook:
+            box.raise(PhoneBoxDevice::EvtHandsetLifted);
+            break;
+        case PhoneStep::HangUp:
+            box.raise(PhoneBoxDevice::EvtLineHungUp);
+            break;
+        case PhoneStep::Gone:
+            box.raise(PhoneBoxDevice::EvtGone);
+            break;
+        case PhoneStep::Back:
+            box.raise(PhoneBoxDevice::EvtPresent);
+            break;
+        }
+    }
+
+    // The busy notices on screen, closed once counted.
+    static int takeBusyNotices()
+    {
+        int count = 0;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() != QLatin1String("frmF_FormHint"))
+                continue;
+            const auto *text = widget->findChild<QLabel *>(QStringLiteral("pnlText"));
+            count += widget->isVisible() && text && text->text() == QStringLiteral("设备忙！");
+            widget->deleteLater();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return count;
+    }
+
+    QStringList written() const
+    {
+        static const QRegularExpression insert(
+            QStringLiteral("^Insert into T_L_CALLRECORD\\((.*)\\) values\\((.*)\\)$"));
+        static const QRegularExpression value(QStringLiteral("'((?:[^']|'')*)'"));
+        QStringList out;
+        for (const QString &text : sql.plainTexts()) {
+            if (text.startsWith(QLatin1String("update T_L_CLIENT set BLINK=1"))) {
+                out << QStringLiteral("contacted ") + text.section(QLatin1Char('\''), 1, 1);
+                continue;
+            }
+            const QRegularExpressionMatch m = insert.match(text.trimmed());
+            if (!m.hasMatch())
+                continue;
+            const QStringList columns = m.captured(1).split(QLatin1Char(','));
+            QStringList values;
+            for (auto it = value.globalMatch(m.captured(2)); it.hasNext();)
+                values << it.next().captured(1);
+            const auto field = [&](const char *name) {
+                const qsizetype i = columns.indexOf(QLatin1String(name));
+                return i >= 0 && i < values.size() ? values[i] : QString();
+            };
+            QString row = field("CALLTYPE") + QLatin1Char(' ') + field("NUMBER");
+            if (!field("T_L_CLIENT_ID").isEmpty())
+                row += QLatin1Char(' ') + field("T_L_CLIENT_ID");
+            out << row
+                    + QStringLiteral(" %1-%2 %3s")
+                          .arg(field("BEGINDATE").mid(11), field("ENDDATE").mid(11), field("CALLTIMELEN"));
+        }
+        return out;
+    }
+
+    int busyNotices = 0;
+};
+
+// Every call keeps its own row, whatever comes in between: another caller while a dialled
+// call is on, the box leaving and coming back, a dial while the line rings. Calls are recorded.
+TEST_P(PhoneEventOrder, EachCallKeepsItsOwnRowAndTheBoxGetsOnlyItsOwnCommands)
+{
+    const EventOrder &order = GetParam();
+    startWithBox();
+    AccOpt->Insert(QStringLiteral("MustRecord"), 1);
+    AccOpt->Insert(QStringLiteral("RecordType"), QStringLiteral("所有通话录音"));
+    for (const PhoneStep &step : order.steps)
+        run(step);
+    EXPECT_EQ(written(), order.written);
+    EXPECT_EQ(box.commands().filter(QRegularExpression(QStringLiteral("^(?!SendCmd 9$)"))), order.commands);
+    EXPECT_EQ(busyNotices, order.busyNotices);
+    EXPECT_FALSE(Params->GetBool(QStringLiteral("bCallIn")) || Params->GetBool(QStringLiteral("bCallOut")))
+        << "the box is idle at the end";
+}
+
+const QStringList Dialled138 = {"SendCmd 0", "SendCmd 14 13800138000"};
+const QStringList RecordingStarts = {"SendCmd 6", "SendCmd 2", "SendCmd 37"};
+const QStringList RecordingStops = {"SendCmd 3", "SendCmd 38"};
+
+INSTANTIATE_TEST_SUITE_P(Orders, PhoneEventOrder,
+    ::testing::Values(
+        // The dial is taken at 00.5 (the line needs 500 ms), the talk 6 s after it.
+        EventOrder {"CallerWaitsOnADialledCallAndRingsOut",
+            {dialC2("13800138000"), wait(6000), ring, callerId("13900139000"), wait(6000), wait(20000), hangUp},
+            {"未接来电 13900139000 09:00:06-09:00:12 6s", "呼出通话 13800138000 C2 09:00:00-09:00:32 32s",
+                "contacted C2"},
+            Dialled138 + RecordingStarts + RecordingStops},
+        EventOrder {"CallerWaitsOnADialledCallUntilItIsHungUp",
+            {dialC2("13800138000"), wait(6000), callerId("13900139000"), wait(3000), hangUp},
+            {"呼出通话 13800138000 C2 09:00:00-09:00:09 9s", "contacted C2",
+                "未接来电 13900139000 09:00:06-09:00:09 3s"},
+            Dialled138 + RecordingStarts + RecordingStops},
+        EventOrder {"CallerWaitsBeforeTheDialledTalkBegins",
+            {dialC2("13800138000"), wait(2000), ring, callerId("13900139000"), wait(4000), wait(2000), wait(10000),
+                hangUp},
+            {"未接来电 13900139000 09:00:02-09:00:08 6s", "呼出通话 13800138000 C2 09:00:00-09:00:18 18s",
+                "contacted C2"},
+            Dialled138 + RecordingStarts + RecordingStops},
+        EventOrder {"RingAfterTheAnswerDoesNotEndTheCall",
+            {ring, callerId("13800138000"), wait(2000), offHook, ring, wait(6000), wait(4000), hangUp},
+            {"已接来电 13800138000 09:00:02-09:00:12 10s"}, RecordingStarts + RecordingStops},
+        EventOrder {"BoxGoesWhileACallRingsAndComesBack",
+            {ring, callerId("13800138000"), wait(3000), gone, wait(1000), back, wait(1000), ring,
+                callerId("13900139000"), wait(2000), offHook, wait(10000), hangUp},
+            {"未接来电 13800138000 09:00:00-09:00:03 3s", "已接来电 13900139000 09:00:07-09:00:17 10s"},
+            QStringList {"SendCmd 30"} + RecordingStarts + RecordingStops},
+        EventOrder {"BoxGoesDuringAnAnsweredCallAndComesBack",
+            {ring, callerId("13800138000"), wait(2000), offHook, wait(60000), gone, wait(10000), back, ring,
+                callerId("13900139000"), wait(6000)},
+            {"已接来电 13800138000 09:00:02-09:01:02 60s", "未接来电 13900139000 09:01:12-09:01:18 6s"},
+            RecordingStarts + RecordingStops + QStringList {"SendCmd 30"}},
+        EventOrder {"BoxGoesDuringADialledCallAndComesBack",
+            {dialC2("13800138000"), wait(16000), gone, wait(1000), back, dialC2("13700137000"), wait(16000), hangUp},
+            {"呼出通话 13800138000 C2 09:00:00-09:00:16 16s", "contacted C2",
+                "呼出通话 13700137000 C2 09:00:18-09:00:34 16s", "contacted C2"},
+            Dialled138 + RecordingStarts + RecordingStops
+                + QStringList {"SendCmd 30", "SendCmd 0", "SendCmd 14 13700137000"} + RecordingStarts + RecordingStops},
+        EventOrder {"DialWhileARingWithoutCallerIdIsBusy",
+            {ring, wait(1000), dialC2("13800138000"), wait(5000), dialC2("13800138000"), wait(16000), hangUp},
+            {"呼出通话 13800138000 C2 09:00:06-09:00:22 16s", "contacted C2"},
+            Dialled138 + RecordingStarts + RecordingStops, 1},
+        EventOrder {"DialWhileACallerRingsIsBusy",
+            {ring, callerId("13900139000"), wait(1000), dialC2("13800138000"), wait(5000)},
+            {"未接来电 13900139000 09:00:00-09:00:06 6s"}, {}, 1}),
+    [](const ::testing::TestParamInfo<EventOrder> &info) { return std::string(info.param.name); });
 
 TEST_F(MainPhone, HangupMenuRowHangsUpAndResetsWithoutACallRow)
 {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringDecoder>
 #include <QXmlStreamReader>
 
 #include <cstddef>
@@ -37,6 +38,13 @@ QXmlStreamReader::TokenType nextElementToken(QXmlStreamReader &xml, QString *tex
     }
 }
 
+// The scanner's UTF-8 as the reader decodes it: a U+FEFF that starts a text is part of it.
+QString decoded(QByteArrayView utf8)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(utf8);
+}
+
 } // namespace
 
 // Any bytes: whatever the scanner reads to the end of the document, QXmlStreamReader reads
@@ -59,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (token == Token::Unsure)
                 return 0; // left to QXmlStreamReader: nothing to compare
             if (token == Token::Characters) {
-                text += QString::fromUtf8(scanner.text());
+                text += decoded(scanner.text());
                 continue;
             }
             Step step {token, scanner.name().toByteArray(), text};
@@ -99,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                     disagree("attribute missing", input);
                 // White space in a value is left as written (the reader's values hold none).
                 if (!value.contains('\t') && !value.contains('\n') && !value.contains('\r')
-                    && QString::fromUtf8(value) != a.value())
+                    && decoded(value) != a.value())
                     disagree("attribute value", input);
             }
         }
