@@ -307,7 +307,7 @@ void TfrmF_CalcSum::btnJBClick()
         return;
     // A handover whose answer was lost may have been stored all the same, and would fail the
     // movement check below: it is looked up first, and stored, when it must, under its own ID.
-    if (!m_kept.pressGoesOn([this](const QString &id) { afterHandover(id); }))
+    if (!m_kept.pressGoesOn([this](const QString &id) { afterHandover(id, false); }))
         return;
     if (movedAfterCount()) {
         ShowWarn(QStringLiteral("交班统计后有交易发生，如需交班，请重新打开此窗体进行交班！"), TipCaption);
@@ -329,14 +329,14 @@ void TfrmF_CalcSum::btnJBClick()
         return;
     }
     m_kept.drop();
-    btnJB->setEnabled(false);
-    ShowInfo(QStringLiteral("交班成功！"), TipCaption);
-    afterHandover(id);
+    afterHandover(id, true);
 }
 
-void TfrmF_CalcSum::afterHandover(const QString &id)
+void TfrmF_CalcSum::afterHandover(const QString &id, bool announce)
 {
     btnJB->setEnabled(false);
+    if (announce)
+        ShowInfo(QStringLiteral("交班成功！"), TipCaption);
     AutoPrintBill(id, PrintView, m_rptPrint, m_print, slipPrinter);
     setModalResult(mrOk);
 }

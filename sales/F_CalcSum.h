@@ -71,8 +71,9 @@ private:
     void loadDetails();
     void loadHistory();
     bool movedAfterCount();
-    // What follows a stored handover, in its order.
-    void afterHandover(const QString &id);
+    // What follows a stored handover, in its order; announce: the success box (a handover
+    // found stored has had its own text instead).
+    void afterHandover(const QString &id, bool announce);
     QString historyText(const QString &field);
     controls::NumberEdit *edit(const char *name) const;
 
