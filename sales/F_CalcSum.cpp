@@ -305,21 +305,38 @@ void TfrmF_CalcSum::btnJBClick()
 {
     if (!m_loaded)
         return;
+    // A handover whose answer was lost may have been stored all the same, and would fail the
+    // movement check below: it is looked up first, and stored, when it must, under its own ID.
+    if (!m_kept.pressGoesOn([this](const QString &id) { afterHandover(id, false); }))
+        return;
     if (movedAfterCount()) {
         ShowWarn(QStringLiteral("交班统计后有交易发生，如需交班，请重新打开此窗体进行交班！"), TipCaption);
         return;
     }
     if (!AskOkCancel(QStringLiteral("确定交班数据无误并进行交班操作？")))
         return;
-    QString id;
-    NewOrderedID(id);
-    const QString sql = JbSumSQL(id, AppInfo->GetString(BagKey::T_L_SHOP_ID), m_window, values());
-    if (id.isEmpty() || !QryPkg->doSQL(sql, LastErrMsg)) {
+    QString fresh;
+    NewOrderedID(fresh);
+    const QString id = m_kept.idOr(fresh);
+    if (id.isEmpty()) {
         ShowError(LastErrMsg, ErrorCaption);
         return;
     }
+    const QString sql = JbSumSQL(id, AppInfo->GetString(BagKey::T_L_SHOP_ID), m_window, values());
+    if (!QryPkg->doSQL(sql, LastErrMsg)) {
+        m_kept.keep(id);
+        ShowError(LastErrMsg, ErrorCaption);
+        return;
+    }
+    m_kept.drop();
+    afterHandover(id, true);
+}
+
+void TfrmF_CalcSum::afterHandover(const QString &id, bool announce)
+{
     btnJB->setEnabled(false);
-    ShowInfo(QStringLiteral("交班成功！"), TipCaption);
+    if (announce)
+        ShowInfo(QStringLiteral("交班成功！"), TipCaption);
     AutoPrintBill(id, PrintView, m_rptPrint, m_print, slipPrinter);
     setModalResult(mrOk);
 }

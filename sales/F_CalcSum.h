@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/BaseFormStyle.h"
+#include "payments/KeptBill.h"
 #include "reports/BillPrint.h"
 #include "reports/ParvelReportStyle.h"
 #include "sales/F_CalcSumTotals.h"
@@ -70,6 +71,9 @@ private:
     void loadDetails();
     void loadHistory();
     bool movedAfterCount();
+    // What follows a stored handover, in its order; announce: the success box (a handover
+    // found stored has had its own text instead).
+    void afterHandover(const QString &id, bool announce);
     QString historyText(const QString &field);
     controls::NumberEdit *edit(const char *name) const;
 
@@ -81,4 +85,6 @@ private:
     DBPkg *m_history = nullptr;
     TParvelReportStyle m_rptPrint;
     BillPrintData m_print;
+    // A handover whose save failed: found by its slip's row.
+    KeptBill m_kept {this, {QStringLiteral("select * from VIW_PRINT_JB where ID="), false}};
 };

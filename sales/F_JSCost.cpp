@@ -16,6 +16,7 @@
 #include "foundation/FormOpen.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/OpLog.h"
+#include "foundation/OrderedID.h"
 #include "foundation/Rights.h"
 #include "foundation/SqlText.h"
 #include "foundation/WeiXinMsg.h"
@@ -280,6 +281,10 @@ bool TfrmF_JSCost::runVisitStatement(const QString &sql)
 
 void TfrmF_JSCost::btnInClick()
 {
+    // A check-in whose answer was lost may have opened the visit all the same: it is looked
+    // up before the pickers, and inserted, when it must, under its own ID.
+    if (!m_keptIn.pressGoesOn([this](const QString &) { LoadData(); }))
+        return;
     if (!ShowModalByName(QStringLiteral("TfrmF_SelGoods_JS")) || Params->GetInteger(BagKey::ModalResult) != 1)
         return;
     JSCostCheckIn visit;
@@ -292,10 +297,17 @@ void TfrmF_JSCost::btnInClick()
     visit.clientId = Params->GetString(QStringLiteral("T_L_CLIENT_ID"));
     visit.userId = appText(BagKey::UserID);
     visit.shopId = appText(BagKey::T_L_SHOP_ID);
+    QString fresh;
+    NewOrderedID(fresh);
+    visit.id = m_keptIn.idOr(fresh);
     // A refused insert must not look like a check-in: the customer would leave with a tag
-    // the board does not know.
-    if (!runVisitStatement(JSCostCheckInSQL(visit)))
+    // the board does not know. The board shows what the database holds now.
+    if (!runVisitStatement(JSCostCheckInSQL(visit))) {
+        m_keptIn.keep(visit.id);
+        LoadData();
         return;
+    }
+    m_keptIn.drop();
     LoadData();
     ShowInfo(QStringLiteral("会员成功进场！"), TipCaption);
 }
@@ -304,9 +316,22 @@ void TfrmF_JSCost::btnOutClick()
 {
     if (!hasRow())
         return;
-    // The charge and its moment are those of the row as last loaded.
+    const QString visitId = rowText("ID");
+    // A check-out whose save failed may have closed the visit all the same: it is looked up
+    // first, and settled, when it must, under its own ID.
+    if (!m_keptOut.pressGoesOn(visitId, [this](const QString &id) { afterCheckOut(id, m_keptPresses.take(id).code); }))
+        return;
+    // The charge and its moment are those of the row as last loaded; when a wallet took the
+    // money of a kept press, those of that press, whatever the board shows since.
     JSCostCheckOut visit;
+    visit.visitId = visitId;
     visit.cost = pData->qry->value(QStringLiteral("COST")).toDouble();
+    visit.nowDate = pData->qry->value(QStringLiteral("NOWDATE")).toDateTime();
+    if (m_keptOut.reusesResult(visitId)) {
+        const JSCostCheckOut &kept = m_keptPresses.value(visitId).visit;
+        visit.cost = kept.cost;
+        visit.nowDate = kept.nowDate;
+    }
     if (!std::isfinite(visit.cost) || visit.cost <= 0) {
         ShowWarn(QStringLiteral("待结算金额必须大于0，不能出场，您可以右键取消进场！"), TipCaption);
         return;
@@ -315,48 +340,61 @@ void TfrmF_JSCost::btnOutClick()
         ShowWarn(QStringLiteral("会员信息不存在！"), TipCaption);
         return;
     }
-    visit.visitId = rowText("ID");
-    visit.nowDate = pData->qry->value(QStringLiteral("NOWDATE")).toDateTime();
     visit.clientId = pClient->GetStr(QStringLiteral("ID"));
     visit.shopId = appText(BagKey::T_L_SHOP_ID);
     visit.userId = appText(BagKey::UserID);
     const QString code = pClient->GetStr(QStringLiteral("CODE"));
     const QString name = pClient->GetStr(QStringLiteral("NAME"));
 
-    Params->Insert(BagKey::ClientID, visit.clientId);
-    Params->Insert(QStringLiteral("ClientCode"), code);
-    Params->Insert(BagKey::ClientName, name);
-    Params->Insert(
-        QStringLiteral("JF"), QVariant::fromValue<qlonglong>(pClient->qry->value(QStringLiteral("JF")).toInt()));
-    Params->Insert(QStringLiteral("AMT"), pClient->GetFloat(QStringLiteral("AMT")));
-    Params->Insert(QStringLiteral("ClientPassword"), pClient->GetStr(QStringLiteral("Password")));
-    Params->Insert(QStringLiteral("CostAmt"), visit.cost);
-    Params->Insert(QStringLiteral("CallType"), QStringLiteral("JSXF"));
-    Params->Insert(QStringLiteral("Title"),
-        QStringLiteral("【业务：") + windowTitle() + QStringLiteral(" | 会员：") + name + QStringLiteral("】"));
     TailProbes probes;
     probes.trade = ColumnExists(QStringLiteral("PRO_SAVECOSTJS"), QStringLiteral("@TRADENO"));
-    // The visit's procedure has no relay amount: the checkout offers no relay.
-    TellCheckoutTenders(*Params, probes.trade, false);
-    if (!ShowModalByName(QStringLiteral("TfrmF_CostCash_Sale")) || Params->GetInteger(BagKey::ModalResult) != 1)
+    const auto runCheckout = [&](CheckoutResult &r) {
+        Params->Insert(BagKey::ClientID, visit.clientId);
+        Params->Insert(QStringLiteral("ClientCode"), code);
+        Params->Insert(BagKey::ClientName, name);
+        Params->Insert(
+            QStringLiteral("JF"), QVariant::fromValue<qlonglong>(pClient->qry->value(QStringLiteral("JF")).toInt()));
+        Params->Insert(QStringLiteral("AMT"), pClient->GetFloat(QStringLiteral("AMT")));
+        Params->Insert(QStringLiteral("ClientPassword"), pClient->GetStr(QStringLiteral("Password")));
+        Params->Insert(QStringLiteral("CostAmt"), visit.cost);
+        Params->Insert(QStringLiteral("CallType"), QStringLiteral("JSXF"));
+        Params->Insert(QStringLiteral("Title"),
+            QStringLiteral("【业务：") + windowTitle() + QStringLiteral(" | 会员：") + name + QStringLiteral("】"));
+        // The visit's procedure has no relay amount: the checkout offers no relay.
+        TellCheckoutTenders(*Params, probes.trade, false);
+        if (!ShowModalByName(QStringLiteral("TfrmF_CostCash_Sale")) || Params->GetInteger(BagKey::ModalResult) != 1)
+            return false;
+        r = CheckoutResult::readFrom(*Params);
+        return true;
+    };
+    const KeptBillFace face {visit.clientId, visit.shopId, YuanToFen(visit.cost), {}};
+    CheckoutResult paid;
+    if (!m_keptOut.checkout(visitId, face, runCheckout, paid))
         return;
 
     probes.coupon = TableExists(QStringLiteral("T_L_COUPON"));
-    const CheckoutResult paid = CheckoutResult::readFrom(*Params);
     if (!QryPkg->doSQL(JSCostSaveExec(visit, paid, probes), LastErrMsg)) {
+        m_keptOut.keepBeside(visitId, paid, face);
+        m_keptPresses.insert(visitId, CheckOutPress {visit, code});
         ShowSaveFailure(QStringLiteral("消费失败，请联系管理员！"), ErrorCaption, paid, LastErrMsg);
         return;
     }
+    m_keptOut.drop(visitId);
+    m_keptPresses.remove(visitId);
     ShowInfo(QStringLiteral("恭喜，消费成功！"), TipCaption);
+    afterCheckOut(visitId, code);
+}
+
+void TfrmF_JSCost::afterCheckOut(const QString &visitId, const QString &code)
+{
     AddOpLog(OpLogBusiness,
         QStringLiteral("用户进行了[") + windowTitle() + QStringLiteral("]操作，会员卡号为：[") + code
             + QStringLiteral("]"));
     LoadData();
-    AutoPrintBill(visit.visitId, PrintMod, *m_report, m_print);
-    SendNoticeSms(visit.visitId, PrintMod);
+    AutoPrintBill(visitId, PrintMod, *m_report, m_print);
+    SendNoticeSms(visitId, PrintMod);
     SendWeiXinMsg(QStringLiteral("JSXF"),
-        QStringLiteral("select * from VIW_PRINT_JSCOST where ISNULL(OPENID,'')<>'' and ID=")
-            + QuotedStr(visit.visitId));
+        QStringLiteral("select * from VIW_PRINT_JSCOST where ISNULL(OPENID,'')<>'' and ID=") + QuotedStr(visitId));
 }
 
 void TfrmF_JSCost::btnExportClick()

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "foundation/BaseFormStyle.h"
+#include "payments/KeptBill.h"
 #include "reports/BillPrint.h"
+#include "sales/JSCostSql.h"
 
+#include <QHash>
 #include <QMetaObject>
 #include <QString>
 
@@ -96,6 +99,13 @@ public:
     void FormKeyDown(QObject *sender, int &Key, Qt::KeyboardModifiers Shift) override;
 
 private:
+    // A check-out press: the visit as it was settled and its member's card number.
+    struct CheckOutPress
+    {
+        JSCostCheckOut visit;
+        QString code;
+    };
+
     void buildToolBar();
     QWidget *buildFilterBar();
     QWidget *buildClientPanel();
@@ -107,6 +117,9 @@ private:
     static QString cardDialog();
     // Runs a statement on the current visit; a failure shows the database's text.
     bool runVisitStatement(const QString &sql);
+    // What follows a booked check-out, in its order: the log, the reload, the receipt and
+    // the notices of the visit.
+    void afterCheckOut(const QString &visitId, const QString &code);
 
     std::unique_ptr<TParvelReportStyle> m_report;
     BillPrintData m_print;
@@ -114,6 +127,12 @@ private:
     platform::TimerClock *m_clock = nullptr;
     int m_timerId = 0;
     QMetaObject::Connection m_rowChange;
+    // A check-in whose insert failed: its visit is found in T_L_COST_JS by the kept ID.
+    KeptBill m_keptIn {this, {QStringLiteral("select * from T_L_COST_JS where ID="), false}};
+    // Each visit whose check-out failed, found by its receipt row, with the press that
+    // settled it: a wallet's money is saved again with that press's charge and moment.
+    KeptBill m_keptOut {this, {QStringLiteral("select * from VIW_PRINT_JSCOST where ID="), true}};
+    QHash<QString, CheckOutPress> m_keptPresses;
 };
 
 // The clock new boards take (null: each its own); tests put a hand-ticked one here.

@@ -150,6 +150,12 @@ void TfrmF_JSCost_Room::btnJieZhangeClick()
 {
     if (!pData->qry->isActive() || pData->IsNull())
         return;
+    // The receipt and notices name the parked bill: the procedure settles it under its own ID.
+    const QString billId = pData->GetStr(QStringLiteral("ID"));
+    // A settling whose save failed may have been booked all the same: the bill is looked up
+    // first, and settled, when it must, under its own ID.
+    if (!m_kept.pressGoesOn(billId, [this](const QString &id) { afterSettle(id, m_keptPresses.take(id).code); }))
+        return;
     // The charge as loaded is the charge settled: the same figure goes to the checkout and the save.
     const Fen cost = YuanToFenHalfAway(pData->GetFloat(QStringLiteral("COST")));
     if (cost <= 0) {
@@ -158,6 +164,16 @@ void TfrmF_JSCost_Room::btnJieZhangeClick()
     }
     if (!pClient->qry->isActive() || pClient->IsNull()) {
         ShowWarn(QStringLiteral("会员信息不存在！"), TipCaption);
+        return;
+    }
+    // A wallet took the money of the kept press: that result is saved again with the charge
+    // that press settled, whatever the bill shows since, and only for the same bill.
+    if (m_kept.reusesResult(billId)) {
+        const SettlePress kept = m_keptPresses.value(billId);
+        CheckoutResult result;
+        if (m_kept.checkout(
+                billId, faceOf(kept.amt), [](CheckoutResult &) { return false; }, result))
+            settle(billId, kept, result);
         return;
     }
     const QString code = pClient->GetStr(QStringLiteral("CODE"));
@@ -177,19 +193,37 @@ void TfrmF_JSCost_Room::btnJieZhangeClick()
     if (!ShowModalByName(QStringLiteral("TfrmF_CostCash_Sale")) || Params->GetInteger(BagKey::ModalResult) != mrOk)
         return;
 
-    // The receipt and notices name the parked bill: the procedure settles it under its own ID.
-    const QString billId = pData->GetStr(QStringLiteral("ID"));
+    settle(billId, SettlePress {cost, code}, CheckoutResult::readFrom(*Params));
+}
+
+KeptBillFace TfrmF_JSCost_Room::faceOf(Fen amt) const
+{
+    return {pData->GetStr(QStringLiteral("T_L_CLIENT_ID")), AppInfo->GetString(BagKey::T_L_SHOP_ID), amt, {}};
+}
+
+void TfrmF_JSCost_Room::settle(const QString &billId, const SettlePress &press, const CheckoutResult &result)
+{
     SysSQLArgs->Clear();
     SysSQLArgs->Insert(QStringLiteral("T_L_COST_JS_ID"), billId);
     SysSQLArgs->Insert(QStringLiteral("T_L_CLIENT_ID"), pData->GetStr(QStringLiteral("T_L_CLIENT_ID")));
     SysSQLArgs->Insert(QStringLiteral("T_L_SHOP_ID"), AppInfo->GetString(BagKey::T_L_SHOP_ID));
     SysSQLArgs->Insert(QStringLiteral("CREATEUSER"), AppInfo->GetString(BagKey::UserID));
-    SysSQLArgs->Insert(QStringLiteral("AMT"), FenToYuan(cost));
-    PutCheckoutArgs(*Params, *SysSQLArgs);
+    SysSQLArgs->Insert(QStringLiteral("AMT"), FenToYuan(press.amt));
+    result.writeTo(*SysSQLArgs);
     SysSQLArgs->Insert(QStringLiteral("SQLCode"), QStringLiteral("PRO_SAVECOSTJS_ROOM"));
-    if (!RunCheckoutSysSQL(this, *SysSQLArgs, CheckoutResult::readFrom(*Params)))
+    if (!RunCheckoutSysSQL(this, *SysSQLArgs, result)) {
+        m_kept.keepBeside(billId, result, faceOf(press.amt));
+        m_keptPresses.insert(billId, press);
         return;
+    }
+    m_kept.drop(billId);
+    m_keptPresses.remove(billId);
     ShowInfo(QStringLiteral("恭喜，消费成功！"), TipCaption);
+    afterSettle(billId, press.code);
+}
+
+void TfrmF_JSCost_Room::afterSettle(const QString &billId, const QString &code)
+{
     AddOpLog(OpLogBusiness,
         QStringLiteral("用户进行了[") + windowTitle() + QStringLiteral("]操作，会员卡号为：[") + code
             + QStringLiteral("]"));

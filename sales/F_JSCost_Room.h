@@ -1,7 +1,10 @@
 #pragma once
 
 #include "foundation/BaseFormStyle.h"
+#include "payments/KeptBill.h"
 #include "reports/BillPrint.h"
+
+#include <QHash>
 
 #include <memory>
 
@@ -45,6 +48,22 @@ public:
     void btnJieZhangeClick();
 
 private:
+    // A settling press: the charge it settled and the member's card number.
+    struct SettlePress
+    {
+        Fen amt = 0;
+        QString code;
+    };
+
+    // PRO_SAVECOSTJS_ROOM with the checkout result; on failure the bill is kept with its press.
+    void settle(const QString &billId, const SettlePress &press, const CheckoutResult &result);
+    // What follows a settled bill, in its order: the log, the receipt, the notices, result 1.
+    void afterSettle(const QString &billId, const QString &code);
+    KeptBillFace faceOf(Fen amt) const;
+
     std::unique_ptr<TParvelReportStyle> m_report;
     BillPrintData m_print;
+    // The parked bill whose settling failed, found by its receipt row.
+    KeptBill m_kept {this, {QStringLiteral("select * from VIW_PRINT_JSCOST where ID="), true}};
+    QHash<QString, SettlePress> m_keptPresses;
 };

@@ -326,6 +326,10 @@ void TfrmF_RoomCost::OpenFreeRoom(int row, int costType)
 void TfrmF_RoomCost::openTimedBill()
 {
     const RoomKeysEmptiedAfter emptied;
+    // An opening whose answer was lost may have started the bill all the same: it is looked
+    // up before the pickers, and opened, when it must, under its own ID.
+    if (!m_kept.pressGoesOn([this](const QString &) { RefreshData(); }))
+        return;
     const QString room = Params->GetString(QStringLiteral("RoomID"));
     Params->Insert(BagKey::ModalType, QStringLiteral("JSCOST"));
     if (!ShowModalByName(QStringLiteral("TfrmF_SelGoods_JS")) || Params->GetInteger(BagKey::ModalResult) != mrOk)
@@ -335,16 +339,21 @@ void TfrmF_RoomCost::openTimedBill()
                                                                                : QStringLiteral("TfrmF_CardInput");
     if (!ShowModalByName(card) || Params->GetInteger(BagKey::ModalResult) != mrOk)
         return;
-    QString id;
-    NewOrderedID(id);
+    QString fresh;
+    NewOrderedID(fresh);
+    const QString id = m_kept.idOr(fresh);
     SysSQLArgs->Clear();
     SysSQLArgs->Insert(QStringLiteral("ID"), id);
     SysSQLArgs->Insert(QStringLiteral("T_L_CLIENT_ID"), Params->GetString(QStringLiteral("T_L_CLIENT_ID")));
     SysSQLArgs->Insert(QStringLiteral("T_L_GOODS_JS_ID"), item);
     SysSQLArgs->Insert(QStringLiteral("ROOMID"), room);
     SysSQLArgs->Insert(QStringLiteral("SQLCode"), QStringLiteral("PRO_USR_ROOM_JSCOST"));
-    if (RunSysSQLCheck(this, *SysSQLArgs, false))
-        RefreshData();
+    if (!RunSysSQLCheck(this, *SysSQLArgs, false)) {
+        m_kept.keep(id);
+        return;
+    }
+    m_kept.drop();
+    RefreshData();
 }
 
 bool TfrmF_RoomCost::listRow()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/BaseFormStyle.h"
+#include "payments/KeptBill.h"
 
 #include <QSize>
 
@@ -79,6 +80,8 @@ private:
     platform::TimerClock *m_clock = nullptr;
     int m_timerId = 0;
     bool m_shown = false;
+    // A timed bill whose opening failed: found among the running room bills by its ID.
+    KeptBill m_kept {this, {QStringLiteral("select * from VIW_T_L_COST_JS_NOW_ROOM where ID="), false}};
 };
 
 // The clock every board made from now on refreshes on (null: each board's own).

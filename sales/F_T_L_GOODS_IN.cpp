@@ -82,6 +82,10 @@ void TGoodsDepositForm::btnOKClick()
     // A quantity still being typed counts.
     if (sel->state() == platform::DataSetState::Edit || sel->state() == platform::DataSetState::Insert)
         sel->post();
+    // A movement whose answer was lost may have been recorded all the same: it is looked up
+    // first, and recorded, when it must, under its own GUID.
+    if (!m_kept.pressGoesOn([this](const QString &guid) { afterRecorded(guid); }))
+        return;
     if (!sel->isActive() || sel->isEmpty()) {
         ShowWarn(QStringLiteral("无待选商品！"), QStringLiteral("提示"));
         return;
@@ -89,8 +93,9 @@ void TGoodsDepositForm::btnOKClick()
     QString ids;
     QString qtys;
     ChosenLists(ids, qtys);
-    QString guid;
-    NewOrderedID(guid);
+    QString fresh;
+    NewOrderedID(fresh);
+    const QString guid = m_kept.idOr(fresh);
     SysSQLArgs->Clear();
     SysSQLArgs->Insert(QStringLiteral("GUID"), guid);
     SysSQLArgs->Insert(ClientKey, ClientID());
@@ -98,8 +103,16 @@ void TGoodsDepositForm::btnOKClick()
     SysSQLArgs->Insert(QStringLiteral("REMARK"), edtRemark->text());
     SysSQLArgs->Insert(QStringLiteral("QTYSTR"), qtys);
     SysSQLArgs->Insert(QStringLiteral("SQLCode"), m_calls.make);
-    if (!RunSysSQLCheck(this, *SysSQLArgs, false))
+    if (!RunSysSQLCheck(this, *SysSQLArgs, false)) {
+        m_kept.keep(guid);
         return;
+    }
+    m_kept.drop();
+    afterRecorded(guid);
+}
+
+void TGoodsDepositForm::afterRecorded(const QString &guid)
+{
     setModalResult(mrOk);
     AutoPrintBill(guid, PrintMod, rptPrint, m_print, receiptPrinter);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "payments/KeptBill.h"
 #include "reports/BillPrint.h"
 #include "reports/ParvelReportStyle.h"
 #include "sales/F_SelGoods_New.h"
@@ -53,8 +54,13 @@ protected:
     virtual void AddListKey(Pkg &args, bool columnsOnly) const = 0;
 
 private:
+    // What follows a recorded movement: result 1, then its receipt.
+    void afterRecorded(const QString &guid);
+
     Calls m_calls;
     BillPrintData m_print;
+    // A movement whose recording failed: found by its receipt's GUID.
+    KeptBill m_kept {this, {QStringLiteral("select * from VIW_PRINT_T_L_GOODS_IN where GUID="), false}};
 };
 
 // "会员寄件": goods the member leaves with the shop.

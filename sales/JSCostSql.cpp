@@ -36,9 +36,9 @@ QString JSCostBoardSQL(const QString &shopId, const JSCostFilter &filter)
 QString JSCostCheckInSQL(const JSCostCheckIn &visit)
 {
     return QStringLiteral("insert into T_L_COST_JS(ID, CREATEUSER, CREATEDATE, T_L_CLIENT_ID, BEGINDATE, "
-                          "T_L_GOODS_JS_ID, T_L_SHOP_ID, CARDNO, T_L_YEWUYUAN_ID, T_L_YEWUYUAN_NAME) values(newid(),")
-        + QuotedStr(visit.userId) + QStringLiteral(",GETDATE(),") + QuotedStr(visit.clientId)
-        + QStringLiteral(",GETDATE(),")
+                          "T_L_GOODS_JS_ID, T_L_SHOP_ID, CARDNO, T_L_YEWUYUAN_ID, T_L_YEWUYUAN_NAME) values(")
+        + QuotedStr(visit.id) + QLatin1Char(',') + QuotedStr(visit.userId) + QStringLiteral(",GETDATE(),")
+        + QuotedStr(visit.clientId) + QStringLiteral(",GETDATE(),")
         + QStringList {QuotedStr(visit.itemId), QuotedStr(visit.shopId), QuotedStr(visit.cardNo),
             QuotedStr(visit.salesmanId), QuotedStr(visit.salesmanName)}
               .join(QLatin1Char(','))

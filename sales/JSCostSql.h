@@ -25,9 +25,12 @@ struct JSCostFilter
 // The open visits of the shop with their running charge, oldest first.
 QString JSCostBoardSQL(const QString &shopId, const JSCostFilter &filter);
 
-// A new visit: the database makes its ID and stamps the check-in with its own clock.
+// A new visit under the ID the program made for it (kept when the insert fails, so that
+// a check-in whose answer was lost can be found); the database stamps the check-in with
+// its own clock.
 struct JSCostCheckIn
 {
+    QString id;
     QString userId;
     QString clientId;
     QString itemId;

@@ -326,10 +326,17 @@ TEST_F(GoodsDepositTest, ConfirmationSendsTheMovementAndItsAnswerDecides)
             EXPECT_EQ(boxes.count(), 0);
             continue;
         }
-        ASSERT_EQ(boxes.count(), 1);
-        EXPECT_EQ(boxes.last().kind, c.box);
-        EXPECT_EQ(boxes.last().text, QString::fromUtf8(c.boxText));
-        EXPECT_EQ(boxes.last().caption, c.box == MessageKind::Error ? QStringLiteral("错误") : QStringLiteral("提示"));
+        // A movement that was not recorded stays kept: closing the form asks first.
+        const bool kept = c.result == 0;
+        ASSERT_EQ(boxes.count(), kept ? 2 : 1);
+        EXPECT_EQ(boxes.messages().first().kind, c.box);
+        EXPECT_EQ(boxes.messages().first().text, QString::fromUtf8(c.boxText));
+        EXPECT_EQ(boxes.messages().first().caption,
+            c.box == MessageKind::Error ? QStringLiteral("错误") : QStringLiteral("提示"));
+        if (kept) {
+            EXPECT_EQ(
+                boxes.last().text, QStringLiteral("上次操作未能确认是否已保存，关闭窗口后将无法核对，确定关闭？"));
+        }
     }
 }
 

@@ -83,12 +83,12 @@ TEST(JSCostSql, SaveExecSendsTheChargeAsTheRowHoldsIt)
 
 TEST(JSCostSql, CheckInInsertQuotesEveryValue)
 {
-    const JSCostCheckIn visit {QStringLiteral("0001"), QStringLiteral("C1"), QStringLiteral("G1"), QStringLiteral("S1"),
-        QStringLiteral("A'7"), QString(), QString()};
+    const JSCostCheckIn visit {QStringLiteral("V'1"), QStringLiteral("0001"), QStringLiteral("C1"),
+        QStringLiteral("G1"), QStringLiteral("S1"), QStringLiteral("A'7"), QString(), QString()};
     EXPECT_EQ(JSCostCheckInSQL(visit),
         QStringLiteral("insert into T_L_COST_JS(ID, CREATEUSER, CREATEDATE, T_L_CLIENT_ID, BEGINDATE, T_L_GOODS_JS_ID, "
-                       "T_L_SHOP_ID, CARDNO, T_L_YEWUYUAN_ID, T_L_YEWUYUAN_NAME) values(newid(),'0001',GETDATE(),'C1',"
-                       "GETDATE(),'G1','S1','A''7','','')"));
+                       "T_L_SHOP_ID, CARDNO, T_L_YEWUYUAN_ID, T_L_YEWUYUAN_NAME) values('V''1','0001',GETDATE(),"
+                       "'C1',GETDATE(),'G1','S1','A''7','','')"));
 }
 
 } // namespace

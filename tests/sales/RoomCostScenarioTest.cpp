@@ -421,8 +421,12 @@ TEST_F(RoomCostScenarioTest, FailedRoomCheckOutNamesTheMobilePaymentTaken)
             }
         });
         click(board, c.timed ? 3 : 1, c.timed ? "lblT_L_CLIENT_NAME" : "lblNAME");
-        ASSERT_FALSE(boxes.messages().isEmpty());
-        const auto failure = boxes.messages().last();
+        // The box of the failure, not the question that closing the window with the bill kept asks.
+        QList<platform::MessageRequest> shown = boxes.messages();
+        while (!shown.isEmpty() && shown.last().text.startsWith(QStringLiteral("上次结账未能确认是否已保存")))
+            shown.removeLast();
+        ASSERT_FALSE(shown.isEmpty());
+        const auto failure = shown.last();
         EXPECT_EQ(failure.kind, c.kind);
         EXPECT_EQ(s(failure.text), s(QString::fromUtf8(c.box) + QLatin1Char('\n') + paidLine));
         const QStringList lines = errorLog().split(QStringLiteral("\r\n")).filter(paidLine);

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QToolButton>
 
 using platform::FieldType;
@@ -113,10 +114,15 @@ TEST_F(TimedScenarioTest, CheckInShowsTheVisitTheChargeRunsUpAndCashCheckOutSave
             p->btnOK->click();
         });
         board->btnIn->trigger();
-        EXPECT_TRUE(sent(QStringLiteral("insert into T_L_COST_JS(ID, CREATEUSER, CREATEDATE, T_L_CLIENT_ID, "
-                                        "BEGINDATE, T_L_GOODS_JS_ID, T_L_SHOP_ID, CARDNO, T_L_YEWUYUAN_ID, "
-                                        "T_L_YEWUYUAN_NAME) values(newid(),'-1',GETDATE(),'C1',GETDATE(),'G1','S1',"
-                                        "'A01','','')")));
+        // Under a time-ordered ID of the program's.
+        const QRegularExpression insert(QLatin1Char('^')
+            + QRegularExpression::escape(QStringLiteral("insert into T_L_COST_JS(ID, CREATEUSER, CREATEDATE, "
+                                                        "T_L_CLIENT_ID, BEGINDATE, T_L_GOODS_JS_ID, T_L_SHOP_ID, "
+                                                        "CARDNO, T_L_YEWUYUAN_ID, T_L_YEWUYUAN_NAME) values('"))
+            + QStringLiteral("[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}")
+            + QRegularExpression::escape(QStringLiteral("','-1',GETDATE(),'C1',GETDATE(),'G1','S1','A01','','')"))
+            + QLatin1Char('$'));
+        EXPECT_EQ(sql.plainTexts().filter(insert).size(), 1) << qPrintable(sql.plainTexts().join('\n'));
         EXPECT_EQ(boxes.last().text, QStringLiteral("会员成功进场！"));
         ASSERT_EQ(board->pData->qry->recordCount(), 1) << "the board shows the visit";
         EXPECT_EQ(board->pData->GetFloat(QStringLiteral("COST")), 0.0);

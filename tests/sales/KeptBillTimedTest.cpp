@@ -1,0 +1,624 @@
+// The counter windows of the timed services, the room board's timed opening, the goods
+// deposit and take-out and the handover, each saving through a relay that loses the
+// server's answer after the server ran the call, against the TDS peer on the real FreeTDS
+// driver and against the application-server peer. Both peers answer from one SQL double,
+// so a row reads the same on either route. The windows are made by class name, with the
+// Params their callers give them.
+#include "controls/PanelBoard.h"
+#include "foundation/AppVar.h"
+#include "foundation/BaseFormStyle.h"
+#include "members/MembersForms.h"
+#include "payments/CheckoutTails.h"
+#include "payments/KeptBill.h"
+#include "platform/FormRegistry.h"
+#include "platform/MssqlDriver.h"
+#include "sales/F_CalcSum.h"
+#include "sales/F_JSCost.h"
+#include "sales/F_JSCost_Room.h"
+#include "sales/F_RoomCost.h"
+#include "sales/F_T_L_GOODS_IN.h"
+#include "sales/SalesForms.h"
+#include "tests/members/MemberRows.h"
+#include "tests/support/AppServerPeer.h"
+#include "tests/support/FaultRelay.h"
+#include "tests/support/FormRecorder.h"
+#include "tests/support/MessageRecorder.h"
+#include "tests/support/RoomFixture.h"
+#include "tests/support/RunTimeReport.h"
+#include "tests/support/SaleFixture.h"
+#include "tests/support/SqlDouble.h"
+#include "tests/support/TdsPeer.h"
+#include "tests/support/TempProgramDir.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+// Its own namespace: a unity batch may hold the other kept-bill scenario beside it.
+namespace KeptBillTimed {
+namespace {
+
+using platform::FieldType;
+using platform::MessageKind;
+
+enum class Route { Tds, AppServer };
+
+const QDateTime LoadedAt(QDate(2026, 3, 1), QTime(10, 0));
+const QList<platform::FieldDef> CheckFields {
+    {"ERRCODE", FieldType::Integer}, {"ERRMSG", FieldType::WideString}, {"CONTROL", FieldType::String}};
+
+// One window: how its caller opens it, how the operator presses its saving button, how the
+// server refuses that save once, and what follows a save.
+struct Window
+{
+    const char *name;
+    const char *saving; // the saving call as it starts ("exec PRO_JBSUM ")
+    const char *lookUp; // the look-up select, the kept ID appended quoted
+    bool checkout; // a checkout collects the money: its boxes speak of 结账
+    const char *receiptView; // empty: no receipt
+    bool notice; // the WeChat notice of VIW_PRINT_JSCOST
+    const char *reload; // what a booked press reloads (empty: nothing)
+    bool closes; // result 1 after a save
+    const char *successText; // the success box (empty: none)
+    std::function<TfrmBaseFormStyle *()> open;
+    std::function<void(TfrmBaseFormStyle *)> press;
+    std::function<void(SqlDouble &)> refuseOnce;
+};
+
+template <class Form> Form *made(const char *formClass)
+{
+    auto *form = qobject_cast<Form *>(platform::CreateFormByName(QString::fromLatin1(formClass), nullptr));
+    if (!form)
+        return nullptr;
+    form->setReleasedByCaller(true);
+    form->resize(1000, 680);
+    form->show();
+    QApplication::setActiveWindow(form);
+    QTest::qWait(0);
+    return form;
+}
+
+void refuseWithRow(SqlDouble &sql, const char *procedure, const char *message)
+{
+    sql.onPattern(QStringLiteral("^exec ") + QLatin1String(procedure) + QLatin1Char(' '))
+        .rows(CheckFields, {{1, QString::fromUtf8(message), ""}})
+        .times(1);
+}
+
+void refuseWithError(SqlDouble &sql, const QString &pattern)
+{
+    sql.onPattern(pattern).error(QStringLiteral("违反了 PRIMARY KEY 约束")).times(1);
+}
+
+// The free room R1 opened as a timed bill: its state label, then 计时消费 in the cost-type dialog.
+void openTimedRoom(TfrmBaseFormStyle *form)
+{
+    auto *board = static_cast<TfrmF_RoomCost *>(form);
+    const QRect at = board->grdData->labelRect(0, QStringLiteral("lblSTATUS"));
+    ASSERT_TRUE(at.isValid());
+    QTest::mouseClick(board->grdData->viewport(), Qt::LeftButton, {}, at.center());
+}
+
+TfrmBaseFormStyle *openDeposit(const char *formClass)
+{
+    // The sale's 寄件 / 取件 after the card input found the member.
+    Params->Insert(QStringLiteral("T_L_CLIENT_ID"), QStringLiteral("C1"));
+    auto *form = made<TGoodsDepositForm>(formClass);
+    if (form)
+        form->btnAllR->click();
+    return form;
+}
+
+const QList<Window> &windows()
+{
+    static const QList<Window> all {
+        {"timed room opening", "exec PRO_USR_ROOM_JSCOST ", "select * from VIW_T_L_COST_JS_NOW_ROOM where ID=", false,
+            "", false, "exec PRO_USR_GET_T_L_ROOM_ONLINE", false, "",
+            [] { return made<TfrmF_RoomCost>("TfrmF_RoomCost"); }, openTimedRoom,
+            [](SqlDouble &sql) { refuseWithRow(sql, "PRO_USR_ROOM_JSCOST", "该房台已开单！"); }},
+        {"goods deposit", "exec PRO_USR_MAKE_GOODS_IN ", "select * from VIW_PRINT_T_L_GOODS_IN where GUID=", false,
+            "VIW_PRINT_T_L_GOODS_IN", false, "", true, "", [] { return openDeposit("TfrmF_T_L_GOODS_IN"); },
+            [](TfrmBaseFormStyle *f) { static_cast<TGoodsDepositForm *>(f)->btnOK->click(); },
+            [](SqlDouble &sql) { refuseWithRow(sql, "PRO_USR_MAKE_GOODS_IN", "寄存商品已停用！"); }},
+        {"goods take-out", "exec PRO_USR_MAKE_GOODS_OUT ", "select * from VIW_PRINT_T_L_GOODS_IN where GUID=", false,
+            "VIW_PRINT_T_L_GOODS_IN", false, "", true, "", [] { return openDeposit("TfrmF_T_L_GOODS_OUT"); },
+            [](TfrmBaseFormStyle *f) { static_cast<TGoodsDepositForm *>(f)->btnOK->click(); },
+            [](SqlDouble &sql) { refuseWithRow(sql, "PRO_USR_MAKE_GOODS_OUT", "寄存数量不足"); }},
+        {"handover", "exec PRO_JBSUM ", "select * from VIW_PRINT_JB where ID=", false, "VIW_PRINT_JB", false, "", true,
+            "交班成功！", [] { return made<TfrmF_CalcSum>("TfrmF_CalcSum"); },
+            [](TfrmBaseFormStyle *f) { static_cast<TfrmF_CalcSum *>(f)->btnJB->click(); },
+            [](SqlDouble &sql) { refuseWithError(sql, QStringLiteral("^exec PRO_JBSUM ")); }},
+        {"timed check-out", "exec PRO_SAVECOSTJS ", "select * from VIW_PRINT_JSCOST where ID=", true,
+            "VIW_PRINT_JSCOST", true, "select * from VIW_T_L_COST_JS_NOW where", false, "恭喜，消费成功！",
+            [] { return made<TfrmF_JSCost>("TfrmF_JSCost"); },
+            [](TfrmBaseFormStyle *f) { static_cast<TfrmF_JSCost *>(f)->btnOut->trigger(); },
+            [](SqlDouble &sql) { refuseWithError(sql, QStringLiteral("^exec PRO_SAVECOSTJS ")); }},
+        {"timed room check-out", "exec PRO_SAVECOSTJS_ROOM ", "select * from VIW_PRINT_JSCOST where ID=", true,
+            "VIW_PRINT_JSCOST", true, "", true, "恭喜，消费成功！",
+            [] {
+                // The board's keys for the timed bill on V2.
+                Params->Insert(QStringLiteral("RoomID"), QStringLiteral("R4"));
+                Params->Insert(QStringLiteral("RoomName"), QStringLiteral("V2"));
+                Params->Insert(QStringLiteral("AreaName"), QStringLiteral("包厢"));
+                Params->Insert(QStringLiteral("LINKID"), QStringLiteral("L4"));
+                Params->Insert(QStringLiteral("CostClientID"), QStringLiteral("C1"));
+                Params->Insert(QStringLiteral("CostJCClientID"), QStringLiteral("C1"));
+                return made<TfrmF_JSCost_Room>("TfrmF_JSCost_Room");
+            },
+            [](TfrmBaseFormStyle *f) { static_cast<TfrmF_JSCost_Room *>(f)->btnJieZhange->click(); },
+            [](SqlDouble &sql) { refuseWithRow(sql, "PRO_SAVECOSTJS_ROOM", "该房台已结账！"); }},
+        {"timed check-in", "insert into T_L_COST_JS(", "select * from T_L_COST_JS where ID=", false, "", false,
+            "select * from VIW_T_L_COST_JS_NOW where", false, "会员成功进场！",
+            [] { return made<TfrmF_JSCost>("TfrmF_JSCost"); },
+            [](TfrmBaseFormStyle *f) { static_cast<TfrmF_JSCost *>(f)->btnIn->trigger(); },
+            [](SqlDouble &sql) { refuseWithError(sql, QStringLiteral("^insert into T_L_COST_JS\\(")); }},
+    };
+    return all;
+}
+
+class KeptBillTimedTest : public ::testing::TestWithParam<std::tuple<Route, int>>
+{
+protected:
+    void SetUp() override
+    {
+        if (route() == Route::Tds && platform::MssqlDriver::findFreeTdsDriver().isEmpty())
+            GTEST_SKIP() << "tdsodbc is not installed";
+        InitGlobalObjects();
+        RegisterMembersForms();
+        RegisterSalesForms();
+        for (const char *name :
+            {"TfrmF_CostCash_Sale", "TfrmF_ChooseCostType", "TfrmF_SelGoods_JS", "TfrmF_CardInput", "TfrmF_WaitClose"})
+            forms.add(QString::fromLatin1(name));
+        forms.whileOpen(QStringLiteral("TfrmF_CostCash_Sale"), [this] {
+            // Cash, or the customer's payment code scanned and paid at once.
+            CheckoutResult r;
+            r.ACTUALAMT = YuanToFen(Params->GetFloat(QStringLiteral("CostAmt")));
+            if (mobile) {
+                r.ALIPAYCOST = r.ACTUALAMT;
+                r.TRADENO = QStringLiteral("20261216093000123");
+            } else {
+                r.CASHCOST = r.ACTUALAMT;
+            }
+            r.writeTo(*Params);
+        });
+        forms.whileOpen(
+            QStringLiteral("TfrmF_ChooseCostType"), [] { Params->Insert(QStringLiteral("RoomCostType"), 3); });
+        forms.whileOpen(QStringLiteral("TfrmF_SelGoods_JS"), [] {
+            Params->Insert(QStringLiteral("T_L_GOODS_JS_ID"), QStringLiteral("J1"));
+            Params->Insert(QStringLiteral("CARDNO"), QStringLiteral("A01"));
+        });
+        forms.whileOpen(QStringLiteral("TfrmF_CardInput"),
+            [] { Params->Insert(QStringLiteral("T_L_CLIENT_ID"), QStringLiteral("C1")); });
+        database();
+        connect();
+        AppInfo->Insert(QStringLiteral("UserID"), QStringLiteral("0001"));
+        SaleFixture::Prepare();
+        // The WeChat notice of a cloud account reads the bill's print-view row by its ID.
+        AppInfo->Insert(QStringLiteral("bYun"), 1);
+        AppInfo->Insert(QStringLiteral("AccountID"), QStringLiteral("A1"));
+        // Receipts on, no copies: the receipt's rows are read, nothing reaches a printer.
+        for (const char *view : {"VIW_PRINT_T_L_GOODS_IN", "VIW_PRINT_JB", "VIW_PRINT_JSCOST"})
+            AccOpt->Insert(QString::fromLatin1(view), 1);
+        sql.clearTexts();
+    }
+    void TearDown() override
+    {
+        delete form.data();
+        if (SQLConn)
+            SQLConn->close();
+        if (m_double)
+            platform::registerSqlDriver(QStringLiteral("MSSQL"), m_double);
+        if (AppInfo) {
+            AppInfo->Clear();
+            Params->Clear();
+            AccOpt->Clear();
+            SysSQLArgs->Clear();
+        }
+    }
+
+    Route route() const { return std::get<0>(GetParam()); }
+    const Window &window() const { return windows()[std::get<1>(GetParam())]; }
+
+    void database()
+    {
+        SaleFixture::Load(sql);
+        RoomFixture::Load(sql);
+        MemberRow().script(sql);
+        // The catalogue: the room procedures and the goods movements; the room check-out takes
+        // the wallets' amounts and the order number too.
+        QList<QList<platform::Value>> catalogue {{SaleFixture::GoodsProc, "P", ""}};
+        const QList<std::pair<const char *, QStringList>> procs {
+            {"PRO_USR_GET_T_L_ROOM_ONLINE", {}},
+            {"PRO_USR_GET_T_L_ROOM_INUSE", {}},
+            {"PRO_USR_ROOM_JSCOST", {"@ID", "@T_L_CLIENT_ID", "@T_L_GOODS_JS_ID", "@ROOMID"}},
+            {"PRO_SAVECOSTJS_ROOM",
+                {"@T_L_COST_JS_ID", "@T_L_CLIENT_ID", "@T_L_SHOP_ID", "@CREATEUSER", "@AMT", "@ACTUALAMT", "@CASHCOST",
+                    "@TRADENO", "@ALIPAYCOST", "@WXPAYCOST"}},
+            {"PRO_USR_GET_T_L_GOODS_OUT_SUM", {"@T_L_GOODSTYPE_ID", "@KEYWORD", "@T_L_CLIENT_ID"}},
+            {"PRO_USR_MAKE_GOODS_IN", {"@GUID", "@T_L_CLIENT_ID", "@T_L_GOODS_STR", "@REMARK", "@QTYSTR"}},
+            {"PRO_USR_MAKE_GOODS_OUT", {"@GUID", "@T_L_CLIENT_ID", "@T_L_GOODS_STR", "@REMARK", "@QTYSTR"}},
+        };
+        for (const auto &[name, params] : procs) {
+            catalogue.append({QString::fromLatin1(name), "P", ""});
+            QList<QList<platform::Value>> info;
+            for (const QString &param : params)
+                info.append({param,
+                    param.endsWith(QLatin1String("AMT")) || param.endsWith(QLatin1String("COST"))
+                        ? QStringLiteral("decimal")
+                        : QStringLiteral("nvarchar")});
+            sql.on(QStringLiteral("EXEC PRO_SYS_GetProcInfo '%1'").arg(QLatin1String(name)))
+                .rows({{"参数名", FieldType::WideString}, {"参数类型", FieldType::String}}, info);
+        }
+        sql.on(QStringLiteral("select * from VIW_TBL_SYS_SQL"))
+            .rows(
+                {{"CODE", FieldType::String}, {"SQLTYPE", FieldType::String}, {"TVPF", FieldType::String}}, catalogue);
+        for (const char *p : {"PRO_USR_MAKE_GOODS_IN", "PRO_USR_MAKE_GOODS_OUT"})
+            RoomFixture::AnswerResult(sql, p, 0, "");
+
+        // Goods offered and in keeping; the chosen list's columns.
+        const QList<platform::FieldDef> goods {{"ID", FieldType::String}, {"CODE", FieldType::String},
+            {"NAME", FieldType::WideString}, {"QTY", FieldType::Float}};
+        sql.onPattern(QStringLiteral("^exec PRO_USR_GET_T_L_GOODSLIST_FOR_SALE"))
+            .rows(goods, {{"G1", "001", QStringLiteral("可乐"), 0.0}});
+        sql.onPattern(QStringLiteral("^exec PRO_USR_GET_T_L_GOODS_OUT_SUM")).rows(goods, {{"G1", "001", "可乐", 4.0}});
+        sql.onPattern(QStringLiteral("'xxxx'")).rows(goods);
+
+        // The handover: a first shift, counted at 18:00.
+        sql.on(QStringLiteral("select getdate()"))
+            .rows({{"COLUMN1", FieldType::DateTime}}, {{QDateTime(QDate(2026, 3, 1), QTime(18, 0))}});
+        sql.onPattern(QStringLiteral("^exec PRO_GETCALCSUM ")).rows({{"COSTIN", FieldType::Float}}, {{320.5}});
+
+        // The timed board: visit V1 of member C1, 30 yuan as computed at 10:00.
+        answerBoard(30, LoadedAt);
+        sql.on(QStringLiteral("select * from T_L_CLIENT where ID='C1'"))
+            .rows({{"ID", FieldType::String}, {"CODE", FieldType::String}, {"NAME", FieldType::WideString},
+                      {"JF", FieldType::Float}, {"AMT", FieldType::Float}, {"Password", FieldType::String}},
+                {{"C1", "8001", QStringLiteral("王小明"), 120.0, 350.5, ""}});
+        sql.on(QStringLiteral("select 1 from [syscolumns] where id=object_id('PRO_SAVECOSTJS') and name='@TRADENO'"))
+            .rows({{"X", FieldType::Integer}}, {{1}});
+
+        // Receipt templates, and the WeChat notice's template.
+        RunTimeTemplate tpl;
+        tpl.t.IsNewTable = false;
+        tpl.line("表头", {"M:ID"});
+        for (const char *view : {"VIW_PRINT_T_L_GOODS_IN", "VIW_PRINT_JB", "VIW_PRINT_JSCOST"})
+            sql.on(QStringLiteral("select * from T_F_PRINT where BDEFAULT=1 and MOD='%1'").arg(QLatin1String(view)))
+                .rows({{"MOD", FieldType::String}, {"BDEFAULT", FieldType::Integer}, {"data", FieldType::Blob}},
+                    {{QString::fromLatin1(view), 1, tpl.bytes()}});
+        sql.onPattern(QStringLiteral("FUN_T_L_WEIXIN_MSG"))
+            .rows({{"ADDRESS", FieldType::String}, {"TYPE", FieldType::String}}, {{"http://127.0.0.1:9/", "X"}});
+    }
+    // withSecond: a second visit of the same member, V2 at 20 yuan.
+    void answerBoard(double cost, const QDateTime &nowDate, bool withSecond = false)
+    {
+        QList<QList<platform::Value>> visits {
+            {"V1", "C1", "A01", QDateTime(QDate(2026, 3, 1), QTime(9, 0)), nowDate, cost}};
+        if (withSecond)
+            visits.append({"V2", "C1", "A02", QDateTime(QDate(2026, 3, 1), QTime(9, 30)), nowDate, 20.0});
+        sql.on(QStringLiteral("select * from VIW_T_L_COST_JS_NOW where T_L_SHOP_ID='S1' order by BEGINDATE"))
+            .rows({{"ID", FieldType::String}, {"T_L_CLIENT_ID", FieldType::String}, {"CARDNO", FieldType::String},
+                      {"BEGINDATE", FieldType::DateTime}, {"NOWDATE", FieldType::DateTime}, {"COST", FieldType::Float}},
+                visits);
+    }
+
+    void connect()
+    {
+        platform::SqlConnection *conn = SQLConn;
+        conn->params().clear();
+        if (route() == Route::Tds) {
+            tds.answerFrom(sql);
+            relay = std::make_unique<FaultRelay>(tds.port());
+            // The real driver, not the double the SQL double made of "MSSQL".
+            m_double = platform::registerSqlDriver(QStringLiteral("MSSQL"),
+                [] { return std::unique_ptr<platform::SqlDriver>(new platform::MssqlDriver); });
+            conn->setDriverName(QStringLiteral("MSSQL"));
+            conn->params().setValue(QStringLiteral("HostName"), QStringLiteral("127.0.0.1,%1").arg(relay->port()));
+            conn->params().setValue(QStringLiteral("DataBase"), QStringLiteral("QZ_TESMAR"));
+            conn->params().setValue(QStringLiteral("User_Name"), QStringLiteral("sa"));
+            conn->params().setValue(QStringLiteral("LoginTimeout"), QStringLiteral("3"));
+            conn->setTag(1);
+        } else {
+            app.answerFrom(sql);
+            relay = std::make_unique<FaultRelay>(app.port());
+            conn->setDriverName(QStringLiteral("DataSnap"));
+            conn->params().setValue(QStringLiteral("HostName"), app.host());
+            conn->params().setValue(QStringLiteral("Port"), QString::number(relay->port()));
+            conn->params().setValue(QStringLiteral("Database"), QStringLiteral("ACC01"));
+            conn->params().setValue(QStringLiteral("ConnectTimeout"), QStringLiteral("2000"));
+            conn->setTag(0);
+        }
+        QString error;
+        ASSERT_TRUE(conn->open(&error)) << qPrintable(error);
+    }
+
+    // The direct back end keeps its broken connection until it is opened again (the
+    // application-server back end reconnects by itself): the test opens it as the data
+    // layer does after a break, with the same parameters.
+    void reconnectAfterBreak()
+    {
+        if (route() != Route::Tds)
+            return;
+        SQLConn->close();
+        QString error;
+        ASSERT_TRUE(SQLConn->open(&error)) << qPrintable(error);
+    }
+
+    QStringList bookings() const
+    {
+        return sql.plainTexts().filter(
+            QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(QLatin1String(window().saving))));
+    }
+    // The bill's ID: the first value of the saving call.
+    static QString billIdOf(const QString &saving)
+    {
+        static const QRegularExpression first(QStringLiteral("'([^']+)'"));
+        return first.match(saving).captured(1);
+    }
+    QString lookUpSql(const QString &id) const { return QLatin1String(window().lookUp) + QuotedText(id); }
+    static QString QuotedText(const QString &id) { return QLatin1Char('\'') + id + QLatin1Char('\''); }
+    // The bill's row where the look-up finds it: the server booked it.
+    void booked(const QString &id) { sql.on(lookUpSql(id)).rows({{"ID", FieldType::String}}, {{id}}); }
+    QString bookedText(const QString &id) const
+    {
+        return window().checkout ? KeptBillBookedText(id) : QStringLiteral("上次操作已成功保存，单据编号：") + id;
+    }
+    int checkouts() const { return forms.count(QStringLiteral("TfrmF_CostCash_Sale")); }
+    void press() { window().press(form); }
+
+    // The first press: the save sent once, its answer lost on the way back.
+    QString lostAnswer()
+    {
+        form = window().open();
+        EXPECT_TRUE(form);
+        if (!form)
+            return {};
+        sql.clearTexts();
+        relay->resetAfter(QByteArray(window().saving));
+        press();
+        EXPECT_EQ(relay->resets(), 1);
+        EXPECT_EQ(bookings().size(), 1);
+        EXPECT_GE(boxes.count(), 1);
+        if (!boxes.messages().isEmpty()) {
+            EXPECT_EQ(boxes.last().kind, MessageKind::Error) << qPrintable(boxes.last().text);
+        }
+        EXPECT_TRUE(form->isVisible()) << "the window stays on screen";
+        return bookings().isEmpty() ? QString() : billIdOf(bookings().first());
+    }
+    // The first press: the server refuses the save.
+    QString refused()
+    {
+        form = window().open();
+        EXPECT_TRUE(form);
+        if (!form)
+            return {};
+        window().refuseOnce(sql);
+        sql.clearTexts();
+        press();
+        EXPECT_EQ(bookings().size(), 1);
+        EXPECT_GE(boxes.count(), 1);
+        EXPECT_TRUE(form->isVisible());
+        return bookings().isEmpty() ? QString() : billIdOf(bookings().first());
+    }
+
+    TempProgramDir dir;
+    SqlDouble sql;
+    TdsPeer tds;
+    AppServerPeer app;
+    std::unique_ptr<FaultRelay> relay;
+    MessageRecorder boxes;
+    FormRecorder forms;
+    QPointer<TfrmBaseFormStyle> form;
+    bool mobile = false;
+
+private:
+    platform::SqlDriverFactory m_double;
+};
+
+TEST_P(KeptBillTimedTest, LostAnswerThenPressAgainFindsTheBookedBill)
+{
+    const QString id = lostAnswer();
+    ASSERT_FALSE(id.isEmpty());
+    booked(id);
+    reconnectAfterBreak();
+    sql.clearTexts();
+    boxes.clear();
+    forms.clear();
+    press();
+
+    const QStringList texts = sql.plainTexts();
+    EXPECT_TRUE(bookings().isEmpty()) << "one booking: " << qPrintable(texts.join('\n'));
+    EXPECT_EQ(checkouts(), 0) << "no second checkout";
+    // On the room board the cost-type choice is the way to its 计时消费 press.
+    QStringList asked = forms.opened();
+    asked.removeAll(QStringLiteral("TfrmF_ChooseCostType"));
+    EXPECT_TRUE(asked.isEmpty()) << "no picker or dialog before the look-up: " << qPrintable(asked.join(','));
+    ASSERT_EQ(boxes.count(), 1) << "the booked text in place of the success box";
+    EXPECT_EQ(boxes.last().kind, MessageKind::Information);
+    EXPECT_EQ(boxes.last().caption, QStringLiteral("提示"));
+    EXPECT_EQ(boxes.last().text, bookedText(id));
+
+    const qsizetype lookUp = texts.indexOf(lookUpSql(id));
+    ASSERT_GE(lookUp, 0);
+    if (*window().receiptView) {
+        const QString view = QLatin1String(window().receiptView);
+        const qsizetype tpl
+            = texts.indexOf(QStringLiteral("select * from T_F_PRINT where BDEFAULT=1 and MOD='%1'").arg(view), lookUp);
+        ASSERT_GT(tpl, lookUp) << "the receipt of the booked bill";
+        const QString key = view == QLatin1String("VIW_PRINT_T_L_GOODS_IN") ? QStringLiteral(" where GUID=")
+                                                                            : QStringLiteral(" where ID=");
+        EXPECT_GT(texts.indexOf(QStringLiteral("select * from ") + view + key + QuotedText(id), tpl), tpl);
+    }
+    if (window().notice) {
+        EXPECT_TRUE(texts.contains(
+            QStringLiteral("select * from VIW_PRINT_JSCOST where ISNULL(OPENID,'')<>'' and ID=") + QuotedText(id)))
+            << "the notice goes out for the booked bill";
+    }
+    if (*window().reload) {
+        bool reloaded = false;
+        for (qsizetype i = lookUp + 1; i < texts.size(); ++i)
+            reloaded = reloaded || texts[i].startsWith(QLatin1String(window().reload));
+        EXPECT_TRUE(reloaded) << "the window shows the booked bill";
+    }
+    EXPECT_EQ(form->result() == mrOk, window().closes);
+}
+
+TEST_P(KeptBillTimedTest, RefusedSaveIsSavedOnceUnderTheSameIdOnTheNextPress)
+{
+    const QString id = refused();
+    ASSERT_FALSE(id.isEmpty());
+    sql.clearTexts();
+    boxes.clear();
+    press();
+    const QStringList texts = sql.plainTexts();
+    ASSERT_EQ(bookings().size(), 1) << qPrintable(texts.join('\n'));
+    EXPECT_EQ(billIdOf(bookings().first()), id);
+    const qsizetype lookUp = texts.indexOf(lookUpSql(id));
+    EXPECT_GE(lookUp, 0);
+    EXPECT_LT(lookUp, texts.indexOf(bookings().first())) << "looked up before it is saved";
+    if (*window().successText) {
+        ASSERT_GE(boxes.count(), 1);
+        EXPECT_EQ(boxes.last().text, QString::fromUtf8(window().successText));
+    }
+    EXPECT_EQ(form->result() == mrOk, window().closes);
+}
+
+TEST_P(KeptBillTimedTest, FailingLookUpSavesNothingAndKeepsTheBill)
+{
+    const QString id = refused();
+    ASSERT_FALSE(id.isEmpty());
+    sql.on(lookUpSql(id)).error(QStringLiteral("Communication link failure")).times(1);
+    sql.clearTexts();
+    boxes.clear();
+    forms.clear();
+    press();
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().kind, MessageKind::Error);
+    EXPECT_EQ(boxes.last().caption, QStringLiteral("错误"));
+    EXPECT_EQ(boxes.last().text,
+        window().checkout ? QStringLiteral("无法确认上次结账是否已保存，请检查网络后重试！")
+                          : QStringLiteral("无法确认上次操作是否已保存，请检查网络后重试！"));
+    EXPECT_TRUE(bookings().isEmpty()) << "nothing saved";
+    QStringList asked = forms.opened();
+    asked.removeAll(QStringLiteral("TfrmF_ChooseCostType"));
+    EXPECT_TRUE(asked.isEmpty()) << "nothing asked";
+
+    // Still kept: the next press looks the same bill up and saves under its ID.
+    press();
+    ASSERT_EQ(bookings().size(), 1);
+    EXPECT_EQ(billIdOf(bookings().first()), id);
+}
+
+// The two timed check-outs, whose kept result is one per visit (parked bill).
+class KeptChargeTimedTest : public KeptBillTimedTest
+{
+public:
+    static constexpr int TimedCheckOut = 4;
+    static constexpr int TimedRoomCheckOut = 5;
+
+protected:
+    bool timedBoard() const { return std::get<1>(GetParam()) == TimedCheckOut; }
+    // The charge runs up to 45 yuan by 10:15, as the operator sees after a reload.
+    void chargeGrows()
+    {
+        if (timedBoard()) {
+            answerBoard(45, LoadedAt.addSecs(900));
+            auto *board = static_cast<TfrmF_JSCost *>(form.data());
+            board->btnFind->click();
+            EXPECT_EQ(board->pData->GetFloat(QStringLiteral("COST")), 45.0);
+            return;
+        }
+        sql.on(QStringLiteral("select * from VIW_T_L_COST_JS_NOW_ROOM where ID='L4'"))
+            .rows({{"ID", FieldType::String}, {"T_L_CLIENT_ID", FieldType::String}, {"COST", FieldType::Float}},
+                {{"L4", "C1", 45.0}});
+        auto *room = static_cast<TfrmF_JSCost_Room *>(form.data());
+        room->btnREMARK->click(); // saving the remark reloads the bill
+        EXPECT_EQ(room->lblCOST->text(), QStringLiteral("45.00"));
+    }
+};
+
+// A wallet took the money of a press whose save was refused: the next press of the same
+// visit saves that result again without a checkout, with the charge of that press, though
+// the charge shown has grown since.
+TEST_P(KeptChargeTimedTest, KeptWalletResultIsSavedWithTheKeptChargeAfterTheChargeGrew)
+{
+    mobile = true;
+    const QString id = refused();
+    ASSERT_FALSE(id.isEmpty());
+    const QString first = bookings().first();
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("顾客已付款：支付宝 30.00元")))
+        << qPrintable(boxes.last().text);
+    chargeGrows();
+    mobile = false; // a checkout now would collect cash
+    sql.clearTexts();
+    boxes.clear();
+    press();
+    EXPECT_EQ(checkouts(), 1) << "the wallet has the money already";
+    ASSERT_EQ(bookings().size(), 1);
+    EXPECT_EQ(bookings().first(), first) << "the kept press's charge, moment and payment";
+    ASSERT_GE(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("恭喜，消费成功！"));
+}
+
+// The kept result belongs to its visit: another visit of the same member checks out
+// through its own checkout, and the kept visit still finds its result afterwards.
+class KeptVisitTimedTest : public KeptChargeTimedTest
+{
+};
+
+TEST_P(KeptVisitTimedTest, KeptWalletResultStaysWithItsVisit)
+{
+    answerBoard(30, LoadedAt, true);
+    mobile = true;
+    const QString id = refused();
+    ASSERT_EQ(id, QStringLiteral("V1"));
+    const QString first = bookings().first();
+    auto *board = static_cast<TfrmF_JSCost *>(form.data());
+    mobile = false;
+    board->pData->qry->setRecNo(1);
+    sql.clearTexts();
+    press();
+    EXPECT_EQ(checkouts(), 2) << "V2 pays through its own checkout";
+    ASSERT_EQ(bookings().size(), 1);
+    EXPECT_TRUE(bookings().first().startsWith(QStringLiteral("exec PRO_SAVECOSTJS 'V2','V2','C1','S1','0001','',20,")))
+        << qPrintable(bookings().first());
+    EXPECT_FALSE(bookings().first().contains(QStringLiteral("20261216093000123"))) << "not V1's payment";
+
+    board->pData->qry->setRecNo(0);
+    sql.clearTexts();
+    press();
+    EXPECT_EQ(checkouts(), 2);
+    ASSERT_EQ(bookings().size(), 1);
+    EXPECT_EQ(bookings().first(), first);
+}
+
+std::string caseName(const ::testing::TestParamInfo<std::tuple<Route, int>> &info)
+{
+    QString name = QString::fromLatin1(windows()[std::get<1>(info.param)].name);
+    name.replace(QLatin1Char(' '), QLatin1Char('_')).replace(QLatin1Char('-'), QLatin1Char('_'));
+    return (std::get<0>(info.param) == Route::Tds ? "Tds_" : "AppServer_") + name.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, KeptBillTimedTest,
+    ::testing::Combine(::testing::Values(Route::Tds, Route::AppServer), ::testing::Range(0, int(windows().size()))),
+    caseName);
+
+INSTANTIATE_TEST_SUITE_P(Visits, KeptChargeTimedTest,
+    ::testing::Combine(::testing::Values(Route::Tds, Route::AppServer),
+        ::testing::Values(KeptChargeTimedTest::TimedCheckOut, KeptChargeTimedTest::TimedRoomCheckOut)),
+    caseName);
+INSTANTIATE_TEST_SUITE_P(Visits, KeptVisitTimedTest,
+    ::testing::Combine(
+        ::testing::Values(Route::Tds, Route::AppServer), ::testing::Values(KeptChargeTimedTest::TimedCheckOut)),
+    caseName);
+
+} // namespace
+} // namespace KeptBillTimed
