@@ -43,6 +43,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 using platform::FieldType;
 using platform::MessageButton;
@@ -201,10 +202,16 @@ protected:
         InitGlobalObjects();
         RegisterMembersForms();
         forms.add(QStringLiteral("TfrmF_CostCash_Sale"));
-        forms.whileOpen(QStringLiteral("TfrmF_CostCash_Sale"), [] {
+        forms.whileOpen(QStringLiteral("TfrmF_CostCash_Sale"), [this] {
+            // Cash, or the customer's payment code scanned and paid at once.
             CheckoutResult r;
             r.ACTUALAMT = YuanToFen(Params->GetFloat(QStringLiteral("CostAmt")));
-            r.CASHCOST = r.ACTUALAMT;
+            if (mobile) {
+                r.ALIPAYCOST = r.ACTUALAMT;
+                r.TRADENO = QStringLiteral("20261216093000123");
+            } else {
+                r.CASHCOST = r.ACTUALAMT;
+            }
             r.writeTo(*Params);
         });
         database();
@@ -362,6 +369,13 @@ protected:
         return sql.plainTexts().contains(QStringLiteral("select * from [") + QLatin1String(window().view)
             + QStringLiteral("] where ISNULL(OPENID,'')<>'' and ID='") + id + QLatin1Char('\''));
     }
+    // The bill is not booked: its next look-ups find nothing; the receipt after its save
+    // finds it.
+    void notBooked(const QString &id, int lookUps)
+    {
+        sql.on(lookUpSql(id)).rows({{"ID", FieldType::String}}, {{id}});
+        sql.on(lookUpSql(id)).rows({{"ID", FieldType::String}}).times(lookUps);
+    }
     int checkouts() const { return forms.count(QStringLiteral("TfrmF_CostCash_Sale")); }
     QString bookedText(const QString &id) const
     {
@@ -413,6 +427,7 @@ protected:
     FakeJobPrinter printer;
     FakeMeasurerScope measurer {10, 20};
     QPointer<TfrmBaseFormStyle> form;
+    bool mobile = false;
 
 private:
     platform::SqlDriverFactory m_double;
@@ -466,12 +481,20 @@ TEST_P(MemberKeptBillScenarioTest, LostAnswerThenPressAgainBooksItOnce)
     EXPECT_EQ(form->result(), mrOk) << "the window closes as after a save";
 }
 
+class MemberKeptAdjustmentTest : public MemberKeptBillScenarioTest
+{
+};
+class MemberKeptLookUpTest : public MemberKeptBillScenarioTest
+{
+};
+class MemberKeptCheckoutTest : public MemberKeptBillScenarioTest
+{
+};
+
 // The figure read again is what the operator sees before he confirms.
-TEST_P(MemberKeptBillScenarioTest, AdjustmentShowsTheFigureReadAgain)
+TEST_P(MemberKeptAdjustmentTest, ShowsTheFigureReadAgain)
 {
     const Window &w = window();
-    if (w.kind != Kind::Adjustment)
-        GTEST_SKIP() << "an adjustment's row";
     ASSERT_FALSE(lostAnswer().isEmpty());
     w.bookedState(sql);
     reconnectAfterBreak();
@@ -500,11 +523,8 @@ TEST_P(MemberKeptBillScenarioTest, RefusedSaveIsSavedOnceUnderTheSameIdOnTheNext
             + QStringLiteral("未能确认是否已保存，关闭窗口后将无法核对，确定关闭？"));
     EXPECT_TRUE(form->isVisible());
 
-    if (w.kind == Kind::LookedUp) {
-        // Not booked: the look-up finds nothing; the receipt after the save finds the bill.
-        sql.on(lookUpSql(id)).rows({{"ID", FieldType::String}}, {{id}});
-        sql.on(lookUpSql(id)).rows({{"ID", FieldType::String}}).times(1);
-    }
+    if (w.kind == Kind::LookedUp)
+        notBooked(id, 1);
     sql.clearTexts();
     press();
     const QStringList texts = sql.plainTexts();
@@ -519,11 +539,9 @@ TEST_P(MemberKeptBillScenarioTest, RefusedSaveIsSavedOnceUnderTheSameIdOnTheNext
     EXPECT_EQ(form->result(), mrOk);
 }
 
-TEST_P(MemberKeptBillScenarioTest, FailingLookUpSavesNothingAndKeepsTheBill)
+TEST_P(MemberKeptLookUpTest, FailingLookUpSavesNothingAndKeepsTheBill)
 {
     const Window &w = window();
-    if (w.kind != Kind::LookedUp)
-        GTEST_SKIP() << "a window with a view of its bills";
     const QString id = refused();
     ASSERT_FALSE(id.isEmpty());
     sql.on(lookUpSql(id)).error(QStringLiteral("Communication link failure")).times(1);
@@ -542,6 +560,34 @@ TEST_P(MemberKeptBillScenarioTest, FailingLookUpSavesNothingAndKeepsTheBill)
     EXPECT_EQ(billIdOf(execs().first()), id);
 }
 
+// A wallet took the money of the refused press: the kept result is saved again without a
+// checkout, and only for the bill it was taken for.
+TEST_P(MemberKeptCheckoutTest, WalletResultIsSavedAgainOnlyForItsBill)
+{
+    mobile = true;
+    const QString id = refused();
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("顾客已付款：支付宝"))) << qPrintable(boxes.last().text);
+    const QString first = execs().first();
+    notBooked(id, 2);
+
+    enter(form, "edtYingFu", QStringLiteral("280"));
+    boxes.clear();
+    press();
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("金额已变更，请恢复原单据后再结账！\n顾客已付款：支付宝")))
+        << qPrintable(boxes.last().text);
+    EXPECT_EQ(execs().size(), 1) << "nothing saved";
+
+    enter(form, "edtYingFu", QStringLiteral("300"));
+    mobile = false; // a checkout now would collect cash
+    press();
+    EXPECT_EQ(checkouts(), 1) << "the wallet has the money already";
+    ASSERT_EQ(execs().size(), 2);
+    EXPECT_EQ(execs().last(), first) << "the same bill with the same payment";
+    EXPECT_EQ(boxes.last().text, QString::fromUtf8(window().successText));
+}
+
 std::string caseName(const ::testing::TestParamInfo<std::tuple<Route, int>> &info)
 {
     QString name = QString::fromLatin1(windows()[std::get<1>(info.param)].name);
@@ -549,8 +595,28 @@ std::string caseName(const ::testing::TestParamInfo<std::tuple<Route, int>> &inf
     return (std::get<0>(info.param) == Route::Tds ? "Tds_" : "AppServer_") + name.toStdString();
 }
 
+std::vector<int> rowsWhere(const std::function<bool(const Window &)> &keep)
+{
+    std::vector<int> rows;
+    for (int i = 0; i < int(windows().size()); ++i)
+        if (keep(windows()[i]))
+            rows.push_back(i);
+    return rows;
+}
+
+const auto kRoutes = ::testing::Values(Route::Tds, Route::AppServer);
+
 INSTANTIATE_TEST_SUITE_P(Windows, MemberKeptBillScenarioTest,
-    ::testing::Combine(::testing::Values(Route::Tds, Route::AppServer), ::testing::Range(0, int(windows().size()))),
+    ::testing::Combine(kRoutes, ::testing::Range(0, int(windows().size()))), caseName);
+INSTANTIATE_TEST_SUITE_P(Adjustments, MemberKeptAdjustmentTest,
+    ::testing::Combine(
+        kRoutes, ::testing::ValuesIn(rowsWhere([](const Window &w) { return w.kind == Kind::Adjustment; }))),
     caseName);
+INSTANTIATE_TEST_SUITE_P(LookedUp, MemberKeptLookUpTest,
+    ::testing::Combine(
+        kRoutes, ::testing::ValuesIn(rowsWhere([](const Window &w) { return w.kind == Kind::LookedUp; }))),
+    caseName);
+INSTANTIATE_TEST_SUITE_P(Checkout, MemberKeptCheckoutTest,
+    ::testing::Combine(kRoutes, ::testing::ValuesIn(rowsWhere([](const Window &w) { return w.checkout; }))), caseName);
 
 } // namespace member_kept_bill
