@@ -1,8 +1,8 @@
-// The member windows that book a counter transaction without the stored-value or count
-// charge's own checkout (redemption, package charge, points adjustment, card return, card
-// change, stored-value and count adjustments, the two transfers), each opened by class
-// name as the program opens it and saving through a relay that loses the server's
-// answer, against the TDS peer on the real FreeTDS driver and against the
+// The member windows that book a counter transaction (redemption, package charge, points
+// adjustment, card return, card change, stored-value and count adjustments, the two
+// transfers; the stored-value and count charges are in the sales kept-bill test), each
+// opened by class name as its caller opens it and saving through a relay that loses the
+// server's answer, against the TDS peer on the real FreeTDS driver and against the
 // application-server peer. Both peers answer from one SQL double.
 #include "foundation/AppVar.h"
 #include "foundation/BaseFormStyle.h"
