@@ -9,6 +9,12 @@ void AdjustmentFigures::setCurrent(qint64 current)
     m_result = m_current + m_change;
 }
 
+void AdjustmentFigures::setCurrentKeepingResult(qint64 current)
+{
+    m_current = current;
+    m_change = m_result - m_current;
+}
+
 bool AdjustmentFigures::setChange(qint64 change)
 {
     if (change == m_change)
@@ -66,6 +72,12 @@ AdjustmentRow::AdjustmentRow(AdjustmentFigures::Unit unit, controls::NumberEdit 
 void AdjustmentRow::setCurrent(qint64 current)
 {
     m_figures.setCurrent(current);
+    show();
+}
+
+void AdjustmentRow::setCurrentKeepingResult(qint64 current)
+{
+    m_figures.setCurrentKeepingResult(current);
     show();
 }
 

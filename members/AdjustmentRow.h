@@ -26,6 +26,8 @@ public:
 
     // A new current figure keeps the change typed and moves the result with it.
     void setCurrent(qint64 current);
+    // A current figure read anew keeps the result the operator set: change := result - current.
+    void setCurrentKeepingResult(qint64 current);
     // The change typed: result := current + change. False when it already was the change.
     bool setChange(qint64 change);
     // The result typed: change := result - current. False when it already was the result.
@@ -56,6 +58,7 @@ public:
 
     const AdjustmentFigures &figures() const { return m_figures; }
     void setCurrent(qint64 current);
+    void setCurrentKeepingResult(qint64 current);
 
 private:
     void edited(controls::NumberEdit *box);

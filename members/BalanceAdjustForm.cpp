@@ -36,6 +36,7 @@ TfrmBalanceAdjust::TfrmBalanceAdjust(const BalanceAdjustSetup &setup, QWidget *p
     : TfrmBaseFormStyle(parent)
     , member(this, {QString::fromLatin1(setup.operationCode), QString::fromLatin1(setup.presetKey), false})
     , m_setup(setup)
+    , m_kept(this, {QString::fromLatin1(setup.lookup)})
 {
     setWindowTitle(QString::fromUtf8(setup.caption));
     setObjectName(QString::fromLatin1(setup.formName));
@@ -88,17 +89,21 @@ void TfrmBalanceAdjust::begin()
     refreshCurrent();
 }
 
-qint64 TfrmBalanceAdjust::currentFigure() const
+bool TfrmBalanceAdjust::readCurrent(qint64 *figure) const
 {
+    *figure = 0;
     if (!member.HasClient())
-        return 0;
+        return true;
     const double value = member.pClient->GetFloat(QString::fromLatin1(m_setup.column));
-    return m_setup.unit == AdjustmentFigures::Money ? YuanToFen(value) : std::llround(value);
+    *figure = m_setup.unit == AdjustmentFigures::Money ? YuanToFen(value) : std::llround(value);
+    return true;
 }
 
 void TfrmBalanceAdjust::refreshCurrent()
 {
-    m_row->setCurrent(currentFigure());
+    qint64 current = 0;
+    m_currentUnread = !readCurrent(&current);
+    m_row->setCurrent(current);
 }
 
 void TfrmBalanceAdjust::btnReadCardClick()
@@ -121,22 +126,55 @@ bool TfrmBalanceAdjust::passesCardCheck() const
     return false;
 }
 
+// A form without a view of its bills cannot tell whether the kept bill was booked: the
+// member is read again and the result the operator set stays, so that the change sent is
+// measured from the figure just read (0 when the first press was booked).
+bool TfrmBalanceAdjust::readAgain()
+{
+    if (!member.HasClient())
+        return true; // the press refuses: no member
+    const QString clientId = member.ClientID();
+    qint64 current = 0;
+    if (!member.SelectClient(clientId) || !readCurrent(&current)) {
+        ShowError(ReadFailMsg, QStringLiteral("错误"));
+        return false;
+    }
+    m_currentUnread = false;
+    m_row->setCurrentKeepingResult(current);
+    return true;
+}
+
 void TfrmBalanceAdjust::btnOKClick()
 {
+    if (m_kept.isKept()) {
+        // An adjustment whose save failed may have been booked all the same.
+        const bool goesOn
+            = m_setup.lookup[0] ? m_kept.pressGoesOn([this](const QString &id) { afterSave(id); }) : readAgain();
+        if (!goesOn)
+            return;
+    }
     if (!member.RequireClient() || !checkBeforeState() || !member.CheckState() || !checkAfterState())
         return;
     if (!AskOkCancel(QString::fromUtf8(m_setup.question), TipCaption))
         return;
-    const BalanceBill bill = NewBalanceBill(member.ClientID(), edtREMARK->text());
+    BalanceBill bill = NewBalanceBill(member.ClientID(), edtREMARK->text());
+    bill.id = m_kept.idOr(bill.id);
     if (!QryPkg->doSQL(execText(bill), LastErrMsg)) {
+        m_kept.keep(bill.id);
         ShowError(QString::fromUtf8(m_setup.failure), QStringLiteral("错误"));
         return;
     }
+    m_kept.drop();
     ShowInfo(QString::fromUtf8(m_setup.success), TipCaption);
+    afterSave(bill.id);
+}
+
+void TfrmBalanceAdjust::afterSave(const QString &billId)
+{
     AddOpLog(OpLogBusiness, CardOpLogText(windowTitle(), member.ClientCode()));
     // The receipt and notices of a points adjustment go out before the form returns, as
     // they would once its result is set.
-    afterSaved(bill.id);
+    afterSaved(billId);
     setModalResult(mrOk);
 }
 
@@ -144,4 +182,5 @@ void TfrmBalanceAdjust::FormClose(QObject *sender, bool &freeOnClose)
 {
     TfrmBaseFormStyle::FormClose(sender, freeOnClose);
     member.FormClose();
+    m_kept.drop();
 }

@@ -4,6 +4,7 @@
 #include "members/AdjustmentRow.h"
 #include "members/BalanceChangeText.h"
 #include "members/MemberStep.h"
+#include "payments/KeptBill.h"
 
 class QGridLayout;
 class QGroupBox;
@@ -30,6 +31,9 @@ struct BalanceAdjustSetup
     const char *question;
     const char *success;
     const char *failure;
+    // The select that finds a saved bill by its ID (appended, quoted); empty when the form
+    // has no view of its bills.
+    const char *lookup = "";
 };
 
 // The form of the balance adjustments (stored value, points, count uses): the member step,
@@ -68,13 +72,16 @@ protected:
     void begin();
     // Shows the current figure anew (after a card read or another count good).
     void refreshCurrent();
+    // The last read of the current figure failed: the figure shown is not the member's.
+    bool currentUnread() const { return m_currentUnread; }
     // Row 0 of the adjustment group is left for a form's own control.
     QGridLayout *changeGrid() const { return m_grid; }
 
     // The checks before and after the card-state check; each refusal is shown.
     virtual bool checkBeforeState() { return true; }
     virtual bool checkAfterState() = 0;
-    virtual qint64 currentFigure() const;
+    // The member's current figure (0 without a member); false when it could not be read.
+    virtual bool readCurrent(qint64 *figure) const;
     virtual QString execText(const BalanceBill &bill) const = 0;
     // After the save is reported and logged, with the form closing.
     virtual void afterSaved(const QString &billId) { Q_UNUSED(billId) }
@@ -85,8 +92,12 @@ protected:
 
 private:
     void buildControls();
+    bool readAgain();
+    void afterSave(const QString &billId);
 
     BalanceAdjustSetup m_setup;
     QGridLayout *m_grid = nullptr;
     AdjustmentRow *m_row = nullptr;
+    bool m_currentUnread = false;
+    KeptBill m_kept;
 };

@@ -93,11 +93,16 @@ void TfrmBalanceTransfer::showInfo()
         lblInfo->clear();
         return;
     }
+    lblInfo->setText(QString::fromUtf8(m_setup.infoCaption) + figureText() + QString::fromUtf8(m_setup.infoUnit));
+}
+
+// The member's balance or points as the form shows them.
+QString TfrmBalanceTransfer::figureText() const
+{
     const AdjustmentFigures figures(m_setup.unit);
     const double value = member.pClient->GetFloat(QString::fromLatin1(m_setup.column));
     const qint64 figure = m_setup.unit == AdjustmentFigures::Money ? YuanToFen(value) : qint64(std::llround(value));
-    lblInfo->setText(
-        QString::fromUtf8(m_setup.infoCaption) + figures.text(figure) + QString::fromUtf8(m_setup.infoUnit));
+    return figures.text(figure);
 }
 
 qint64 TfrmBalanceTransfer::amount() const
@@ -130,6 +135,22 @@ void TfrmBalanceTransfer::btnReadCardClick()
     showInfo();
 }
 
+// After a failed save the member and the receiving code are read again, so that the
+// question shows the balance as it stands now.
+bool TfrmBalanceTransfer::readAgain()
+{
+    if (!member.HasClient())
+        return true; // the press refuses: no member
+    const bool read = member.SelectClient(member.ClientID());
+    showInfo();
+    if (!read) {
+        ShowError(ReadFailMsg, QStringLiteral("错误"));
+        return false;
+    }
+    LookUpTarget();
+    return true;
+}
+
 bool TfrmBalanceTransfer::passesChecks()
 {
     if (!member.RequireClient())
@@ -156,18 +177,29 @@ bool TfrmBalanceTransfer::passesChecks()
         edtAmount->setFocus();
         return false;
     }
-    return member.CheckState() && AskOkCancel(QString::fromUtf8(m_setup.question), TipCaption);
+    if (!member.CheckState())
+        return false;
+    const QString question = m_kept.isKept()
+        ? QStringLiteral("上次转账未能确认是否成功，") + QString::fromUtf8(m_setup.infoCaption) + figureText()
+            + QString::fromUtf8(m_setup.infoUnit) + QStringLiteral("，") + QString::fromUtf8(m_setup.retryQuestion)
+        : QString::fromUtf8(m_setup.question);
+    return AskOkCancel(question, TipCaption);
 }
 
 void TfrmBalanceTransfer::btnOKClick()
 {
+    if (m_kept.isKept() && !readAgain())
+        return;
     if (!passesChecks())
         return;
-    const BalanceBill bill = NewBalanceBill(member.ClientID(), edtREMARK->text());
+    BalanceBill bill = NewBalanceBill(member.ClientID(), edtREMARK->text());
+    bill.id = m_kept.idOr(bill.id);
     if (!QryPkg->doSQL(execText(bill), LastErrMsg)) {
+        m_kept.keep(bill.id);
         ShowError(QString::fromUtf8(m_setup.failure), QStringLiteral("错误"));
         return;
     }
+    m_kept.drop();
     ShowInfo(QString::fromUtf8(m_setup.success), TipCaption);
     AddOpLog(OpLogBusiness, CardOpLogText(windowTitle(), member.ClientCode()));
     setModalResult(mrOk);
@@ -177,4 +209,5 @@ void TfrmBalanceTransfer::FormClose(QObject *sender, bool &freeOnClose)
 {
     TfrmBaseFormStyle::FormClose(sender, freeOnClose);
     member.FormClose();
+    m_kept.drop();
 }

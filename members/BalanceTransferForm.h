@@ -4,6 +4,7 @@
 #include "members/AdjustmentRow.h"
 #include "members/BalanceChangeText.h"
 #include "members/MemberStep.h"
+#include "payments/KeptBill.h"
 
 class QLabel;
 class QLineEdit;
@@ -29,6 +30,8 @@ struct BalanceTransferSetup
     const char *question;
     const char *success;
     const char *failure;
+    // The question's end when the last transfer's save failed: "确定再次执行储值转账操作？".
+    const char *retryQuestion;
 };
 
 // The form of the transfers: value moves from the member read to the member whose card
@@ -73,10 +76,15 @@ protected:
 private:
     void buildControls();
     void showInfo();
+    QString figureText() const;
+    bool readAgain();
     bool passesChecks();
 
     BalanceTransferSetup m_setup;
     QString m_targetId;
     QString m_lookedUpCode;
     bool m_lookedUp = false;
+    // A transfer whose save failed: the form has no view of its bills to tell whether it
+    // was booked, so the next press says so and saves under the same ID.
+    KeptBill m_kept {this, {}};
 };

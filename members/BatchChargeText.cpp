@@ -35,11 +35,15 @@ QString BatchChargeQuestion(int members, const QString &payType, Fen amount)
         .arg(ceilYuan(amount * members));
 }
 
-QString BatchChargeSummary(int charged, const QStringList &refusedCodes)
+QString BatchChargeSummary(const BatchChargeTally &tally)
 {
-    QString text
-        = QStringLiteral("操作完成！\r\n成功充值会员数：%1，未能充值会员数：%2").arg(charged).arg(refusedCodes.size());
-    if (!refusedCodes.isEmpty())
-        text += QStringLiteral("\r\n未能充值的会员卡号：") + refusedCodes.join(QStringLiteral("，"));
+    QString text = QStringLiteral("操作完成！\r\n成功充值会员数：%1，未能充值会员数：%2，未能确认是否充值会员数：%3")
+                       .arg(tally.charged)
+                       .arg(tally.refused.size())
+                       .arg(tally.unknown.size());
+    if (!tally.refused.isEmpty())
+        text += QStringLiteral("\r\n未能充值的会员卡号：") + tally.refused.join(QStringLiteral("，"));
+    if (!tally.unknown.isEmpty())
+        text += QStringLiteral("\r\n未能确认是否充值的会员卡号：") + tally.unknown.join(QStringLiteral("，"));
     return text;
 }

@@ -16,6 +16,15 @@ QString BatchChargeListSql(const QString &levelId, bool ownShopOnly, const QStri
 // rounded up.
 QString BatchChargeQuestion(int members, const QString &payType, Fen amount);
 
-// What the operator reads after a run: "操作完成！", then how many members were charged
-// and how many refused, and the refused members' card numbers.
-QString BatchChargeSummary(int charged, const QStringList &refusedCodes);
+// How a run went: the members charged, and the card numbers of those the procedure
+// refused and of those whose call failed, so that whether they were charged is not known.
+struct BatchChargeTally
+{
+    int charged = 0;
+    QStringList refused;
+    QStringList unknown;
+};
+
+// What the operator reads after a run: "操作完成！", then how many members were charged,
+// refused and not known, and the card numbers of the refused and of the unknown.
+QString BatchChargeSummary(const BatchChargeTally &tally);

@@ -5,6 +5,7 @@
 #include "dictionary/DDPackage.h"
 #include "dictionary/GridStyle.h"
 #include "dictionary/SysSQL.h"
+#include "dictionary/SysSQLCheck.h"
 #include "foundation/AppVar.h"
 #include "foundation/BagKeys.h"
 #include "foundation/ComboUtils.h"
@@ -187,21 +188,43 @@ void TfrmF_BatchCharge::btnOKClick()
     for (int row : ticked)
         members.append({ds->valueAt(row, idCol).toString(),
             codeCol >= 0 ? ds->valueAt(row, codeCol).toString() : ds->valueAt(row, idCol).toString()});
-    int charged = 0;
-    QStringList refused;
+    BatchChargeTally tally;
     for (const auto &[id, code] : members) {
         SysSQLArgs->Insert(QStringLiteral("T_L_CLIENT_ID"), id);
         proCharge->setValue(proCharge->value() + 1);
-        if (RunSysSQLCheck(this, *SysSQLArgs, false)) {
-            ++charged;
-        } else {
-            ShowError(ReadFailMsg, QStringLiteral("错误"));
-            refused << code;
-        }
+        const SysSQLCheck check = RunSysSQLChecked(*SysSQLArgs);
+        showOutcome(check);
+        // A call that failed or gave no row may have charged the member all the same.
+        if (check.kind == SysSQLCheck::Done)
+            ++tally.charged;
+        else if (check.kind == SysSQLCheck::Refused)
+            tally.refused << code;
+        else
+            tally.unknown << code;
     }
     grdData->setUpdatesEnabled(true);
     btnFindClick();
-    ShowInfo(BatchChargeSummary(charged, refused), TipCaption);
+    ShowInfo(BatchChargeSummary(tally), TipCaption);
+}
+
+// One member's call, told as the catalogued call tells it, and then, when the member was
+// not charged or it is not known, the run's own failure box.
+void TfrmF_BatchCharge::showOutcome(const SysSQLCheck &check)
+{
+    switch (check.kind) {
+    case SysSQLCheck::Done:
+        if (!check.message.isEmpty())
+            ShowInfo(check.message, TipCaption);
+        return;
+    case SysSQLCheck::Refused:
+        ShowWarn(check.message, TipCaption);
+        FocusSysSQLControl(this, check.control);
+        break;
+    case SysSQLCheck::Failed:
+        ShowError(ReadFailMsg, QStringLiteral("错误"));
+        break;
+    }
+    ShowError(ReadFailMsg, QStringLiteral("错误"));
 }
 
 void TfrmF_BatchCharge::styleKey(int key)

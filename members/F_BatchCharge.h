@@ -3,6 +3,7 @@
 #include "foundation/BaseFormStyle.h"
 
 class DBPkg;
+struct SysSQLCheck;
 class QComboBox;
 class QLineEdit;
 class QProgressBar;
@@ -47,4 +48,5 @@ private:
     void buildControls();
     QList<int> tickedRows() const;
     void styleKey(int key);
+    void showOutcome(const SysSQLCheck &check);
 };

@@ -226,12 +226,18 @@ bool TfrmF_ChangeCard::passesChecks()
 
 void TfrmF_ChangeCard::btnOKClick()
 {
-    if (!btnOK->isEnabled() || !passesChecks())
+    if (!btnOK->isEnabled())
+        return;
+    // A change whose save failed may have been booked all the same: it is looked up before
+    // the checks, whose new-number check would find the member's own new card.
+    if (!m_kept.pressGoesOn([this](const QString &id) { afterSave(id); }) || !passesChecks())
         return;
     if (!AskOkCancel(QStringLiteral("确定执行换卡操作？"), TipCaption))
         return;
     ChangeCardBill bill;
-    NewOrderedID(bill.id);
+    bill.id = m_kept.idOr(QString());
+    if (bill.id.isEmpty())
+        NewOrderedID(bill.id);
     bill.clientId = pClient->GetStr(QStringLiteral("ID"));
     bill.shopId = AppInfo->GetString(BagKey::T_L_SHOP_ID);
     bill.userId = AppInfo->GetString(BagKey::UserID);
@@ -245,13 +251,21 @@ void TfrmF_ChangeCard::btnOKClick()
     bill.newCardBackNo = edtCARDBACKNO->text();
     const bool withCardBackNo = ColumnExists(QStringLiteral("PRO_SAVECHANGERECORD"), QStringLiteral("@CARDBACKNO"));
     if (!QryPkg->doSQL(ChangeCardExecText(bill, withCardBackNo), LastErrMsg)) {
+        m_kept.keep(bill.id);
         ShowError(QStringLiteral("换卡失败，请联系管理员！"), QStringLiteral("错误"));
         return;
     }
+    m_kept.drop();
     ShowInfo(QStringLiteral("恭喜，换卡成功！"), TipCaption);
+    afterSave(bill.id);
+}
+
+// After the booked change: the operation log and the change bill, then the form closes.
+void TfrmF_ChangeCard::afterSave(const QString &billId)
+{
     AddOpLog(OpLogBusiness, CardOpLogText(windowTitle(), pClient->GetStr(QStringLiteral("CODE"))));
     btnOK->setEnabled(false);
-    AutoPrintBill(bill.id, print.PrintMod, *rptPrint, print, printer);
+    AutoPrintBill(billId, print.PrintMod, *rptPrint, print, printer);
     setModalResult(mrOk);
 }
 
@@ -259,6 +273,7 @@ void TfrmF_ChangeCard::FormClose(QObject *sender, bool &freeOnClose)
 {
     TfrmBaseFormStyle::FormClose(sender, freeOnClose);
     Params->Insert(kPresetKey, QString());
+    m_kept.drop();
 }
 
 void TfrmF_ChangeCard::FormKeyDown(QObject *sender, int &Key, Qt::KeyboardModifiers Shift)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/BaseFormStyle.h"
+#include "payments/KeptBill.h"
 #include "reports/BillPrint.h"
 
 #include <memory>
@@ -63,6 +64,8 @@ private:
     bool hasClient() const;
     bool passesChecks();
     void oldNumberEdited();
+    void afterSave(const QString &billId);
 
     bool m_shown = false;
+    KeptBill m_kept {this, {QStringLiteral("select * from VIW_PRINT_CHANGECARD where ID=")}};
 };

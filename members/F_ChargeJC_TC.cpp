@@ -158,7 +158,9 @@ void TfrmF_ChargeJC_TC::btnReadCardClick()
 
 void TfrmF_ChargeJC_TC::btnOKClick()
 {
-    if (!step->RequireClient())
+    // A package sale whose save failed may have been booked all the same: it is looked up
+    // first, and saved, when it must, under its own ID, so that no package is sold twice.
+    if (!m_kept.pressGoesOn([this](const QString &id) { afterSave(id); }) || !step->RequireClient())
         return;
     ChargeJCTCArgs args;
     GetComboCode(cbxGoods, args.packageId);
@@ -179,13 +181,20 @@ void TfrmF_ChargeJC_TC::btnOKClick()
     args.due = YuanToFen(due);
     if (!step->CheckState() || !step->AcceptNoSalesman(QStringLiteral("JCTC_YWY_HINT")))
         return;
-    // The package's procedure takes the order number and every wallet's amount.
-    TellCheckoutTenders(*Params, true);
     CheckoutResult result;
-    if (!step->RunCheckout(QStringLiteral("JCCZ"), FenToYuan(args.due), windowTitle(), result))
+    const Fen charged = args.due;
+    const auto runCheckout = [this, charged](CheckoutResult &r) {
+        // The package's procedure takes the order number and every wallet's amount.
+        TellCheckoutTenders(*Params, true);
+        return step->RunCheckout(QStringLiteral("JCCZ"), FenToYuan(charged), windowTitle(), r);
+    };
+    const KeptBillFace face {step->ClientID(), AppInfo->GetString(BagKey::T_L_SHOP_ID), args.due, {}};
+    if (!m_kept.checkout(face, runCheckout, result))
         return;
 
-    NewOrderedID(args.id);
+    args.id = m_kept.id();
+    if (args.id.isEmpty())
+        NewOrderedID(args.id);
     args.clientId = step->ClientID();
     args.shopId = AppInfo->GetString(BagKey::T_L_SHOP_ID);
     args.userId = AppInfo->GetString(BagKey::UserID);
@@ -195,12 +204,20 @@ void TfrmF_ChargeJC_TC::btnOKClick()
         args.endDate = edtCHAREENDDATE->value().toDate();
     QString error;
     if (!QryPkg->doSQL(ChargeJCTCExecText(args, result), error)) {
+        m_kept.keep(args.id, result, face);
         ShowSaveFailure(QStringLiteral("计次套餐失败，请联系管理员！"), QStringLiteral("错误"), result, error);
         return;
     }
+    m_kept.drop();
     ShowInfo(QStringLiteral("恭喜，计次套餐充值成功！"), TipCaption);
+    afterSave(args.id);
+}
+
+// After the booked sale: the form closes once the receipt and the notices are out.
+void TfrmF_ChargeJC_TC::afterSave(const QString &billId)
+{
     btnOK->setEnabled(false);
-    step->SendNotices(args.id, QStringLiteral("JCCZ"));
+    step->SendNotices(billId, QStringLiteral("JCCZ"));
     setModalResult(mrOk);
 }
 
@@ -208,4 +225,5 @@ void TfrmF_ChargeJC_TC::FormClose(QObject *sender, bool &freeOnClose)
 {
     TfrmBaseFormStyle::FormClose(sender, freeOnClose);
     step->FormClose();
+    m_kept.drop();
 }

@@ -3,6 +3,7 @@
 #include "foundation/BaseFormStyle.h"
 #include "foundation/MoneyRound.h"
 #include "payments/CheckoutTails.h"
+#include "payments/KeptBill.h"
 
 #include <QDate>
 #include <QString>
@@ -79,4 +80,7 @@ public:
 
 private:
     void buildControls();
+    void afterSave(const QString &billId);
+
+    KeptBill m_kept {this, {QStringLiteral("select * from VIW_PRINT_CHARGEJC_TC where ID="), true}};
 };

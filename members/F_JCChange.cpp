@@ -46,22 +46,32 @@ QString TfrmF_JCChange::goodsId() const
     return cbxGoods->currentIndex() < 0 ? QString() : ComboItemCode(cbxGoods, cbxGoods->currentIndex());
 }
 
-qint64 TfrmF_JCChange::currentFigure() const
+bool TfrmF_JCChange::readCurrent(qint64 *figure) const
 {
+    *figure = 0;
     if (!member.HasClient() || goodsId().isEmpty())
-        return 0;
-    if (!QryPkg->DBSQL(JCLastSql(member.ClientID(), goodsId()), LastErrMsg) || QryPkg->IsNull())
-        return 0;
+        return true;
+    if (!QryPkg->DBSQL(JCLastSql(member.ClientID(), goodsId()), LastErrMsg))
+        return false;
+    if (QryPkg->IsNull())
+        return true;
     const double times = QryPkg->qry->valueAt(0, 0).toDouble();
-    return std::isfinite(times) ? std::llround(times) : 0;
+    *figure = std::isfinite(times) ? std::llround(times) : 0;
+    return true;
 }
 
 bool TfrmF_JCChange::checkBeforeState()
 {
-    if (!goodsId().isEmpty())
-        return true;
-    ShowWarn(QStringLiteral("请选择计次商品！"), QStringLiteral("提示"));
-    return false;
+    if (goodsId().isEmpty()) {
+        ShowWarn(QStringLiteral("请选择计次商品！"), QStringLiteral("提示"));
+        return false;
+    }
+    // The uses shown were never read: the result would be saved over a figure not known.
+    if (currentUnread()) {
+        ShowError(ReadFailMsg, QStringLiteral("错误"));
+        return false;
+    }
+    return true;
 }
 
 QString TfrmF_JCChange::execText(const BalanceBill &bill) const

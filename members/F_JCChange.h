@@ -25,6 +25,6 @@ public:
 protected:
     bool checkBeforeState() override;
     bool checkAfterState() override { return passesCardCheck(); }
-    qint64 currentFigure() const override;
+    bool readCurrent(qint64 *figure) const override;
     QString execText(const BalanceBill &bill) const override;
 };

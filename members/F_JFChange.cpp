@@ -9,7 +9,7 @@ namespace {
 const BalanceAdjustSetup kJFChangeSetup {"会员积分调整", "frmF_JFChange", "JFCHANGE", "ChangeJFClientID",
     AdjustmentFigures::Whole, "JF", "积分调整：", {"edtNOWJF", "edtCHANGEJF", "edtLASTJF"},
     {"当前积分", "调整积分（可正可负）", "调后积分"}, "确定执行会员积分调整操作？", "恭喜，会员积分调整成功！",
-    "会员积分调整失败，请联系管理员！"};
+    "会员积分调整失败，请联系管理员！", "select * from VIW_PRINT_CHARGEJF where ID="};
 
 } // namespace
 

@@ -422,6 +422,10 @@ void TfrmF_JFDH::btnOKClick()
 {
     if (!btnOK->isEnabled())
         return;
+    // A redemption whose save failed may have been booked all the same: it is looked up
+    // first, and saved, when it must, under its own ID, so that the points go only once.
+    if (!m_kept.pressGoesOn([this](const QString &id) { afterSave(id); }))
+        return;
     // A quantity still being typed in the grid counts.
     grdData->table()->setFocus();
     MemDataSet *rows = pDataD->qry;
@@ -470,7 +474,9 @@ bool TfrmF_JFDH::quantitiesAccepted()
 void TfrmF_JFDH::save()
 {
     JFDHBill bill;
-    NewOrderedID(bill.id);
+    bill.id = m_kept.idOr(QString());
+    if (bill.id.isEmpty())
+        NewOrderedID(bill.id);
     bill.clientId = member.ClientID();
     bill.shopId = AppInfo->GetString(BagKey::T_L_SHOP_ID);
     bill.userId = AppInfo->GetString(BagKey::UserID);
@@ -481,13 +487,22 @@ void TfrmF_JFDH::save()
         return id;
     });
     if (!QryPkg->doSQL(JFDHExecText(bill, batch, totalPoints()), LastErrMsg)) {
+        m_kept.keep(bill.id);
         ShowError(QStringLiteral("积分兑换失败，请联系管理员！"), QStringLiteral("错误"));
         return;
     }
+    m_kept.drop();
     ShowInfo(QStringLiteral("恭喜，积分兑换成功！"), TipCaption);
+    afterSave(bill.id);
+}
+
+// After the booked redemption: the operation log, then the form closes once the receipt
+// and the notices are out.
+void TfrmF_JFDH::afterSave(const QString &billId)
+{
     AddOpLog(OpLogBusiness, CardOpLogText(windowTitle(), member.ClientCode()));
     btnOK->setEnabled(false);
-    member.SendNotices(bill.id, QStringLiteral("JFDH"));
+    member.SendNotices(billId, QStringLiteral("JFDH"));
     setModalResult(mrOk);
 }
 
@@ -495,6 +510,7 @@ void TfrmF_JFDH::FormClose(QObject *sender, bool &freeOnClose)
 {
     TfrmBaseFormStyle::FormClose(sender, freeOnClose);
     member.FormClose();
+    m_kept.drop();
 }
 
 void TfrmF_JFDH::FormKeyDown(QObject *sender, int &Key, Qt::KeyboardModifiers Shift)

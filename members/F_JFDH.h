@@ -3,6 +3,7 @@
 #include "foundation/BaseFormStyle.h"
 #include "members/JFDHText.h"
 #include "members/MemberStep.h"
+#include "payments/KeptBill.h"
 
 #include <QHash>
 
@@ -71,6 +72,7 @@ private:
     bool stockAllows();
     bool passwordAccepted();
     void save();
+    void afterSave(const QString &billId);
     bool quantityRefused(int row);
     bool quantitiesAccepted();
 
@@ -79,4 +81,5 @@ private:
     QHash<QString, qint64> m_acceptedQty;
     // A grid edit was refused and its warning is not shown yet.
     bool m_qtyWarnPending = false;
+    KeptBill m_kept {this, {QStringLiteral("select * from VIW_PRINT_JFDH where ID=")}};
 };

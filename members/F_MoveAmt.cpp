@@ -4,7 +4,7 @@ namespace {
 
 const BalanceTransferSetup kMoveAmtSetup {"储值转账", "frmF_MoveAmt", "MoveAmtClientID", AdjustmentFigures::Money,
     "AMT", "当前会员余额：", "元", "edtINAMT", "转入金额：", "转入金额不正确！", "确定执行储值转账操作？",
-    "恭喜，会员储值转账成功！", "会员储值转账失败，请联系管理员！"};
+    "恭喜，会员储值转账成功！", "会员储值转账失败，请联系管理员！", "确定再次执行储值转账操作？"};
 
 } // namespace
 

@@ -136,12 +136,19 @@ void TfrmF_T_L_BACK::btnReadCardClick()
 
 void TfrmF_T_L_BACK::btnOKClick()
 {
-    if (!btnOK->isEnabled() || !member.RequireClient() || !member.CheckState())
+    if (!btnOK->isEnabled())
+        return;
+    // A return whose save failed may have been booked all the same: it is looked up before
+    // the card-state check, so that the balance and deposit are never refunded twice.
+    if (!m_kept.pressGoesOn([this](const QString &id) { afterSave(id); }) || !member.RequireClient()
+        || !member.CheckState())
         return;
     if (!AskOkCancel(QStringLiteral("确定执行退卡操作？"), TipCaption))
         return;
     ReturnCardBill bill;
-    NewOrderedID(bill.id);
+    bill.id = m_kept.idOr(QString());
+    if (bill.id.isEmpty())
+        NewOrderedID(bill.id);
     bill.clientId = member.ClientID();
     bill.shopId = AppInfo->GetString(BagKey::T_L_SHOP_ID);
     bill.userId = AppInfo->GetString(BagKey::UserID);
@@ -149,13 +156,21 @@ void TfrmF_T_L_BACK::btnOKClick()
     bill.deposit = boxFen(edtYAJIN);
     bill.remark = edtREMARK->text();
     if (!QryPkg->doSQL(ReturnCardExecText(bill), LastErrMsg)) {
+        m_kept.keep(bill.id);
         ShowError(QStringLiteral("退卡失败，请联系管理员！"), QStringLiteral("错误"));
         return;
     }
+    m_kept.drop();
     ShowInfo(QStringLiteral("恭喜，退卡成功！"), TipCaption);
+    afterSave(bill.id);
+}
+
+// After the booked return: the operation log and the return bill, then the form closes.
+void TfrmF_T_L_BACK::afterSave(const QString &billId)
+{
     AddOpLog(OpLogBusiness, CardOpLogText(windowTitle(), member.ClientCode()));
     btnOK->setEnabled(false);
-    AutoPrintBill(bill.id, member.print.PrintMod, *member.rptPrint, member.print, member.printer);
+    AutoPrintBill(billId, member.print.PrintMod, *member.rptPrint, member.print, member.printer);
     setModalResult(mrOk);
 }
 
@@ -163,4 +178,5 @@ void TfrmF_T_L_BACK::FormClose(QObject *sender, bool &freeOnClose)
 {
     TfrmBaseFormStyle::FormClose(sender, freeOnClose);
     member.FormClose();
+    m_kept.drop();
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/BaseFormStyle.h"
 #include "members/MemberStep.h"
+#include "payments/KeptBill.h"
 
 class DBPkg;
 class QCheckBox;
@@ -47,7 +48,9 @@ private:
     void buildControls();
     void showMember();
     void showDeposit();
+    void afterSave(const QString &billId);
 
     // The member's deposit (column YAJIN, whole yuan), put into edtYAJIN while ticked.
     int m_deposit = 0;
+    KeptBill m_kept {this, {QStringLiteral("select * from VIW_PRINT_BACK where ID=")}};
 };

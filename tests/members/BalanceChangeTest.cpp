@@ -288,6 +288,31 @@ TEST_F(JCChangeTest, CurrentUsesFollowTheChosenGood)
     EXPECT_EQ(s(form->edtNOWTIMES->text()), "0");
 }
 
+// Uses that could not be read are not 0: the adjustment is refused rather than saved
+// over a figure never read, and a later read that works lets it go on.
+TEST_F(JCChangeTest, UsesThatCouldNotBeReadRefuseTheAdjustment)
+{
+    session.sql.on(JCLastSql("C1", "G1")).error("Communication link failure").times(1);
+    open();
+    EXPECT_EQ(s(form->edtNOWTIMES->text()), "0");
+    type(form->edtLASTTIMES, "5");
+    boxes.clear();
+    form->btnOK->click();
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(s(boxes.last().text), "数据读取失败，请联系管理员！");
+    EXPECT_EQ(boxes.last().kind, MessageKind::Error);
+    EXPECT_EQ(s(boxes.last().caption), "错误");
+    EXPECT_TRUE(sentMatching("^exec PRO_SAVECHANGEJC").isEmpty());
+    EXPECT_TRUE(sentMatching("^EXEC PRO_CHECKCARDID").isEmpty());
+
+    form->cbxGoods->setCurrentIndex(1);
+    form->cbxGoods->setCurrentIndex(0);
+    EXPECT_EQ(s(form->edtNOWTIMES->text()), "3");
+    type(form->edtCHANGETIMES, "2");
+    form->btnOK->click();
+    EXPECT_EQ(execs("PRO_SAVECHANGEJC"), QStringList {"exec PRO_SAVECHANGEJC <ID>,'G1','C1','S1','0001',3,5,2,''"});
+}
+
 TEST_F(JCChangeTest, NoCountGoodIsRefused)
 {
     session.sql.on("select * from T_L_GOODS_JC where isnull(ISSTOP,0)=0")

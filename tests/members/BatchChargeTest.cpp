@@ -23,15 +23,19 @@ using platform::MessageKind;
 
 namespace {
 
-TEST(BatchChargeTextTest, QuestionRoundsUpAndSummaryNamesTheRefused)
+TEST(BatchChargeTextTest, QuestionRoundsUpAndSummaryNamesTheRefusedAndTheUnknown)
 {
     EXPECT_EQ(s(BatchChargeQuestion(20, "现金", 5000)),
         "充值信息为 会员数：[20]，充值方式：[现金]，充值金额：[50]，合计充值金额：[1000] 确定执行充值操作？");
     EXPECT_EQ(s(BatchChargeQuestion(3, "微信", 1001)),
         "充值信息为 会员数：[3]，充值方式：[微信]，充值金额：[11]，合计充值金额：[31] 确定执行充值操作？");
-    EXPECT_EQ(s(BatchChargeSummary(19, {"8010"})),
-        "操作完成！\r\n成功充值会员数：19，未能充值会员数：1\r\n未能充值的会员卡号：8010");
-    EXPECT_EQ(s(BatchChargeSummary(2, {})), "操作完成！\r\n成功充值会员数：2，未能充值会员数：0");
+    EXPECT_EQ(s(BatchChargeSummary({19, {"8010"}, {}})),
+        "操作完成！\r\n成功充值会员数：19，未能充值会员数：1，未能确认是否充值会员数：0\r\n未能充值的会员卡号：8010");
+    EXPECT_EQ(s(BatchChargeSummary({2, {}, {}})),
+        "操作完成！\r\n成功充值会员数：2，未能充值会员数：0，未能确认是否充值会员数：0");
+    EXPECT_EQ(s(BatchChargeSummary({1, {}, {"8002", "8003"}})),
+        "操作完成！\r\n成功充值会员数：1，未能充值会员数：0，未能确认是否充值会员数：2\r\n"
+        "未能确认是否充值的会员卡号：8002，8003");
     EXPECT_EQ(s(BatchChargeListSql("", false, "")),
         "SELECT * FROM VIW_T_L_CLIENT_BATCH_CHARGE WHERE ISNULL(T_L_CLIENTLEVEL_ID,'') like '%%'");
     EXPECT_EQ(s(BatchChargeListSql("L'1", true, "S1")),
@@ -131,11 +135,14 @@ TEST_F(BatchChargeTest, RefusalsInTheirOrder)
     EXPECT_TRUE(calls().isEmpty());
 }
 
-TEST_F(BatchChargeTest, TwentyTickedOneRefusedNineteenCharged)
+// M10 is refused by the procedure; M12's call fails on the way (the server may have
+// charged him): he is counted and named apart, never as not charged.
+TEST_F(BatchChargeTest, TwentyTickedOneRefusedOneUnknownEighteenCharged)
 {
     session.sql.onPattern("^exec PRO_USR_BATCH_CHARGE.*'M10'")
         .rows({{"ERRCODE", FieldType::Integer}, {"ERRMSG", FieldType::WideString}},
             {{1, QStringLiteral("该会员卡已挂失！")}});
+    session.sql.onPattern("^exec PRO_USR_BATCH_CHARGE.*'M12'").error("Communication link failure");
     AppInfo->Insert(QStringLiteral("UserID"), QStringLiteral("-1"));
     open();
     form->btnFind->click();
@@ -154,14 +161,19 @@ TEST_F(BatchChargeTest, TwentyTickedOneRefusedNineteenCharged)
         EXPECT_TRUE(sent[i].contains("'店庆''赠送'")) << s(sent[i]);
     }
     const auto &m = boxes.messages();
-    ASSERT_EQ(m.size(), 4);
+    ASSERT_EQ(m.size(), 6);
     EXPECT_EQ(s(m[0].text),
         "充值信息为 会员数：[20]，充值方式：[现金]，充值金额：[50]，合计充值金额：[1000] 确定执行充值操作？");
     EXPECT_EQ(s(m[1].text), "该会员卡已挂失！");
     EXPECT_EQ(m[1].kind, MessageKind::Warning);
-    EXPECT_EQ(s(m[2].text), "数据读取失败，请联系管理员！");
-    EXPECT_EQ(m[2].kind, MessageKind::Error);
-    EXPECT_EQ(s(m[3].text), "操作完成！\r\n成功充值会员数：19，未能充值会员数：1\r\n未能充值的会员卡号：8010");
+    // Each member not charged, or not known to be, is followed by the run's failure box.
+    for (int i : {2, 3, 4}) {
+        EXPECT_EQ(s(m[i].text), "数据读取失败，请联系管理员！");
+        EXPECT_EQ(m[i].kind, MessageKind::Error);
+    }
+    EXPECT_EQ(s(m[5].text),
+        "操作完成！\r\n成功充值会员数：18，未能充值会员数：1，未能确认是否充值会员数：1\r\n"
+        "未能充值的会员卡号：8010\r\n未能确认是否充值的会员卡号：8012");
     // The list is read again: the ticks are gone.
     EXPECT_EQ(session.sql.plainTexts().count(BatchChargeListSql("", false, "")), 2);
     EXPECT_EQ(form->proCharge->maximum(), 20);
