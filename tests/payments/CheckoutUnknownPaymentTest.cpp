@@ -509,7 +509,7 @@ TEST_F(CheckoutUnknownPaymentTest, ClosingWithAnUnknownPaymentAsksFirst)
             c.close(co);
             EXPECT_TRUE(co->isVisible()) << "Cancel keeps the checkout open";
             ASSERT_EQ(boxes.count(), 1);
-                EXPECT_EQ(boxes.last().buttons, platform::OkCancel);
+            EXPECT_EQ(boxes.last().buttons, platform::OkCancel);
             EXPECT_EQ(s(boxes.last().text), s(question));
             boxes.script({MessageButton::Ok});
             c.close(co);
