@@ -227,7 +227,8 @@ void TfrmF_Charge::btnOKClick()
     const Fen paid = m_amounts.paid();
     CheckoutResult result;
     const auto runCheckout = [this, paid](CheckoutResult &r) {
-        TellCheckoutTenders(*Params, ProbeChargeProcedure().trade);
+        const ChargeProbes probes = ProbeChargeProcedure();
+        TellCheckoutTenders(*Params, probes.trade, probes.relay);
         return member.RunCheckout(QStringLiteral("CZCZ"), FenToYuan(paid), windowTitle(), r);
     };
     const KeptBillFace face {member.ClientID(), AppInfo->GetString(BagKey::T_L_SHOP_ID), paid, {}};

@@ -169,6 +169,7 @@ AlipayOutcome ReadAlipayReply(AlipayMethod method, bool transportOk, const QByte
             outcome.error.clear();
         } else if (status == QLatin1String("TRADE_CLOSED")) {
             outcome.error = QString::fromUtf16(AlipayClosedError);
+            outcome.notPaid = true;
         } else {
             outcome.kind = AlipayOutcome::Waiting;
             outcome.error = QString::fromUtf16(AlipayWaitingError);
@@ -180,6 +181,9 @@ AlipayOutcome ReadAlipayReply(AlipayMethod method, bool transportOk, const QByte
     } else if (code == QLatin1String("40002")) {
         if (subCode == QLatin1String("isv.invalid-signature"))
             outcome.kind = AlipayOutcome::Again;
+    } else if (method == AlipayMethod::Query && code == QLatin1String("40004")
+        && subCode == QLatin1String("ACQ.TRADE_NOT_EXIST")) {
+        outcome.notPaid = true;
     } else if (method == AlipayMethod::Pay && (code == QLatin1String("10003") || code == QLatin1String("20000"))) {
         outcome.kind = AlipayOutcome::Query;
     } else if (method == AlipayMethod::Pay && subCode == QLatin1String("ACQ.PAYMENT_AUTH_CODE_INVALID")) {

@@ -64,6 +64,9 @@ struct AlipayOutcome
     Kind kind = Failed;
     QString error; // the text for LastErrMsg; empty: leave LastErrMsg as it is
     QJsonObject response;
+    // A query (Failed) that found the order closed or never made: the customer has
+    // certainly not paid it.
+    bool notPaid = false;
 };
 
 // The text of a request that failed on the way or was answered unreadably.
@@ -75,7 +78,8 @@ inline constexpr char16_t AlipayWaitingError[] = u"等待顾客确认付款";
 inline constexpr char16_t AlipayClosedError[] = u"交易已关闭，顾客未付款";
 
 // The outcome of one request: transportOk false for a failed request (reply unused).
-// A query's code 10000 is paid only with trade_status TRADE_SUCCESS or TRADE_FINISHED.
+// A query's code 10000 is paid only with trade_status TRADE_SUCCESS or TRADE_FINISHED;
+// TRADE_CLOSED, and code 40004 with ACQ.TRADE_NOT_EXIST, are not paid for certain.
 AlipayOutcome ReadAlipayReply(AlipayMethod method, bool transportOk, const QByteArray &reply);
 
 // "insert into T_L_ALIPAY(...) values(...)" for the kept response object: the ten

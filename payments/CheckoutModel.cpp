@@ -212,6 +212,8 @@ void CheckoutModel::applyZeroRule(Tender t, std::initializer_list<Tender> others
 void CheckoutModel::unselect(Tender t)
 {
     TenderState &s = at(t);
+    if (s.collected)
+        return;
     s.selected = false;
     s.amountEnabled = false;
     s.amount = 0;
@@ -275,7 +277,7 @@ void CheckoutModel::setCouponAmount(Fen amount)
 
 CheckoutModel::Focus CheckoutModel::setPersonal(Tender t, bool personal)
 {
-    if (t != Tender::Alipay && t != Tender::WeiXin)
+    if ((t != Tender::Alipay && t != Tender::WeiXin) || state(t).collected)
         return Focus::None;
     at(t).personal = personal;
     setMobileBoxes(t);
@@ -325,7 +327,7 @@ Fen CheckoutModel::pointsCover() const
 bool CheckoutModel::isScanMode(Tender t) const
 {
     const TenderState &s = state(t);
-    if (!s.selected)
+    if (!s.selected || s.collected)
         return false;
     if (t == Tender::Oskel)
         return true;
@@ -342,6 +344,30 @@ void CheckoutModel::clearOtherScans(Tender t)
     for (Tender o : {Tender::Alipay, Tender::WeiXin, Tender::Oskel})
         if (o != t && isScanMode(o))
             unselect(o);
+}
+
+void CheckoutModel::collect(Tender wallet, Fen amount)
+{
+    // The two wallets exclude each other, and a relay scan would never be collected.
+    for (Tender o : {Tender::Alipay, Tender::WeiXin, Tender::Oskel}) {
+        if (o != wallet && state(o).selected)
+            unselect(o);
+        at(o).enabled = false;
+    }
+    TenderState &s = at(wallet);
+    s.selected = true;
+    s.collected = true;
+    s.personal = false;
+    s.amount = amount;
+    s.blank = false;
+    s.amountEnabled = false;
+    s.secondEnabled = false;
+    s.second.clear();
+}
+
+bool CheckoutModel::hasCollected() const
+{
+    return state(Tender::Alipay).collected || state(Tender::WeiXin).collected;
 }
 
 std::optional<CheckoutModel::Refusal> CheckoutModel::checkAmounts(bool scan) const

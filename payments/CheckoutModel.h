@@ -74,6 +74,8 @@ public:
         bool secondEnabled = false; // coupon code, remark or scan box
         QString second; // its text
         bool personal = false; // Alipay / WeChat Pay: received on a personal account
+        // Alipay / WeChat Pay: the gateway has taken this amount; it stays as it is.
+        bool collected = false;
     };
 
     // Which box wants the focus after an operation.
@@ -129,6 +131,11 @@ public:
     // Before a scan: every other waiting scan is unselected, so that no amount that
     // was never collected ends up in the result.
     void clearOtherScans(Tender t);
+    // The gateway reports the wallet's order paid with amount: the wallet holds it for
+    // good (no click, zero rule or personal box changes it) and no other scan can be
+    // started, since the result carries one order number.
+    void collect(Tender wallet, Fen amount);
+    bool hasCollected() const;
 
     // The checks of OK in order (amount, balance, points, change); scan true for the
     // checks a scan runs (amount, balance, points).

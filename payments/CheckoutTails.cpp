@@ -140,3 +140,9 @@ void TellCheckoutTenders(Pkg &params, bool takesTrade, bool takesRelay)
     params.Insert(QStringLiteral("CheckoutNoTrade"), !takesTrade);
     params.Insert(QStringLiteral("CheckoutNoRelay"), !takesRelay);
 }
+
+void TellCheckoutTendersOf(Pkg &params, const QString &procedure)
+{
+    TellCheckoutTenders(params, ColumnExists(procedure, QStringLiteral("@TRADENO")),
+        ColumnExists(procedure, QStringLiteral("@OSKELCOST")));
+}

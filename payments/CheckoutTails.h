@@ -64,6 +64,10 @@ TailProbes ProbeCheckoutTails(const QString &procedure);
 // would drop: a procedure without @TRADENO receives neither the order number nor the
 // Alipay and WeChat Pay amounts; a save without the relay's amount takes no relay.
 void TellCheckoutTenders(Pkg &params, bool takesTrade, bool takesRelay = true);
+// The same from the saving procedure's own parameters, probed now: @TRADENO for the
+// order number and the wallets' amounts, @OSKELCOST for the relay (a catalogued
+// procedure receives only the values it has parameters for).
+void TellCheckoutTendersOf(Pkg &params, const QString &procedure);
 
 // The optional tails in their order (trade, coupon, relay), each under its probe.
 QString OptionalTails(const CheckoutResult &r, const TailProbes &probes);

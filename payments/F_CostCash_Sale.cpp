@@ -248,6 +248,9 @@ void TfrmF_CostCash_Sale::refresh(std::optional<Tender> editing)
     }
     chkPersonalAlipay->setChecked(m_model->state(Tender::Alipay).personal);
     chkPersonalWXpay->setChecked(m_model->state(Tender::WeiXin).personal);
+    // A wallet the gateway has found paid keeps what it took.
+    chkPersonalAlipay->setEnabled(!m_model->hasCollected());
+    chkPersonalWXpay->setEnabled(!m_model->hasCollected());
     m_syncing = false;
     SetZHaoLing();
     SetBtnOk();
@@ -375,11 +378,47 @@ void TfrmF_CostCash_Sale::btnOkClick()
     }
     if (!couponAccepted() || !passwordAccepted())
         return;
-    finish(QString());
+    finish(m_collectedTradeNo);
+}
+
+bool TfrmF_CostCash_Sale::resolveUnknown()
+{
+    if (!m_unknown)
+        return true;
+    const UnknownPayment kept = *m_unknown;
+    // The relay has no query: only the operator can tell whether the customer paid.
+    if (kept.wallet == Tender::Oskel) {
+        if (!AskOkCancel(UnknownRelayQuestion(kept.tradeNo), TipCaption))
+            return false;
+        m_unknown.reset();
+        return true;
+    }
+    const UnknownPaymentAnswer answer = QueryUnknownPayment(kept);
+    switch (answer.status) {
+    case UnknownPaymentAnswer::NotPaid:
+        m_unknown.reset();
+        return true;
+    case UnknownPaymentAnswer::Paid:
+        m_unknown.reset();
+        m_model->collect(kept.wallet, answer.paid);
+        m_collectedTradeNo = kept.tradeNo;
+        refresh();
+        // The checkout closes as OK closes it; a refused check leaves it open with
+        // the payment recorded and its wallet holding what was paid.
+        btnOkClick();
+        return false;
+    case UnknownPaymentAnswer::Open:
+        break;
+    }
+    ShowWarn(UnknownPaymentWarning(kept.tradeNo), TipCaption);
+    return false;
 }
 
 void TfrmF_CostCash_Sale::StartScan(Tender t)
 {
+    // A payment the customer may already have made is settled before a new order.
+    if (!resolveUnknown())
+        return;
     // One scan closes the checkout: another scan still waiting would go into the
     // result without ever being collected.
     m_model->clearOtherScans(t);
@@ -408,11 +447,14 @@ void TfrmF_CostCash_Sale::StartScan(Tender t)
     Params->Insert(QStringLiteral("bAlipayReturn"), false);
     if (t == Tender::Oskel)
         Params->Insert(QStringLiteral("Title"), QStringLiteral("云POS支付"));
+    Params->Insert(QStringLiteral("PayResultUnknown"), false);
     ShowModalByName(paymentWindow(t));
     if (Params->GetInteger(BagKey::ModalResult) == mrOk) {
         finish(TradeNo);
         return;
     }
+    if (Params->GetBool(QStringLiteral("PayResultUnknown")))
+        m_unknown = UnknownPayment {t, TradeNo, m_model->state(t).amount};
     m_model->setSecond(t, QString());
     refresh();
     row(t).second->setFocus();
@@ -436,6 +478,14 @@ void TfrmF_CostCash_Sale::FormClose(QObject *sender, bool &freeOnClose)
     // The next caller says again what its save takes.
     Params->Insert(QStringLiteral("CheckoutNoRelay"), false);
     Params->Insert(QStringLiteral("CheckoutNoTrade"), false);
+}
+
+void TfrmF_CostCash_Sale::done(int result)
+{
+    if (result != mrOk && isVisible() && m_unknown
+        && !AskOkCancel(UnknownPaymentCloseQuestion(m_unknown->tradeNo), TipCaption))
+        return;
+    TfrmBaseFormStyle::done(result);
 }
 
 void TfrmF_CostCash_Sale::FormKeyDown(QObject *sender, int &Key, Qt::KeyboardModifiers Shift)

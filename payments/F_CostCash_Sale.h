@@ -2,6 +2,7 @@
 
 #include "foundation/BaseFormStyle.h"
 #include "payments/CheckoutModel.h"
+#include "payments/UnknownPayment.h"
 
 #include <QList>
 #include <QPointer>
@@ -88,6 +89,11 @@ public:
 
     void FormClose(QObject *sender, bool &freeOnClose) override;
     void FormKeyDown(QObject *sender, int &Key, Qt::KeyboardModifiers Shift) override;
+    // Closing without a result while a payment's outcome is unknown asks first.
+    void done(int result) override;
+
+    // The scanned payment whose outcome is not known, kept until it is resolved.
+    const std::optional<UnknownPayment> &unknownPayment() const { return m_unknown; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -110,10 +116,15 @@ private:
     bool couponAccepted();
     bool passwordAccepted();
     void finish(const QString &tradeNo);
+    // Before a new scan: the payment whose outcome is unknown is resolved first. True
+    // when none is kept (any more) and the new scan may go on.
+    bool resolveUnknown();
     std::optional<Tender> tenderOfAmountBox(const QObject *box) const;
     std::optional<Tender> tenderOfSecondBox(const QObject *box) const;
 
     std::unique_ptr<CheckoutModel> m_model;
+    std::optional<UnknownPayment> m_unknown;
+    QString m_collectedTradeNo; // the order number of a wallet the gateway found paid
     QString m_clientId;
     bool m_syncing = false;
 };

@@ -38,7 +38,7 @@ AlipayExchange SendAlipayRequest(AlipayMethod method, const QString &appId, cons
     request.method = "POST";
     request.url = AlipayGatewayUrl().toUtf8();
     request.caFile = PayCaFile();
-    request.timeoutMs = PayTimeoutMs();
+    request.timeoutMs = method == AlipayMethod::Pay ? PayRequestTimeoutMs() : PayTimeoutMs();
     request.headers.emplaceBack("Content-Type", "application/x-www-form-urlencoded;charset=utf-8");
     request.body = AlipayFormBody(params, sign);
     const platform::HttpReply reply = platform::HttpSend(request);
@@ -58,7 +58,7 @@ WXExchange SendWXPayRequest(WXPayCall call, const WXMerchant &merchant, const WX
     request.method = "POST";
     request.url = (WXPayHostUrl() + WXPayPath(call)).toUtf8();
     request.caFile = PayCaFile();
-    request.timeoutMs = PayTimeoutMs();
+    request.timeoutMs = call == WXPayCall::Pay ? PayRequestTimeoutMs() : PayTimeoutMs();
     request.headers.emplaceBack("Content-Type", "text/xml; charset=utf-8");
     if (call == WXPayCall::Refund) {
         request.clientCertFile = WXCertFile();

@@ -22,6 +22,13 @@ QString programPath(const QString &path)
     return platform::ProgramFile(path);
 }
 
+int timeoutMs(int unsetMs)
+{
+    bool ok = false;
+    const int seconds = payText("TimeoutSeconds").toInt(&ok);
+    return ok && seconds > 0 ? seconds * 1000 : unsetMs;
+}
+
 } // namespace
 
 QString AlipayGatewayUrl()
@@ -63,7 +70,10 @@ QString PayCaFile()
 
 int PayTimeoutMs()
 {
-    bool ok = false;
-    const int seconds = payText("TimeoutSeconds").toInt(&ok);
-    return ok && seconds > 0 ? seconds * 1000 : 60000;
+    return timeoutMs(60000);
+}
+
+int PayRequestTimeoutMs()
+{
+    return timeoutMs(20000);
 }

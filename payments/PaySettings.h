@@ -13,7 +13,8 @@
 //                   (PKCS#12 .p12/.pfx or PEM; a relative path is beside the program)
 //   WXCertPassword  its password, in the protected form of platform/DataProtection.h
 //                   or, as an installer may leave it, in clear
-//   TimeoutSeconds  how long one gateway request may take (default 60)
+//   TimeoutSeconds  how long one gateway request may take (default 60; a pay request
+//                   20, so that the minute of a payment leaves room for its queries)
 //   CAFile          certificate authorities trusted for these services instead of the
 //                   system's store (a private authority of the shop's network)
 
@@ -33,3 +34,6 @@ QString WXCertPassword();
 // Empty: the system's store.
 QString PayCaFile();
 int PayTimeoutMs();
+// A pay request's own time-out: TimeoutSeconds when set, else 20 s. A pay request that
+// hung for the whole minute would leave the window no time to ask for the order.
+int PayRequestTimeoutMs();

@@ -106,6 +106,7 @@ TfrmPayWindow::TfrmPayWindow(const QString &caption, const QString &heading, QWi
 
     InitFormControls(this);
     bCanClose = false;
+    Params->Insert(QStringLiteral("PayResultUnknown"), false);
     Title = Params->GetString(QStringLiteral("Title"));
     TradeNo = Params->GetString(QStringLiteral("TradeNo"));
     Amt = Params->GetFloat(QStringLiteral("Amt"));
@@ -213,6 +214,7 @@ void TfrmPayWindow::finishUnknown()
     LastErrMsg = QStringLiteral("支付结果未知（订单号：") + TradeNo
         + QStringLiteral("），顾客可能已付款，请在商户后台核实后再收款！");
     WriteLogFile(ErrorLogFile, windowTitle() + QStringLiteral("：") + LastErrMsg);
+    Params->Insert(QStringLiteral("PayResultUnknown"), true);
     finishFailed();
 }
 

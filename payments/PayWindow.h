@@ -77,7 +77,9 @@ protected:
     // The flow ended without learning whether the customer paid (the minute ran out
     // while querying, or the answer was lost): the failure says so with the order
     // number, so the operator looks before taking the money again, and the same text
-    // goes to ErrorLog.txt under the window's caption.
+    // goes to ErrorLog.txt under the window's caption. Params PayResultUnknown tells the
+    // opener (False for every other ending), so that the checkout resolves that order
+    // before it takes the money again.
     void finishUnknown();
     // Runs the statement that records a payment or a refund. When it fails, the
     // reply goes to ErrorLog.txt under what, and a warning names the trade number.

@@ -198,6 +198,8 @@ WXOutcome ReadWXReply(WXPayCall call, bool transportOk, const QByteArray &reply)
         } else if (same(state, "USERPAYING")) {
             outcome.kind = WXOutcome::Again;
             outcome.error = QStringLiteral("请求等待，原因：等待用户确认");
+        } else {
+            outcome.notPaid = !state.trimmed().isEmpty();
         }
         return outcome;
     }
@@ -212,6 +214,8 @@ WXOutcome ReadWXReply(WXPayCall call, bool transportOk, const QByteArray &reply)
     } else if (same(errCode, "USERPAYING") && call == WXPayCall::Pay) {
         outcome.kind = WXOutcome::Again;
         outcome.error = QStringLiteral("请求等待，原因：") + reason;
+    } else if (same(errCode, "ORDERNOTEXIST") && call == WXPayCall::Query) {
+        outcome.notPaid = true;
     }
     return outcome;
 }

@@ -60,6 +60,9 @@ struct WXOutcome
     Kind kind = Failed;
     QString error; // the text for LastErrMsg; empty: leave LastErrMsg as it is
     QMap<QString, QString> reply; // the reply's elements by name
+    // A query (Failed) that found the order in a state other than SUCCESS and
+    // USERPAYING, or no such order (ORDERNOTEXIST): the customer has certainly not paid it.
+    bool notPaid = false;
 };
 
 inline constexpr char16_t WXNetworkError[] = u"请求异常，请检查网络连接！";

@@ -87,8 +87,8 @@ void TfrmF_Cost::btnOKClick()
     const Fen due = YuanToFen(totalOf(edtCOSTAMT));
     CheckoutResult result;
     const auto runCheckout = [this, room](CheckoutResult &r) {
-        TellCheckoutTenders(
-            *Params, room || ColumnExists(QStringLiteral("PRO_SAVECOSTGOODSAMT"), QStringLiteral("@TRADENO")));
+        TellCheckoutTendersOf(
+            *Params, room ? QStringLiteral("PRO_SAVECOSTGOODSAMT_ROOM") : QStringLiteral("PRO_SAVECOSTGOODSAMT"));
         return member.RunCheckout(QStringLiteral("SPXF"), totalOf(edtCOSTAMT), windowTitle(), r);
     };
     // A room bill is never kept.

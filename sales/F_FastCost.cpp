@@ -202,7 +202,7 @@ void TfrmF_FastCost::btnOKClick()
     const double due = FastCostDue(typed, discounted, rate);
     CheckoutResult result;
     const auto runCheckout = [this, due](CheckoutResult &r) {
-        TellCheckoutTenders(*Params, ColumnExists(QStringLiteral("PRO_SAVECOSTAMT"), QStringLiteral("@TRADENO")));
+        TellCheckoutTendersOf(*Params, QStringLiteral("PRO_SAVECOSTAMT"));
         return member.RunCheckout(QStringLiteral("KSXF"), due, windowTitle(), r);
     };
     const KeptBillFace face {member.ClientID(), AppInfo->GetString(BagKey::T_L_SHOP_ID), YuanToFen(due), {}};

@@ -188,8 +188,7 @@ void TfrmF_JSCost_Room::btnJieZhangeClick()
     Params->Insert(QStringLiteral("CallType"), QStringLiteral("JSXF"));
     Params->Insert(QStringLiteral("Title"),
         QStringLiteral("【业务：") + windowTitle() + QStringLiteral(" | 会员：") + name + QStringLiteral("】"));
-    // The catalogued procedure takes every tender by name.
-    TellCheckoutTenders(*Params, true);
+    TellCheckoutTendersOf(*Params, QStringLiteral("PRO_SAVECOSTJS_ROOM"));
     if (!ShowModalByName(QStringLiteral("TfrmF_CostCash_Sale")) || Params->GetInteger(BagKey::ModalResult) != mrOk)
         return;
 

@@ -114,7 +114,7 @@ bool TfrmF_Sale::RunCheckout(double due, CheckoutResult &result)
     Params->Insert(QStringLiteral("CostAmt"), due);
     Params->Insert(QStringLiteral("CallType"), QStringLiteral("SPXF"));
     Params->Insert(QStringLiteral("Title"), BusinessTitle());
-    TellCheckoutTenders(*Params, RoomMode() || ColumnExists(SaleSaveProcedure, QStringLiteral("@TRADENO")));
+    TellCheckoutTendersOf(*Params, RoomMode() ? QStringLiteral("PRO_SAVECOSTGOODSAMT_ROOM") : SaleSaveProcedure);
     if (!ShowModalByName(QStringLiteral("TfrmF_CostCash_Sale")) || Params->GetInteger(BagKey::ModalResult) != mrOk)
         return false;
     result = CheckoutResult::readFrom(*Params);

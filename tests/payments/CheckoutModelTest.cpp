@@ -57,6 +57,27 @@ TEST(CheckoutModel, TenderRules)
                 EXPECT_TRUE(m.state(T::Card).selected);
                 EXPECT_EQ(m.state(T::Card).amount, 0);
             }},
+        {"an order the gateway found paid stays: no click, zero rule or personal box moves it, and it is "
+         "the only scan",
+            walkInSetup(10000),
+            [](CheckoutModel &m) {
+                m.click(T::WeiXin); // waiting for a scan when the Alipay order turned out paid
+                m.collect(T::Alipay, 10000);
+                m.click(T::Alipay);
+                m.setPersonal(T::Alipay, true);
+                m.click(T::Bank); // nothing remains: the zero rule would unselect the other tenders
+            },
+            [](const CheckoutModel &m) {
+                EXPECT_TRUE(m.state(T::Alipay).selected);
+                EXPECT_EQ(m.state(T::Alipay).amount, 10000);
+                EXPECT_FALSE(m.state(T::Alipay).amountEnabled);
+                EXPECT_FALSE(m.state(T::WeiXin).selected);
+                for (T t : {T::Alipay, T::WeiXin, T::Oskel})
+                    EXPECT_FALSE(m.state(t).enabled);
+                EXPECT_TRUE(m.okEnabled());
+                EXPECT_EQ(m.result().ALIPAYCOST, 10000);
+                EXPECT_EQ(m.result().WXPAYCOST, 0);
+            }},
         {"the zero rule: cash covers 100, bank card takes its place", walkInSetup(10000),
             [](CheckoutModel &m) { m.click(T::Bank); },
             [](const CheckoutModel &m) {
