@@ -236,9 +236,9 @@ const QList<Window> &windows()
             clicks(&TfrmF_Sale::btnJieZhang),
             [](TfrmBaseFormStyle *f) { scanSale(static_cast<TfrmF_Sale *>(f), "G2"); },
             refusedRow("PRO_SAVECOSTGOODSAMT_ROOM", "房台已结账！")},
-        {"goods room checkout", "^exec PRO_SAVECOSTGOODSAMT_ROOM ",
-            "select * from VIW_PRINT_GOODSCOST where ID=", true, "VIW_PRINT_GOODSCOST", "SPXF", ReadFail,
-            "房台已结账！", "恭喜，消费成功！", false, [] { return openCost(true); }, clicks(&TfrmF_Cost::btnJieZhange),
+        {"goods room checkout", "^exec PRO_SAVECOSTGOODSAMT_ROOM ", "select * from VIW_PRINT_GOODSCOST where ID=", true,
+            "VIW_PRINT_GOODSCOST", "SPXF", ReadFail, "房台已结账！", "恭喜，消费成功！", false,
+            [] { return openCost(true); }, clicks(&TfrmF_Cost::btnJieZhange),
             [](TfrmBaseFormStyle *f) { scanCost(static_cast<TfrmF_Cost *>(f), "G1"); },
             refusedRow("PRO_SAVECOSTGOODSAMT_ROOM", "房台已结账！")},
         // The sale saves its room bill quietly: neither a failure nor a refusal shows a box.
@@ -492,23 +492,24 @@ protected:
         QByteArray marker(window().saving);
         marker.replace("^", "").replace("\\(", "(");
         relay->resetAfter(marker);
+        const int resets = relay->resets();
         form = window().open();
         boxes.clear();
         press();
-        EXPECT_EQ(relay->resets(), 1);
+        EXPECT_EQ(relay->resets(), resets + 1);
         EXPECT_EQ(execs().size(), 1);
         expectFailureBox(window().failText, true);
         EXPECT_TRUE(form->isVisible()) << "the bill stays on screen";
         return execs().isEmpty() ? QString() : billIdOf(execs().first());
     }
-    // The first press: the server refuses the save.
-    QString refused()
+    // The first press: the server refuses the save (of the window open makes, else the row's).
+    QString refused(const std::function<TfrmBaseFormStyle *()> &open = {})
     {
         if (window().refuse)
             window().refuse(sql);
         else
             sql.onPattern(QLatin1String(window().saving)).error(QStringLiteral("余额不足！")).times(1);
-        form = window().open();
+        form = open ? open() : window().open();
         boxes.clear();
         press();
         EXPECT_EQ(execs().size(), 1);
@@ -658,6 +659,229 @@ TEST_P(KeptBillScenarioTest, RefusedSaveAfterAMobilePaymentIsSavedAgainWithoutAC
     ASSERT_EQ(execs().size(), 2);
     EXPECT_EQ(billIdOf(execs().last()), id);
     EXPECT_EQ(lastSuccess(), QString::fromUtf8(window().successText));
+}
+
+// A result a wallet paid, kept after a refused save, is saved again only for the bill it
+// was taken for: the first difference refuses the press, the walk-in customer is asked.
+TEST_P(KeptBillScenarioTest, KeptWalletResultIsSavedOnlyForItsBill)
+{
+    struct Case
+    {
+        const char *why;
+        std::function<void(TfrmBaseFormStyle *)> change;
+        const char *refusal; // null: the kept result is saved again
+        bool asked = false; // the walk-in question comes first
+    };
+    const auto shop = [](TfrmBaseFormStyle *) { AppInfo->Insert(QStringLiteral("T_L_SHOP_ID"), QStringLiteral("S2")); };
+    const auto readCardC2 = [](QPushButton *button) { button->click(); };
+    const auto same = [](TfrmBaseFormStyle *) {};
+    const char *const member = "会员已变更，请恢复原会员后再结账！";
+    const char *const shopChanged = "店面已变更，请切换回原店面后再结账！";
+    const char *const amount = "金额已变更，请恢复原单据后再结账！";
+    const char *const lines = "商品明细已变更，请恢复原单据后再结账！";
+    std::function<TfrmBaseFormStyle *()> open;
+    QList<Case> cases;
+    switch (std::get<1>(GetParam())) {
+    case 0:
+        // The walk-in customer's G1 and G3, 15 yuan.
+        open = [] {
+            TfrmF_Sale *sale = openSale();
+            scanSale(sale, "G3");
+            return sale;
+        };
+        cases = {{"member changed",
+                     [](TfrmBaseFormStyle *f) {
+                         auto *sale = static_cast<TfrmF_Sale *>(f);
+                         sale->edtClient->setText(QStringLiteral("8001"));
+                         QTest::keyClick(sale->edtClient, Qt::Key_Return);
+                     },
+                     member},
+            {"shop changed", shop, shopChanged}, {"amount changed", window().changeDue, amount},
+            {"walk-in sale, other lines of the same total: five G1",
+                [](TfrmBaseFormStyle *f) {
+                    auto *sale = static_cast<TfrmF_Sale *>(f);
+                    sale->mnuDelAll->trigger();
+                    for (int i = 0; i < 5; ++i)
+                        scanSale(sale, "G1");
+                },
+                lines},
+            {"nothing changed", same, nullptr, true}};
+        break;
+    case 1:
+        cases = {
+            {"member changed",
+                [readCardC2](TfrmBaseFormStyle *f) { readCardC2(static_cast<TfrmF_Cost *>(f)->btnReadCard); }, member},
+            {"shop changed", shop, shopChanged}, {"amount changed", window().changeDue, amount},
+            {"lines changed: G4 of the same amount in place of G1",
+                [](TfrmBaseFormStyle *f) {
+                    auto *cost = static_cast<TfrmF_Cost *>(f);
+                    cost->btnDelSel->click();
+                    scanCost(cost, "G4");
+                },
+                lines},
+            {"nothing changed", same, nullptr}};
+        break;
+    case 2:
+        // The walk-in customer pays 50 again: the operator is asked and cancels.
+        open = [] {
+            Params->Insert(QStringLiteral("FastCostClientID"), QStringLiteral("-1"));
+            auto *fast = shown<TfrmF_FastCost>("TfrmF_FastCost");
+            enter(fast->edtCOSTAMT, QStringLiteral("50"));
+            return fast;
+        };
+        cases = {{"walk-in quick consumption of the same amount, cancelled", same, nullptr, true}};
+        break;
+    case 3:
+        cases = {{"member changed",
+                     [readCardC2](TfrmBaseFormStyle *f) { readCardC2(static_cast<TfrmF_Charge *>(f)->btnReadCard); },
+                     member},
+            {"shop changed", shop, shopChanged}, {"amount changed", window().changeDue, amount},
+            {"nothing changed", same, nullptr}};
+        break;
+    default:
+        GTEST_SKIP() << "the table covers the charge, the sale and the goods and quick consumption";
+    }
+    const bool cancel = std::get<1>(GetParam()) == 2;
+    MemberRow c2;
+    c2.id = QStringLiteral("C2");
+    c2.code = QStringLiteral("8002");
+    c2.script(sql);
+    sql.on(QStringLiteral("exec PRO_GET_CARDINPUT '8001'")).rows({{"ID", FieldType::String}}, {{"C1"}});
+    sql.on(SaleFixture::GoodsCall(QStringLiteral("-1"), QStringLiteral("G3"), QString()))
+        .rows(SaleFixture::GoodsFields(), {SaleFixture::GoodsRow("G3", "毛巾", 12, 1)});
+    sql.on(QStringLiteral("select ID from T_L_GOODS where ([CODE] like '%G4%' or [NAME] like '%G4%' or [BARCODE] "
+                          "like '%G4%' or (dbo.FUN_F_GETHZPY(NAME) like '%G4%'))"))
+        .rows({{"ID", FieldType::String}}, {{"G4"}});
+    sql.on(QStringLiteral("select * from VIW_SELGOODS where ID='G4'"))
+        .rows({{"ID", FieldType::String}, {"SPRICE", FieldType::Float}, {"DISCRATE", FieldType::Float}},
+            {{"G4", 17.0, 0.5}});
+    forms.add(QStringLiteral("TfrmF_CardInput"));
+    forms.whileOpen(QStringLiteral("TfrmF_CardInput"),
+        [] { Params->Insert(QStringLiteral("T_L_CLIENT_ID"), QStringLiteral("C2")); });
+
+    for (const Case &c : std::as_const(cases)) {
+        SCOPED_TRACE(c.why);
+        delete form.data();
+        AppInfo->Insert(QStringLiteral("T_L_SHOP_ID"), QStringLiteral("S1"));
+        sql.clearTexts();
+        forms.clear();
+        hints.clear();
+        mobile = true;
+        const QString id = refused(open);
+        ASSERT_FALSE(id.isEmpty());
+        mobile = false; // a checkout now would collect cash
+        c.change(form);
+        boxes.clear();
+        if (cancel)
+            boxes.script({platform::MessageButton::Cancel});
+        press();
+        EXPECT_EQ(checkouts(), 1) << "the wallet has the money: no second checkout";
+        ASSERT_GE(boxes.count(), 1);
+        const QString paid = QStringLiteral("顾客已付款：支付宝 ");
+        if (c.refusal) {
+            EXPECT_EQ(boxes.count(), 1);
+            EXPECT_TRUE(boxes.last().text.startsWith(QString::fromUtf8(c.refusal) + QLatin1Char('\n') + paid))
+                << qPrintable(boxes.last().text);
+            EXPECT_EQ(execs().size(), 1) << "nothing saved";
+            continue;
+        }
+        if (c.asked) {
+            EXPECT_EQ(boxes.messages().first().caption, QStringLiteral("提示"));
+            EXPECT_TRUE(boxes.messages().first().text.startsWith(QStringLiteral("上次收款未能保存：") + paid))
+                << qPrintable(boxes.messages().first().text);
+            EXPECT_TRUE(boxes.messages().first().text.endsWith(QStringLiteral("\n确定将此笔收款用于当前单据？")));
+        }
+        if (cancel) {
+            EXPECT_EQ(boxes.count(), 1) << "nothing but the question";
+            EXPECT_EQ(execs().size(), 1) << "nothing saved on Cancel";
+            continue;
+        }
+        ASSERT_EQ(execs().size(), 2);
+        EXPECT_EQ(billIdOf(execs().last()), id);
+        // The same bill with the same payment: the texts differ only in the new line IDs.
+        static const QRegularExpression lineIds(
+            QStringLiteral("'[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}'"));
+        EXPECT_EQ(QString(execs().last()).replace(lineIds, QStringLiteral("'<ID>'")),
+            QString(execs().first()).replace(lineIds, QStringLiteral("'<ID>'")));
+        EXPECT_EQ(lastSuccess(), QString::fromUtf8(window().successText));
+    }
+}
+
+// Lines whose checkout answer was lost may be sold: before they are suspended or dropped the
+// kept bill is looked up as the checkout would.
+TEST_P(KeptBillScenarioTest, SuspendingOrDroppingTheLinesLooksTheKeptCheckoutUp)
+{
+    const int w = std::get<1>(GetParam());
+    if (w != 0 && w != 1)
+        GTEST_SKIP() << "the sale and the goods consumption suspend";
+    sql.on(QStringLiteral("select 1 from [sysobjects] where name='T_L_HANGUP_NEW'"))
+        .rows({{"COLUMN1", FieldType::Integer}}, {{1}});
+    struct Press
+    {
+        const char *name;
+        std::function<void(TfrmBaseFormStyle *)> press;
+        std::function<bool()> didIt; // the lines were suspended or dropped
+    };
+    QList<Press> presses {{"挂单",
+        [](TfrmBaseFormStyle *f) {
+            if (auto *sale = qobject_cast<TfrmF_Sale *>(f))
+                sale->btnHangup->trigger();
+            else
+                static_cast<TfrmF_Cost *>(f)->btnHangup->click();
+        },
+        [this] { return !sql.plainTexts().filter(QStringLiteral("insert into T_L_HANGUP_NEW(")).isEmpty(); }}};
+    if (w == 0)
+        presses.append(
+            {"删除所有明细", [](TfrmBaseFormStyle *f) { static_cast<TfrmF_Sale *>(f)->mnuDelAll->trigger(); },
+                [this] { return static_cast<TfrmF_Sale *>(form.data())->pDataD->qry->recordCount() == 0; }});
+    enum Found { Booked, NotBooked, LookUpFails };
+    for (const Press &p : std::as_const(presses)) {
+        for (const Found found : {Booked, NotBooked, LookUpFails}) {
+            SCOPED_TRACE(std::string(p.name) + " " + std::to_string(int(found)));
+            delete form.data();
+            sql.clearTexts();
+            const QString id = lostAnswer();
+            ASSERT_FALSE(id.isEmpty());
+            reconnectAfterBreak();
+            if (found == Booked)
+                booked(id);
+            else if (found == LookUpFails)
+                sql.on(lookUpSql(id)).error(QStringLiteral("Communication link failure")).times(1);
+            else
+                sql.on(lookUpSql(id)).rows({{"ID", FieldType::String}});
+            sql.clearTexts();
+            boxes.clear();
+            p.press(form);
+            EXPECT_TRUE(sql.plainTexts().contains(lookUpSql(id))) << "looked up first";
+            if (found != NotBooked) {
+                ASSERT_GE(boxes.count(), 1);
+            }
+            switch (found) {
+            case Booked:
+                EXPECT_EQ(boxes.messages().first().text, KeptBillBookedText(id));
+                EXPECT_TRUE(noticeSentFor(id)) << "the steps after the booked checkout";
+                EXPECT_EQ(form->result(), mrOk);
+                EXPECT_TRUE(sql.plainTexts().filter(QStringLiteral("insert into T_L_HANGUP_NEW(")).isEmpty())
+                    << "nothing suspended";
+                break;
+            case NotBooked:
+                EXPECT_TRUE(p.didIt()) << "the press goes on";
+                break;
+            case LookUpFails:
+                EXPECT_EQ(
+                    boxes.messages().first().text, QStringLiteral("无法确认上次结账是否已保存，请检查网络后重试！"));
+                EXPECT_FALSE(p.didIt()) << "nothing is done";
+                EXPECT_NE(form->result(), mrOk);
+                break;
+            }
+            if (found == Booked || !form->isVisible())
+                continue;
+            // Still kept: the checkout looks the same bill up again.
+            sql.clearTexts();
+            press();
+            EXPECT_TRUE(sql.plainTexts().contains(lookUpSql(id)));
+        }
+    }
 }
 
 std::string caseName(const ::testing::TestParamInfo<std::tuple<Route, int>> &info)
