@@ -1,8 +1,8 @@
-// The five counter windows whose save books money (sale, goods consumption, quick
-// consumption, stored-value charge, count charge), each saving through a relay that
-// loses the server's answer, against the TDS peer on the real FreeTDS driver and against
-// the application-server peer. Both peers answer from one SQL double, so a row reads the
-// same on either route.
+// The counter windows that book a transaction (the sale, the goods, quick and count
+// consumption, the stored-value and count charges, the room check-outs and room bills, the
+// suspensions), each saving through a relay that loses the server's answer, against the TDS
+// peer on the real FreeTDS driver and against the application-server peer. Both peers
+// answer from one SQL double, so a row reads the same on either route.
 #include "controls/NumberEdit.h"
 #include "foundation/AppVar.h"
 #include "foundation/ClientGetServerMethord.h"
@@ -41,6 +41,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 using platform::FieldType;
 using platform::MessageKind;
@@ -546,6 +547,19 @@ private:
     platform::SqlDriverFactory m_double;
 };
 
+// The windows whose press collects money through the checkout.
+class KeptMobileScenarioTest : public KeptBillScenarioTest
+{
+};
+// The sale, the goods and quick consumption and the charge, each with its table of changes.
+class KeptFaceScenarioTest : public KeptBillScenarioTest
+{
+};
+// The sale and the goods consumption, whose lines can be suspended.
+class KeptLinesScenarioTest : public KeptBillScenarioTest
+{
+};
+
 TEST_P(KeptBillScenarioTest, LostAnswerThenPressAgainFindsTheBookedBill)
 {
     const QString id = lostAnswer();
@@ -611,10 +625,8 @@ TEST_P(KeptBillScenarioTest, FailingLookUpSavesNothingAndKeepsTheBill)
     EXPECT_EQ(billIdOf(execs().first()), id);
 }
 
-TEST_P(KeptBillScenarioTest, LostAnswerAfterAMobilePaymentTakesNoSecondPayment)
+TEST_P(KeptMobileScenarioTest, LostAnswerAfterAMobilePaymentTakesNoSecondPayment)
 {
-    if (!collects())
-        GTEST_SKIP() << "no money is taken";
     mobile = true;
     const QString id = lostAnswer();
     ASSERT_FALSE(id.isEmpty());
@@ -627,10 +639,8 @@ TEST_P(KeptBillScenarioTest, LostAnswerAfterAMobilePaymentTakesNoSecondPayment)
 
 // A mobile payment whose save the server refused: the money is taken, so the kept result
 // is saved again without a checkout, unless the amount due has changed.
-TEST_P(KeptBillScenarioTest, RefusedSaveAfterAMobilePaymentSavesTheKeptResult)
+TEST_P(KeptMobileScenarioTest, RefusedSaveAfterAMobilePaymentSavesTheKeptResult)
 {
-    if (!collects())
-        GTEST_SKIP() << "no money is taken";
     mobile = true;
     const QString id = refused();
     ASSERT_FALSE(id.isEmpty());
@@ -646,10 +656,8 @@ TEST_P(KeptBillScenarioTest, RefusedSaveAfterAMobilePaymentSavesTheKeptResult)
     EXPECT_EQ(checkouts(), 1);
 }
 
-TEST_P(KeptBillScenarioTest, RefusedSaveAfterAMobilePaymentIsSavedAgainWithoutACheckout)
+TEST_P(KeptMobileScenarioTest, RefusedSaveAfterAMobilePaymentIsSavedAgainWithoutACheckout)
 {
-    if (!collects())
-        GTEST_SKIP() << "no money is taken";
     mobile = true;
     const QString id = refused();
     ASSERT_FALSE(id.isEmpty());
@@ -663,7 +671,7 @@ TEST_P(KeptBillScenarioTest, RefusedSaveAfterAMobilePaymentIsSavedAgainWithoutAC
 
 // A result a wallet paid, kept after a refused save, is saved again only for the bill it
 // was taken for: the first difference refuses the press, the walk-in customer is asked.
-TEST_P(KeptBillScenarioTest, KeptWalletResultIsSavedOnlyForItsBill)
+TEST_P(KeptFaceScenarioTest, KeptWalletResultIsSavedOnlyForItsBill)
 {
     struct Case
     {
@@ -739,7 +747,7 @@ TEST_P(KeptBillScenarioTest, KeptWalletResultIsSavedOnlyForItsBill)
             {"nothing changed", same, nullptr}};
         break;
     default:
-        GTEST_SKIP() << "the table covers the charge, the sale and the goods and quick consumption";
+        FAIL() << "no table for this window";
     }
     const bool cancel = std::get<1>(GetParam()) == 2;
     MemberRow c2;
@@ -809,11 +817,9 @@ TEST_P(KeptBillScenarioTest, KeptWalletResultIsSavedOnlyForItsBill)
 
 // Lines whose checkout answer was lost may be sold: before they are suspended or dropped the
 // kept bill is looked up as the checkout would.
-TEST_P(KeptBillScenarioTest, SuspendingOrDroppingTheLinesLooksTheKeptCheckoutUp)
+TEST_P(KeptLinesScenarioTest, SuspendingOrDroppingTheLinesLooksTheKeptCheckoutUp)
 {
     const int w = std::get<1>(GetParam());
-    if (w != 0 && w != 1)
-        GTEST_SKIP() << "the sale and the goods consumption suspend";
     sql.on(QStringLiteral("select 1 from [sysobjects] where name='T_L_HANGUP_NEW'"))
         .rows({{"COLUMN1", FieldType::Integer}}, {{1}});
     struct Press
@@ -894,5 +900,23 @@ std::string caseName(const ::testing::TestParamInfo<std::tuple<Route, int>> &inf
 INSTANTIATE_TEST_SUITE_P(Windows, KeptBillScenarioTest,
     ::testing::Combine(::testing::Values(Route::Tds, Route::AppServer), ::testing::Range(0, int(windows().size()))),
     caseName);
+
+std::vector<int> rowsWhere(const std::function<bool(const Window &)> &wanted)
+{
+    std::vector<int> rows;
+    for (int i = 0; i < windows().size(); ++i)
+        if (wanted(windows()[i]))
+            rows.push_back(i);
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, KeptMobileScenarioTest,
+    ::testing::Combine(::testing::Values(Route::Tds, Route::AppServer),
+        ::testing::ValuesIn(rowsWhere([](const Window &w) { return w.checkout && !w.noDialog; }))),
+    caseName);
+INSTANTIATE_TEST_SUITE_P(Windows, KeptFaceScenarioTest,
+    ::testing::Combine(::testing::Values(Route::Tds, Route::AppServer), ::testing::Values(0, 1, 2, 3)), caseName);
+INSTANTIATE_TEST_SUITE_P(Windows, KeptLinesScenarioTest,
+    ::testing::Combine(::testing::Values(Route::Tds, Route::AppServer), ::testing::Values(0, 1)), caseName);
 
 } // namespace
