@@ -421,12 +421,12 @@ TEST_F(RoomCostScenarioTest, FailedRoomCheckOutNamesTheMobilePaymentTaken)
             }
         });
         click(board, c.timed ? 3 : 1, c.timed ? "lblT_L_CLIENT_NAME" : "lblNAME");
-        // Closing the window while the bill is kept asks first: the failure is the box before.
-        auto messages = boxes.messages();
-        if (!messages.isEmpty() && messages.last().text.contains(QStringLiteral("关闭窗口后将无法核对")))
-            messages.removeLast();
-        ASSERT_FALSE(messages.isEmpty());
-        const auto failure = messages.last();
+        // The box of the failure, not the question that closing the window with the bill kept asks.
+        QList<platform::MessageRequest> shown = boxes.messages();
+        while (!shown.isEmpty() && shown.last().text.startsWith(QStringLiteral("上次结账未能确认是否已保存")))
+            shown.removeLast();
+        ASSERT_FALSE(shown.isEmpty());
+        const auto failure = shown.last();
         EXPECT_EQ(failure.kind, c.kind);
         EXPECT_EQ(s(failure.text), s(QString::fromUtf8(c.box) + QLatin1Char('\n') + paidLine));
         const QStringList lines = errorLog().split(QStringLiteral("\r\n")).filter(paidLine);
