@@ -24,6 +24,7 @@
 #include "tests/support/FormRecorder.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/RoomFixture.h"
+#include "tests/support/RunTimeReport.h"
 #include "tests/support/SaleFixture.h"
 #include "tests/support/SqlDouble.h"
 #include "tests/support/TdsPeer.h"
@@ -176,6 +177,8 @@ void countTimes(TfrmBaseFormStyle *f)
 }
 
 const char *const ReadFail = "数据读取失败，请联系管理员！";
+const char *const ReceiptViews[] {
+    "VIW_PRINT_GOODSCOST", "VIW_PRINT_FASTCOST", "VIW_PRINT_CHARGE", "VIW_PRINT_CHARGEJC", "VIW_PRINT_JCCOST"};
 
 const QList<Window> &windows()
 {
@@ -299,6 +302,9 @@ protected:
         // The WeChat notice of a cloud account reads the bill's print-view row by its ID.
         AppInfo->Insert(QStringLiteral("bYun"), 1);
         AppInfo->Insert(QStringLiteral("AccountID"), QStringLiteral("A1"));
+        // Receipts on, no copies: the receipt's rows are read, nothing reaches a printer.
+        for (const char *view : ReceiptViews)
+            AccOpt->Insert(QString::fromLatin1(view), 1);
         sql.clearTexts();
     }
     void TearDown() override
@@ -345,6 +351,12 @@ protected:
             .rows(rules, {{"R1", "J1", "十次", 50.0, 10}});
         sql.on(QStringLiteral("select * from T_L_GOODS_JC_DETAIL where ID='R1'"))
             .rows(rules, {{"R1", "J1", "十次", 50.0, 10}});
+        RunTimeTemplate receipt;
+        receipt.line("表头", {"M:ID"});
+        for (const char *view : ReceiptViews)
+            sql.on(QStringLiteral("select * from T_F_PRINT where BDEFAULT=1 and MOD='%1'").arg(QLatin1String(view)))
+                .rows({{"MOD", FieldType::String}, {"BDEFAULT", FieldType::Integer}, {"data", FieldType::Blob}},
+                    {{QString::fromLatin1(view), 1, receipt.bytes()}});
         sql.onPattern(QStringLiteral("FUN_T_L_WEIXIN_MSG"))
             .rows({{"ADDRESS", FieldType::String}, {"TYPE", FieldType::String}}, {{"http://127.0.0.1:9/", "X"}});
         // The goods consumption suspends into the sale's tables.
@@ -528,6 +540,14 @@ protected:
         EXPECT_EQ(boxes.last().text, bookedText(id));
         if (window().noticeView) {
             EXPECT_TRUE(noticeSentFor(id)) << "the notice goes out for the booked bill";
+            // The receipt reads the bill from the view the look-up found it in.
+            const QStringList texts = sql.plainTexts();
+            const qsizetype lookUp = texts.indexOf(lookUpSql(id));
+            const qsizetype tpl = texts.indexOf(
+                QStringLiteral("select * from T_F_PRINT where BDEFAULT=1 and MOD='%1'").arg(window().noticeView),
+                lookUp);
+            EXPECT_GT(tpl, lookUp) << "the receipt of the booked bill";
+            EXPECT_GT(texts.indexOf(lookUpSql(id), tpl), tpl) << "the receipt's rows of the booked bill";
         }
         EXPECT_TRUE(saved()) << "the window goes on as after a save";
     }
