@@ -148,5 +148,9 @@ private:
     LineEditWatch *m_watch = nullptr;
     bool m_shown = false;
     bool m_roomBillUnread = false;
+    // The checkout (the consumption and the room's check-out), the room bill saved back to
+    // the room, and the suspension: each press whose save failed keeps its bill until it is found.
     KeptBill m_kept {this, {QStringLiteral("select * from VIW_PRINT_GOODSCOST where ID="), true}};
+    KeptBill m_keptRoom {this, {QStringLiteral("select * from T_L_COST_HANGUP where ID=")}};
+    KeptBill m_keptHangup {this, {QStringLiteral("select * from T_L_HANGUP_NEW where ID=")}};
 };

@@ -259,8 +259,13 @@ void TfrmF_CostJC::SetRoom()
         btnSaveRoom->setText(QStringLiteral("房台开单"));
     }
     QString error;
-    if (QryPkg->DBSQL(QStringLiteral("select * from T_L_COST_JC_HANGUP where ID=") + QuotedStr(linkId), error)
-        && QryPkg->IsNotNull()) {
+    if (!QryPkg->DBSQL(QStringLiteral("select * from T_L_COST_JC_HANGUP where ID=") + QuotedStr(linkId), error)) {
+        // The defaults on screen are not the parked bill: nothing may be saved over it.
+        m_roomBillUnread = true;
+        ShowError(ReadFailMsg, ErrorCaption);
+        return;
+    }
+    if (QryPkg->IsNotNull()) {
         edtRemark->setText(QryPkg->GetStr(QStringLiteral("REMARK")));
         edtQTY->setValue(QryPkg->qry->value(QStringLiteral("TIMES")));
         SelectComboCode(cbxGoods, QryPkg->GetStr(QStringLiteral("T_L_GOODS_JC_ID")));
@@ -358,9 +363,17 @@ bool TfrmF_CostJC::checkPassword()
     return Params->GetInteger(BagKey::ModalResult) == mrOk;
 }
 
-void TfrmF_CostJC::finishSaved(const QString &billId)
+bool TfrmF_CostJC::roomBillRead()
 {
-    ShowInfo(QStringLiteral("恭喜，计次消费成功！"), TipCaption);
+    if (m_roomBillUnread)
+        ShowError(ReadFailMsg, ErrorCaption);
+    return !m_roomBillUnread;
+}
+
+void TfrmF_CostJC::finishSaved(const QString &billId, bool announce)
+{
+    if (announce)
+        ShowInfo(QStringLiteral("恭喜，计次消费成功！"), TipCaption);
     AddOpLog(OpLogBusiness,
         QStringLiteral("用户进行了[") + windowTitle() + QStringLiteral("]操作，会员卡号为：[") + step->ClientCode()
             + QStringLiteral("]"));
@@ -371,28 +384,42 @@ void TfrmF_CostJC::finishSaved(const QString &billId)
 
 void TfrmF_CostJC::btnOKClick()
 {
+    // A consumption whose save failed may have been booked all the same: it is looked up
+    // first, and saved, when it must, under its own ID, so that no uses are taken twice.
+    if (!m_kept.pressGoesOn([this](const QString &id) { finishSaved(id, false); }))
+        return;
     const QString goods = goodsId();
     if (!checkEntries(false) || !checkCostAllowed(goods) || !checkBalance(goods)
         || !step->AcceptNoSalesman(QStringLiteral("JCXF_YWY_HINT")) || !checkPassword())
         return;
-    QString id;
-    NewOrderedID(id);
+    QString fresh;
+    NewOrderedID(fresh);
+    const QString id = m_kept.idOr(fresh);
     const QString sql = CostJCSaveSql(id, step->ClientID(), AppInfo->GetString(BagKey::T_L_SHOP_ID),
         AppInfo->GetString(BagKey::UserID), step->T_L_YEWUYUAN_ID, goods, quantity(), edtRemark->text());
     QString error;
     if (!QryPkg->doSQL(sql, error)) {
+        m_kept.keep(id);
         ShowError(kSaveFailed, QStringLiteral("错误"));
         return;
     }
-    finishSaved(id);
+    m_kept.drop();
+    finishSaved(id, true);
 }
 
 void TfrmF_CostJC::btnSaveRoomClick()
 {
+    if (!roomBillRead())
+        return;
+    // A count bill whose save failed may be parked all the same: found, the window closes
+    // as after a save, and the bill is not parked a second time.
+    if (!m_keptRoom.pressGoesOn([this](const QString &) { setModalResult(mrOk); }))
+        return;
     if (!checkEntries(true))
         return;
-    QString id;
-    NewOrderedID(id);
+    QString fresh;
+    NewOrderedID(fresh);
+    const QString id = m_keptRoom.idOr(fresh);
     SysSQLArgs->Clear();
     SysSQLArgs->Insert(QStringLiteral("ID"), id);
     SysSQLArgs->Insert(QStringLiteral("T_L_CLIENT_ID"), step->ClientID());
@@ -402,18 +429,27 @@ void TfrmF_CostJC::btnSaveRoomClick()
     SysSQLArgs->Insert(QStringLiteral("T_L_GOODS_JC_ID"), goodsId());
     SysSQLArgs->Insert(QStringLiteral("TIMES"), quantity());
     SysSQLArgs->Insert(QStringLiteral("SQLCode"), QStringLiteral("PRO_USR_ROOM_JCCOST"));
-    if (RunSysSQLCheck(this, *SysSQLArgs, false))
-        setModalResult(mrOk);
+    if (!RunSysSQLCheck(this, *SysSQLArgs, false)) {
+        m_keptRoom.keep(id);
+        return;
+    }
+    m_keptRoom.drop();
+    setModalResult(mrOk);
 }
 
 void TfrmF_CostJC::btnJieZhangeClick()
 {
+    if (!roomBillRead())
+        return;
+    if (!m_keptSettle.pressGoesOn([this](const QString &id) { finishSaved(id, false); }))
+        return;
     const QString goods = goodsId();
     if (!checkEntries(false) || !checkCostAllowed(goods) || !step->AcceptNoSalesman(QStringLiteral("JCXF_YWY_HINT"))
         || !checkBalance(goods) || !checkPassword())
         return;
-    QString id;
-    NewOrderedID(id);
+    QString fresh;
+    NewOrderedID(fresh);
+    const QString id = m_keptSettle.idOr(fresh);
     SysSQLArgs->Clear();
     SysSQLArgs->Insert(QStringLiteral("GUID"), id);
     SysSQLArgs->Insert(QStringLiteral("T_L_CLIENT_ID"), step->ClientID());
@@ -426,10 +462,12 @@ void TfrmF_CostJC::btnJieZhangeClick()
     SysSQLArgs->Insert(QStringLiteral("ROOMID"), Params->GetString(QStringLiteral("RoomID")));
     SysSQLArgs->Insert(QStringLiteral("SQLCode"), QStringLiteral("PRO_SAVECOSTJC_ROOM"));
     if (!RunSysSQLCheck(this, *SysSQLArgs, false)) {
+        m_keptSettle.keep(id);
         ShowError(kSaveFailed, QStringLiteral("错误"));
         return;
     }
-    finishSaved(id);
+    m_keptSettle.drop();
+    finishSaved(id, true);
 }
 
 void TfrmF_CostJC::FormClose(QObject *sender, bool &freeOnClose)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/BaseFormStyle.h"
+#include "payments/KeptBill.h"
 
 #include <QString>
 
@@ -84,8 +85,18 @@ private:
     bool checkCostAllowed(const QString &goods);
     bool checkBalance(const QString &goods);
     bool checkPassword();
-    // The steps after a saved bill; the form then closes with 1.
-    void finishSaved(const QString &billId);
+    // The steps after a saved bill; the form then closes with 1. announce false when the
+    // kept bill's look-up found the bill booked and said so.
+    void finishSaved(const QString &billId, bool announce);
+    // False, after the box, while the room's parked count bill could not be read: a save or
+    // a settlement would act on the defaults shown in its place.
+    bool roomBillRead();
 
     bool m_shown = false;
+    bool m_roomBillUnread = false;
+    // Each press whose save failed keeps its bill until it is found: the plain consumption,
+    // the room's settlement and the room's count bill.
+    KeptBill m_kept {this, {QStringLiteral("select * from VIW_PRINT_JCCOST where ID=")}};
+    KeptBill m_keptSettle {this, {QStringLiteral("select * from VIW_PRINT_JCCOST where ID="), true}};
+    KeptBill m_keptRoom {this, {QStringLiteral("select * from T_L_COST_JC_HANGUP where ID=")}};
 };

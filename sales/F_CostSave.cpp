@@ -60,7 +60,7 @@ void TfrmF_Cost::btnOKClick()
         return;
     // A bill whose save failed may have been booked all the same: it is looked up first,
     // and saved, when it must, under its own ID.
-    if (!RoomMode() && !m_kept.pressGoesOn([this](const QString &id) { AfterSave(id, false, false); }))
+    if (!m_kept.pressGoesOn([this](const QString &id) { AfterSave(id, RoomMode(), false); }))
         return;
     MemDataSet *lines = pDataD->qry;
     if (!member.RequireClient())
@@ -91,11 +91,10 @@ void TfrmF_Cost::btnOKClick()
             *Params, room ? QStringLiteral("PRO_SAVECOSTGOODSAMT_ROOM") : QStringLiteral("PRO_SAVECOSTGOODSAMT"));
         return member.RunCheckout(QStringLiteral("SPXF"), totalOf(edtCOSTAMT), windowTitle(), r);
     };
-    // A room bill is never kept.
-    const KeptBillFace face {member.ClientID(), AppInfo->GetString(BagKey::T_L_SHOP_ID), due, {}};
-    if (room ? !runCheckout(result) : !m_kept.checkout(face, runCheckout, result))
+    const KeptBillFace face {member.ClientID(), AppInfo->GetString(BagKey::T_L_SHOP_ID), due, FaceLines(lines)};
+    if (!m_kept.checkout(face, runCheckout, result))
         return;
-    const QString billId = !room && m_kept.isKept() ? m_kept.id() : newId();
+    const QString billId = m_kept.idOr(newId());
     bool saved = false;
     if (room) {
         SysSQLArgs->Clear();
@@ -108,9 +107,13 @@ void TfrmF_Cost::btnOKClick()
         SysSQLArgs->Insert(QStringLiteral("SQL"), MakeDetailSQL(lines, billId, newId));
         SysSQLArgs->Insert(QStringLiteral("AMT"), totalOf(edtCOSTAMT));
         SysSQLArgs->Insert(QStringLiteral("REMARK"), edtREMARK->text());
-        PutCheckoutArgs(*Params, *SysSQLArgs);
+        // The result of this press's checkout, or the kept one a wallet paid.
+        result.writeTo(*SysSQLArgs);
         SysSQLArgs->Insert(QStringLiteral("ROOMID"), Params->GetString(QStringLiteral("RoomID")));
+        // The call shows its own boxes.
         saved = RunCheckoutSysSQL(this, *SysSQLArgs, result);
+        if (!saved)
+            m_kept.keep(billId, result, face);
     } else {
         SaleBill bill;
         bill.billId = billId;
@@ -122,15 +125,15 @@ void TfrmF_Cost::btnOKClick()
         bill.total = totalOf(edtCOSTAMT);
         bill.remark = edtREMARK->text();
         saved = QryPkg->doSQL(SaleExecText(bill, result), LastErrMsg);
-        if (saved) {
-            m_kept.drop();
-        } else {
+        if (!saved) {
             m_kept.keep(billId, result, face);
             ShowSaveFailure(QStringLiteral("消费失败，请联系管理员！"), QStringLiteral("错误"), result, LastErrMsg);
         }
     }
-    if (saved)
-        AfterSave(billId, room, true);
+    if (!saved)
+        return;
+    m_kept.drop();
+    AfterSave(billId, room, true);
 }
 
 void TfrmF_Cost::btnJieZhangeClick()
@@ -172,6 +175,14 @@ void TfrmF_Cost::AfterSave(const QString &billId, bool room, bool announce)
 void TfrmF_Cost::btnHangupClick()
 {
     PostLines();
+    // A checkout whose answer was lost may have sold these lines: suspended, they could be
+    // sold a second time.
+    if (!m_kept.pressGoesOn([this](const QString &id) { AfterSave(id, RoomMode(), false); }))
+        return;
+    // A suspension whose answer was lost may be stored all the same: found, the window
+    // closes as after a suspension.
+    if (!m_keptHangup.pressGoesOn([this](const QString &) { setModalResult(mrOk); }))
+        return;
     MemDataSet *lines = pDataD->qry;
     if (!member.RequireClient())
         return;
@@ -181,7 +192,7 @@ void TfrmF_Cost::btnHangupClick()
     }
     // The sale's own suspension tables, so that either window can take the bill back.
     HangupBill header;
-    header.id = newId();
+    header.id = m_keptHangup.idOr(newId());
     header.clientId = member.ClientID();
     header.shopId = AppInfo->GetString(BagKey::T_L_SHOP_ID);
     header.salesmanId = T_L_YEWUYUAN_ID;
@@ -189,9 +200,11 @@ void TfrmF_Cost::btnHangupClick()
     header.remark = edtREMARK->text();
     header.userId = AppInfo->GetString(BagKey::UserID);
     if (!QryPkg->doSQL(HangupSaveSQL(header, lines), LastErrMsg)) {
+        m_keptHangup.keep(header.id);
         ShowError(ReadFailMsg, QStringLiteral("错误"));
         return;
     }
+    m_keptHangup.drop();
     ShowInfo(QStringLiteral("挂单成功！"), TipCaption);
     setModalResult(mrOk);
 }
@@ -342,9 +355,13 @@ void TfrmF_Cost::btnSaveRoomClick()
     PostLines();
     if (!RoomBillRead())
         return;
+    // A room bill whose save failed may be parked all the same: found, the window closes as
+    // after a save, and the bill is not parked a second time.
+    if (!m_keptRoom.pressGoesOn([this](const QString &) { setModalResult(mrOk); }))
+        return;
     if (!member.RequireClient())
         return;
-    const QString billId = newId();
+    const QString billId = m_keptRoom.idOr(newId());
     SysSQLArgs->Clear();
     SysSQLArgs->Insert(QStringLiteral("SQLCode"), QStringLiteral("PRO_USR_ROOM_GOODSCOST"));
     SysSQLArgs->Insert(QStringLiteral("ID"), billId);
@@ -355,6 +372,10 @@ void TfrmF_Cost::btnSaveRoomClick()
     SysSQLArgs->Insert(QStringLiteral("T_L_YEWUYUAN_ID"), T_L_YEWUYUAN_ID);
     SysSQLArgs->Insert(QStringLiteral("T_L_YEWUYUAN_NAME"), T_L_YEWUYUAN_NAME);
     SysSQLArgs->Insert(QStringLiteral("SQL"), RoomGoodsLinesSQL(pDataD->qry, billId));
-    if (RunSysSQLCheck(this, *SysSQLArgs, false))
-        setModalResult(mrOk);
+    if (!RunSysSQLCheck(this, *SysSQLArgs, false)) {
+        m_keptRoom.keep(billId);
+        return;
+    }
+    m_keptRoom.drop();
+    setModalResult(mrOk);
 }

@@ -145,7 +145,7 @@ void TfrmF_Sale::buildBody()
     mnuSelYWY = saleNamed(pmSale->addAction(QStringLiteral("明细选择业务员")), "mnuSelYWY");
     mnuClearYWY = saleNamed(pmSale->addAction(QStringLiteral("明细清除业务员")), "mnuClearYWY");
     connect(mnuDelDetail, &QAction::triggered, this, &TfrmF_Sale::DelGoods);
-    connect(mnuDelAll, &QAction::triggered, this, &TfrmF_Sale::FormInit);
+    connect(mnuDelAll, &QAction::triggered, this, &TfrmF_Sale::mnuDelAllClick);
     connect(mnuSelYWY, &QAction::triggered, this, &TfrmF_Sale::mnuSelYWYClick);
     connect(mnuClearYWY, &QAction::triggered, this, &TfrmF_Sale::mnuClearYWYClick);
     grdData->table()->setContextMenuPolicy(Qt::CustomContextMenu);

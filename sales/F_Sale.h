@@ -171,12 +171,15 @@ public:
     // check-out would write over the guests' goods.
     bool RoomBillRead();
     void btnSaveRoomClick();
-    // Saves the checked-out room bill billId and frees the room.
-    void JieZhang_Room(const QString &billId);
+    // Saves the checked-out room bill billId with the checkout result and frees the room;
+    // false when the call failed or was refused (its box shown).
+    bool JieZhang_Room(const QString &billId, const CheckoutResult &result);
 
     // Suspending the sale and taking a suspended one back (F_SaleHangup.cpp).
     void btnHangupClick();
     void btnGetHangupClick();
+    // "删除所有明细": a new sale, once a kept checkout bill is known not to be booked.
+    void mnuDelAllClick();
     // Replaces the lines, member, salesman and remark by the suspended sale Params HangupID.
     void LoadHangupData();
 
@@ -220,6 +223,14 @@ private:
     bool SaveSale(const QString &billId, const CheckoutResult &result);
     // After a booked bill; announce false when the kept bill's look-up found it and said so.
     void AfterSave(const QString &billId, bool announce);
+    // After a booked room check-out, in the room's order; announce as for AfterSave.
+    void AfterRoomSave(const QString &billId, bool announce);
+    // The steps after a checkout the kept bill's look-up found booked (ordinary or room).
+    void AfterBooked(const QString &billId);
+    // What a checkout result is taken for: the member, shop, amount due and lines.
+    KeptBillFace Face(double due);
+    // Saves the room's bill back to it (PRO_USR_ROOM_GOODSCOST).
+    bool SaveRoomBill(const QString &billId);
 
     std::unique_ptr<TParvelReportStyle> m_report;
     BillPrintData m_print;
@@ -229,5 +240,9 @@ private:
     bool m_keyCaps = false;
     LineEditWatch *m_watch = nullptr;
     SaleTotal *m_total = nullptr; // the lines' total, kept per change
+    // The checkout (the sale and the room's check-out), the room bill saved back to the room,
+    // and the suspension: each press whose save failed keeps its bill until it is found.
     KeptBill m_kept {this, {QStringLiteral("select * from VIW_PRINT_GOODSCOST where ID="), true}};
+    KeptBill m_keptRoom {this, {QStringLiteral("select * from T_L_COST_HANGUP where ID=")}};
+    KeptBill m_keptHangup {this, {QStringLiteral("select * from T_L_HANGUP_NEW where ID=")}};
 };

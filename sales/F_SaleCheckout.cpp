@@ -41,11 +41,12 @@ QString TfrmF_Sale::BusinessTitle() const
 
 void TfrmF_Sale::JieZhang()
 {
-    if (RoomMode() && !RoomBillRead())
+    const bool room = RoomMode();
+    if (room && !RoomBillRead())
         return;
     // A bill whose save failed may have been booked all the same: it is looked up first,
     // and saved, when it must, under its own ID, so that no sale is taken twice.
-    if (!RoomMode() && !m_kept.pressGoesOn([this](const QString &id) { AfterSave(id, false); }))
+    if (!m_kept.pressGoesOn([this](const QString &id) { AfterBooked(id); }))
         return;
     MemDataSet *lines = pDataD->qry;
     if (!pClient->qry->isActive() || pClient->IsNull()) {
@@ -82,16 +83,21 @@ void TfrmF_Sale::JieZhang()
     const double due = Total4ToDouble(LinesTotal4(lines));
     CheckoutResult result;
     const auto runCheckout = [this, due](CheckoutResult &r) { return RunCheckout(due, r); };
-    // A room bill reads its checkout from Params and is never kept.
-    const KeptBillFace face {ClientID(), AppInfo->GetString(BagKey::T_L_SHOP_ID), YuanToFen(due), {}};
-    if (RoomMode() ? !runCheckout(result) : !m_kept.checkout(face, runCheckout, result))
+    const KeptBillFace face = Face(due);
+    if (!m_kept.checkout(face, runCheckout, result))
         return;
 
-    QString billId = m_kept.isKept() ? m_kept.id() : QString();
-    if (billId.isEmpty())
-        NewOrderedID(billId);
-    if (RoomMode()) {
-        JieZhang_Room(billId);
+    QString fresh;
+    NewOrderedID(fresh);
+    const QString billId = m_kept.idOr(fresh);
+    if (room) {
+        // The room's call shows its own boxes.
+        if (!JieZhang_Room(billId, result)) {
+            m_kept.keep(billId, result, face);
+            return;
+        }
+        m_kept.drop();
+        AfterRoomSave(billId, true);
         return;
     }
     if (!SaveSale(billId, result)) {
@@ -101,6 +107,19 @@ void TfrmF_Sale::JieZhang()
     }
     m_kept.drop();
     AfterSave(billId, true);
+}
+
+void TfrmF_Sale::AfterBooked(const QString &billId)
+{
+    if (RoomMode())
+        AfterRoomSave(billId, false);
+    else
+        AfterSave(billId, false);
+}
+
+KeptBillFace TfrmF_Sale::Face(double due)
+{
+    return {ClientID(), AppInfo->GetString(BagKey::T_L_SHOP_ID), YuanToFen(due), FaceLines(pDataD->qry)};
 }
 
 bool TfrmF_Sale::RunCheckout(double due, CheckoutResult &result)

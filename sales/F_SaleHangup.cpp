@@ -4,6 +4,7 @@
 
 #include "foundation/AppVar.h"
 #include "foundation/BagKeys.h"
+#include "foundation/DBPackage.h"
 #include "foundation/FormOpen.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/OrderedID.h"
@@ -44,6 +45,13 @@ void appendStoredLines(MemDataSet *stored, MemDataSet *lines)
 void TfrmF_Sale::btnHangupClick()
 {
     PostLines();
+    // A checkout whose answer was lost may have sold these lines: suspended, they could be
+    // sold a second time.
+    if (!m_kept.pressGoesOn([this](const QString &id) { AfterBooked(id); }))
+        return;
+    // A suspension whose answer was lost may be stored all the same: found, the next sale starts.
+    if (!m_keptHangup.pressGoesOn([this](const QString &) { FormInit(); }))
+        return;
     if (!pClient->qry->isActive() || pClient->IsNull()) {
         ShowWarnMsg(QStringLiteral("请先读卡！"));
         return;
@@ -55,18 +63,29 @@ void TfrmF_Sale::btnHangupClick()
     }
     HangupBill bill;
     NewOrderedID(bill.id);
+    bill.id = m_keptHangup.idOr(bill.id);
     bill.clientId = ClientID();
     bill.shopId = AppInfo->GetString(BagKey::T_L_SHOP_ID);
     bill.salesmanId = T_L_YEWUYUAN_ID;
     bill.salesmanName = T_L_YEWUYUAN_NAME;
     bill.remark = edtREMARK->text();
     bill.userId = AppInfo->GetString(BagKey::UserID);
-    // A failed batch stored nothing: the sale stays on screen to be suspended again or sold.
+    // The sale stays on screen to be suspended again (under the same ID) or sold.
     if (!QryPkg->doSQL(HangupSaveSQL(bill, lines), LastErrMsg)) {
+        m_keptHangup.keep(bill.id);
         ShowError(ReadFailMsg, QStringLiteral("错误"));
         return;
     }
+    m_keptHangup.drop();
     ShowInfo(QStringLiteral("挂单成功！"), QStringLiteral("提示"));
+    FormInit();
+}
+
+void TfrmF_Sale::mnuDelAllClick()
+{
+    // Lines whose checkout may be booked are not dropped before the bill is looked up.
+    if (!m_kept.pressGoesOn([this](const QString &id) { AfterBooked(id); }))
+        return;
     FormInit();
 }
 
@@ -87,28 +106,38 @@ void TfrmF_Sale::btnGetHangupClick()
 void TfrmF_Sale::LoadHangupData()
 {
     const QString hangupId = Params->GetString(QStringLiteral("HangupID"));
+    // Everything is read before the sale on screen changes and the suspension is deleted: a
+    // read that fails leaves both as they were, so that the suspended sale is not lost.
+    const auto unread = [] { ShowError(ReadFailMsg, QStringLiteral("错误")); };
     DBPkg stored;
     stored.SetConn(SQLConn);
-    // Without its lines the suspended sale must stay in the list, or it would be lost.
-    if (!stored.DBSQL(HangupLinesSQL(hangupId), LastErrMsg)) {
-        ShowError(ReadFailMsg, QStringLiteral("错误"));
-        return;
-    }
+    if (!stored.DBSQL(HangupLinesSQL(hangupId), LastErrMsg))
+        return unread();
+    DBPkg fresh;
+    fresh.SetConn(SQLConn);
+    if (!fresh.DBSQL(QStringLiteral("select * from T_L_COSTD WITH (NOLOCK) where 1=2"), LastErrMsg))
+        return unread();
+    if (!QryPkg->DBSQL(HangupHeaderSQL(hangupId), LastErrMsg))
+        return unread();
+    // A header another counter deleted meanwhile leaves the member, salesman and remark as they are.
+    const bool header = QryPkg->IsNotNull();
+    const QString clientId = header ? QryPkg->GetStr(QStringLiteral("T_L_CLIENT_ID")) : QString();
+    const QString salesmanId = header ? QryPkg->GetStr(QStringLiteral("T_L_YEWUYUAN_ID")) : QString();
+    const QString salesmanName = header ? QryPkg->GetStr(QStringLiteral("T_L_YEWUYUAN_NAME")) : QString();
+    const QString remark = header ? QryPkg->GetStr(QStringLiteral("REMARK")) : QString();
+
     AttachDataChange(false);
     MemDataSet *lines = pDataD->qry;
-    if (!pDataD->DBSQL(QStringLiteral("select * from T_L_COSTD WITH (NOLOCK) where 1=2"), LastErrMsg))
-        lines->clear();
+    lines->takeContent(*fresh.qry);
     // The stored prices are kept: the lines are not priced again for the member.
     appendStoredLines(stored.qry, lines);
 
     btnClearYWYClick();
-    // A header another counter deleted meanwhile leaves the member, salesman and remark as they are.
-    if (QryPkg->DBSQL(HangupHeaderSQL(hangupId), LastErrMsg) && QryPkg->IsNotNull()) {
-        const QString clientId = QryPkg->GetStr(QStringLiteral("T_L_CLIENT_ID"));
-        T_L_YEWUYUAN_ID = QryPkg->GetStr(QStringLiteral("T_L_YEWUYUAN_ID"));
-        T_L_YEWUYUAN_NAME = QryPkg->GetStr(QStringLiteral("T_L_YEWUYUAN_NAME"));
+    if (header) {
+        T_L_YEWUYUAN_ID = salesmanId;
+        T_L_YEWUYUAN_NAME = salesmanName;
         lblYEWUYUAN->setText(QStringLiteral("业务员：") + T_L_YEWUYUAN_NAME);
-        edtREMARK->setText(QryPkg->GetStr(QStringLiteral("REMARK")));
+        edtREMARK->setText(remark);
         LoadClient(QStringLiteral("select * from VIW_T_L_CLIENT where ID=") + QuotedStr(clientId));
     }
     // Taken back at once, so that no other counter takes the same sale.

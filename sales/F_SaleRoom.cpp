@@ -114,12 +114,28 @@ void TfrmF_Sale::btnSaveRoomClick()
     PostLines();
     if (!RoomBillRead())
         return;
+    // A room bill whose save failed may be parked all the same: found, the room closes as
+    // after a save, and the bill is not parked a second time.
+    if (!m_keptRoom.pressGoesOn([this](const QString &) { setModalResult(mrOk); }))
+        return;
     if (!pClient->qry->isActive() || pClient->IsNull()) {
         ShowWarnMsg(QStringLiteral("请先读卡！"));
         return;
     }
-    QString billId;
-    NewOrderedID(billId);
+    QString fresh;
+    NewOrderedID(fresh);
+    const QString billId = m_keptRoom.idOr(fresh);
+    if (!SaveRoomBill(billId)) {
+        m_keptRoom.keep(billId);
+        return;
+    }
+    m_keptRoom.drop();
+    ShowHintMsg(QStringLiteral("房台开单成功！"));
+    setModalResult(mrOk);
+}
+
+bool TfrmF_Sale::SaveRoomBill(const QString &billId)
+{
     SysSQLArgs->Clear();
     SysSQLArgs->Insert(QStringLiteral("SQLCode"), QStringLiteral("PRO_USR_ROOM_GOODSCOST"));
     SysSQLArgs->Insert(QStringLiteral("ID"), billId);
@@ -131,13 +147,10 @@ void TfrmF_Sale::btnSaveRoomClick()
     SysSQLArgs->Insert(QStringLiteral("T_L_YEWUYUAN_NAME"), T_L_YEWUYUAN_NAME);
     SysSQLArgs->Insert(QStringLiteral("SQL"), RoomSaleLinesSQL(pDataD->qry, billId));
     // A refusal stays silent: the procedure moves the focus to the box it names.
-    if (!RunSysSQLCheck(this, *SysSQLArgs, true))
-        return;
-    ShowHintMsg(QStringLiteral("房台开单成功！"));
-    setModalResult(mrOk);
+    return RunSysSQLCheck(this, *SysSQLArgs, true);
 }
 
-void TfrmF_Sale::JieZhang_Room(const QString &billId)
+bool TfrmF_Sale::JieZhang_Room(const QString &billId, const CheckoutResult &result)
 {
     MemDataSet *lines = pDataD->qry;
     SysSQLArgs->Clear();
@@ -154,12 +167,17 @@ void TfrmF_Sale::JieZhang_Room(const QString &billId)
     }));
     SysSQLArgs->Insert(QStringLiteral("AMT"), Total4ToDouble(LinesTotal4(lines)));
     SysSQLArgs->Insert(QStringLiteral("REMARK"), edtREMARK->text());
-    PutCheckoutArgs(*Params, *SysSQLArgs);
+    // The result of this press's checkout, or the kept one a wallet paid.
+    result.writeTo(*SysSQLArgs);
     SysSQLArgs->Insert(QStringLiteral("ROOMID"), param("RoomID"));
-    if (!RunCheckoutSysSQL(this, *SysSQLArgs, CheckoutResult::readFrom(*Params)))
-        return;
+    return RunCheckoutSysSQL(this, *SysSQLArgs, result);
+}
+
+void TfrmF_Sale::AfterRoomSave(const QString &billId, bool announce)
+{
     const QString clientCode = pClient->GetStr(QStringLiteral("CODE"));
-    ShowHintMsg(QStringLiteral("恭喜，消费成功！！"));
+    if (announce)
+        ShowHintMsg(QStringLiteral("恭喜，消费成功！！"));
     AddOpLog(OpLogBusiness,
         QStringLiteral("用户进行了[") + windowTitle() + QStringLiteral("]操作，会员卡号为：[") + clientCode
             + QStringLiteral("]"));

@@ -2,6 +2,7 @@
 
 #include "foundation/AppVar.h"
 #include "foundation/SqlText.h"
+#include "payments/KeptBill.h"
 #include "platform/MemDataSet.h"
 
 #include <QHash>
@@ -83,6 +84,15 @@ QString MakeDetailSQL(MemDataSet *lines, const QString &billId, const std::funct
         sql += head + values.join(QLatin1Char(',')) + QLatin1Char(')');
     }
     return sql;
+}
+
+QStringList FaceLines(MemDataSet *lines)
+{
+    QStringList face;
+    for (int row = 0; lines && lines->isActive() && row < lines->recordCount(); ++row)
+        face << KeptBillLine(checkoutTextAt(lines, row, "T_L_GOODS_ID"), checkoutNumberAt(lines, row, "QTY"),
+            YuanToFen(checkoutNumberAt(lines, row, "AMT")));
+    return face;
 }
 
 QString SaleExecText(const SaleBill &bill, const CheckoutResult &result)

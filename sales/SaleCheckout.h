@@ -3,6 +3,7 @@
 #include "payments/CheckoutTails.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -28,6 +29,10 @@ double Total4ToDouble(qint64 total4);
 // The salesman columns are written when the line set has them. newId gives each line a
 // fresh ID (the IDs the lines carry on screen are not kept).
 QString MakeDetailSQL(platform::MemDataSet *lines, const QString &billId, const std::function<QString()> &newId);
+
+// The lines as a kept checkout result's bill names them (KeptBillLine each, in row order):
+// the result is saved again only for the same goods, quantities and amounts.
+QStringList FaceLines(platform::MemDataSet *lines);
 
 // What the saving statement is made of besides the checkout result.
 struct SaleBill

@@ -369,6 +369,34 @@ TEST_F(CostJCRoomTest, ParkedBillIsReloadedUpdatedAndSettled)
     }
 }
 
+// The parked count bill cannot be read: the form says so once, and neither saving nor
+// settling acts on the defaults it shows in its place.
+TEST_F(CostJCRoomTest, UnreadParkedBillIsNeitherSavedOverNorSettled)
+{
+    balance({{5, platform::Value::null()}});
+    for (QPushButton *TfrmF_CostJC::*button : {&TfrmF_CostJC::btnSaveRoom, &TfrmF_CostJC::btnJieZhange}) {
+        session.sql.on("select * from T_L_COST_JC_HANGUP where ID='L1'").error("超时");
+        Params->Insert("RoomID", "R1");
+        Params->Insert("LINKID", "L1");
+        Params->Insert("AreaName", "大厅");
+        Params->Insert("RoomName", "A1");
+        boxes.clear();
+        auto form = open();
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.last().kind, platform::MessageKind::Error);
+        EXPECT_EQ(boxes.last().text, "数据读取失败，请联系管理员！");
+        session.sql.clearTexts();
+        boxes.clear();
+        (form.get()->*button)->click();
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.last().text, "数据读取失败，请联系管理员！");
+        EXPECT_TRUE(calls("PRO_USR_ROOM_JCCOST").isEmpty());
+        EXPECT_TRUE(calls("PRO_SAVECOSTJC_ROOM").isEmpty());
+        EXPECT_TRUE(session.sql.plainTexts().isEmpty()) << "nothing is sent";
+        EXPECT_NE(form->result(), mrOk);
+    }
+}
+
 TEST(CostJCTextsTest, GoodsListWithAndWithoutAMember)
 {
     EXPECT_EQ(CostJCGoodsSql("C'1", true),

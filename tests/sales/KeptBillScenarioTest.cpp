@@ -1,8 +1,8 @@
-// The five counter windows whose save books money (sale, goods consumption, quick
-// consumption, stored-value charge, count charge), each saving through a relay that
-// loses the server's answer, against the TDS peer on the real FreeTDS driver and against
-// the application-server peer. Both peers answer from one SQL double, so a row reads the
-// same on either route.
+// The counter windows that book a transaction (the sale, the goods, quick and count
+// consumption, the stored-value and count charges, the room check-outs and room bills, the
+// suspensions), each saving through a relay that loses the server's answer, against the TDS
+// peer on the real FreeTDS driver and against the application-server peer. Both peers
+// answer from one SQL double, so a row reads the same on either route.
 #include "controls/NumberEdit.h"
 #include "foundation/AppVar.h"
 #include "foundation/ClientGetServerMethord.h"
@@ -12,7 +12,9 @@
 #include "payments/CheckoutTails.h"
 #include "payments/KeptBill.h"
 #include "platform/MssqlDriver.h"
+#include "platform/FormRegistry.h"
 #include "sales/F_Cost.h"
+#include "sales/F_CostJC.h"
 #include "sales/F_FastCost.h"
 #include "sales/F_Sale.h"
 #include "sales/SalesForms.h"
@@ -21,6 +23,8 @@
 #include "tests/support/FaultRelay.h"
 #include "tests/support/FormRecorder.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/RoomFixture.h"
+#include "tests/support/RunTimeReport.h"
 #include "tests/support/SaleFixture.h"
 #include "tests/support/SqlDouble.h"
 #include "tests/support/TdsPeer.h"
@@ -38,6 +42,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 using platform::FieldType;
 using platform::MessageKind;
@@ -46,19 +51,30 @@ namespace {
 
 enum class Route { Tds, AppServer };
 
-// One window: how it opens with member C1 (the sale with the walk-in customer) and a
-// bill to pay, how the operator confirms, and how the amount due is changed.
+// One window and button: how it opens with member C1 (the sale and the sale's suspension
+// with the walk-in customer) and a bill to save, how the operator presses the button, how
+// the bill is changed, and what the window shows and sends.
 struct Window
 {
     const char *name;
-    const char *procedure;
-    const char *printView;
+    const char *saving; // pattern of the saving text as sent
+    const char *lookUp; // the look-up the bill ID is appended to, quoted
+    bool checkout; // the press opens the checkout (the boxes speak of 结账)
+    const char *noticeView; // the print view of the WeChat notice, null when none is sent
     const char *wxType;
-    const char *failText;
-    const char *successText;
+    const char *failText; // the first line of the box of a failed call, null when silent
+    const char *refusalText; // the same for a refusal
+    const char *successText; // null when none is shown
+    bool hinted; // the success shows in the self-closing box
     std::function<TfrmBaseFormStyle *()> open;
     std::function<void(TfrmBaseFormStyle *)> press;
     std::function<void(TfrmBaseFormStyle *)> changeDue;
+    // The server refuses the next save; null: with an error.
+    std::function<void(SqlDouble &)> refuse = {};
+    // After a save: null, the window closes confirmed.
+    std::function<bool(TfrmBaseFormStyle *)> done = {};
+    // A 结账 that takes no money: no checkout opens.
+    bool noDialog = false;
 };
 
 void enter(QLineEdit *box, const QString &text)
@@ -68,8 +84,14 @@ void enter(QLineEdit *box, const QString &text)
     TypeText(box, text);
 }
 
-template <class Form> Form *shown(Form *form)
+// The window as the program opens it: by its class name, from the form registry.
+template <class Form> Form *shown(const char *className)
 {
+    QString error;
+    auto *form = qobject_cast<Form *>(platform::CreateFormByName(QLatin1String(className), nullptr, &error));
+    EXPECT_TRUE(form) << qPrintable(error);
+    if (!form)
+        return nullptr;
     form->setReleasedByCaller(true);
     form->show();
     QApplication::setActiveWindow(form);
@@ -90,58 +112,158 @@ void scanCost(TfrmF_Cost *cost, const char *goods)
     QTest::keyClick(cost->edtGoods, Qt::Key_Return);
 }
 
+// The keys the room board sets before it opens a room's bill window.
+void openedFromRoom(const char *roomId, const char *linkId)
+{
+    Params->Insert(QStringLiteral("RoomID"), QLatin1String(roomId));
+    Params->Insert(QStringLiteral("LINKID"), QLatin1String(linkId));
+    Params->Insert(QStringLiteral("AreaName"), QStringLiteral("大厅"));
+    Params->Insert(QStringLiteral("RoomName"), QStringLiteral("A1"));
+}
+
+TfrmF_Sale *openSale()
+{
+    auto *sale = shown<TfrmF_Sale>("TfrmF_Sale");
+    scanSale(sale, "G1");
+    return sale;
+}
+
+// The goods bill parked on room A2: C1 with two goods.
+TfrmF_Sale *openSaleRoom()
+{
+    openedFromRoom("R2", "L2");
+    return shown<TfrmF_Sale>("TfrmF_Sale");
+}
+
+TfrmF_Cost *openCost(bool room)
+{
+    Params->Insert(QStringLiteral("CostClientID"), QStringLiteral("C1"));
+    if (room)
+        openedFromRoom("R1", "");
+    auto *cost = shown<TfrmF_Cost>("TfrmF_Cost");
+    scanCost(cost, "G1");
+    return cost;
+}
+
+// Count good J1 of C1; in room mode the count bill parked on room V1.
+TfrmF_CostJC *openCostJC(bool room)
+{
+    Params->Insert(QStringLiteral("CostJCClientID"), QStringLiteral("C1"));
+    if (room)
+        openedFromRoom("R3", "L3");
+    return shown<TfrmF_CostJC>("TfrmF_CostJC");
+}
+
+// A catalogued call refuses with its result row.
+std::function<void(SqlDouble &)> refusedRow(const char *procedure, const char *message)
+{
+    return [=](SqlDouble &sql) {
+        sql.onPattern(QStringLiteral("^exec ") + QLatin1String(procedure) + QLatin1Char(' '))
+            .rows({{"ERRCODE", FieldType::Integer}, {"ERRMSG", FieldType::WideString}, {"CONTROL", FieldType::String}},
+                {{1, QString::fromUtf8(message), ""}})
+            .times(1);
+    };
+}
+
+template <class Form> std::function<void(TfrmBaseFormStyle *)> clicks(QPushButton *Form::*button)
+{
+    return [button](TfrmBaseFormStyle *f) { (static_cast<Form *>(f)->*button)->click(); };
+}
+
+void countTimes(TfrmBaseFormStyle *f)
+{
+    auto *jc = static_cast<TfrmF_CostJC *>(f);
+    jc->edtQTY->setValue(2);
+}
+
+const char *const ReadFail = "数据读取失败，请联系管理员！";
+const char *const ReceiptViews[] {
+    "VIW_PRINT_GOODSCOST", "VIW_PRINT_FASTCOST", "VIW_PRINT_CHARGE", "VIW_PRINT_CHARGEJC", "VIW_PRINT_JCCOST"};
+
 const QList<Window> &windows()
 {
     static const QList<Window> all {
-        {"sale", "PRO_SAVECOSTGOODSAMT", "VIW_PRINT_GOODSCOST", "SPXF", "消费失败，请联系管理员！", "恭喜，消费成功！",
-            [] {
-                auto *sale = shown(new TfrmF_Sale);
-                scanSale(sale, "G1");
-                return sale;
-            },
-            [](TfrmBaseFormStyle *f) { static_cast<TfrmF_Sale *>(f)->btnJieZhang->click(); },
+        {"sale", "^exec PRO_SAVECOSTGOODSAMT ", "select * from VIW_PRINT_GOODSCOST where ID=", true,
+            "VIW_PRINT_GOODSCOST", "SPXF", "消费失败，请联系管理员！", "消费失败，请联系管理员！", "恭喜，消费成功！",
+            true, openSale, clicks(&TfrmF_Sale::btnJieZhang),
             [](TfrmBaseFormStyle *f) { scanSale(static_cast<TfrmF_Sale *>(f), "G2"); }},
-        {"goods consumption", "PRO_SAVECOSTGOODSAMT", "VIW_PRINT_GOODSCOST", "SPXF", "消费失败，请联系管理员！",
-            "恭喜，消费成功！",
-            [] {
-                Params->Insert(QStringLiteral("CostClientID"), QStringLiteral("C1"));
-                auto *cost = shown(new TfrmF_Cost);
-                scanCost(cost, "G1");
-                return cost;
-            },
-            [](TfrmBaseFormStyle *f) { static_cast<TfrmF_Cost *>(f)->btnOK->click(); },
+        {"goods consumption", "^exec PRO_SAVECOSTGOODSAMT ", "select * from VIW_PRINT_GOODSCOST where ID=", true,
+            "VIW_PRINT_GOODSCOST", "SPXF", "消费失败，请联系管理员！", "消费失败，请联系管理员！", "恭喜，消费成功！",
+            false, [] { return openCost(false); }, clicks(&TfrmF_Cost::btnOK),
             [](TfrmBaseFormStyle *f) { scanCost(static_cast<TfrmF_Cost *>(f), "G1"); }},
-        {"quick consumption", "PRO_SAVECOSTAMT", "VIW_PRINT_FASTCOST", "KSXF", "消费失败，请联系管理员！",
-            "恭喜，消费成功！",
+        {"quick consumption", "^exec PRO_SAVECOSTAMT ", "select * from VIW_PRINT_FASTCOST where ID=", true,
+            "VIW_PRINT_FASTCOST", "KSXF", "消费失败，请联系管理员！", "消费失败，请联系管理员！", "恭喜，消费成功！",
+            false,
             [] {
                 Params->Insert(QStringLiteral("FastCostClientID"), QStringLiteral("C1"));
-                auto *fast = shown(new TfrmF_FastCost);
+                auto *fast = shown<TfrmF_FastCost>("TfrmF_FastCost");
                 enter(fast->edtCOSTAMT, QStringLiteral("50"));
                 return fast;
             },
-            [](TfrmBaseFormStyle *f) { static_cast<TfrmF_FastCost *>(f)->btnOK->click(); },
+            clicks(&TfrmF_FastCost::btnOK),
             [](TfrmBaseFormStyle *f) { enter(static_cast<TfrmF_FastCost *>(f)->edtCOSTAMT, QStringLiteral("60")); }},
-        {"charge", "PRO_SAVECHARGEAMT", "VIW_PRINT_CHARGE", "CZCZ", "充值失败，请联系管理员！", "恭喜，充值成功！",
+        {"charge", "^exec PRO_SAVECHARGEAMT ", "select * from VIW_PRINT_CHARGE where ID=", true, "VIW_PRINT_CHARGE",
+            "CZCZ", "充值失败，请联系管理员！", "充值失败，请联系管理员！", "恭喜，充值成功！", false,
             [] {
                 Params->Insert(QStringLiteral("ChargeClientID"), QStringLiteral("C1"));
-                auto *charge = shown(new TfrmF_Charge);
+                auto *charge = shown<TfrmF_Charge>("TfrmF_Charge");
                 enter(charge->edtActualAmt, QStringLiteral("100"));
                 return charge;
             },
-            [](TfrmBaseFormStyle *f) { static_cast<TfrmF_Charge *>(f)->btnOK->click(); },
+            clicks(&TfrmF_Charge::btnOK),
             [](TfrmBaseFormStyle *f) { enter(static_cast<TfrmF_Charge *>(f)->edtActualAmt, QStringLiteral("200")); }},
-        {"count charge", "PRO_SAVECHARGEJC", "VIW_PRINT_CHARGEJC", "JCCZ", "计次充值失败，请联系管理员！",
-            "恭喜，计次充值成功！",
+        {"count charge", "^exec PRO_SAVECHARGEJC ", "select * from VIW_PRINT_CHARGEJC where ID=", true,
+            "VIW_PRINT_CHARGEJC", "JCCZ", "计次充值失败，请联系管理员！", "计次充值失败，请联系管理员！",
+            "恭喜，计次充值成功！", false,
             [] {
                 Params->Insert(QStringLiteral("ChargeJCClientID"), QStringLiteral("C1"));
-                return shown(new TfrmF_ChargeJC);
+                return shown<TfrmF_ChargeJC>("TfrmF_ChargeJC");
             },
-            [](TfrmBaseFormStyle *f) { static_cast<TfrmF_ChargeJC *>(f)->btnOK->click(); },
+            clicks(&TfrmF_ChargeJC::btnOK),
             [](TfrmBaseFormStyle *f) {
                 auto *jc = static_cast<TfrmF_ChargeJC *>(f);
                 jc->edtQTY->setValue(2);
                 emit jc->edtQTY->valueEdited();
             }},
+        {"count consumption", "^exec PRO_SAVECOSTJC ", "select * from VIW_PRINT_JCCOST where ID=", false,
+            "VIW_PRINT_JCCOST", "JCXF", "计次消费失败，请联系管理员！", "计次消费失败，请联系管理员！",
+            "恭喜，计次消费成功！", false, [] { return openCostJC(false); }, clicks(&TfrmF_CostJC::btnOK), countTimes},
+        {"count room settlement", "^exec PRO_SAVECOSTJC_ROOM ", "select * from VIW_PRINT_JCCOST where ID=", true,
+            "VIW_PRINT_JCCOST", "JCXF", "计次消费失败，请联系管理员！", "计次消费失败，请联系管理员！",
+            "恭喜，计次消费成功！", false, [] { return openCostJC(true); }, clicks(&TfrmF_CostJC::btnJieZhange),
+            countTimes, refusedRow("PRO_SAVECOSTJC_ROOM", "房台已结账！"), {}, true},
+        {"count room bill", "^exec PRO_USR_ROOM_JCCOST ", "select * from T_L_COST_JC_HANGUP where ID=", false, nullptr,
+            "", ReadFail, "房台已开单！", nullptr, false, [] { return openCostJC(true); },
+            clicks(&TfrmF_CostJC::btnSaveRoom), countTimes, refusedRow("PRO_USR_ROOM_JCCOST", "房台已开单！")},
+        {"sale room checkout", "^exec PRO_SAVECOSTGOODSAMT_ROOM ", "select * from VIW_PRINT_GOODSCOST where ID=", true,
+            "VIW_PRINT_GOODSCOST", "SPXF", ReadFail, "房台已结账！", "恭喜，消费成功！！", true, openSaleRoom,
+            clicks(&TfrmF_Sale::btnJieZhang),
+            [](TfrmBaseFormStyle *f) { scanSale(static_cast<TfrmF_Sale *>(f), "G2"); },
+            refusedRow("PRO_SAVECOSTGOODSAMT_ROOM", "房台已结账！")},
+        {"goods room checkout", "^exec PRO_SAVECOSTGOODSAMT_ROOM ", "select * from VIW_PRINT_GOODSCOST where ID=", true,
+            "VIW_PRINT_GOODSCOST", "SPXF", ReadFail, "房台已结账！", "恭喜，消费成功！", false,
+            [] { return openCost(true); }, clicks(&TfrmF_Cost::btnJieZhange),
+            [](TfrmBaseFormStyle *f) { scanCost(static_cast<TfrmF_Cost *>(f), "G1"); },
+            refusedRow("PRO_SAVECOSTGOODSAMT_ROOM", "房台已结账！")},
+        // The sale saves its room bill quietly: neither a failure nor a refusal shows a box.
+        {"sale room bill", "^exec PRO_USR_ROOM_GOODSCOST ", "select * from T_L_COST_HANGUP where ID=", false, nullptr,
+            "", nullptr, nullptr, "房台开单成功！", true, openSaleRoom, clicks(&TfrmF_Sale::btnSaveRoom),
+            [](TfrmBaseFormStyle *f) { scanSale(static_cast<TfrmF_Sale *>(f), "G2"); },
+            refusedRow("PRO_USR_ROOM_GOODSCOST", "房台已开单！")},
+        {"goods room bill", "^exec PRO_USR_ROOM_GOODSCOST ", "select * from T_L_COST_HANGUP where ID=", false, nullptr,
+            "", ReadFail, "房台已开单！", nullptr, false, [] { return openCost(true); },
+            clicks(&TfrmF_Cost::btnSaveRoom),
+            [](TfrmBaseFormStyle *f) { scanCost(static_cast<TfrmF_Cost *>(f), "G1"); },
+            refusedRow("PRO_USR_ROOM_GOODSCOST", "房台已开单！")},
+        // The suspended sale: the window stays, with a new sale.
+        {"sale suspension", "insert into T_L_HANGUP_NEW\\(", "select * from T_L_HANGUP_NEW where ID=", false, nullptr,
+            "", ReadFail, ReadFail, "挂单成功！", false, openSale,
+            [](TfrmBaseFormStyle *f) { static_cast<TfrmF_Sale *>(f)->btnHangup->trigger(); },
+            [](TfrmBaseFormStyle *f) { scanSale(static_cast<TfrmF_Sale *>(f), "G2"); }, {},
+            [](TfrmBaseFormStyle *f) { return static_cast<TfrmF_Sale *>(f)->pDataD->qry->recordCount() == 0; }},
+        {"goods suspension", "insert into T_L_HANGUP_NEW\\(", "select * from T_L_HANGUP_NEW where ID=", false, nullptr,
+            "", ReadFail, ReadFail, "挂单成功！", false, [] { return openCost(false); }, clicks(&TfrmF_Cost::btnHangup),
+            [](TfrmBaseFormStyle *f) { scanCost(static_cast<TfrmF_Cost *>(f), "G1"); }},
     };
     return all;
 }
@@ -180,6 +302,9 @@ protected:
         // The WeChat notice of a cloud account reads the bill's print-view row by its ID.
         AppInfo->Insert(QStringLiteral("bYun"), 1);
         AppInfo->Insert(QStringLiteral("AccountID"), QStringLiteral("A1"));
+        // Receipts on, no copies: the receipt's rows are read, nothing reaches a printer.
+        for (const char *view : ReceiptViews)
+            AccOpt->Insert(QString::fromLatin1(view), 1);
         sql.clearTexts();
     }
     void TearDown() override
@@ -226,8 +351,64 @@ protected:
             .rows(rules, {{"R1", "J1", "十次", 50.0, 10}});
         sql.on(QStringLiteral("select * from T_L_GOODS_JC_DETAIL where ID='R1'"))
             .rows(rules, {{"R1", "J1", "十次", 50.0, 10}});
+        RunTimeTemplate receipt;
+        receipt.line("表头", {"M:ID"});
+        for (const char *view : ReceiptViews)
+            sql.on(QStringLiteral("select * from T_F_PRINT where BDEFAULT=1 and MOD='%1'").arg(QLatin1String(view)))
+                .rows({{"MOD", FieldType::String}, {"BDEFAULT", FieldType::Integer}, {"data", FieldType::Blob}},
+                    {{QString::fromLatin1(view), 1, receipt.bytes()}});
         sql.onPattern(QStringLiteral("FUN_T_L_WEIXIN_MSG"))
             .rows({{"ADDRESS", FieldType::String}, {"TYPE", FieldType::String}}, {{"http://127.0.0.1:9/", "X"}});
+        // The goods consumption suspends into the sale's tables.
+        sql.on(QStringLiteral("select 1 from [sysobjects] where name='T_L_HANGUP_NEW'"))
+            .rows({{"COLUMN1", FieldType::Integer}}, {{1}});
+        countConsumption();
+        rooms();
+    }
+
+    // C1 holds ten uses of count good J1; the count bill parked on V1 takes one.
+    void countConsumption()
+    {
+        sql.on(CostJCGoodsSql(QStringLiteral("C1"), true))
+            .rows({{"ID", FieldType::String}, {"CODE", FieldType::String}, {"NAME", FieldType::WideString}},
+                {{"J1", "01", "洗车"}});
+        const QList<platform::FieldDef> balance {{"TIMES", FieldType::LargeInt}, {"ENDDATE", FieldType::TimeStamp}};
+        sql.on(QStringLiteral("select * from VIW_T_L_JC_LAST_USE where T_L_GOODS_JC_ID='J1' and T_L_CLIENT_ID='C1'"))
+            .rows(balance, {{10, platform::Value::null()}});
+        sql.on(QStringLiteral("select * from VIW_T_L_JC_LAST_USE WHERE T_L_CLIENT_ID='C1' AND T_L_GOODS_JC_ID='J1'"))
+            .rows(balance, {{10, platform::Value::null()}});
+        sql.on(QStringLiteral("select * from T_L_COST_JC_HANGUP where ID='L3'"))
+            .rows({{"REMARK", FieldType::WideString}, {"TIMES", FieldType::Integer},
+                      {"T_L_GOODS_JC_ID", FieldType::String}},
+                {{"", 1, "J1"}});
+    }
+
+    // The room procedures in the catalogue, the count bill's two with the goods bill's.
+    void rooms()
+    {
+        RoomFixture::Load(sql);
+        const QList<std::pair<const char *, QStringList>> count {
+            {"PRO_USR_ROOM_JCCOST",
+                {"@ID", "@T_L_CLIENT_ID", "@REMARK", "@RoomID", "@LINKID", "@T_L_GOODS_JC_ID", "@TIMES"}},
+            {"PRO_SAVECOSTJC_ROOM",
+                {"@GUID", "@T_L_CLIENT_ID", "@T_L_SHOP_ID", "@CREATEUSER", "@T_L_YEWUYUAN_ID", "@T_L_GOODS_JC_ID",
+                    "@TIMES", "@REMARK", "@ROOMID"}},
+        };
+        QList<QList<platform::Value>> catalogue {{SaleFixture::GoodsProc, "P", ""}, {"PRO_USR_ROOM_GOODSCOST", "P", ""},
+            {"PRO_SAVECOSTGOODSAMT_ROOM", "P", ""}};
+        for (const auto &[name, params] : count) {
+            catalogue.append({QString::fromLatin1(name), "P", ""});
+            QList<QList<platform::Value>> info;
+            for (const QString &param : params)
+                info.append(
+                    {param, param == QLatin1String("@TIMES") ? QStringLiteral("int") : QStringLiteral("nvarchar")});
+            sql.on(QStringLiteral("EXEC PRO_SYS_GetProcInfo '%1'").arg(QLatin1String(name)))
+                .rows({{"参数名", FieldType::WideString}, {"参数类型", FieldType::String}}, info);
+            RoomFixture::AnswerResult(sql, name, 0, "");
+        }
+        sql.on(QStringLiteral("select * from VIW_TBL_SYS_SQL"))
+            .rows(
+                {{"CODE", FieldType::String}, {"SQLTYPE", FieldType::String}, {"TVPF", FieldType::String}}, catalogue);
     }
 
     void connect()
@@ -272,66 +453,80 @@ protected:
         ASSERT_TRUE(SQLConn->open(&error)) << qPrintable(error);
     }
 
-    QStringList execs() const
-    {
-        return sql.plainTexts().filter(
-            QRegularExpression(QStringLiteral("^exec ") + QLatin1String(window().procedure) + QLatin1Char(' ')));
-    }
+    QStringList execs() const { return sql.plainTexts().filter(QRegularExpression(QLatin1String(window().saving))); }
+    // The bill's ID: the first time-ordered ID of the saving text (the lines' come after it).
     static QString billIdOf(const QString &exec)
     {
-        static const QRegularExpression id(QStringLiteral("^exec \\w+ '([^']+)'"));
+        static const QRegularExpression id(
+            QStringLiteral("'([0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12})'"));
         return id.match(exec).captured(1);
     }
     QString lookUpSql(const QString &id) const
     {
-        return QStringLiteral("select * from ") + QLatin1String(window().printView) + QStringLiteral(" where ID='") + id
-            + QLatin1Char('\'');
+        return QLatin1String(window().lookUp) + QLatin1Char('\'') + id + QLatin1Char('\'');
     }
     // The bill's row in its print view: the server booked it.
     void booked(const QString &id) { sql.on(lookUpSql(id)).rows({{"ID", FieldType::String}}, {{id}}); }
     bool noticeSentFor(const QString &id) const
     {
-        return sql.plainTexts().contains(QStringLiteral("select * from [") + QLatin1String(window().printView)
+        return sql.plainTexts().contains(QStringLiteral("select * from [") + QLatin1String(window().noticeView)
             + QStringLiteral("] where ISNULL(OPENID,'')<>'' and ID='") + id + QLatin1Char('\''));
     }
     void press() { window().press(form); }
     QString lastSuccess() const
     {
-        if (std::get<1>(GetParam()) == 0)
+        if (window().hinted)
             return hints.isEmpty() ? QString() : hints.last();
         return boxes.last().text;
     }
-    int checkouts() const { return forms.count(QStringLiteral("TfrmF_CostCash_Sale")); }
-    void expectFailureBox()
+    QString bookedText(const QString &id) const
     {
+        return window().checkout ? KeptBillBookedText(id) : QStringLiteral("上次操作已成功保存，单据编号：") + id;
+    }
+    bool collects() const { return window().checkout && !window().noDialog; }
+    bool saved() const { return window().done ? window().done(form) : form->result() == mrOk; }
+    int checkouts() const { return forms.count(QStringLiteral("TfrmF_CostCash_Sale")); }
+    void expectFailureBox(const char *text, bool error)
+    {
+        if (!text) {
+            EXPECT_EQ(boxes.count(), 0) << "a quiet save shows nothing";
+            return;
+        }
         ASSERT_GE(boxes.count(), 1);
-        EXPECT_EQ(boxes.last().kind, MessageKind::Error);
-        EXPECT_TRUE(boxes.last().text.startsWith(QString::fromUtf8(window().failText)))
-            << qPrintable(boxes.last().text);
+        if (error) {
+            EXPECT_EQ(boxes.last().kind, MessageKind::Error);
+        }
+        EXPECT_TRUE(boxes.last().text.startsWith(QString::fromUtf8(text))) << qPrintable(boxes.last().text);
     }
     // The first press: the checkout, the save sent once, its answer lost on the way back.
     QString lostAnswer()
     {
-        // The exec, not the probes of the procedure's parameters that name it too.
-        relay->resetAfter(QByteArray("exec ") + window().procedure + ' ');
+        // The saving text, not the probes of the procedure's parameters that name it too.
+        QByteArray marker(window().saving);
+        marker.replace("^", "").replace("\\(", "(");
+        relay->resetAfter(marker);
+        const int resets = relay->resets();
         form = window().open();
+        boxes.clear();
         press();
-        EXPECT_EQ(relay->resets(), 1);
+        EXPECT_EQ(relay->resets(), resets + 1);
         EXPECT_EQ(execs().size(), 1);
-        expectFailureBox();
+        expectFailureBox(window().failText, true);
         EXPECT_TRUE(form->isVisible()) << "the bill stays on screen";
         return execs().isEmpty() ? QString() : billIdOf(execs().first());
     }
-    // The first press: the server refuses the save.
-    QString refused()
+    // The first press: the server refuses the save (of the window open makes, else the row's).
+    QString refused(const std::function<TfrmBaseFormStyle *()> &open = {})
     {
-        sql.onPattern(QStringLiteral("^exec ") + QLatin1String(window().procedure) + QLatin1Char(' '))
-            .error(QStringLiteral("余额不足！"))
-            .times(1);
-        form = window().open();
+        if (window().refuse)
+            window().refuse(sql);
+        else
+            sql.onPattern(QLatin1String(window().saving)).error(QStringLiteral("余额不足！")).times(1);
+        form = open ? open() : window().open();
+        boxes.clear();
         press();
         EXPECT_EQ(execs().size(), 1);
-        expectFailureBox();
+        expectFailureBox(window().refusalText, !window().refuse);
         return execs().isEmpty() ? QString() : billIdOf(execs().first());
     }
     // The second press found the bill: no checkout, nothing saved, the bill's after-save steps.
@@ -342,9 +537,19 @@ protected:
         ASSERT_GE(boxes.count(), 1);
         EXPECT_EQ(boxes.last().kind, MessageKind::Information);
         EXPECT_EQ(boxes.last().caption, QStringLiteral("提示"));
-        EXPECT_EQ(boxes.last().text, KeptBillBookedText(id));
-        EXPECT_TRUE(noticeSentFor(id)) << "the notice goes out for the booked bill";
-        EXPECT_EQ(form->result(), mrOk) << "the window closes as after a save";
+        EXPECT_EQ(boxes.last().text, bookedText(id));
+        if (window().noticeView) {
+            EXPECT_TRUE(noticeSentFor(id)) << "the notice goes out for the booked bill";
+            // The receipt reads the bill from the view the look-up found it in.
+            const QStringList texts = sql.plainTexts();
+            const qsizetype lookUp = texts.indexOf(lookUpSql(id));
+            const qsizetype tpl = texts.indexOf(
+                QStringLiteral("select * from T_F_PRINT where BDEFAULT=1 and MOD='%1'").arg(window().noticeView),
+                lookUp);
+            EXPECT_GT(tpl, lookUp) << "the receipt of the booked bill";
+            EXPECT_GT(texts.indexOf(lookUpSql(id), tpl), tpl) << "the receipt's rows of the booked bill";
+        }
+        EXPECT_TRUE(saved()) << "the window goes on as after a save";
     }
 
     TempProgramDir dir;
@@ -362,16 +567,30 @@ private:
     platform::SqlDriverFactory m_double;
 };
 
+// The windows whose press collects money through the checkout.
+class KeptMobileScenarioTest : public KeptBillScenarioTest
+{
+};
+// The sale, the goods and quick consumption and the charge, each with its table of changes.
+class KeptFaceScenarioTest : public KeptBillScenarioTest
+{
+};
+// The sale and the goods consumption, whose lines can be suspended.
+class KeptLinesScenarioTest : public KeptBillScenarioTest
+{
+};
+
 TEST_P(KeptBillScenarioTest, LostAnswerThenPressAgainFindsTheBookedBill)
 {
     const QString id = lostAnswer();
     ASSERT_FALSE(id.isEmpty());
-    EXPECT_EQ(checkouts(), 1);
+    const int collected = collects() ? 1 : 0;
+    EXPECT_EQ(checkouts(), collected);
     booked(id);
     reconnectAfterBreak();
     boxes.clear();
     press();
-    expectFound(id, 1);
+    expectFound(id, collected);
     EXPECT_EQ(boxes.count(), 1) << "the found text in place of the success box";
     EXPECT_TRUE(sql.plainTexts().contains(lookUpSql(id)));
 }
@@ -383,15 +602,20 @@ TEST_P(KeptBillScenarioTest, RefusedSaveIsSavedOnceUnderTheSameIdOnTheNextPress)
     // The operator changes the bill before trying again: it is still that bill.
     window().changeDue(form);
     sql.clearTexts();
+    boxes.clear();
     press();
     const QStringList texts = sql.plainTexts();
     ASSERT_EQ(execs().size(), 1);
     EXPECT_EQ(billIdOf(execs().first()), id);
     EXPECT_LT(texts.indexOf(lookUpSql(id)), texts.indexOf(execs().first())) << "looked up before it is saved";
     EXPECT_GE(texts.indexOf(lookUpSql(id)), 0);
-    EXPECT_EQ(checkouts(), 2) << "no money was taken: the checkout collects again";
-    EXPECT_EQ(lastSuccess(), QString::fromUtf8(window().successText));
-    EXPECT_EQ(form->result(), mrOk);
+    EXPECT_EQ(checkouts(), collects() ? 2 : 0) << "no money was taken: the checkout collects again";
+    if (window().successText) {
+        EXPECT_EQ(lastSuccess(), QString::fromUtf8(window().successText));
+    } else {
+        EXPECT_EQ(boxes.count(), 0);
+    }
+    EXPECT_TRUE(saved());
 }
 
 TEST_P(KeptBillScenarioTest, FailingLookUpSavesNothingAndKeepsTheBill)
@@ -405,12 +629,15 @@ TEST_P(KeptBillScenarioTest, FailingLookUpSavesNothingAndKeepsTheBill)
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.last().kind, MessageKind::Error);
     EXPECT_EQ(boxes.last().caption, QStringLiteral("错误"));
-    EXPECT_EQ(boxes.last().text, QStringLiteral("无法确认上次结账是否已保存，请检查网络后重试！"));
-    // After the refused save the direct link is checked once before the look-up.
-    const QStringList expected
-        = route() == Route::Tds ? QStringList {QStringLiteral("select 1"), lookUpSql(id)} : QStringList {lookUpSql(id)};
+    EXPECT_EQ(boxes.last().text,
+        window().checkout ? QStringLiteral("无法确认上次结账是否已保存，请检查网络后重试！")
+                          : QStringLiteral("无法确认上次操作是否已保存，请检查网络后重试！"));
+    // After a failed save the direct link is checked once before the look-up.
+    const QStringList expected = route() == Route::Tds && !window().refuse
+        ? QStringList {QStringLiteral("select 1"), lookUpSql(id)}
+        : QStringList {lookUpSql(id)};
     EXPECT_EQ(sql.plainTexts(), expected) << "nothing but the look-up is sent";
-    EXPECT_EQ(checkouts(), 1);
+    EXPECT_EQ(checkouts(), collects() ? 1 : 0);
 
     // Still kept: the next press looks the same bill up and saves under its ID.
     press();
@@ -418,7 +645,7 @@ TEST_P(KeptBillScenarioTest, FailingLookUpSavesNothingAndKeepsTheBill)
     EXPECT_EQ(billIdOf(execs().first()), id);
 }
 
-TEST_P(KeptBillScenarioTest, LostAnswerAfterAMobilePaymentTakesNoSecondPayment)
+TEST_P(KeptMobileScenarioTest, LostAnswerAfterAMobilePaymentTakesNoSecondPayment)
 {
     mobile = true;
     const QString id = lostAnswer();
@@ -432,7 +659,7 @@ TEST_P(KeptBillScenarioTest, LostAnswerAfterAMobilePaymentTakesNoSecondPayment)
 
 // A mobile payment whose save the server refused: the money is taken, so the kept result
 // is saved again without a checkout, unless the amount due has changed.
-TEST_P(KeptBillScenarioTest, RefusedSaveAfterAMobilePaymentSavesTheKeptResult)
+TEST_P(KeptMobileScenarioTest, RefusedSaveAfterAMobilePaymentSavesTheKeptResult)
 {
     mobile = true;
     const QString id = refused();
@@ -449,7 +676,7 @@ TEST_P(KeptBillScenarioTest, RefusedSaveAfterAMobilePaymentSavesTheKeptResult)
     EXPECT_EQ(checkouts(), 1);
 }
 
-TEST_P(KeptBillScenarioTest, RefusedSaveAfterAMobilePaymentIsSavedAgainWithoutACheckout)
+TEST_P(KeptMobileScenarioTest, RefusedSaveAfterAMobilePaymentIsSavedAgainWithoutACheckout)
 {
     mobile = true;
     const QString id = refused();
@@ -462,6 +689,227 @@ TEST_P(KeptBillScenarioTest, RefusedSaveAfterAMobilePaymentIsSavedAgainWithoutAC
     EXPECT_EQ(lastSuccess(), QString::fromUtf8(window().successText));
 }
 
+// A result a wallet paid, kept after a refused save, is saved again only for the bill it
+// was taken for: the first difference refuses the press, the walk-in customer is asked.
+TEST_P(KeptFaceScenarioTest, KeptWalletResultIsSavedOnlyForItsBill)
+{
+    struct Case
+    {
+        const char *why;
+        std::function<void(TfrmBaseFormStyle *)> change;
+        const char *refusal; // null: the kept result is saved again
+        bool asked = false; // the walk-in question comes first
+    };
+    const auto shop = [](TfrmBaseFormStyle *) { AppInfo->Insert(QStringLiteral("T_L_SHOP_ID"), QStringLiteral("S2")); };
+    const auto readCardC2 = [](QPushButton *button) { button->click(); };
+    const auto same = [](TfrmBaseFormStyle *) {};
+    const char *const member = "会员已变更，请恢复原会员后再结账！";
+    const char *const shopChanged = "店面已变更，请切换回原店面后再结账！";
+    const char *const amount = "金额已变更，请恢复原单据后再结账！";
+    const char *const lines = "商品明细已变更，请恢复原单据后再结账！";
+    std::function<TfrmBaseFormStyle *()> open;
+    QList<Case> cases;
+    switch (std::get<1>(GetParam())) {
+    case 0:
+        // The walk-in customer's G1 and G3, 15 yuan.
+        open = [] {
+            TfrmF_Sale *sale = openSale();
+            scanSale(sale, "G3");
+            return sale;
+        };
+        cases = {{"member changed",
+                     [](TfrmBaseFormStyle *f) {
+                         auto *sale = static_cast<TfrmF_Sale *>(f);
+                         sale->edtClient->setText(QStringLiteral("8001"));
+                         QTest::keyClick(sale->edtClient, Qt::Key_Return);
+                     },
+                     member},
+            {"shop changed", shop, shopChanged}, {"amount changed", window().changeDue, amount},
+            {"walk-in sale, other lines of the same total: five G1",
+                [](TfrmBaseFormStyle *f) {
+                    auto *sale = static_cast<TfrmF_Sale *>(f);
+                    sale->mnuDelAll->trigger();
+                    for (int i = 0; i < 5; ++i)
+                        scanSale(sale, "G1");
+                },
+                lines},
+            {"nothing changed", same, nullptr, true}};
+        break;
+    case 1:
+        cases = {
+            {"member changed",
+                [readCardC2](TfrmBaseFormStyle *f) { readCardC2(static_cast<TfrmF_Cost *>(f)->btnReadCard); }, member},
+            {"shop changed", shop, shopChanged}, {"amount changed", window().changeDue, amount},
+            {"lines changed: G4 of the same amount in place of G1",
+                [](TfrmBaseFormStyle *f) {
+                    auto *cost = static_cast<TfrmF_Cost *>(f);
+                    cost->btnDelSel->click();
+                    scanCost(cost, "G4");
+                },
+                lines},
+            {"nothing changed", same, nullptr}};
+        break;
+    case 2:
+        // The walk-in customer pays 50 again: the operator is asked and cancels.
+        open = [] {
+            Params->Insert(QStringLiteral("FastCostClientID"), QStringLiteral("-1"));
+            auto *fast = shown<TfrmF_FastCost>("TfrmF_FastCost");
+            enter(fast->edtCOSTAMT, QStringLiteral("50"));
+            return fast;
+        };
+        cases = {{"walk-in quick consumption of the same amount, cancelled", same, nullptr, true}};
+        break;
+    case 3:
+        cases = {{"member changed",
+                     [readCardC2](TfrmBaseFormStyle *f) { readCardC2(static_cast<TfrmF_Charge *>(f)->btnReadCard); },
+                     member},
+            {"shop changed", shop, shopChanged}, {"amount changed", window().changeDue, amount},
+            {"nothing changed", same, nullptr}};
+        break;
+    default:
+        FAIL() << "no table for this window";
+    }
+    const bool cancel = std::get<1>(GetParam()) == 2;
+    MemberRow c2;
+    c2.id = QStringLiteral("C2");
+    c2.code = QStringLiteral("8002");
+    c2.script(sql);
+    sql.on(QStringLiteral("exec PRO_GET_CARDINPUT '8001'")).rows({{"ID", FieldType::String}}, {{"C1"}});
+    sql.on(SaleFixture::GoodsCall(QStringLiteral("-1"), QStringLiteral("G3"), QString()))
+        .rows(SaleFixture::GoodsFields(), {SaleFixture::GoodsRow("G3", "毛巾", 12, 1)});
+    sql.on(QStringLiteral("select ID from T_L_GOODS where ([CODE] like '%G4%' or [NAME] like '%G4%' or [BARCODE] "
+                          "like '%G4%' or (dbo.FUN_F_GETHZPY(NAME) like '%G4%'))"))
+        .rows({{"ID", FieldType::String}}, {{"G4"}});
+    sql.on(QStringLiteral("select * from VIW_SELGOODS where ID='G4'"))
+        .rows({{"ID", FieldType::String}, {"SPRICE", FieldType::Float}, {"DISCRATE", FieldType::Float}},
+            {{"G4", 17.0, 0.5}});
+    forms.add(QStringLiteral("TfrmF_CardInput"));
+    forms.whileOpen(QStringLiteral("TfrmF_CardInput"),
+        [] { Params->Insert(QStringLiteral("T_L_CLIENT_ID"), QStringLiteral("C2")); });
+
+    for (const Case &c : std::as_const(cases)) {
+        SCOPED_TRACE(c.why);
+        delete form.data();
+        AppInfo->Insert(QStringLiteral("T_L_SHOP_ID"), QStringLiteral("S1"));
+        sql.clearTexts();
+        forms.clear();
+        hints.clear();
+        mobile = true;
+        const QString id = refused(open);
+        ASSERT_FALSE(id.isEmpty());
+        mobile = false; // a checkout now would collect cash
+        c.change(form);
+        boxes.clear();
+        if (cancel)
+            boxes.script({platform::MessageButton::Cancel});
+        press();
+        EXPECT_EQ(checkouts(), 1) << "the wallet has the money: no second checkout";
+        ASSERT_GE(boxes.count(), 1);
+        const QString paid = QStringLiteral("顾客已付款：支付宝 ");
+        if (c.refusal) {
+            EXPECT_EQ(boxes.count(), 1);
+            EXPECT_TRUE(boxes.last().text.startsWith(QString::fromUtf8(c.refusal) + QLatin1Char('\n') + paid))
+                << qPrintable(boxes.last().text);
+            EXPECT_EQ(execs().size(), 1) << "nothing saved";
+            continue;
+        }
+        if (c.asked) {
+            EXPECT_EQ(boxes.messages().first().caption, QStringLiteral("提示"));
+            EXPECT_TRUE(boxes.messages().first().text.startsWith(QStringLiteral("上次收款未能保存：") + paid))
+                << qPrintable(boxes.messages().first().text);
+            EXPECT_TRUE(boxes.messages().first().text.endsWith(QStringLiteral("\n确定将此笔收款用于当前单据？")));
+        }
+        if (cancel) {
+            EXPECT_EQ(boxes.count(), 1) << "nothing but the question";
+            EXPECT_EQ(execs().size(), 1) << "nothing saved on Cancel";
+            continue;
+        }
+        ASSERT_EQ(execs().size(), 2);
+        EXPECT_EQ(billIdOf(execs().last()), id);
+        // The same bill with the same payment: the texts differ only in the new line IDs.
+        static const QRegularExpression lineIds(
+            QStringLiteral("'[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}'"));
+        EXPECT_EQ(QString(execs().last()).replace(lineIds, QStringLiteral("'<ID>'")),
+            QString(execs().first()).replace(lineIds, QStringLiteral("'<ID>'")));
+        EXPECT_EQ(lastSuccess(), QString::fromUtf8(window().successText));
+    }
+}
+
+// Lines whose checkout answer was lost may be sold: before they are suspended or dropped the
+// kept bill is looked up as the checkout would.
+TEST_P(KeptLinesScenarioTest, SuspendingOrDroppingTheLinesLooksTheKeptCheckoutUp)
+{
+    const int w = std::get<1>(GetParam());
+    sql.on(QStringLiteral("select 1 from [sysobjects] where name='T_L_HANGUP_NEW'"))
+        .rows({{"COLUMN1", FieldType::Integer}}, {{1}});
+    struct Press
+    {
+        const char *name;
+        std::function<void(TfrmBaseFormStyle *)> press;
+        std::function<bool()> didIt; // the lines were suspended or dropped
+    };
+    QList<Press> presses {{"挂单",
+        [](TfrmBaseFormStyle *f) {
+            if (auto *sale = qobject_cast<TfrmF_Sale *>(f))
+                sale->btnHangup->trigger();
+            else
+                static_cast<TfrmF_Cost *>(f)->btnHangup->click();
+        },
+        [this] { return !sql.plainTexts().filter(QStringLiteral("insert into T_L_HANGUP_NEW(")).isEmpty(); }}};
+    if (w == 0)
+        presses.append(
+            {"删除所有明细", [](TfrmBaseFormStyle *f) { static_cast<TfrmF_Sale *>(f)->mnuDelAll->trigger(); },
+                [this] { return static_cast<TfrmF_Sale *>(form.data())->pDataD->qry->recordCount() == 0; }});
+    enum Found { Booked, NotBooked, LookUpFails };
+    for (const Press &p : std::as_const(presses)) {
+        for (const Found found : {Booked, NotBooked, LookUpFails}) {
+            SCOPED_TRACE(std::string(p.name) + " " + std::to_string(int(found)));
+            delete form.data();
+            sql.clearTexts();
+            const QString id = lostAnswer();
+            ASSERT_FALSE(id.isEmpty());
+            reconnectAfterBreak();
+            if (found == Booked)
+                booked(id);
+            else if (found == LookUpFails)
+                sql.on(lookUpSql(id)).error(QStringLiteral("Communication link failure")).times(1);
+            else
+                sql.on(lookUpSql(id)).rows({{"ID", FieldType::String}});
+            sql.clearTexts();
+            boxes.clear();
+            p.press(form);
+            EXPECT_TRUE(sql.plainTexts().contains(lookUpSql(id))) << "looked up first";
+            if (found != NotBooked) {
+                ASSERT_GE(boxes.count(), 1);
+            }
+            switch (found) {
+            case Booked:
+                EXPECT_EQ(boxes.messages().first().text, KeptBillBookedText(id));
+                EXPECT_TRUE(noticeSentFor(id)) << "the steps after the booked checkout";
+                EXPECT_EQ(form->result(), mrOk);
+                EXPECT_TRUE(sql.plainTexts().filter(QStringLiteral("insert into T_L_HANGUP_NEW(")).isEmpty())
+                    << "nothing suspended";
+                break;
+            case NotBooked:
+                EXPECT_TRUE(p.didIt()) << "the press goes on";
+                break;
+            case LookUpFails:
+                EXPECT_EQ(
+                    boxes.messages().first().text, QStringLiteral("无法确认上次结账是否已保存，请检查网络后重试！"));
+                EXPECT_FALSE(p.didIt()) << "nothing is done";
+                EXPECT_NE(form->result(), mrOk);
+                break;
+            }
+            if (found == Booked || !form->isVisible())
+                continue;
+            // Still kept: the checkout looks the same bill up again.
+            sql.clearTexts();
+            press();
+            EXPECT_TRUE(sql.plainTexts().contains(lookUpSql(id)));
+        }
+    }
+}
+
 std::string caseName(const ::testing::TestParamInfo<std::tuple<Route, int>> &info)
 {
     QString name = QString::fromLatin1(windows()[std::get<1>(info.param)].name);
@@ -470,6 +918,25 @@ std::string caseName(const ::testing::TestParamInfo<std::tuple<Route, int>> &inf
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, KeptBillScenarioTest,
-    ::testing::Combine(::testing::Values(Route::Tds, Route::AppServer), ::testing::Range(0, 5)), caseName);
+    ::testing::Combine(::testing::Values(Route::Tds, Route::AppServer), ::testing::Range(0, int(windows().size()))),
+    caseName);
+
+std::vector<int> rowsWhere(const std::function<bool(const Window &)> &wanted)
+{
+    std::vector<int> rows;
+    for (int i = 0; i < windows().size(); ++i)
+        if (wanted(windows()[i]))
+            rows.push_back(i);
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, KeptMobileScenarioTest,
+    ::testing::Combine(::testing::Values(Route::Tds, Route::AppServer),
+        ::testing::ValuesIn(rowsWhere([](const Window &w) { return w.checkout && !w.noDialog; }))),
+    caseName);
+INSTANTIATE_TEST_SUITE_P(Windows, KeptFaceScenarioTest,
+    ::testing::Combine(::testing::Values(Route::Tds, Route::AppServer), ::testing::Values(0, 1, 2, 3)), caseName);
+INSTANTIATE_TEST_SUITE_P(Windows, KeptLinesScenarioTest,
+    ::testing::Combine(::testing::Values(Route::Tds, Route::AppServer), ::testing::Values(0, 1)), caseName);
 
 } // namespace

@@ -317,4 +317,38 @@ TEST_F(SaleHangupFormTest, TakeBackStopsWithoutRightOrConfirmationAndOnAFailedRe
     EXPECT_TRUE(sentLike(QStringLiteral("delete from T_L_HANGUP_NEW")).isEmpty());
 }
 
+// Everything of a suspended sale is read before the sale on screen changes and the
+// suspension is deleted: a read that fails loses neither.
+TEST_F(SaleHangupFormTest, TakeBackThatCannotReadTheSaleKeepsTheSuspension)
+{
+    const struct
+    {
+        const char *why;
+        const char *select;
+    } cases[] = {
+        {"the sale's empty line set cannot be opened", "select * from T_L_COSTD WITH (NOLOCK) where 1=2"},
+        {"the header cannot be read", "select * from T_L_HANGUP_NEW where ID='H1'"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        delete sale;
+        answerStoredSale();
+        open();
+        scan(QStringLiteral("G1"));
+        session.sql.on(QString::fromUtf8(c.select)).error(QStringLiteral("超时")).times(1);
+        session.sql.clearTexts();
+        boxes.clear();
+        sale->btnGetHangup->trigger();
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.last().kind, MessageKind::Error);
+        EXPECT_EQ(s(boxes.last().caption), "错误");
+        EXPECT_EQ(s(boxes.last().text), "数据读取失败，请联系管理员！");
+        ASSERT_EQ(lines()->recordCount(), 1) << "the sale on screen stays as it was";
+        EXPECT_EQ(s(at(0, "T_L_GOODS_ID").toString()), "G1");
+        EXPECT_EQ(s(sale->ClientID()), "-1");
+        EXPECT_TRUE(sentLike(QStringLiteral("delete from T_L_HANGUP_NEW")).isEmpty()) << "the suspension stays";
+        EXPECT_EQ(Params->GetInteger(QStringLiteral("bHangup")), 1) << "still marked as chosen";
+    }
+}
+
 } // namespace
