@@ -185,13 +185,13 @@ bool DBPkg::doSecretSQL(const QString &sql, QString &ErrMsg)
     const bool done = doSQL(sql, ErrMsg);
     m_secretStatement = false;
     if (!done)
-        ErrMsg = MaskSqlLiterals(ErrMsg);
+        ErrMsg = MaskQuotedTexts(ErrMsg);
     return done;
 }
 
 QString DBPkg::loggedMessage(const QString &message) const
 {
-    return m_secretStatement ? MaskSqlLiterals(message) : message;
+    return m_secretStatement ? MaskQuotedTexts(message) : message;
 }
 
 bool DBPkg::doTranSQL(const QString &sql, QString &ErrMsg)
