@@ -121,15 +121,23 @@ void GridCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, 
     if (!edit->isModified())
         return;
     const QString text = edit->text().trimmed();
+    // Taken before the model hears of it: a refusal's box takes the focus, and the commit
+    // that follows must not write the same text again.
+    edit->setModified(false);
     bool ok = false;
     const double v = text.toDouble(&ok);
-    if (text.isEmpty() || text == u"-" || text == u"." || !ok)
+    if (text.isEmpty() || text == u"-" || text == u"." || !ok) {
         model->setData(index, QVariant(), Qt::EditRole);
-    else if (isWholeCell(index))
-        model->setData(index, text.toLongLong(), Qt::EditRole);
-    else
+    } else if (isWholeCell(index)) {
+        // A whole number beyond 64 bits fits no integer field: the cell keeps its value, as
+        // for a number the field's own range refuses.
+        bool whole = false;
+        const qlonglong n = text.toLongLong(&whole);
+        if (whole)
+            model->setData(index, n, Qt::EditRole);
+    } else {
         model->setData(index, v, Qt::EditRole);
-    edit->setModified(false);
+    }
 }
 
 } // namespace controls

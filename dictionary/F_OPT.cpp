@@ -25,6 +25,8 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using platform::Value;
 
 namespace {
@@ -335,7 +337,13 @@ bool TfrmF_OPT::saveInOneTransaction()
         WriteLogFile(ErrorLogFile, err);
         return false;
     }
-    if (!statements.isEmpty() && !pData->doSQL(TransactionBatch(statements), err)) {
+    // A form holding a secret option sends its sealed text: a refusal quoting it back is
+    // logged masked.
+    const QList<QWidget *> controls = optionControls();
+    const bool secret
+        = std::any_of(controls.cbegin(), controls.cend(), [](QWidget *c) { return IsSecretOption(OptionNameOf(c)); });
+    const QString batch = TransactionBatch(statements);
+    if (!statements.isEmpty() && !(secret ? pData->doSecretSQL(batch, err) : pData->doSQL(batch, err))) {
         WriteLogFile(ErrorLogFile, err);
         return false;
     }

@@ -3,6 +3,7 @@
 #include "foundation/LogFile.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/Pkg.h"
+#include "foundation/SqlText.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -142,7 +143,7 @@ bool DBPkg::directLinkReady(QString &ErrMsg)
 bool DBPkg::directFailure(const QString &text, QString &ErrMsg)
 {
     ErrMsg = text;
-    AddLogLine(ErrorLogFile, text);
+    AddLogLine(ErrorLogFile, loggedMessage(text));
     markLinkSuspect();
     return false;
 }
@@ -183,6 +184,21 @@ bool DBPkg::doSQL(const QString &sql, QString &ErrMsg)
         break;
     }
     return false;
+}
+
+bool DBPkg::doSecretSQL(const QString &sql, QString &ErrMsg)
+{
+    m_secretStatement = true;
+    const bool done = doSQL(sql, ErrMsg);
+    m_secretStatement = false;
+    if (!done)
+        ErrMsg = MaskQuotedTexts(ErrMsg);
+    return done;
+}
+
+QString DBPkg::loggedMessage(const QString &message) const
+{
+    return m_secretStatement ? MaskQuotedTexts(message) : message;
 }
 
 bool DBPkg::doTranSQL(const QString &sql, QString &ErrMsg)

@@ -40,6 +40,10 @@ public:
     bool DBSQL(const QString &sql, QString &ErrMsg);
     bool doSQL(const QString &sql, QString &ErrMsg);
     bool doTranSQL(const QString &sql, QString &ErrMsg);
+    // doSQL for a statement that carries a secret (a password, a key): a server that quotes
+    // it back in its refusal ("Truncated value: '...'") must not put it into ErrorLog.txt, so
+    // the message logged, and the one handed back, has every quoted text as '***'.
+    bool doSecretSQL(const QString &sql, QString &ErrMsg);
     // Re-runs the last successful select (SelfSQL) with SelfErrMsg as its error text.
     void Refresh();
 
@@ -96,6 +100,9 @@ private:
     // The column names of a table: the direct back end's catalogue, else an empty select.
     bool tableColumns(const QString &TableName, QStringList *columns, QString &ErrMsg);
     platform::MemDataSet *m_noConnDS = nullptr; // what GetDS answers without a connection
+    // A server message as it goes to the log: its quoted texts masked while doSecretSQL runs.
+    QString loggedMessage(const QString &message) const;
+    bool m_secretStatement = false;
 };
 
 // A cache entry: an upper-cased module name with its data-access object.

@@ -219,7 +219,8 @@ bool DBPkg::doSQL_M(const QString &sql, QString &ErrMsg)
         if (ErrMsg.trimmed().isEmpty())
             return true;
         // Statements carry passwords and keys as literals: the log keeps the statement's shape only.
-        AddLogLine(ErrorLogFile, QStringLiteral("[%1][sql:%2][%3]").arg(activeCaption(), MaskSqlLiterals(sql), ErrMsg));
+        AddLogLine(ErrorLogFile,
+            QStringLiteral("[%1][sql:%2][%3]").arg(activeCaption(), MaskSqlLiterals(sql), loggedMessage(ErrMsg)));
         return false;
     }
     ErrMsg = first.message;
@@ -232,7 +233,7 @@ bool DBPkg::doSQL_M(const QString &sql, QString &ErrMsg)
         ErrMsg = result;
         if (ErrMsg.isEmpty())
             return true;
-        AddLogLine(ErrorLogFile, ErrMsg);
+        AddLogLine(ErrorLogFile, loggedMessage(ErrMsg));
         return false;
     }
     retryRaised(first, executeWords());

@@ -5,12 +5,14 @@
 
 namespace {
 
-enum class Half { Even, AwayFromZero };
+// How the digits past the kept ones go: to the nearest with a half to the even neighbour or
+// away from zero, or down towards minus infinity.
+enum class Half { Even, AwayFromZero, Floor };
 
 // The digits of a plain decimal text (optional sign, digits, optional "." and digits)
-// rounded at the second decimal, a half as the rule says; false when the text is not of
-// that form.
-bool parsePlainDecimal(const QString &text, Fen *fen, Half half = Half::Even)
+// rounded at the second decimal (at the point when wholeYuan), a half as the rule says, as
+// fen; false when the text is not of that form.
+bool parsePlainDecimal(const QString &text, Fen *fen, Half half = Half::Even, bool wholeYuan = false)
 {
     int at = 0;
     bool negative = false;
@@ -35,18 +37,26 @@ bool parsePlainDecimal(const QString &text, Fen *fen, Half half = Half::Even)
     }
     if (at != text.size() || (wholeDigits == 0 && decimals.isEmpty()))
         return false;
-    const QString kept = (decimals + QStringLiteral("00")).left(2);
-    Fen value = whole * 100 + kept.toLongLong();
-    const QString cut = decimals.mid(2);
+    const int places = wholeYuan ? 0 : 2;
+    const QString kept = (decimals + QStringLiteral("00")).left(places);
+    Fen value = whole * (wholeYuan ? 1 : 100) + kept.toLongLong();
+    const QString cut = decimals.mid(places);
     if (!cut.isEmpty()) {
         bool tailAboveZero = false;
         for (qsizetype i = 1; i < cut.size(); ++i)
             tailAboveZero = tailAboveZero || cut[i] != QLatin1Char('0');
         const bool overHalf = cut[0] > QLatin1Char('5') || (cut[0] == QLatin1Char('5') && tailAboveZero);
         const bool exactHalf = cut[0] == QLatin1Char('5') && !tailAboveZero;
-        if (overHalf || (exactHalf && (half == Half::AwayFromZero || value % 2 == 1)))
+        if (half == Half::Floor) {
+            // Down for a positive value is the magnitude cut; a negative one grows.
+            if (negative && (cut[0] != QLatin1Char('0') || tailAboveZero))
+                ++value;
+        } else if (overHalf || (exactHalf && (half == Half::AwayFromZero || value % 2 == 1))) {
             ++value;
+        }
     }
+    if (wholeYuan)
+        value *= 100;
     *fen = negative ? -value : value;
     return true;
 }
@@ -68,9 +78,16 @@ bool TextToFen(const QString &text, Fen *fen)
     return parsePlainDecimal(plain, fen);
 }
 
+bool TextToFenHalfAway(const QString &text, Fen *fen)
+{
+    QString plain = text.trimmed();
+    plain.remove(QLatin1Char(','));
+    return parsePlainDecimal(plain, fen, Half::AwayFromZero);
+}
+
 namespace {
 
-Fen yuanToFen(double yuan, Half half)
+Fen yuanToFen(double yuan, Half half, bool wholeYuan = false)
 {
     if (!std::isfinite(yuan) || std::fabs(yuan) > 1e15)
         return 0;
@@ -80,10 +97,10 @@ Fen yuanToFen(double yuan, Half half)
     if (text.contains(QLatin1Char('e')))
         text = QString::number(yuan, 'f', 6);
     Fen fen = 0;
-    return parsePlainDecimal(text, &fen, half) ? fen : 0;
+    return parsePlainDecimal(text, &fen, half, wholeYuan) ? fen : 0;
 }
 
-Fen variantToFen(const QVariant &value, Half half)
+Fen variantToFen(const QVariant &value, Half half, bool wholeYuan = false)
 {
     if (!value.isValid() || value.isNull())
         return 0;
@@ -92,12 +109,12 @@ Fen variantToFen(const QVariant &value, Half half)
         QString plain = value.toString().trimmed();
         plain.remove(QLatin1Char(','));
         Fen fen = 0;
-        return parsePlainDecimal(plain, &fen, half) ? fen : 0;
+        return parsePlainDecimal(plain, &fen, half, wholeYuan) ? fen : 0;
     }
     case QMetaType::Bool:
         return 0;
     default:
-        return yuanToFen(value.toDouble(), half);
+        return yuanToFen(value.toDouble(), half, wholeYuan);
     }
 }
 
@@ -165,6 +182,16 @@ Fen RoundHalfEvenToYuan(Fen fen)
 Fen FloorToYuan(Fen fen)
 {
     return floorDiv(fen, 100) * 100;
+}
+
+Fen VariantRoundHalfEvenToYuan(const QVariant &value)
+{
+    return variantToFen(value, Half::Even, true);
+}
+
+Fen VariantFloorToYuan(const QVariant &value)
+{
+    return variantToFen(value, Half::Floor, true);
 }
 
 namespace {

@@ -15,6 +15,9 @@ using Fen = qint64;
 // the second decimal round half to the even neighbour. False for anything else (an
 // empty text included); *fen is then left unchanged.
 bool TextToFen(const QString &text, Fen *fen);
+// The same with a half fen away from zero, the rule of the amounts shown: "140.005" is
+// 14001, "-0.005" is -1.
+bool TextToFenHalfAway(const QString &text, Fen *fen);
 
 // A float in yuan as fen, by its shortest decimal text (15 significant digits), so
 // that 0.29 gives 29 fen and not 28; half a fen goes to the even neighbour. Values
@@ -50,6 +53,13 @@ Fen RoundHalfEvenToYuan(Fen fen);
 
 // Whole yuan towards minus infinity: 12.90 -> 12, -0.50 -> -1.
 Fen FloorToYuan(Fen fen);
+
+// A bag value in yuan taken to whole yuan (as fen) in one step, from the decimal it stands
+// for (a float by its 15 significant digits, a text as written), never from its fen:
+// 13.495 is 13 to the nearest with halves to the even neighbour (12.5 -> 12, 13.5 -> 14),
+// 12.996 is 12 down. An empty, null or unreadable value gives 0.
+Fen VariantRoundHalfEvenToYuan(const QVariant &value);
+Fen VariantFloorToYuan(const QVariant &value);
 
 // The product of two floats worked on the decimals they stand for (15 significant digits
 // each), kept to four decimals with halves away from zero: 1000 x 0.125 = 125,

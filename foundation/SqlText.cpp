@@ -2,6 +2,8 @@
 
 #include "foundation/LogFile.h"
 
+#include <algorithm>
+
 QString QuotedStr(const QString &text)
 {
     QString quoted = text;
@@ -24,6 +26,38 @@ QString MaskSqlLiterals(const QString &sql)
             at += sql.at(at) == quote ? 2 : 1;
         masked += QLatin1String("'***'");
     }
+    return masked;
+}
+
+QString MaskQuotedTexts(const QString &message)
+{
+    // Paired from the end: a value quoted back comes last ("Truncated value: '...'."), so a
+    // quote inside it is taken as part of it, not as the end of an earlier text.
+    const QChar quote = QLatin1Char('\'');
+    QString reversed = message;
+    std::reverse(reversed.begin(), reversed.end());
+    qsizetype left = reversed.count(quote);
+    QString masked;
+    masked.reserve(reversed.size());
+    for (qsizetype at = 0; at < reversed.size(); ++at) {
+        if (reversed.at(at) != quote) {
+            masked += reversed.at(at);
+            continue;
+        }
+        --left; // the quote that ends the text
+        qsizetype start = at + 1;
+        for (; start < reversed.size(); ++start) {
+            if (reversed.at(start) != quote)
+                continue;
+            --left;
+            const bool boundary = start + 1 >= reversed.size() || !reversed.at(start + 1).isLetterOrNumber();
+            if (boundary && left % 2 == 0)
+                break;
+        }
+        masked += QLatin1String("'***'");
+        at = start;
+    }
+    std::reverse(masked.begin(), masked.end());
     return masked;
 }
 

@@ -11,6 +11,13 @@ QString QuotedStr(const QString &text);
 // the values a statement carried; names, numbers and keywords stay as they are.
 QString MaskSqlLiterals(const QString &sql);
 
+// A server's message with every quoted text written as '***', for the log of a statement
+// that carried a secret. The server quotes values as they are, without doubling a quote
+// inside: texts are paired from the end, and a quote starts one only when no letter or
+// digit comes before it and an even number of quotes stands before it, so a value holding
+// a quote is masked whole; a quote left over masks everything before it.
+QString MaskQuotedTexts(const QString &message);
+
 // True when the name may go into composed SQL as a table, view, procedure, module or
 // column name: letters (of any script), digits and underscores, with dots only between
 // name parts ("dbo.T_L_CLIENT"). Names from the dictionary, menu rows, templates and

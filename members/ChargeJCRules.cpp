@@ -34,7 +34,7 @@ std::optional<Fen> ParseChargeJCDue(const QString &text)
     // Plain decimals only: no grouping, no sign but a leading minus.
     static const QRegularExpression number(QStringLiteral("^\\s*-?(\\d+(\\.\\d*)?|\\.\\d+)\\s*$"));
     Fen fen = 0;
-    if (!number.match(text).hasMatch() || !TextToFen(text, &fen))
+    if (!number.match(text).hasMatch() || !TextToFenHalfAway(text, &fen))
         return std::nullopt;
     return fen;
 }

@@ -16,7 +16,8 @@ QString ChargeJCDueText(qint64 quantity, const QString &priceText);
 // quantity x the whole number in usesText (0 when it holds none).
 QString ChargeJCUsesText(qint64 quantity, const QString &usesText);
 
-// The amount due as typed or filled: a decimal number and nothing else.
+// The amount due as typed or filled: a decimal number and nothing else, taken to the fen
+// with halves away from zero as every amount box shows it (140.005 is 140.01).
 std::optional<Fen> ParseChargeJCDue(const QString &text);
 // The uses credited: a whole number and nothing else.
 std::optional<qint64> ParseChargeJCUses(const QString &text);

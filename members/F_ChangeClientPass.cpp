@@ -51,7 +51,7 @@ void TfrmF_ChangeClientPass::btn2Click()
         return;
     const QString sql = ChangeClientPassSql(Params->GetString(QStringLiteral("ChangePasswordClientID")), edt1->text());
     QString error;
-    if (!QryPkg->doSQL(sql, error)) {
+    if (!QryPkg->doSecretSQL(sql, error)) {
         ShowError(QStringLiteral("重置密码失败，请联系管理员！"), QStringLiteral("错误"));
         return;
     }

@@ -160,6 +160,11 @@ void TfrmF_ChargeJC::buildControls()
     connect(cbxRule, &QComboBox::currentIndexChanged, this, &TfrmF_ChargeJC::cbxRuleChange);
     connect(edtQTY, &QLineEdit::textEdited, this, &TfrmF_ChargeJC::edtQTYChange);
     connect(edtQTY, &controls::NumberEdit::valueEdited, this, &TfrmF_ChargeJC::edtQTYChange);
+    // A typed due is shown as it is charged once the box is left: to the fen.
+    connect(edtYingFu, &QLineEdit::editingFinished, this, [this] {
+        if (const auto due = ParseChargeJCDue(edtYingFu->text()))
+            edtYingFu->setText(FenToText(*due));
+    });
     connect(cbxENDTYPE, &QComboBox::currentTextChanged, this, &TfrmF_ChargeJC::SetEndDate);
     connect(edtDATEQTY, &QSpinBox::valueChanged, this, &TfrmF_ChargeJC::SetEndDate);
     connect(btnReadCard, &QPushButton::clicked, this, &TfrmF_ChargeJC::btnReadCardClick);
@@ -270,6 +275,8 @@ bool TfrmF_ChargeJC::checkBoxes(Fen *due, qint64 *uses)
         edtCiShu->setFocus();
         return false;
     }
+    // The box shows what is charged, also when OK came without leaving it.
+    edtYingFu->setText(FenToText(*d));
     *due = *d;
     *uses = *u;
     return true;

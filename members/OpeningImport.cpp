@@ -68,7 +68,8 @@ bool ImportCellValue(OpeningKind kind, const platform::WorkbookCell &cell, qint6
     const QString decimal = cellDecimal(cell);
     if (kind == OpeningKind::Amount) {
         Fen fen = 0;
-        if (!TextToFen(decimal, &fen) || fen >= kImportFenLimit || fen <= -kImportFenLimit)
+        // To the fen with halves away from zero, as a "0.00" cell shows the number.
+        if (!TextToFenHalfAway(decimal, &fen) || fen >= kImportFenLimit || fen <= -kImportFenLimit)
             return false;
         *value = fen;
         return true;

@@ -145,10 +145,8 @@ AlipayOutcome ReadAlipayReply(AlipayMethod method, bool transportOk, const QByte
     const QJsonDocument document = QJsonDocument::fromJson(reply, &parseError);
     if (!transportOk || parseError.error != QJsonParseError::NoError) {
         outcome.error = QString::fromUtf16(AlipayNetworkError);
-        // A refund that went unanswered is simply tried again by the operator; a payment
-        // may have been taken all the same.
-        if (method != AlipayMethod::Refund)
-            outcome.kind = AlipayOutcome::Unknown;
+        // A payment may have been taken all the same, a refund paid out.
+        outcome.kind = AlipayOutcome::Unknown;
         return outcome;
     }
     const QString responseName = AlipayResponseName(method);

@@ -37,6 +37,24 @@ Fen CheckoutDue(const QString &callType, const QString &costDecimal, Fen costAmt
     return due;
 }
 
+Fen CheckoutDue(const QString &callType, const QString &costDecimal, const QVariant &passed, bool *rounded)
+{
+    bool applied = false;
+    Fen due = VariantToFenHalfAway(passed);
+    if (callType == kKSXF || callType == kSPXF) {
+        if (costDecimal == QStringLiteral("抹零到元")) {
+            due = VariantFloorToYuan(passed);
+            applied = true;
+        } else if (costDecimal == QStringLiteral("四舍五入到元")) {
+            due = VariantRoundHalfEvenToYuan(passed);
+            applied = true;
+        }
+    }
+    if (rounded)
+        *rounded = applied;
+    return due;
+}
+
 QString ChangeLineText(Fen due, Fen total)
 {
     const QString sum = QStringLiteral("元（合计支付金额") + FenToText(total) + QStringLiteral("元）");
@@ -53,7 +71,8 @@ CheckoutSetup CheckoutSetup::fromBags(const Pkg &params, const Pkg &options)
     CheckoutSetup s;
     s.callType = params.GetString(QStringLiteral("CallType"));
     // The due is charged as every form shows it: to the fen, halves away from zero.
-    s.costAmt = VariantToFenHalfAway(params.GetValue(QStringLiteral("CostAmt")));
+    s.costPassed = params.GetValue(QStringLiteral("CostAmt"));
+    s.costAmt = VariantToFenHalfAway(s.costPassed);
     s.member = params.GetString(BagKey::ClientID) != QLatin1String("-1");
     s.points = qint64(std::floor(params.GetFloat(QStringLiteral("JF"))));
     s.balance = VariantToFen(params.GetValue(QStringLiteral("AMT")));
@@ -80,7 +99,8 @@ CheckoutModel::CheckoutModel(const CheckoutSetup &setup)
     : m_setup(setup)
     , m_due(setup.costAmt)
 {
-    m_due = CheckoutDue(setup.callType, setup.costDecimal, setup.costAmt, &m_dueRounded);
+    m_due = setup.costPassed.isValid() ? CheckoutDue(setup.callType, setup.costDecimal, setup.costPassed, &m_dueRounded)
+                                       : CheckoutDue(setup.callType, setup.costDecimal, setup.costAmt, &m_dueRounded);
     const bool czcz = setup.callType == kCZCZ;
     if (!setup.member || czcz) {
         at(Tender::Card).enabled = false;

@@ -22,6 +22,10 @@ bool CheckoutOptionOn(const Pkg &options, const char *name);
 // nearest yuan with halves to even ("四舍五入到元"). *rounded tells whether such a
 // rule applied (the caller then hands the whole yuan back in Params CostAmt).
 Fen CheckoutDue(const QString &callType, const QString &costDecimal, Fen costAmt, bool *rounded = nullptr);
+// The same on the amount as the caller passed it (Params CostAmt): a whole-yuan rule acts
+// on that amount, not on it already taken to the fen (12.996 dropped is 12, 13.495 rounded
+// is 13); without one the due is the amount to the fen, halves away from zero.
+Fen CheckoutDue(const QString &callType, const QString &costDecimal, const QVariant &passed, bool *rounded = nullptr);
 
 // The change line: the change (0.00 when nothing is over) + "元（合计支付金额" + the
 // total + "元）"; its hint is the change as a number text.
@@ -34,6 +38,8 @@ struct CheckoutSetup
 {
     QString callType;
     Fen costAmt = 0;
+    // Params CostAmt as passed, for the whole-yuan rules; when not set they act on costAmt.
+    QVariant costPassed;
     bool member = false;
     qint64 points = 0; // the member's points (JF)
     Fen balance = 0; // the member's stored value (AMT)

@@ -23,7 +23,8 @@ CostCashSetup CostCashSetup::fromBags(CostCashKind kind, const Pkg &params, cons
     s.kind = kind;
     s.callType = params.GetString(QStringLiteral("CallType"));
     // The due is charged as every form shows it: to the fen, halves away from zero.
-    s.costAmt = VariantToFenHalfAway(params.GetValue(QStringLiteral("CostAmt")));
+    s.costPassed = params.GetValue(QStringLiteral("CostAmt"));
+    s.costAmt = VariantToFenHalfAway(s.costPassed);
     s.points = qint64(std::floor(params.GetFloat(QStringLiteral("JF"))));
     s.balance = VariantToFen(params.GetValue(QStringLiteral("AMT")));
     s.costDecimal = options.GetString(QStringLiteral("COSTDECIMAL")).trimmed();
@@ -52,7 +53,8 @@ CostCashModel::CostCashModel(const CostCashSetup &setup)
         }
         return;
     }
-    m_due = CheckoutDue(setup.callType, setup.costDecimal, setup.costAmt, &m_dueRounded);
+    m_due = setup.costPassed.isValid() ? CheckoutDue(setup.callType, setup.costDecimal, setup.costPassed, &m_dueRounded)
+                                       : CheckoutDue(setup.callType, setup.costDecimal, setup.costAmt, &m_dueRounded);
     // No points tender without a rate: goods would be paid without points spent.
     if (!setup.canJfdx || setup.jfdxNum <= 0)
         at(CashBox::JF).enabled = false;

@@ -28,6 +28,8 @@ struct CostCashSetup
     CostCashKind kind = CostCashKind::Consumption;
     QString callType;
     Fen costAmt = 0;
+    // Params CostAmt as passed, for the whole-yuan rules; when not set they act on costAmt.
+    QVariant costPassed;
     qint64 points = 0; // the member's points (JF)
     Fen balance = 0; // the member's stored value (AMT)
     QString costDecimal;

@@ -458,6 +458,10 @@ void TfrmCostCashTabs::finishQueried(Wallet w, const QString &paidFen)
             QStringLiteral("订单号：") + TradeNo + QStringLiteral("，发起支付金额：") + FenToText(amount)
                 + QStringLiteral("元，实际支付金额：") + FenToText(paid) + QStringLiteral("元"));
         amount = paid;
+        // The figures handed back add up again: the change is what was paid beyond the due.
+        const Fen total
+            = r.CARDCOST + r.CASHCOST + r.BANKCOST + r.JFCOST + r.OTHERCOST + r.COUPONCOST + r.ALIPAYCOST + r.WXPAYCOST;
+        r.ZHAOLING = total > r.ACTUALAMT ? total - r.ACTUALAMT : 0;
     }
     r.writeTo(*Params, m_model->resultKeys());
     setModalResult(mrOk);

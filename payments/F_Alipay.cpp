@@ -114,7 +114,7 @@ void TfrmF_Alipay::CallAllFunc()
 
 void TfrmF_Alipay::CallAllFunc_Return()
 {
-    enum class State { SendRefund, Refunded, Failed };
+    enum class State { SendRefund, Refunded, Unknown, Failed };
     setStatus(QStringLiteral("正在进行退款申请操作，请稍后……"));
     const QDateTime start = CurrentPayClock().now();
     State state = State::SendRefund;
@@ -122,9 +122,15 @@ void TfrmF_Alipay::CallAllFunc_Return()
         CurrentPayClock().pump();
         const AlipayOutcome::Kind kind = CallReturn();
         setStatus(QStringLiteral("正在进行支付宝退款请求……"));
-        state = kind == AlipayOutcome::Done ? State::Refunded
-            : kind == AlipayOutcome::Again  ? State::SendRefund
-                                            : State::Failed;
+        state = kind == AlipayOutcome::Done  ? State::Refunded
+            : kind == AlipayOutcome::Again   ? State::SendRefund
+            : kind == AlipayOutcome::Unknown ? State::Unknown
+                                             : State::Failed;
+    }
+    if (state == State::Unknown) {
+        LastErrMsg = QString::fromUtf16(RefundUnknownText);
+        KeepUnknownRefund(windowTitle(), QStringLiteral("T_L_ALIPAY"), Params->GetString(QStringLiteral("AlipayID")),
+            Params->GetString(QStringLiteral("TradeNo")), Params->GetString(QStringLiteral("refund_amount")));
     }
     if (state != State::Refunded) {
         finishFailed();

@@ -3,6 +3,7 @@
 #include "foundation/AppVar.h"
 #include "foundation/BagKeys.h"
 #include "foundation/HttpUtils.h"
+#include "foundation/MoneyRound.h"
 #include "payments/OskelPayRequest.h"
 #include "payments/PayClock.h"
 #include "payments/PayRecord.h"
@@ -76,7 +77,13 @@ void TfrmF_OskelPay::CallAllFunc()
 void TfrmF_OskelPay::CallAllFunc_Return()
 {
     setStatus(QStringLiteral("正在进行退款申请操作，请稍后……"));
+    m_unknown = false;
     if (!CallReturn()) {
+        if (m_unknown) {
+            LastErrMsg = QString::fromUtf16(RefundUnknownText);
+            KeepUnknownRefund(windowTitle(), QStringLiteral("T_L_OSKELPAY"),
+                Params->GetString(QStringLiteral("OskelPayID")), TradeNo, FenToText(YuanToFenHalfAway(Amt)));
+        }
         finishFailed();
         return;
     }

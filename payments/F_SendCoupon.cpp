@@ -191,7 +191,10 @@ bool TfrmF_SendCoupon::issue(int row, int &issued, int &smsSent, int &smsFailed)
         return true;
     if (!QryPkg->DBSQL(CouponCodeSQL(), error) || QryPkg->qry->isEmpty())
         return false;
+    // A NULL or empty code is no coupon: nothing is issued and the member is reported.
     const QString code = FirstColumn(QryPkg);
+    if (code.trimmed().isEmpty())
+        return false;
     if (!QryPkg->doSQL(CouponInsertSQL(typeId, code, client), error)) {
         ShowError(QStringLiteral("保存券号失败，原因是：") + error, QStringLiteral("错误"));
         return true;

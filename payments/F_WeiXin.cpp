@@ -222,7 +222,7 @@ void TfrmF_WeiXin::btnOKClick()
         return;
     }
     QString error;
-    if (!QryPkg->doSQL(WeiXinLinkUpdateSQL(Settings(), m_accountId), error)) {
+    if (!QryPkg->doSecretSQL(WeiXinLinkUpdateSQL(Settings(), m_accountId), error)) {
         WriteLogFile(ErrorLogFile, error);
         return;
     }

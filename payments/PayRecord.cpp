@@ -20,6 +20,13 @@ QSet<QString> &unmarkedRefunds()
     return rows;
 }
 
+// The same of every refund whose answer was lost in this run.
+QSet<QString> &unknownRefunds()
+{
+    static QSet<QString> rows;
+    return rows;
+}
+
 QString refundKey(const QString &table, const QString &rowId)
 {
     return table.toUpper() + QLatin1Char('/') + rowId;
@@ -60,9 +67,25 @@ bool IsUnmarkedRefund(const QString &table, const QString &rowId)
     return unmarkedRefunds().contains(refundKey(table, rowId));
 }
 
+void KeepUnknownRefund(
+    const QString &caption, const QString &table, const QString &rowId, const QString &tradeNo, const QString &amount)
+{
+    // Retried blindly, a refund the gateway did pay out would be paid twice.
+    unknownRefunds().insert(refundKey(table, rowId));
+    WriteLogFile(ErrorLogFile,
+        caption + QStringLiteral("：退款结果未知，交易号：") + tradeNo + QStringLiteral("，退款金额：") + amount
+            + QStringLiteral("元，记录ID：") + rowId);
+}
+
+bool IsUnknownRefund(const QString &table, const QString &rowId)
+{
+    return unknownRefunds().contains(refundKey(table, rowId));
+}
+
 void ForgetUnmarkedRefunds()
 {
     unmarkedRefunds().clear();
+    unknownRefunds().clear();
 }
 
 void RecordAlipayPayment(const QJsonObject &response, const QString &tradeNo, const QString &reply)

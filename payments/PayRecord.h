@@ -20,6 +20,15 @@ bool RecordRelayRefund(const QString &rowId, const QString &tradeNo, const QStri
 // Whether the row rowId of a payment table was refunded during this run while its mark
 // failed, so that the table still holds it unrefunded.
 bool IsUnmarkedRefund(const QString &table, const QString &rowId);
+// A refund sent whose answer was lost (or unreadable): the gateway may have paid it out.
+// ErrorLog.txt gets a line under caption with "退款结果未知", the trade number and the
+// amount, and the row of table is refused for another refund for the rest of the run.
+void KeepUnknownRefund(
+    const QString &caption, const QString &table, const QString &rowId, const QString &tradeNo, const QString &amount);
+// Whether the refund of that row ended unknown in this run.
+bool IsUnknownRefund(const QString &table, const QString &rowId);
+inline constexpr char16_t RefundUnknownText[] = u"退款结果未知，请在支付记录中查询后再退款！";
+
 // Forgets every kept row (a new run, as the tests see it).
 void ForgetUnmarkedRefunds();
 

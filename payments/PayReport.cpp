@@ -82,6 +82,11 @@ void TfrmPayReport::btnDeleteClick()
         ShowWarn(QStringLiteral("该笔交易已退款，但退款记录保存失败，请联系管理员补录！"), TipCaption);
         return;
     }
+    // A refund of this row whose answer was lost may have been paid out.
+    if (IsUnknownRefund(QLatin1String(m_kind.table), id)) {
+        ShowWarn(QString::fromUtf16(RefundUnknownText), TipCaption);
+        return;
+    }
     if (!QryPkg->DBSQL(RefundCheckSql(m_kind, id), LastErrMsg)) {
         ShowError(ReadFailMsg, ErrorCaption);
         return;
@@ -106,7 +111,10 @@ void TfrmPayReport::btnDeleteClick()
     Params->Insert(QLatin1String(m_kind.idKey), id);
     ShowModalByName(QLatin1String(m_kind.window));
     if (Params->GetInteger(BagKey::ModalResult) != 1) {
-        ShowError(QStringLiteral("操作失败，原因：") + LastErrMsg, ErrorCaption);
+        if (IsUnknownRefund(QLatin1String(m_kind.table), id))
+            ShowWarn(QString::fromUtf16(RefundUnknownText), TipCaption);
+        else
+            ShowError(QStringLiteral("操作失败，原因：") + LastErrMsg, ErrorCaption);
         return;
     }
 

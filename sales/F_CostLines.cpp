@@ -83,6 +83,10 @@ bool TfrmF_Cost::AddGoods(const QString &goodsId, bool fromPicker)
         SaleLineValues v = ReadLineValues(lines);
         v.QTY += 1;
         v.AMT = v.PRICE * v.QTY;
+        if (!LinesTotalFits(lines, lines->recNo(), v.AMT)) {
+            ShowWarn(AmountOutOfRangeMsg, TipCaption);
+            return false;
+        }
         WriteLineValues(lines, v);
         return true;
     }
@@ -153,6 +157,11 @@ void TfrmF_Cost::btnEditQtyClick()
     SaleLineValues v = ReadLineValues(pDataD->qry);
     v.QTY = qty;
     v.AMT = v.PRICE * v.QTY;
+    if (!LinesTotalFits(pDataD->qry, pDataD->qry->recNo(), v.AMT)) {
+        ShowWarn(AmountOutOfRangeMsg, TipCaption);
+        edtQty->setFocus();
+        return;
+    }
     WriteLineValues(pDataD->qry, v);
 }
 
@@ -173,6 +182,10 @@ void TfrmF_Cost::btnPriceClick()
     v.DISCRATE = Params->GetFloat(QStringLiteral("DISCRATE"));
     v.PRICE = Params->GetFloat(QStringLiteral("PRICE"));
     v.AMT = v.PRICE * v.QTY;
+    if (!LinesTotalFits(lines, lines->recNo(), v.AMT)) {
+        ShowWarn(AmountOutOfRangeMsg, TipCaption);
+        return;
+    }
     WriteLineValues(lines, v);
 }
 
@@ -189,8 +202,16 @@ void TfrmF_Cost::dsDataChange(int, const QString &field)
 {
     MemDataSet *lines = pDataD->qry;
     SaleLineValues v = ReadLineValues(lines);
-    if (ApplyLineEditExact(v, field, AccOpt->GetInteger(QStringLiteral("AmtToQty")) == 1))
-        WriteLineValues(lines, v);
+    if (ApplyLineEditExact(v, field, AccOpt->GetInteger(QStringLiteral("AmtToQty")) == 1)) {
+        // A figure the currency type cannot hold would wrap the bill's total: the line
+        // keeps what it had.
+        if (LinesTotalFits(lines, lines->recNo(), v.AMT)) {
+            WriteLineValues(lines, v);
+        } else {
+            WriteLineValues(lines, m_watch->before());
+            ShowWarn(AmountOutOfRangeMsg, TipCaption);
+        }
+    }
     CallSum();
 }
 

@@ -16,7 +16,9 @@
 #include "dictionary/SysSQL.h"
 #include "members/CardInputRules.h"
 #include "sales/LineEditWatch.h"
+#include "sales/SaleCheckout.h"
 #include "sales/SaleLines.h"
+#include "sales/SaleTotal.h"
 
 #include <QCursor>
 #include <QLabel>
@@ -197,7 +199,10 @@ void TfrmF_Sale::MakeRow(const QString &T_L_CLIENT_ID, const QString &T_L_GOODS_
         SaleLineValues v = ReadLineValues(lines);
         v.QTY += Qty;
         v.AMT = v.PRICE * v.QTY;
-        WriteLineValues(lines, v);
+        if (m_total->fitsWith(lines->recNo(), v.AMT))
+            WriteLineValues(lines, v);
+        else
+            ShowWarn(AmountOutOfRangeMsg, TipCaption);
     } else {
         QString err;
         if (!OpenGoodsList(T_L_CLIENT_ID, QString(), T_L_GOODS_ID, err)) {
@@ -213,6 +218,12 @@ void TfrmF_Sale::MakeRow(const QString &T_L_CLIENT_ID, const QString &T_L_GOODS_
             v.DISCRATE = QryPkg->GetFloat(QStringLiteral("DISCRATE"));
             v.PRICE = QryPkg->GetFloat(QStringLiteral("PRICE"));
             v.AMT = v.PRICE * v.QTY;
+            if (!m_total->fitsWith(-1, v.AMT)) {
+                ShowWarn(AmountOutOfRangeMsg, TipCaption);
+                edtBarcode->clear();
+                AttachDataChange(true);
+                return;
+            }
             lines->append();
             lines->setValue(QStringLiteral("ID"), id);
             lines->setValue(QStringLiteral("T_L_GOODS_ID"), QryPkg->GetStr(QStringLiteral("ID")));
@@ -231,9 +242,18 @@ void TfrmF_Sale::AttachDataChange(bool attach)
 // The operator changed one rule field of a posted line: the others follow.
 void TfrmF_Sale::LineEdited(const QString &field)
 {
-    SaleLineValues v = ReadLineValues(pDataD->qry);
-    if (ApplyLineEdit(v, field, AccOpt->GetInteger(QStringLiteral("AmtToQty")) == 1))
-        WriteLineValues(pDataD->qry, v);
+    MemDataSet *lines = pDataD->qry;
+    SaleLineValues v = ReadLineValues(lines);
+    if (!ApplyLineEdit(v, field, AccOpt->GetInteger(QStringLiteral("AmtToQty")) == 1))
+        return;
+    // A figure the currency type cannot hold would wrap the bill's total: the line keeps
+    // what it had.
+    if (!m_total->fitsWith(lines->recNo(), v.AMT)) {
+        WriteLineValues(lines, m_watch->before());
+        ShowWarn(AmountOutOfRangeMsg, TipCaption);
+        return;
+    }
+    WriteLineValues(lines, v);
 }
 
 void TfrmF_Sale::DelGoods()

@@ -76,6 +76,18 @@ void LineEditWatch::setAttached(bool attached)
     }
 }
 
+SaleLineValues LineEditWatch::before() const
+{
+    // In the order of SaleLineFields.
+    SaleLineValues v;
+    v.SCRPRICE = m_before[0];
+    v.DISCRATE = m_before[1];
+    v.PRICE = m_before[2];
+    v.QTY = m_before[3];
+    v.AMT = m_before[4];
+    return v;
+}
+
 void LineEditWatch::snapshot()
 {
     m_seen.clear();
@@ -138,6 +150,7 @@ void LineEditWatch::rowChanged(int row)
         if (now[i] != (*seen)[i])
             changed = int(i);
     }
+    m_before = *seen;
     *seen = now;
     if (changed < 0)
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sales/SaleLines.h"
+
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -33,6 +35,9 @@ public:
     // Attaching takes the current values as seen; while detached nothing is reported.
     void setAttached(bool attached);
     bool isAttached() const { return m_attached; }
+    // Within the callback: the line's values as last seen, before the edit reported, so
+    // that an edit refused can be undone.
+    SaleLineValues before() const;
 
 private:
     using Values = std::array<double, 5>;
@@ -47,6 +52,7 @@ private:
     bool m_attached = false;
     // The values as seen, by line ID.
     QHash<QString, Values> m_seen;
+    Values m_before {};
     // Lines inserted while attached and not posted since: unseen until the next attach,
     // which takes them as they are.
     QHash<QString, Values> m_fresh;

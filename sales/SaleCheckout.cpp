@@ -60,6 +60,41 @@ double Total4ToDouble(qint64 total4)
     return double(total4) / 10000.0;
 }
 
+bool AmountToTotal4(double amount, qint64 *total4)
+{
+    // 2^63 ten-thousandths is the first amount the type cannot hold; a double below it
+    // rounds to a whole number that still fits.
+    constexpr double limit = 9223372036854775808.0;
+    const double scaled = amount * 10000.0;
+    if (!std::isfinite(scaled) || std::fabs(scaled) >= limit)
+        return false;
+    *total4 = std::llround(scaled);
+    return true;
+}
+
+bool Total4SumFits(qint64 a, qint64 b)
+{
+    qint64 sum = 0;
+    return !__builtin_add_overflow(a, b, &sum);
+}
+
+bool LinesTotalFits(MemDataSet *lines, int row, double amount)
+{
+    qint64 total = 0;
+    if (!AmountToTotal4(amount, &total))
+        return false;
+    const int amt = lines && lines->isActive() ? lines->findField(QStringLiteral("AMT")) : -1;
+    for (int r = 0; amt >= 0 && r < lines->recordCount(); ++r) {
+        qint64 line = 0;
+        if (r == row || !AmountToTotal4(lines->valueAt(r, amt).toDouble(), &line))
+            continue;
+        if (!Total4SumFits(total, line))
+            return false;
+        total += line;
+    }
+    return true;
+}
+
 QString MakeDetailSQL(MemDataSet *lines, const QString &billId, const std::function<QString()> &newId)
 {
     const bool ywyId = hasField(lines, "T_L_YEWUYUAN_ID");

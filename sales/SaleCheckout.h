@@ -25,6 +25,19 @@ QString SqlNumberText(double value);
 qint64 LinesTotal4(platform::MemDataSet *lines);
 double Total4ToDouble(qint64 total4);
 
+// An amount in yuan as ten-thousandths, the currency type's unit. False for no finite number
+// and for an amount beyond what the type holds (922,337,203,685,477.5807 yuan, the bound of
+// the database's money as well), which would wrap the sums made of it.
+bool AmountToTotal4(double amount, qint64 *total4);
+// Whether the lines' total stays within the currency type once line row has the amount
+// given (row -1: a line still to be added), and that amount itself fits.
+bool LinesTotalFits(platform::MemDataSet *lines, int row, double amount);
+// Whether a sum of two totals in ten-thousandths stays within the currency type.
+bool Total4SumFits(qint64 a, qint64 b);
+
+// The refusal of a quantity, price or amount that makes a line or the bill too large.
+inline const QString AmountOutOfRangeMsg = QStringLiteral("金额超出允许范围！");
+
 // One insert per line, in row order, each starting with a blank, for the bill billId.
 // The salesman columns are written when the line set has them. newId gives each line a
 // fresh ID (the IDs the lines carry on screen are not kept).

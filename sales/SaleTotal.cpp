@@ -1,6 +1,7 @@
 #include "sales/SaleTotal.h"
 
 #include "platform/MemDataSet.h"
+#include "sales/SaleCheckout.h"
 
 #include <cmath>
 
@@ -27,6 +28,20 @@ qint64 SaleTotal::total4()
     // signal arrives the total is the one before it. Any row signal that finds the count
     // off (rows that came in unannounced) counts the lines again.
     return m_total;
+}
+
+bool SaleTotal::fitsWith(int row, double amount) const
+{
+    if (!m_lines || !m_lines->isActive())
+        return true;
+    // Lines not yet counted (a change still on its way here) are walked instead.
+    if (int(m_amounts.size()) != m_lines->recordCount())
+        return LinesTotalFits(m_lines, row, amount);
+    qint64 amount4 = 0;
+    if (!AmountToTotal4(amount, &amount4))
+        return false;
+    const qint64 others = row >= 0 && row < int(m_amounts.size()) ? m_total - m_amounts[row] : m_total;
+    return Total4SumFits(others, amount4);
 }
 
 qint64 SaleTotal::amountOf(int row) const

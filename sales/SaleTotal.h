@@ -23,6 +23,9 @@ public:
     explicit SaleTotal(platform::MemDataSet *lines, QObject *parent = nullptr);
 
     qint64 total4();
+    // Whether the total stays within the currency type once line row has the amount given
+    // (row -1: a line still to be added), and that amount itself fits (AmountToTotal4).
+    bool fitsWith(int row, double amount) const;
 
 private:
     qint64 amountOf(int row) const;

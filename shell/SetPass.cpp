@@ -115,7 +115,7 @@ void TfrmSetPass::btnOKClick()
     }
     const QString sql = QStringLiteral("update T_L_EMPLOY set [PASSWORD]=") + QuotedStr(newPass)
         + QStringLiteral(" where ID=") + QuotedStr(AppInfo->GetString(BagKey::UserID));
-    if (!QryPkg->doSQL(sql, LastErrMsg)) {
+    if (!QryPkg->doSecretSQL(sql, LastErrMsg)) {
         ShowError(QStringLiteral("密码修改失败，请联系管理员！"), TipCaption);
         return;
     }

@@ -726,6 +726,52 @@ TEST_F(GridViewTest, TextColumnOverANumberFieldEditsTheNumber)
     }
 }
 
+// A whole number typed into an integer cell that its field cannot hold leaves the cell as it
+// was, whether the field's own range refuses it or the number has more digits than 64 bits
+// hold; one that fits is taken.
+TEST_F(GridViewTest, IntegerCellKeepsItsValueWhenTheTypedNumberDoesNotFit)
+{
+    struct Case
+    {
+        const char *name;
+        FieldType type;
+        const char *typed;
+        qlonglong expected;
+    };
+    const Case cases[] = {
+        {"small integer beyond its range", FieldType::SmallInt, "70000", 7},
+        {"integer beyond its range", FieldType::Integer, "3000000000", 7},
+        {"20 digits into a large integer", FieldType::LargeInt, "12345678901234567890", 7},
+        {"20 digits into an integer", FieldType::Integer, "99999999999999999999", 7},
+        {"a negative 20 digits", FieldType::LargeInt, "-12345678901234567890", 7},
+        {"the largest large integer", FieldType::LargeInt, "9223372036854775807", 9223372036854775807LL},
+        {"a number that fits", FieldType::Integer, "42", 42},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        data = makeDataSet({{"ID", FieldType::Integer}, {"V", c.type}}, {{1, 7}});
+        source = std::make_unique<platform::DataSource>(data.get());
+        grid = std::make_unique<GridView>();
+        grid->setDataSource(source.get());
+        grid->addColumn(col("ID"));
+        grid->addColumn(col("V"));
+        grid->resize(400, 200);
+        grid->show();
+        table()->setFocus();
+        table()->setCurrentIndex(grid->model()->index(0, 1));
+        QTest::keyClick(table(), Qt::Key_F2);
+        auto *editor = qobject_cast<QLineEdit *>(table()->indexWidget(table()->currentIndex()));
+        ASSERT_TRUE(editor);
+        editor->selectAll();
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        QTest::keyClicks(editor, c.typed);
+        grid->commitEdit();
+        const Value stored = data->valueAt(0, 1);
+        EXPECT_TRUE(stored.hasValue());
+        EXPECT_EQ(stored.toInt(), c.expected);
+    }
+}
+
 TEST(NumberCellText, FifteenDigitsWithoutExponent)
 {
     const struct

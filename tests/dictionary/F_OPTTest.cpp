@@ -315,3 +315,38 @@ TEST_F(F_OPTTest, SecretOptionsAreMaskedAndStoredSealed)
     ASSERT_TRUE(key.hasMatch()) << batch.toStdString();
     EXPECT_EQ(UnprotectOption(key.captured(1)), pem) << "the key's lines survive the masked box";
 }
+
+// A secret option's sealed text quoted back by the server in a refusal of the batch is
+// logged masked; the batch of a form without secret options keeps the message whole (the
+// failed save above).
+TEST_F(F_OPTTest, SecretQuotedBackByTheServerNeverReachesTheLog)
+{
+    class SecretDialog : public TfrmF_OPT
+    {
+    public:
+        SecretDialog()
+        {
+            auto *rows = new QFormLayout(pnl1);
+            edtSmsPassWord = new QLineEdit(pnl1);
+            edtSmsPassWord->setObjectName("edtSmsPassWord");
+            rows->addRow(QStringLiteral("x"), edtSmsPassWord);
+        }
+        QLineEdit *edtSmsPassWord = nullptr;
+    };
+    sql.on(kSelect).rows({{"NAME", FieldType::WideString, 50}, {"VALUE", FieldType::WideString, 200}}, {});
+    SecretDialog dialog;
+    dialog.LoadOptions();
+    dialog.edtSmsPassWord->setText(QStringLiteral("clear-pw"));
+    QString sealed;
+    ASSERT_TRUE(ProtectOption(QStringLiteral("clear-pw"), &sealed));
+    sql.onPattern("BEGIN TRAN")
+        .error(QStringLiteral("String or binary data would be truncated in table 'ACC01.dbo.T_X_OPT', column "
+                              "'VALUE'. Truncated value: '%1'.")
+                   .arg(sealed.left(20)));
+    EXPECT_FALSE(dialog.btnOKClick());
+    EXPECT_EQ(boxes.last().text, "保存数据失败，请联系管理员！");
+    const QString log = platform::FromGbk(home.readFile("ErrorLog.txt"));
+    EXPECT_TRUE(log.contains("Truncated value: '***'.")) << log.toStdString();
+    EXPECT_FALSE(log.contains(sealed.left(20))) << log.toStdString();
+    EXPECT_FALSE(log.contains("OPT1:")) << log.toStdString();
+}

@@ -292,3 +292,33 @@ TEST_F(DBPkgTds, AServerThatStopsAnsweringIsTriedAgainEveryTenSeconds)
     EXPECT_EQ(boxes.count(), 0) << "no window was up";
     conn.setMsClock({});
 }
+
+namespace {
+
+// SQL Server's truncation refusal quotes the start of the value: through the real driver a
+// statement carrying a secret leaves the message in the log with its quoted texts masked;
+// another statement's message stays whole.
+TEST_F(DBPkgTds, ASecretQuotedBackByTheServerNeverReachesTheLog)
+{
+    const QString secret = QStringLiteral("Zq7wK9").repeated(21);
+    const QString refusal
+        = QStringLiteral("String or binary data would be truncated in table 'QZ_TESMAR.dbo.T_L_EMPLOY', "
+                         "column 'PASSWORD'. Truncated value: '%1'.")
+              .arg(secret.left(50));
+    peer.onPattern(QStringLiteral("^update T_L_EMPLOY")).error(refusal);
+    QString err;
+    EXPECT_FALSE(
+        pkg.doSecretSQL(QStringLiteral("update T_L_EMPLOY set [PASSWORD]='%1' where ID='E1'").arg(secret), err));
+    EXPECT_FALSE(err.contains(QStringLiteral("Zq7w"))) << err.toStdString();
+    EXPECT_FALSE(pkg.doSQL(QStringLiteral("update T_L_EMPLOY set NAME='x' where ID='E1'"), err));
+    EXPECT_EQ(err, refusal);
+    const QStringList lines = logLines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(
+        "String or binary data would be truncated in table '***', column '***'. Truncated value: '***'.")))
+        << lines[0].toStdString();
+    EXPECT_FALSE(lines[0].contains(QStringLiteral("Zq7w"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(refusal)) << lines[1].toStdString();
+}
+
+} // namespace

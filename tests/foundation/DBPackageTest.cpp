@@ -1,5 +1,6 @@
 #include "foundation/AppVar.h"
 #include "foundation/DBPackage.h"
+#include "foundation/SqlText.h"
 #include "tests/support/SqlDouble.h"
 #include "tests/support/TempProgramDir.h"
 
@@ -203,3 +204,54 @@ TEST_F(DBPkgTest, APackageMadeWithAFormGoesWithItWhoeverFreesItFirst)
     EXPECT_TRUE(alone->DBSQL("select ID, NAME, QTY from T_A", alone->SelfErrMsg));
     delete alone;
 }
+
+namespace {
+
+// A statement that carries a secret has the server's message logged and handed back with
+// every quoted text masked; any other statement keeps the message whole, since it names the
+// objects the log is read for.
+TEST_F(DBPkgTest, SecretStatementsHaveTheServersQuotesMaskedInTheLog)
+{
+    const QString refusal = QStringLiteral("String or binary data would be truncated in table 'ACC01.dbo.T_L_CLIENT', "
+                                           "column 'Password'. Truncated value: 'Zq7wK9Zq7w'.");
+    sql.onPattern("^update T_L_CLIENT").error(refusal);
+    QString err;
+    EXPECT_FALSE(pkg.doSecretSQL("update T_L_CLIENT set Password='Zq7wK9Zq7wK9' where ID='C1'", err));
+    const QString masked = QStringLiteral(
+        "String or binary data would be truncated in table '***', column '***'. Truncated value: '***'.");
+    EXPECT_EQ(err, masked);
+    ASSERT_EQ(logLines().size(), 1);
+    EXPECT_TRUE(logLines()[0].endsWith(masked)) << logLines()[0].toStdString();
+
+    EXPECT_FALSE(pkg.doSQL("update T_L_CLIENT set NAME='x' where ID='C1'", err));
+    EXPECT_EQ(err, refusal);
+    ASSERT_EQ(logLines().size(), 2);
+    EXPECT_TRUE(logLines()[1].endsWith(refusal)) << logLines()[1].toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The server quotes a value as it is, a quote inside included: the masked message keeps no
+// character of any quoted text.
+TEST(MaskQuotedTexts, EveryQuotedTextIsMaskedWholeWhateverItHolds)
+{
+    const struct
+    {
+        const char *why, *message, *masked;
+    } cases[] = {
+        {"names and a value", "truncated in table 'A.dbo.T', column 'P'. Truncated value: 'Zq7w'.",
+            "truncated in table '***', column '***'. Truncated value: '***'."},
+        {"a quote inside the value", "column 'P'. Truncated value: 'Mb'8secret'.",
+            "column '***'. Truncated value: '***'."},
+        {"a quote and a stop inside the value", "column 'P'. Truncated value: 'ab'.cd'.",
+            "column '***'. Truncated value: '***'."},
+        {"an unmatched quote masks to the start", "Truncated value: Zq7w'.", "'***'."},
+        {"no quote", "拒绝了 UPDATE 权限", "拒绝了 UPDATE 权限"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(MaskQuotedTexts(QString::fromUtf8(c.message)).toStdString(), c.masked) << c.why;
+}
+
+} // namespace

@@ -90,6 +90,58 @@ TEST(MoneyRound, WholeYuanRules)
     }
 }
 
+// The whole-yuan rules on a value as passed act on the decimal it stands for in one step:
+// 12.996 is neither 13.00 first nor 13 after; halves of a yuan go to the even neighbour.
+TEST(MoneyRound, WholeYuanRulesOnTheValuePassed)
+{
+    struct Case
+    {
+        QVariant value;
+        Fen halfEven;
+        Fen floor;
+    };
+    const Case cases[] = {
+        {12.996, 1300, 1200},
+        {13.495, 1300, 1300},
+        {12.5, 1200, 1200},
+        {13.5, 1400, 1300},
+        {13.5000001, 1400, 1300},
+        {12.0, 1200, 1200},
+        {-0.5, 0, -100},
+        {-12.996, -1300, -1300},
+        {-12.0, -1200, -1200},
+        {QStringLiteral("13.495"), 1300, 1300},
+        {QStringLiteral("1,234.999"), 123500, 123400},
+        {QVariant(), 0, 0},
+        {QStringLiteral("abc"), 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value.toString().toStdString());
+        EXPECT_EQ(VariantRoundHalfEvenToYuan(c.value), c.halfEven);
+        EXPECT_EQ(VariantFloorToYuan(c.value), c.floor);
+    }
+}
+
+TEST(MoneyRound, TextToFenHalfAwayFromZero)
+{
+    const std::pair<const char *, Fen> cases[] = {
+        {"140.005", 14001},
+        {"140.004", 14000},
+        {"12.345", 1235},
+        {"-0.005", -1},
+        {"2.5", 250},
+        {" 1,000.125 ", 100013},
+    };
+    for (const auto &[text, fen] : cases) {
+        Fen got = 0;
+        EXPECT_TRUE(TextToFenHalfAway(QString::fromLatin1(text), &got)) << text;
+        EXPECT_EQ(got, fen) << text;
+    }
+    Fen untouched = 7;
+    EXPECT_FALSE(TextToFenHalfAway(QStringLiteral("12a"), &untouched));
+    EXPECT_EQ(untouched, 7);
+}
+
 // The amount due is taken to the fen as a money display shows it: halves away from zero
 // on the float's decimal reading, so a total the form shows as 2.83 is charged 2.83.
 TEST(MoneyRound, DueToFenIsTheFigureShown)

@@ -7,6 +7,7 @@
 #include "tests/support/FormRecorder.h"
 #include "tests/support/TypeText.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -142,6 +143,42 @@ TEST_F(ChargeJCTest, SaveSendsTheExecWithTheEndDateOnlyWhenTheProcedureTakesIt)
         EXPECT_EQ(boxes.messages()[0].text, "恭喜，计次充值成功！");
         EXPECT_EQ(f->result(), mrOk);
         EXPECT_FALSE(sentLike("insert into T_L_LOG")) << "a charge writes no operation log";
+    }
+}
+
+// A due typed with more than two decimals is shown to the fen once the box is left, halves
+// away from zero as every amount box rounds, and that figure is what the checkout collects
+// and the exec sends.
+TEST_F(ChargeJCTest, TypedDueIsShownChargedAndSentToTheFen)
+{
+    checkout.whileOpen("TfrmF_CostCash_Sale", [this] {
+        seen = {Params->GetString("CallType"), Params->GetString("CostAmt")};
+        Params->Insert("ACTUALAMT", Params->GetFloat("CostAmt"));
+        Params->Insert("CASHCOST", Params->GetFloat("CostAmt"));
+    });
+    struct Case
+    {
+        const char *typed, *due;
+    };
+    for (const Case &c : {Case {"140.005", "140.01"}, Case {"140.004", "140"}, Case {"12.345", "12.35"},
+             Case {"2.825", "2.83"}, Case {"140", "140"}}) {
+        SCOPED_TRACE(c.typed);
+        auto *f = open();
+        QApplication::setActiveWindow(f);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+        f->edtYingFu->setFocus();
+        f->edtYingFu->selectAll();
+        TypeText(f->edtYingFu, QString::fromLatin1(c.typed));
+        f->edtRemark->setFocus();
+        EXPECT_EQ(f->edtYingFu->text(), QString::fromLatin1(c.due)) << "shown once left";
+        boxes.clear();
+        f->btnOK->click();
+        EXPECT_EQ(seen, QStringList({"JCCZ", QString::fromLatin1(c.due)}));
+        ASSERT_EQ(execs().size(), 1);
+        EXPECT_TRUE(execs()[0].contains(QStringLiteral("'R1',%1,1,10,").arg(QLatin1String(c.due))))
+            << execs()[0].toStdString();
+        EXPECT_TRUE(execs()[0].contains(QStringLiteral("'',%1,0,0,%1,").arg(QLatin1String(c.due))))
+            << execs()[0].toStdString();
     }
 }
 

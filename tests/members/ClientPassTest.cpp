@@ -235,3 +235,35 @@ TEST(ClientPassServerTest, RefusedChangeLogsTheStatementWithoutTheTypedPassword)
         << log.toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("8secret"))) << log.toStdString();
 }
+
+namespace {
+
+// A member password its column cannot hold is quoted back by SQL Server in its refusal; the
+// log keeps the message with its quoted texts masked, also when the password holds a quote.
+TEST(ClientPassServerTest, PasswordQuotedBackByTheServerNeverReachesTheLog)
+{
+    ServerSession session;
+    ASSERT_TRUE(session.connected) << session.error.toStdString();
+    const QString password = QStringLiteral("Mb'8secret").repeated(12);
+    session.sql.onPattern(QStringLiteral("^update T_L_CLIENT"))
+        .error(QStringLiteral("String or binary data would be truncated in table 'ACC01.dbo.T_L_CLIENT', column "
+                              "'password'. Truncated value: '%1'.")
+                   .arg(password.left(50)));
+    Params->Insert(QStringLiteral("ChangePasswordClientID"), QStringLiteral("C9"));
+    MessageRecorder boxes;
+    boxes.script({MessageButton::Ok});
+    TfrmF_ChangeClientPass dialog;
+    dialog.setReleasedByCaller(true);
+    dialog.show();
+    dialog.edt1->setText(password);
+    dialog.edt2->setText(password);
+    dialog.btn2->click();
+    EXPECT_EQ(boxes.last().text, QStringLiteral("重置密码失败，请联系管理员！"));
+    const QString log = session.errorLog();
+    EXPECT_TRUE(log.contains(QStringLiteral("[String or binary data would be truncated in table '***', column '***'. "
+                                            "Truncated value: '***'.]")))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("8secret"))) << log.toStdString();
+}
+
+} // namespace

@@ -135,6 +135,30 @@ TEST_F(StartImportTest, StoredValueFromTheActiveSheetOfAnXlsx)
     EXPECT_EQ(form->result(), mrOk);
 }
 
+// An amount is read from its 15-digit decimal and taken to the fen with halves away from
+// zero, the figure a "0.00" cell shows: 12.345 is written 12.35 (not 12.34), 0.125 is 0.13.
+TEST_F(StartImportTest, AmountsAreTakenToTheFenWithHalvesAwayFromZero)
+{
+    member("8004", "C4");
+    member("8005", "C5");
+    for (const char *id : {"C4", "C5"})
+        session.sql.on(QString("select * from T_L_STARTAMT where T_L_CLIENT_ID='%1'").arg(id))
+            .rows({{"ID", FieldType::String}});
+    const QString file = path("期初余额_分.xlsx");
+    ASSERT_TRUE(writeWorkbook(file,
+        QJsonArray {QJsonArray {"卡号", "期初余额"}, QJsonArray {"8001", 12.345}, QJsonArray {"8003", 0.125},
+            QJsonArray {"8004", -1.005}, QJsonArray {"8005", "2.675"}}));
+    auto form = open<TfrmF_StartImport>(file);
+    form->btnOK->click();
+    ASSERT_EQ(batches().size(), 1);
+    EXPECT_EQ(s(batches()[0]),
+        "SET XACT_ABORT ON; BEGIN TRAN;  update T_L_STARTAMT set AMT=12.35 where ID='R1' exec PRO_RESETAMT 'C1';  "
+        "insert into T_L_STARTAMT(ID, T_L_CLIENT_ID, AMT) values(newid(),'C3',0.13) exec PRO_RESETAMT 'C3';  "
+        "insert into T_L_STARTAMT(ID, T_L_CLIENT_ID, AMT) values(newid(),'C4',-1.01) exec PRO_RESETAMT 'C4';  "
+        "insert into T_L_STARTAMT(ID, T_L_CLIENT_ID, AMT) values(newid(),'C5',2.68) exec PRO_RESETAMT 'C5'; COMMIT");
+    EXPECT_EQ(s(boxes.last().text), "导入操作完成！");
+}
+
 TEST_F(StartImportTest, PointsFromAnXlsMustBeWholeNumbers)
 {
     const QString file = path("期初积分.xls");

@@ -224,6 +224,54 @@ TEST_F(CostCashSaleTest, RoundedAmountDueIsHandedBackWhole)
     EXPECT_EQ(box(dialog.get(), "edtECASH")->text(), QStringLiteral("12"));
 }
 
+// The whole-yuan rules act once, on the amount as the caller passed it: 12.996 dropped to
+// the yuan is 12 (not 13 via 13.00), 13.495 rounded is 13 (not 14 via 13.50). The due
+// shown, handed back in CostAmt and charged by OK are the same figure.
+TEST_F(CostCashSaleTest, WholeYuanRulesRoundTheAmountPassedOnce)
+{
+    struct Case
+    {
+        const char *rule;
+        const char *callType;
+        double passed;
+        const char *due;
+        Fen charged;
+    };
+    const Case cases[] = {
+        {"抹零到元", "SPXF", 12.996, "12", 1200},
+        {"四舍五入到元", "SPXF", 13.495, "13", 1300},
+        {"四舍五入到元", "KSXF", 12.5, "12", 1200},
+        {"四舍五入到元", "KSXF", 13.5, "14", 1400},
+        {"四舍五入到元", "SPXF", 13.501, "14", 1400},
+        {"抹零到元", "KSXF", 12.9, "12", 1200},
+        {"", "SPXF", 12.996, "13", 1300},
+        {"", "SPXF", 2.825, "2.83", 283},
+        {"抹零到元", "JSXF", 12.996, "13", 1300},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.rule) + " " + c.callType + " " + std::to_string(c.passed));
+        walkIn(QString::fromLatin1(c.callType), c.passed);
+        AccOpt->Insert(QStringLiteral("COSTDECIMAL"), QString::fromUtf8(c.rule));
+        RunOnNextModal([&](QWidget *dialog) {
+            EXPECT_EQ(box(dialog, "edtCOSTAMT")->text(), QString::fromLatin1(c.due));
+            EXPECT_EQ(box(dialog, "edtECASH")->text(), QString::fromLatin1(c.due));
+            QLineEdit *cash = box(dialog, "edtECASH");
+            cash->setFocus();
+            QTest::keyClick(cash, Qt::Key_Return);
+        });
+        ASSERT_TRUE(ShowModalByName(QStringLiteral("TfrmF_CostCash_Sale")));
+        EXPECT_EQ(Params->GetInteger(QStringLiteral("ModalResult")), 1);
+        if (QString::fromUtf8(c.rule).isEmpty() || QLatin1String(c.callType) == QLatin1String("JSXF"))
+            EXPECT_EQ(Params->GetFloat(QStringLiteral("CostAmt")), c.passed) << "kept as passed";
+        else
+            EXPECT_EQ(Params->GetString(QStringLiteral("CostAmt")), QString::fromLatin1(c.due));
+        const CheckoutResult r = CheckoutResult::readFrom(*Params);
+        EXPECT_EQ(r.ACTUALAMT, c.charged);
+        EXPECT_EQ(r.CASHCOST, c.charged);
+        EXPECT_EQ(r.ZHAOLING, 0);
+    }
+}
+
 TEST_F(CostCashSaleTest, RefusedChecksLeaveTheDialogOpen)
 {
     struct Case

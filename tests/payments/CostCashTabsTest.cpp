@@ -532,6 +532,79 @@ TEST_F(CostCashTabsTest, AmountDueIsRoundedOnlyForTheConsumption)
     EXPECT_EQ(s(text(d.get(), "edtEWXPay")), "100");
 }
 
+// The consumption checkout rounds the amount as passed once, as the sale's checkout does:
+// the due shown, handed back and charged by OK are one figure.
+TEST_F(CostCashTabsTest, WholeYuanRulesRoundTheAmountPassedOnce)
+{
+    struct Case
+    {
+        const char *rule;
+        double passed;
+        const char *due;
+    };
+    const Case cases[] = {
+        {"抹零到元", 12.996, "12"},
+        {"四舍五入到元", 13.495, "13"},
+        {"四舍五入到元", 12.5, "12"},
+        {"四舍五入到元", 13.5, "14"},
+        {"", 12.996, "13"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.rule) + " " + std::to_string(c.passed));
+        AccOpt->Insert(QStringLiteral("COSTDECIMAL"), QString::fromUtf8(c.rule));
+        AccOpt->Insert(QStringLiteral("PayWay"), QStringLiteral("现金"));
+        member("SPXF", c.passed);
+        auto d = show<TfrmF_CostCash>();
+        EXPECT_EQ(s(text(d.get(), "edtCOSTAMT")), c.due);
+        EXPECT_EQ(s(text(d.get(), "edtECASH")), c.due);
+        if (QString::fromUtf8(c.rule).isEmpty())
+            EXPECT_EQ(Params->GetFloat("CostAmt"), c.passed);
+        else
+            EXPECT_EQ(s(Params->GetString("CostAmt")), c.due);
+        boxes.script({MessageButton::Ok});
+        click(d.get(), "btnOK");
+        ASSERT_EQ(d->result(), int(mrOk));
+        EXPECT_EQ(s(Params->GetString("ACTUALAMT")), c.due);
+        EXPECT_EQ(s(Params->GetString("CASHCOST")), c.due);
+        EXPECT_EQ(s(Params->GetString("ZHAOLING")), "0");
+    }
+}
+
+// A first scan whose answer was lost, an edit of the due and a second scan of the same
+// order refused as paid: the query finds the first amount paid, and the figures handed
+// back add up (the change is what was paid beyond the due).
+TEST_F(CostCashTabsTest, QueryAfterTwoScansOfOneOrderHandsBackFiguresThatAddUp)
+{
+    AccOpt->Insert(QStringLiteral("CHANGEAMT"), 1);
+    member("SPXF", 88.8);
+    auto d = show<TfrmF_CostCash>();
+    peer.setDefaultAnswer(HttpPeerAnswer::connectionReset());
+    press(d.get(), Qt::Key_F2);
+    TypeText(find(d.get(), "edtAlipayInput"), "284019283746");
+    press(find(d.get(), "edtAlipayInput"), Qt::Key_Return);
+    ASSERT_TRUE(d->isVisible());
+    ASSERT_TRUE(find<QPushButton>(d.get(), "btnQueryResult")->isVisible());
+
+    peer.setDefaultAnswer(HttpPeerAnswer::json(alipayReply("alipay_trade_pay_response",
+        {{"code", "40004"}, {"sub_code", "ACQ.TRADE_HAS_SUCCESS"}, {"sub_msg", "交易已被支付"}})));
+    type(d.get(), "edtCOSTAMT", "80");
+    EXPECT_EQ(s(text(d.get(), "edtEAlipay")), "80");
+    find(d.get(), "edtAlipayInput")->setFocus();
+    press(find(d.get(), "edtAlipayInput"), Qt::Key_Return);
+    ASSERT_TRUE(d->isVisible());
+
+    peer.setDefaultAnswer(HttpPeerAnswer::json(alipayReply("alipay_trade_query_response", alipayPaid("88.80"))));
+    find<QPushButton>(d.get(), "btnQueryResult")->click();
+    ASSERT_EQ(d->result(), int(mrOk));
+    const Fen actual = VariantToFen(Params->GetValue("ACTUALAMT"));
+    const Fen alipay = VariantToFen(Params->GetValue("ALIPAYCOST"));
+    const Fen change = VariantToFen(Params->GetValue("ZHAOLING"));
+    EXPECT_EQ(alipay, 8880);
+    EXPECT_EQ(actual, 8000);
+    EXPECT_EQ(change, alipay - actual) << "the change is the total paid minus ACTUALAMT";
+    EXPECT_EQ(Params->GetString("TRADENO"), TradeNo);
+}
+
 // Money path of the manual query: the scan sent some figures; whatever the operator
 // edits afterwards, a query that finds the order paid closes with the figures of the
 // scan and the wallet amount the gateway booked (the amount of the payment row).

@@ -456,3 +456,47 @@ TEST_F(CouponSendTest, WithoutTheSmsOptionNoSmsGoesAndAFailedInsertIsShownAndSki
 }
 
 } // namespace
+
+namespace {
+
+// A code function that answers NULL or an empty text has made no code: nothing is issued
+// for that member, no SMS goes, and the member is counted as not generated.
+TEST_F(CouponSendTest, ANullOrEmptyCodeIssuesNoCoupon)
+{
+    const struct
+    {
+        const char *why;
+        Value code;
+    } rows[] = {
+        {"NULL", Value::null()},
+        {"empty", QString()},
+        {"blanks", QStringLiteral("  ")},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.why);
+        Params->Insert("CouponID", "C1");
+        TfrmF_SendCoupon form;
+        form.show();
+        form.members.btnFind->click();
+        sql().clearTexts();
+        peer.clearRequests();
+        // M1 Q1, M3 without a code, M4 Q4, M5 Q5 (the rule added last answers first).
+        sql().on("SELECT DBO.FUN_GETCOUPONCODE()").rows({{"C", FieldType::WideString}}, {{"Q5"}}).times(1);
+        sql().on("SELECT DBO.FUN_GETCOUPONCODE()").rows({{"C", FieldType::WideString}}, {{"Q4"}}).times(1);
+        sql().on("SELECT DBO.FUN_GETCOUPONCODE()").rows({{"C", FieldType::WideString}}, {{row.code}}).times(1);
+        sql().on("SELECT DBO.FUN_GETCOUPONCODE()").rows({{"C", FieldType::WideString}}, {{"Q1"}}).times(1);
+        boxes.script({MessageButton::Ok});
+        form.btnOK->click();
+        const QStringList inserts = writes().filter("T_L_COUPON(");
+        EXPECT_EQ(inserts.size(), 3);
+        EXPECT_TRUE(inserts.filter("'M3'").isEmpty()) << s(inserts.join('\n'));
+        EXPECT_TRUE(inserts.filter(",'',").isEmpty()) << s(inserts.join('\n'));
+        EXPECT_EQ(smsTexts(), QStringList({"您的券号Q1，永久有效", "您的券号Q4，永久有效", "您的券号Q5，永久有效"}));
+        EXPECT_EQ(s(boxes.last().text),
+            "成功发送电子券3张！\r\n短信发送3条成功，失败0条！\r\n1位会员的电子券未能生成（读取失败或未取得券号），卡号"
+            "："
+            "K3");
+    }
+}
+
+} // namespace

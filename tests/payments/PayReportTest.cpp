@@ -439,3 +439,71 @@ TEST_F(PayReportTest, RelayRefundWhoseMarkFailedIsNotPaidTwice)
                      "RETURNDATE=GETDATE() WHERE ID='O1'"}));
     EXPECT_EQ(s(boxes.last().text), "退款成功，单据未撤销！");
 }
+
+namespace {
+
+// A refund whose answer is lost (the gateway resets the connection after taking it) may
+// have been paid out: the box says the result is unknown, ErrorLog.txt names the trade and
+// the amount, nothing is marked, and the row is refused for another refund for the rest of
+// the run before anything is sent.
+TEST_F(PayReportTest, RefundWhoseAnswerIsLostIsUnknownAndNotSentAgain)
+{
+    struct Case
+    {
+        const char *why;
+        const Report &report;
+        const char *tradeNo, *amount;
+    };
+    const Case cases[] = {
+        {"Alipay", Alipay, "2026121522001400002", "12.50"},
+        {"relay", Relay, "OS2027", "0.29"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        HttpPeer tlsPeer {HttpPeerTls {}};
+        HttpPeer plainPeer;
+        OpensslKey key;
+        HttpPeer &peer = &c.report == &Alipay ? tlsPeer : plainPeer;
+        if (&c.report == &Alipay) {
+            ASSERT_TRUE(peer.isReady() && key.ready()) << "openssl could not make the test's key and certificate";
+            payConfig(QLatin1String("AlipayGateway=") + peer.url(QStringLiteral("/gateway.do")) + QLatin1String("\r\n"),
+                peer);
+            AccOpt->Insert(QStringLiteral("APAppID"), QStringLiteral("2016001"));
+            AccOpt->Insert(QStringLiteral("APPKey"), key.privatePem());
+            WriteAppKeyFile();
+        } else {
+            session.dir.writeFile(QStringLiteral("Config.ini"),
+                (QLatin1String("[Pay]\r\nOskelPayURL=") + peer.url(QStringLiteral("/?"))).toUtf8());
+            AccOpt->Insert(QStringLiteral("ShopID"), QStringLiteral("M100"));
+            AccOpt->Insert(QStringLiteral("terminal_id"), QStringLiteral("T01"));
+            QString sealed;
+            ASSERT_TRUE(ProtectOption(QStringLiteral("tok-5f1c9e2a7b"), &sealed));
+            AccOpt->Insert(QStringLiteral("access_token"), sealed);
+        }
+        session.dir.writeFile(QStringLiteral("ErrorLog.txt"), QByteArray());
+        peer.setDefaultAnswer(HttpPeerAnswer::connectionReset());
+        openReport(c.report);
+        refund();
+        ASSERT_EQ(peer.requestCount(), 1);
+        EXPECT_EQ(boxes.last().kind, MessageKind::Warning);
+        EXPECT_EQ(s(boxes.last().text), "退款结果未知，请在支付记录中查询后再退款！");
+        EXPECT_TRUE(sentMatching(QStringLiteral("^(UPDATE|exec)")).isEmpty());
+        EXPECT_TRUE(logTexts().isEmpty());
+        const QStringList lines = errorLog().split(QStringLiteral("\r\n")).filter(QStringLiteral("退款结果未知"));
+        ASSERT_EQ(lines.size(), 1) << s(errorLog());
+        EXPECT_TRUE(lines[0].contains(QLatin1String(c.tradeNo))) << s(lines[0]);
+        EXPECT_TRUE(lines[0].contains(QLatin1String(c.amount))) << s(lines[0]);
+
+        // The next press of the same row is refused before its check; nothing is sent.
+        openReport(c.report);
+        report->btnDelete->click();
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.last().kind, MessageKind::Warning);
+        EXPECT_EQ(s(boxes.last().text), "退款结果未知，请在支付记录中查询后再退款！");
+        EXPECT_TRUE(sentMatching(QStringLiteral("^select 1 from ")).isEmpty());
+        EXPECT_EQ(peer.requestCount(), 1);
+        delete report.data();
+    }
+}
+
+} // namespace

@@ -161,3 +161,33 @@ TEST(WeiXinServerTest, RefusedSaveLogsNoSecret)
 }
 
 } // namespace
+
+namespace {
+
+// The WeChat link's keys quoted back by the server in a refusal never reach the log.
+TEST(WeiXinServerTest, SecretQuotedBackByTheServerNeverReachesTheLog)
+{
+    ServerSession session;
+    ASSERT_TRUE(session.connected) << session.error.toStdString();
+    answerLookups(session.sql);
+    AppInfo->Insert("AccountID", "A8001");
+    answerAccount(session.sql, {"A8001", "", "", "", "tK9token", "", "", "", "", "", "", "", 0, 0});
+    session.sql.onPattern("^update VI_DAZUDID")
+        .error("String or binary data would be truncated in table 'ACC01.dbo.VI_DAZUDID', column 'APPSERCET'. "
+               "Truncated value: 'Sx4'appsecretSx4'appsecret'.");
+    MessageRecorder boxes;
+    TfrmF_WeiXin form;
+    ASSERT_TRUE(form.accountFound());
+    form.cbxCLIENTLEVEL->setCurrentIndex(1);
+    form.cbxT_L_SHOP->setCurrentIndex(1);
+    form.edtAppID->setText("wx01");
+    form.edtAppSecret->setText("Sx4'appsecretSx4'appsecret");
+    form.btnOK->click();
+    EXPECT_NE(form.result(), 1);
+    const QString log = session.errorLog();
+    EXPECT_TRUE(log.contains("Truncated value: '***'.")) << log.toStdString();
+    for (const char *secret : {"appsecret", "tK9token"})
+        EXPECT_FALSE(log.contains(QLatin1String(secret))) << secret << log.toStdString();
+}
+
+} // namespace

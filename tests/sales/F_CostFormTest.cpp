@@ -753,3 +753,64 @@ TEST_F(CostFormTest, SuspendButtonNeedsTheSuspensionTable)
 }
 
 } // namespace
+
+// The goods consumption refuses a figure beyond the currency type where it is typed (a
+// cell, the quantity box): the line keeps its values, a warning says so, and the total
+// shown, the amount charged, the bill saved and its suspension keep the figure that fits.
+TEST_F(CostFormTest, FiguresBeyondTheCurrencyTypeAreRefusedWhereTyped)
+{
+    exists("T_L_HANGUP_NEW");
+    struct Case
+    {
+        const char *why;
+        const char *field; // typed into the line's cell; null: into the quantity box
+        const char *typed;
+    };
+    const Case cases[] = {
+        {"quantity cell", "QTY", "69012345678901"},
+        {"price cell", "PRICE", "99999999999999999"},
+        {"amount cell", "AMT", "1000000000000000"},
+        {"quantity box", nullptr, "69012345678901"},
+    };
+    for (const Case &c : cases) {
+        for (const Qt::Key then : {Qt::Key_F10, Qt::Key_F7}) {
+            SCOPED_TRACE(std::string(c.why) + (then == Qt::Key_F10 ? ", saved" : ", suspended"));
+            costAmt = 0;
+            open();
+            found("G2", {"G2"});
+            scan("G2");
+            boxes.clear();
+            if (c.field) {
+                QWidget *editor = TypeIntoCell(form->grdData, 0, QString::fromLatin1(c.field), c.typed);
+                ASSERT_TRUE(editor);
+                QTest::keyClick(editor, Qt::Key_Return);
+                QTest::qWait(0);
+            } else {
+                form->edtQty->setValue(QString::fromLatin1(c.typed).toDouble());
+                form->btnEditQty->click();
+            }
+            expectBox(MessageKind::Warning, "提示", "金额超出允许范围！");
+            EXPECT_EQ(boxes.count(), 1);
+            EXPECT_DOUBLE_EQ(at(0, "QTY"), 1);
+            EXPECT_DOUBLE_EQ(at(0, "PRICE"), 24);
+            EXPECT_DOUBLE_EQ(at(0, "AMT"), 24);
+            EXPECT_DOUBLE_EQ(total(), 24);
+
+            session.sql.clearTexts();
+            key(then);
+            if (then == Qt::Key_F10) {
+                EXPECT_DOUBLE_EQ(costAmt, 24);
+                const QStringList execs = sent("exec PRO_SAVECOSTGOODSAMT ");
+                ASSERT_EQ(execs.size(), 1);
+                EXPECT_TRUE(execs.first().contains("''G2'',30,0.8,1,24,24,")) << qPrintable(execs.first());
+                EXPECT_TRUE(execs.first().contains("',24,''")) << qPrintable(execs.first());
+            } else {
+                const QStringList batches = sent("SET XACT_ABORT ON; BEGIN TRAN; insert into T_L_HANGUP_NEW");
+                ASSERT_EQ(batches.size(), 1);
+                EXPECT_TRUE(batches.first().contains(",24,")) << qPrintable(batches.first());
+                EXPECT_TRUE(batches.first().contains("'G2',30,0.8,1,24,24,")) << qPrintable(batches.first());
+            }
+            delete form.data();
+        }
+    }
+}

@@ -519,3 +519,83 @@ TEST_F(SaleFormTest, SpaceChecksOutAndDeleteAllStartsAfresh)
 }
 
 } // namespace
+
+// A quantity, price or amount that takes a line or the bill beyond the currency type is
+// refused where it is typed or scanned: the line keeps its values, a warning says so, and
+// the label, the amount the checkout charges and the saved bill all keep the figure that
+// fits (the type's sums would otherwise wrap to a negative total).
+TEST_F(SaleFormTest, FiguresBeyondTheCurrencyTypeAreRefusedWhereTyped)
+{
+    struct Case
+    {
+        const char *why;
+        const char *field; // typed into the first line's cell; null: a second scan of G2
+        const char *typed;
+        const char *prepQty; // the quantity committed first, when given
+        double qty, amt; // the line afterwards
+        const char *label, *saved;
+    };
+    const Case cases[] = {
+        {"quantity of a 30-yuan goods", "QTY", "69012345678901", nullptr, 1, 30, "¥30", "30"},
+        {"price", "PRICE", "99999999999999999", nullptr, 1, 30, "¥30", "30"},
+        {"amount", "AMT", "1000000000000000", nullptr, 1, 30, "¥30", "30"},
+        {"a scan past the bound", nullptr, nullptr, "30744573456182", 30744573456182, 922337203685460,
+            "¥922,337,203,685,460", "922337203685460"},
+        {"a quantity that still fits is taken", "QTY", "30744573456182", nullptr, 30744573456182, 922337203685460,
+            "¥922,337,203,685,460", "922337203685460"},
+    };
+    auto commit = [&](const char *field, const char *text) {
+        QWidget *editor = TypeIntoCell(sale->grdData, 0, QString::fromLatin1(field), QString::fromLatin1(text));
+        if (!editor)
+            return false;
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::qWait(0); // the delegate commits Enter through a queued call
+        return true;
+    };
+    double charged = 0;
+    forms.onCreate(QStringLiteral("TfrmF_CostCash_Sale"), [&] {
+        charged = Params->GetFloat(QStringLiteral("CostAmt"));
+        CheckoutResult r;
+        r.ACTUALAMT = YuanToFen(charged);
+        r.CASHCOST = r.ACTUALAMT;
+        r.writeTo(*Params);
+    });
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        open();
+        scan(QStringLiteral("G2"));
+        if (c.prepQty) {
+            ASSERT_TRUE(commit("QTY", c.prepQty));
+        }
+        boxes.clear();
+        if (c.field) {
+            ASSERT_TRUE(commit(c.field, c.typed));
+        } else {
+            scan(QStringLiteral("G2"));
+        }
+        const bool refused = std::string(c.why) != "a quantity that still fits is taken";
+        if (refused) {
+            ASSERT_EQ(boxes.count(), 1);
+            EXPECT_EQ(boxes.last().kind, platform::MessageKind::Warning);
+            EXPECT_EQ(s(boxes.last().caption), "提示");
+            EXPECT_EQ(s(boxes.last().text), "金额超出允许范围！");
+        } else {
+            EXPECT_EQ(boxes.count(), 0);
+        }
+        ASSERT_EQ(lines()->recordCount(), 1);
+        EXPECT_EQ(at(0, "QTY"), c.qty);
+        EXPECT_EQ(at(0, "PRICE"), 30);
+        EXPECT_EQ(at(0, "AMT"), c.amt);
+        EXPECT_EQ(s(sale->lblSumAmt->text()), c.label);
+
+        charged = 0;
+        session.sql.clearTexts();
+        sale->btnJieZhang->click();
+        EXPECT_EQ(charged, QString::fromLatin1(c.saved).toDouble());
+        const QStringList execs = sentLike(QStringLiteral("exec PRO_SAVECOSTGOODSAMT "));
+        ASSERT_EQ(execs.size(), 1);
+        EXPECT_TRUE(execs[0].contains(QStringLiteral(")',%1,'',").arg(QLatin1String(c.saved)))) << s(execs[0]);
+        delete sale;
+        sale = nullptr;
+    }
+}

@@ -187,3 +187,56 @@ TEST(SetPassServerTest, RefusedChangeLogsTheStatementWithoutTheTypedPassword)
     EXPECT_FALSE(log.contains(QStringLiteral("Zq7w"))) << log.toStdString();
     EXPECT_EQ(AppInfo->GetString(QStringLiteral("Password")), QStringLiteral("abc1"));
 }
+
+// A new password too long for its column is refused by SQL Server with a message that
+// quotes the start of it ("Truncated value: '...'"): on both back ends ErrorLog.txt keeps
+// the message with every quoted text as '***', never a character of the password.
+TEST(SetPassTruncationTest, PasswordQuotedBackByTheServerNeverReachesTheLog)
+{
+    QString password;
+    for (int i = 0; i < 128; ++i)
+        password += QChar(u"Zq7wK9"[i % 6]);
+    const QString refusal = QStringLiteral("String or binary data would be truncated in table 'ACC01.dbo.T_L_EMPLOY', "
+                                           "column 'PASSWORD'. Truncated value: '%1'.")
+                                .arg(password.left(50));
+    // The direct run last: its double goes while the shared connection still holds it.
+    for (const bool server : {true, false}) {
+        SCOPED_TRACE(server ? "application server" : "direct");
+        std::unique_ptr<ServerSession> session;
+        std::unique_ptr<TempProgramDir> dir;
+        std::unique_ptr<SqlDouble> direct;
+        SqlDouble *sql = nullptr;
+        if (server) {
+            session = std::make_unique<ServerSession>(QStringLiteral("E1"));
+            ASSERT_TRUE(session->connected) << session->error.toStdString();
+            sql = &session->sql;
+        } else {
+            InitGlobalObjects();
+            dir = std::make_unique<TempProgramDir>();
+            direct = std::make_unique<SqlDouble>();
+            ASSERT_TRUE(SqlDouble::connect(SQLConn));
+            AppInfo->Insert(QStringLiteral("UserID"), QStringLiteral("E1"));
+            sql = direct.get();
+        }
+        AppInfo->Insert(QStringLiteral("Password"), QStringLiteral("abc1"));
+        sql->onPattern(QStringLiteral("^update T_L_EMPLOY")).error(refusal);
+        MessageRecorder boxes;
+        TfrmSetPass form;
+        form.setReleasedByCaller(true);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        form.edtPass->setText(QStringLiteral("abc1"));
+        form.edtNewPass->setText(password);
+        form.edtRePass->setText(password);
+        form.btnOK->click();
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.last().text, QStringLiteral("密码修改失败，请联系管理员！"));
+        const QString log = platform::FromGbk((server ? session->dir : *dir).readFile(QStringLiteral("ErrorLog.txt")));
+        EXPECT_TRUE(log.contains(QStringLiteral("String or binary data would be truncated in table '***', column "
+                                                "'***'. Truncated value: '***'.")))
+            << log.toStdString();
+        EXPECT_FALSE(log.contains(QStringLiteral("Zq7w"))) << log.toStdString();
+        EXPECT_FALSE(LastErrMsg.contains(QStringLiteral("Zq7w"))) << LastErrMsg.toStdString();
+        EXPECT_EQ(AppInfo->GetString(QStringLiteral("Password")), QStringLiteral("abc1"));
+    }
+}
