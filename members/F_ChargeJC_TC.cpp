@@ -184,8 +184,8 @@ void TfrmF_ChargeJC_TC::btnOKClick()
     CheckoutResult result;
     const Fen charged = args.due;
     const auto runCheckout = [this, charged](CheckoutResult &r) {
-        // The package's procedure takes the order number and every wallet's amount.
-        TellCheckoutTenders(*Params, true);
+        // Only the tenders the package's procedure has parameters for are offered.
+        TellCheckoutTendersOf(*Params, QStringLiteral("PRO_SAVECHARGEJC_TC"));
         return step->RunCheckout(QStringLiteral("JCCZ"), FenToYuan(charged), windowTitle(), r);
     };
     const KeptBillFace face {step->ClientID(), AppInfo->GetString(BagKey::T_L_SHOP_ID), args.due, {}};

@@ -370,6 +370,15 @@ void TfrmF_CostCash_Sale::btnOkClick()
 {
     if (!btnOk->isEnabled())
         return;
+    // The kept order may have been paid: taking the amount again in another tender
+    // would charge the customer twice.
+    if (resolveUnknown() == Resolution::Kept)
+        return;
+    acceptAmounts();
+}
+
+void TfrmF_CostCash_Sale::acceptAmounts()
+{
     if (const auto refusal = m_model->checkAmounts(false)) {
         ShowWarn(refusal->text, TipCaption);
         if (refusal->focus)
@@ -381,44 +390,50 @@ void TfrmF_CostCash_Sale::btnOkClick()
     finish(m_collectedTradeNo);
 }
 
-bool TfrmF_CostCash_Sale::resolveUnknown()
+TfrmF_CostCash_Sale::Resolution TfrmF_CostCash_Sale::resolveUnknown()
 {
     if (!m_unknown)
-        return true;
+        return Resolution::None;
     const UnknownPayment kept = *m_unknown;
     // The relay has no query: only the operator can tell whether the customer paid.
     if (kept.wallet == Tender::Oskel) {
         if (!AskOkCancel(UnknownRelayQuestion(kept.tradeNo), TipCaption))
-            return false;
+            return Resolution::Kept;
         m_unknown.reset();
-        return true;
+        return Resolution::None;
     }
     const UnknownPaymentAnswer answer = QueryUnknownPayment(kept);
     switch (answer.status) {
     case UnknownPaymentAnswer::NotPaid:
         m_unknown.reset();
-        return true;
+        return Resolution::None;
     case UnknownPaymentAnswer::Paid:
         m_unknown.reset();
         m_model->collect(kept.wallet, answer.paid);
         m_collectedTradeNo = kept.tradeNo;
         refresh();
-        // The checkout closes as OK closes it; a refused check leaves it open with
-        // the payment recorded and its wallet holding what was paid.
-        btnOkClick();
-        return false;
+        return Resolution::Collected;
     case UnknownPaymentAnswer::Open:
         break;
     }
     ShowWarn(UnknownPaymentWarning(kept.tradeNo), TipCaption);
-    return false;
+    return Resolution::Kept;
 }
 
 void TfrmF_CostCash_Sale::StartScan(Tender t)
 {
     // A payment the customer may already have made is settled before a new order.
-    if (!resolveUnknown())
+    switch (resolveUnknown()) {
+    case Resolution::Kept:
         return;
+    case Resolution::Collected:
+        // The checkout closes as OK closes it; a refused check leaves it open with the
+        // payment recorded and its wallet holding what was paid.
+        acceptAmounts();
+        return;
+    case Resolution::None:
+        break;
+    }
     // One scan closes the checkout: another scan still waiting would go into the
     // result without ever being collected.
     m_model->clearOtherScans(t);

@@ -116,9 +116,17 @@ private:
     bool couponAccepted();
     bool passwordAccepted();
     void finish(const QString &tradeNo);
-    // Before a new scan: the payment whose outcome is unknown is resolved first. True
-    // when none is kept (any more) and the new scan may go on.
-    bool resolveUnknown();
+    // OK's checks on the boxes as they stand, then the result handed back.
+    void acceptAmounts();
+    // What settling the kept payment of unknown outcome left.
+    enum class Resolution {
+        None, // nothing is kept (any more): the press goes on
+        Collected, // the gateway found it paid: its wallet holds the amount paid
+        Kept, // still unknown, or the operator kept it: the press ends here
+    };
+    // Before a new scan and before OK: the payment whose outcome is unknown is settled
+    // first, so that the customer is never charged twice.
+    Resolution resolveUnknown();
     std::optional<Tender> tenderOfAmountBox(const QObject *box) const;
     std::optional<Tender> tenderOfSecondBox(const QObject *box) const;
 

@@ -483,6 +483,137 @@ TEST_F(CheckoutUnknownPaymentTest, AnUnknownRelayPaymentAsksBeforeTheNextScan)
     EXPECT_EQ(CheckoutResult::readFrom(*Params).OSKELCOST, 3000);
 }
 
+// OK while an order of unknown outcome is kept: the cashier gave up on the wallet and takes
+// the customer's 50 note for the 30 due. OK asks for the kept order first, as the next scan
+// would: paid, the payment is recorded, the wallet holds what it took and the whole note
+// goes back as change; not paid, the cash pays; still unknown, nothing closes.
+TEST_F(CheckoutUnknownPaymentTest, OkSettlesAnUnknownPaymentBeforeTheOtherTendersPay)
+{
+    enum Outcome { Paid, NotPaid, StillUnknown };
+    struct Case
+    {
+        const char *why;
+        Tender wallet;
+        Outcome outcome;
+        std::function<HttpPeerAnswer(const Call &)> query;
+    } cases[] = {
+        {"Alipay paid", Tender::Alipay, Paid,
+            [](const Call &call) { return alipayPaid("alipay_trade_query_response", call.tradeNo, "30.00"); }},
+        {"Alipay closed", Tender::Alipay, NotPaid, [](const Call &) { return alipayQueried("TRADE_CLOSED"); }},
+        {"Alipay still waiting", Tender::Alipay, StillUnknown,
+            [](const Call &) { return alipayQueried("WAIT_BUYER_PAY"); }},
+        {"Alipay answer lost", Tender::Alipay, StillUnknown,
+            [](const Call &) { return HttpPeerAnswer::connectionReset(); }},
+        {"WeChat Pay paid", Tender::WeiXin, Paid, [](const Call &call) { return wxQueried("SUCCESS", call.tradeNo); }},
+        {"WeChat Pay not paid", Tender::WeiXin, NotPaid, [](const Call &) { return wxQueried("NOTPAY"); }},
+        {"WeChat Pay still paying", Tender::WeiXin, StillUnknown, [](const Call &) { return wxQueried("USERPAYING"); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        gateway.clearRequests();
+        session.sql.clearTexts();
+        const QString first = number(g_tradeNoDigits);
+        script(unknownInWindow);
+        bool stayedOpen = false;
+        bool stillKept = false;
+        QString shownAmount;
+        const int result = checkout([&](TfrmF_CostCash_Sale *co) {
+            scan(co, c.wallet, "28001");
+            ASSERT_TRUE(co->unknownPayment());
+            co->row(c.wallet).img->click();
+            if (!co->model().state(Tender::Cash).selected)
+                co->row(Tender::Cash).img->click();
+            QLineEdit *cash = co->row(Tender::Cash).amount;
+            cash->setFocus();
+            cash->selectAll();
+            QTest::keyClicks(cash, "50");
+            gateway.clearRequests();
+            boxes.clear();
+            script(c.query);
+            co->btnOk->click();
+            stayedOpen = co->isVisible();
+            stillKept = bool(co->unknownPayment());
+            shownAmount = co->row(c.wallet).amount->text();
+        });
+        const QString query = c.wallet == Tender::Alipay ? QStringLiteral("query ") : QStringLiteral("orderquery ");
+        EXPECT_EQ(calls(), QStringList {query + first}) << "one query of the kept order";
+        const QStringList recorded
+            = session.sql.plainTexts().filter(QRegularExpression(QStringLiteral("^insert into T_L_")));
+        const CheckoutResult r = CheckoutResult::readFrom(*Params);
+        const Fen wallet = c.wallet == Tender::Alipay ? r.ALIPAYCOST : r.WXPAYCOST;
+        switch (c.outcome) {
+        case Paid:
+            EXPECT_EQ(result, mrOk);
+            ASSERT_EQ(recorded.size(), 1);
+            EXPECT_TRUE(recorded[0].contains(QuotedStr(first))) << s(recorded[0]);
+            EXPECT_EQ(s(shownAmount), "30");
+            EXPECT_EQ(r.TRADENO, first);
+            EXPECT_EQ(wallet, 3000);
+            EXPECT_EQ(r.CASHCOST, 5000);
+            EXPECT_EQ(r.ZHAOLING, 5000) << "the note goes back whole";
+            EXPECT_EQ(r.ACTUALAMT, 3000);
+            break;
+        case NotPaid:
+            EXPECT_EQ(result, mrOk);
+            EXPECT_TRUE(recorded.isEmpty());
+            EXPECT_EQ(r.TRADENO, QString());
+            EXPECT_EQ(wallet, 0);
+            EXPECT_EQ(r.CASHCOST, 5000);
+            EXPECT_EQ(r.ZHAOLING, 2000);
+            break;
+        case StillUnknown:
+            EXPECT_TRUE(stayedOpen);
+            EXPECT_TRUE(stillKept);
+            EXPECT_EQ(result, mrCancel);
+            EXPECT_TRUE(recorded.isEmpty());
+            EXPECT_EQ(warningBoxes(),
+                QStringList {QStringLiteral("上一笔支付结果未知（订单号：") + first
+                    + QStringLiteral("），请稍后再试或到支付记录中查询！")});
+            EXPECT_EQ(boxes.messages().first().caption, QStringLiteral("提示"));
+            break;
+        }
+    }
+}
+
+// OK while a relay payment of unknown outcome is kept: the operator is asked as before a
+// scan; Cancel keeps the checkout open with the order kept, OK forgets it and the cash pays.
+TEST_F(CheckoutUnknownPaymentTest, OkAsksAboutAnUnknownRelayPaymentFirst)
+{
+    const QString first = number(g_tradeNoDigits);
+    script([](const Call &) { return HttpPeerAnswer::connectionReset(); });
+    const QString question = QStringLiteral("上一笔云POS支付结果未知（订单号：") + first
+        + QStringLiteral("），请在商户后台核实顾客是否已付款。确认顾客未付款并重新收款？");
+    const int result = checkout([&](TfrmF_CostCash_Sale *co) {
+        scan(co, Tender::Oskel, "2801");
+        ASSERT_TRUE(co->unknownPayment());
+        co->row(Tender::Oskel).img->click();
+        if (!co->model().state(Tender::Cash).selected)
+            co->row(Tender::Cash).img->click();
+        QLineEdit *cash = co->row(Tender::Cash).amount;
+        cash->setFocus();
+        cash->selectAll();
+        QTest::keyClicks(cash, "50");
+        boxes.clear();
+        boxes.script({MessageButton::Cancel});
+        co->btnOk->click();
+        EXPECT_TRUE(co->isVisible()) << "Cancel keeps the checkout open";
+        EXPECT_TRUE(co->unknownPayment());
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.last().buttons, platform::OkCancel);
+        EXPECT_EQ(s(boxes.last().caption), "提示");
+        EXPECT_EQ(s(boxes.last().text), s(question));
+        boxes.script({MessageButton::Ok});
+        co->btnOk->click();
+    });
+    EXPECT_EQ(result, mrOk);
+    EXPECT_EQ(relay.requestCount(), 1) << "the relay is not asked again";
+    const CheckoutResult r = CheckoutResult::readFrom(*Params);
+    EXPECT_EQ(r.OSKELCOST, 0);
+    EXPECT_EQ(r.CASHCOST, 5000);
+    EXPECT_EQ(r.ZHAOLING, 2000);
+    EXPECT_EQ(r.TRADENO, QString());
+}
+
 // Closing the checkout while a payment's outcome is unknown asks first, whichever way it is
 // closed; only OK closes it. Once the order is settled nothing is asked.
 TEST_F(CheckoutUnknownPaymentTest, ClosingWithAnUnknownPaymentAsksFirst)

@@ -6,6 +6,7 @@
 #include "controls/NumberEdit.h"
 #include "foundation/AppVar.h"
 #include "members/F_Charge.h"
+#include "members/F_ChargeJC_TC.h"
 #include "members/MembersForms.h"
 #include "payments/F_CostCash_Sale.h"
 #include "payments/PaymentsForms.h"
@@ -133,6 +134,12 @@ const QList<Caller> &callers()
                 return charge;
             },
             [](TfrmBaseFormStyle *f) { static_cast<TfrmF_Charge *>(f)->btnOK->click(); }},
+        {"package charge", "PRO_SAVECHARGEJC_TC",
+            [] {
+                Params->Insert(QStringLiteral("ChargeJCClientBatchID"), QStringLiteral("C1"));
+                return shown(new TfrmF_ChargeJC_TC);
+            },
+            [](TfrmBaseFormStyle *f) { static_cast<TfrmF_ChargeJC_TC *>(f)->btnOK->click(); }},
         {"room check-out", "PRO_SAVECOSTJS_ROOM",
             [] {
                 room("R4", "L4");
@@ -164,6 +171,11 @@ protected:
         sql.on(QStringLiteral("select ID from T_L_GOODS where ([CODE] like '%G1%' or [NAME] like '%G1%' or [BARCODE] "
                               "like '%G1%' or (dbo.FUN_F_GETHZPY(NAME) like '%G1%'))"))
             .rows({{"ID", FieldType::String}}, {{"G1"}});
+        const QList<platform::FieldDef> packageFields {{"ID", FieldType::String}, {"CODE", FieldType::String},
+            {"NAME", FieldType::WideString}, {"PRICE", FieldType::Float}};
+        const QList<platform::Value> package {"P1", "TC1", QStringLiteral("洗车十次套餐"), 300.0};
+        sql.on(QStringLiteral("select * from T_L_GOODS_JC_TC ")).rows(packageFields, {package});
+        sql.on(QStringLiteral("select * from T_L_GOODS_JC_TC where ID='P1'")).rows(packageFields, {package});
         sql.on(QStringLiteral("select * from VIW_SELGOODS where ID='G1'"))
             .rows({{"ID", FieldType::String}, {"SPRICE", FieldType::Float}, {"DISCRATE", FieldType::Float}},
                 {{"G1", 10.0, 0.85}});
@@ -229,7 +241,8 @@ TEST_F(CheckoutTendersTest, TheCheckoutOffersOnlyTheTendersTheCallersProcedureTa
             EXPECT_EQ(weixin, db.trade);
             EXPECT_EQ(relay, db.relay);
             delete form.data();
-            for (const char *key : {"RoomID", "LINKID", "CostClientID", "FastCostClientID", "ChargeClientID"})
+            for (const char *key :
+                {"RoomID", "LINKID", "CostClientID", "FastCostClientID", "ChargeClientID", "ChargeJCClientBatchID"})
                 Params->Insert(QString::fromLatin1(key), QString());
         }
     }
