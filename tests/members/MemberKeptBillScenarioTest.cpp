@@ -17,18 +17,15 @@
 #include "members/MembersForms.h"
 #include "payments/CheckoutTails.h"
 #include "platform/FormRegistry.h"
-#include "platform/MssqlDriver.h"
 #include "tests/members/MemberRows.h"
-#include "tests/support/AppServerPeer.h"
 #include "tests/support/DictionaryFixture.h"
 #include "tests/support/FakeJobPrinter.h"
 #include "tests/support/FakeTextMeasurer.h"
-#include "tests/support/FaultRelay.h"
 #include "tests/support/FormRecorder.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/RelayedConnection.h"
 #include "tests/support/RunTimeReport.h"
 #include "tests/support/SqlDouble.h"
-#include "tests/support/TdsPeer.h"
 #include "tests/support/TempProgramDir.h"
 #include "tests/support/TypeText.h"
 
@@ -50,8 +47,6 @@ using platform::MessageButton;
 using platform::MessageKind;
 
 namespace member_kept_bill {
-
-enum class Route { Tds, AppServer };
 
 // How a window can tell that its bill was booked: by its bill's row in a view, or, with
 // no view of its bills, by reading the member again (an adjustment keeps the result the
@@ -197,7 +192,7 @@ class MemberKeptBillScenarioTest : public ::testing::TestWithParam<std::tuple<Ro
 protected:
     void SetUp() override
     {
-        if (route() == Route::Tds && platform::MssqlDriver::findFreeTdsDriver().isEmpty())
+        if (RelayedConnection::unavailable(route()))
             GTEST_SKIP() << "tdsodbc is not installed";
         InitGlobalObjects();
         RegisterMembersForms();
@@ -235,8 +230,6 @@ protected:
             SQLConn->close();
         delete ServerProxy;
         ServerProxy = nullptr;
-        if (m_double)
-            platform::registerSqlDriver(QStringLiteral("MSSQL"), m_double);
         if (AppInfo) {
             AppInfo->Clear();
             Params->Clear();
@@ -293,43 +286,16 @@ protected:
 
     void connect()
     {
-        platform::SqlConnection *conn = SQLConn;
-        conn->params().clear();
-        if (route() == Route::Tds) {
-            tds.answerFrom(sql);
-            relay = std::make_unique<FaultRelay>(tds.port());
-            // The real driver, not the double the SQL double made of "MSSQL".
-            m_double = platform::registerSqlDriver(QStringLiteral("MSSQL"),
-                [] { return std::unique_ptr<platform::SqlDriver>(new platform::MssqlDriver); });
-            conn->setDriverName(QStringLiteral("MSSQL"));
-            conn->params().setValue(QStringLiteral("HostName"), QStringLiteral("127.0.0.1,%1").arg(relay->port()));
-            conn->params().setValue(QStringLiteral("DataBase"), QStringLiteral("QZ_TESMAR"));
-            conn->params().setValue(QStringLiteral("User_Name"), QStringLiteral("sa"));
-            conn->params().setValue(QStringLiteral("LoginTimeout"), QStringLiteral("3"));
-            conn->setTag(1);
-        } else {
-            app.answerFrom(sql);
-            relay = std::make_unique<FaultRelay>(app.port());
-            conn->setDriverName(QStringLiteral("DataSnap"));
-            conn->params().setValue(QStringLiteral("HostName"), app.host());
-            conn->params().setValue(QStringLiteral("Port"), QString::number(relay->port()));
-            conn->params().setValue(QStringLiteral("Database"), QStringLiteral("ACC01"));
-            conn->params().setValue(QStringLiteral("ConnectTimeout"), QStringLiteral("2000"));
-            conn->setTag(0);
-        }
         QString error;
-        ASSERT_TRUE(conn->open(&error)) << qPrintable(error);
+        ASSERT_TRUE(link.open(route(), sql, &error)) << qPrintable(error);
     }
 
     // The direct back end keeps its broken connection until it is opened again (the
     // application-server back end reconnects by itself).
     void reconnectAfterBreak()
     {
-        if (route() != Route::Tds)
-            return;
-        SQLConn->close();
         QString error;
-        ASSERT_TRUE(SQLConn->open(&error)) << qPrintable(error);
+        ASSERT_TRUE(link.reconnectAfterBreak(&error)) << qPrintable(error);
     }
 
     // The window as the caller opens it: its member handed over in Params, made by class
@@ -395,10 +361,10 @@ protected:
     QString lostAnswer()
     {
         // The exec, not the probes of the procedure's parameters that name it too.
-        relay->resetAfter(QByteArray("exec ") + window().procedure + ' ');
+        link.relay().resetAfter(QByteArray("exec ") + window().procedure + ' ');
         open();
         press();
-        EXPECT_EQ(relay->resets(), 1);
+        EXPECT_EQ(link.relay().resets(), 1);
         EXPECT_EQ(execs().size(), 1);
         expectFailureBox();
         EXPECT_TRUE(form->isVisible()) << "the bill stays on screen";
@@ -419,18 +385,13 @@ protected:
 
     TempProgramDir dir;
     SqlDouble sql;
-    TdsPeer tds;
-    AppServerPeer app;
-    std::unique_ptr<FaultRelay> relay;
+    RelayedConnection link;
     MessageRecorder boxes;
     FormRecorder forms;
     FakeJobPrinter printer;
     FakeMeasurerScope measurer {10, 20};
     QPointer<TfrmBaseFormStyle> form;
     bool mobile = false;
-
-private:
-    platform::SqlDriverFactory m_double;
 };
 
 TEST_P(MemberKeptBillScenarioTest, LostAnswerThenPressAgainBooksItOnce)

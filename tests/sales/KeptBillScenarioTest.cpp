@@ -11,7 +11,6 @@
 #include "members/MembersForms.h"
 #include "payments/CheckoutTails.h"
 #include "payments/KeptBill.h"
-#include "platform/MssqlDriver.h"
 #include "platform/FormRegistry.h"
 #include "sales/F_Cost.h"
 #include "sales/F_CostJC.h"
@@ -19,15 +18,13 @@
 #include "sales/F_Sale.h"
 #include "sales/SalesForms.h"
 #include "tests/members/MemberRows.h"
-#include "tests/support/AppServerPeer.h"
-#include "tests/support/FaultRelay.h"
 #include "tests/support/FormRecorder.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/RelayedConnection.h"
 #include "tests/support/RoomFixture.h"
 #include "tests/support/RunTimeReport.h"
 #include "tests/support/SaleFixture.h"
 #include "tests/support/SqlDouble.h"
-#include "tests/support/TdsPeer.h"
 #include "tests/support/TempProgramDir.h"
 #include "tests/support/TypeText.h"
 
@@ -48,8 +45,6 @@ using platform::FieldType;
 using platform::MessageKind;
 
 namespace {
-
-enum class Route { Tds, AppServer };
 
 // One window and button: how it opens with member C1 (the sale and the sale's suspension
 // with the walk-in customer) and a bill to save, how the operator presses the button, how
@@ -273,7 +268,7 @@ class KeptBillScenarioTest : public ::testing::TestWithParam<std::tuple<Route, i
 protected:
     void SetUp() override
     {
-        if (route() == Route::Tds && platform::MssqlDriver::findFreeTdsDriver().isEmpty())
+        if (RelayedConnection::unavailable(route()))
             GTEST_SKIP() << "tdsodbc is not installed";
         InitGlobalObjects();
         RegisterMembersForms();
@@ -314,8 +309,6 @@ protected:
             SQLConn->close();
         delete ServerProxy;
         ServerProxy = nullptr;
-        if (m_double)
-            platform::registerSqlDriver(QStringLiteral("MSSQL"), m_double);
         if (AppInfo) {
             AppInfo->Clear();
             Params->Clear();
@@ -413,32 +406,8 @@ protected:
 
     void connect()
     {
-        platform::SqlConnection *conn = SQLConn;
-        conn->params().clear();
-        if (route() == Route::Tds) {
-            tds.answerFrom(sql);
-            relay = std::make_unique<FaultRelay>(tds.port());
-            // The real driver, not the double the SQL double made of "MSSQL".
-            m_double = platform::registerSqlDriver(QStringLiteral("MSSQL"),
-                [] { return std::unique_ptr<platform::SqlDriver>(new platform::MssqlDriver); });
-            conn->setDriverName(QStringLiteral("MSSQL"));
-            conn->params().setValue(QStringLiteral("HostName"), QStringLiteral("127.0.0.1,%1").arg(relay->port()));
-            conn->params().setValue(QStringLiteral("DataBase"), QStringLiteral("QZ_TESMAR"));
-            conn->params().setValue(QStringLiteral("User_Name"), QStringLiteral("sa"));
-            conn->params().setValue(QStringLiteral("LoginTimeout"), QStringLiteral("3"));
-            conn->setTag(1);
-        } else {
-            app.answerFrom(sql);
-            relay = std::make_unique<FaultRelay>(app.port());
-            conn->setDriverName(QStringLiteral("DataSnap"));
-            conn->params().setValue(QStringLiteral("HostName"), app.host());
-            conn->params().setValue(QStringLiteral("Port"), QString::number(relay->port()));
-            conn->params().setValue(QStringLiteral("Database"), QStringLiteral("ACC01"));
-            conn->params().setValue(QStringLiteral("ConnectTimeout"), QStringLiteral("2000"));
-            conn->setTag(0);
-        }
         QString error;
-        ASSERT_TRUE(conn->open(&error)) << qPrintable(error);
+        ASSERT_TRUE(link.open(route(), sql, &error)) << qPrintable(error);
     }
 
     // The direct back end keeps its broken connection until it is opened again (the
@@ -446,11 +415,8 @@ protected:
     // layer does after a break, with the same parameters.
     void reconnectAfterBreak()
     {
-        if (route() != Route::Tds)
-            return;
-        SQLConn->close();
         QString error;
-        ASSERT_TRUE(SQLConn->open(&error)) << qPrintable(error);
+        ASSERT_TRUE(link.reconnectAfterBreak(&error)) << qPrintable(error);
     }
 
     QStringList execs() const { return sql.plainTexts().filter(QRegularExpression(QLatin1String(window().saving))); }
@@ -504,12 +470,12 @@ protected:
         // The saving text, not the probes of the procedure's parameters that name it too.
         QByteArray marker(window().saving);
         marker.replace("^", "").replace("\\(", "(");
-        relay->resetAfter(marker);
-        const int resets = relay->resets();
+        link.relay().resetAfter(marker);
+        const int resets = link.relay().resets();
         form = window().open();
         boxes.clear();
         press();
-        EXPECT_EQ(relay->resets(), resets + 1);
+        EXPECT_EQ(link.relay().resets(), resets + 1);
         EXPECT_EQ(execs().size(), 1);
         expectFailureBox(window().failText, true);
         EXPECT_TRUE(form->isVisible()) << "the bill stays on screen";
@@ -554,17 +520,12 @@ protected:
 
     TempProgramDir dir;
     SqlDouble sql;
-    TdsPeer tds;
-    AppServerPeer app;
-    std::unique_ptr<FaultRelay> relay;
+    RelayedConnection link;
     MessageRecorder boxes;
     FormRecorder forms;
     QPointer<TfrmBaseFormStyle> form;
     QStringList hints;
     bool mobile = false;
-
-private:
-    platform::SqlDriverFactory m_double;
 };
 
 // The windows whose press collects money through the checkout.

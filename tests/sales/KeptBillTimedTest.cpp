@@ -11,7 +11,6 @@
 #include "payments/CheckoutTails.h"
 #include "payments/KeptBill.h"
 #include "platform/FormRegistry.h"
-#include "platform/MssqlDriver.h"
 #include "sales/F_CalcSum.h"
 #include "sales/F_JSCost.h"
 #include "sales/F_JSCost_Room.h"
@@ -19,15 +18,13 @@
 #include "sales/F_T_L_GOODS_IN.h"
 #include "sales/SalesForms.h"
 #include "tests/members/MemberRows.h"
-#include "tests/support/AppServerPeer.h"
-#include "tests/support/FaultRelay.h"
 #include "tests/support/FormRecorder.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/RelayedConnection.h"
 #include "tests/support/RoomFixture.h"
 #include "tests/support/RunTimeReport.h"
 #include "tests/support/SaleFixture.h"
 #include "tests/support/SqlDouble.h"
-#include "tests/support/TdsPeer.h"
 #include "tests/support/TempProgramDir.h"
 
 #include <QAction>
@@ -49,8 +46,6 @@ namespace {
 
 using platform::FieldType;
 using platform::MessageKind;
-
-enum class Route { Tds, AppServer };
 
 const QDateTime LoadedAt(QDate(2026, 3, 1), QTime(10, 0));
 const QList<platform::FieldDef> CheckFields {
@@ -170,7 +165,7 @@ class KeptBillTimedTest : public ::testing::TestWithParam<std::tuple<Route, int>
 protected:
     void SetUp() override
     {
-        if (route() == Route::Tds && platform::MssqlDriver::findFreeTdsDriver().isEmpty())
+        if (RelayedConnection::unavailable(route()))
             GTEST_SKIP() << "tdsodbc is not installed";
         InitGlobalObjects();
         RegisterMembersForms();
@@ -215,8 +210,6 @@ protected:
         delete form.data();
         if (SQLConn)
             SQLConn->close();
-        if (m_double)
-            platform::registerSqlDriver(QStringLiteral("MSSQL"), m_double);
         if (AppInfo) {
             AppInfo->Clear();
             Params->Clear();
@@ -312,32 +305,8 @@ protected:
 
     void connect()
     {
-        platform::SqlConnection *conn = SQLConn;
-        conn->params().clear();
-        if (route() == Route::Tds) {
-            tds.answerFrom(sql);
-            relay = std::make_unique<FaultRelay>(tds.port());
-            // The real driver, not the double the SQL double made of "MSSQL".
-            m_double = platform::registerSqlDriver(QStringLiteral("MSSQL"),
-                [] { return std::unique_ptr<platform::SqlDriver>(new platform::MssqlDriver); });
-            conn->setDriverName(QStringLiteral("MSSQL"));
-            conn->params().setValue(QStringLiteral("HostName"), QStringLiteral("127.0.0.1,%1").arg(relay->port()));
-            conn->params().setValue(QStringLiteral("DataBase"), QStringLiteral("QZ_TESMAR"));
-            conn->params().setValue(QStringLiteral("User_Name"), QStringLiteral("sa"));
-            conn->params().setValue(QStringLiteral("LoginTimeout"), QStringLiteral("3"));
-            conn->setTag(1);
-        } else {
-            app.answerFrom(sql);
-            relay = std::make_unique<FaultRelay>(app.port());
-            conn->setDriverName(QStringLiteral("DataSnap"));
-            conn->params().setValue(QStringLiteral("HostName"), app.host());
-            conn->params().setValue(QStringLiteral("Port"), QString::number(relay->port()));
-            conn->params().setValue(QStringLiteral("Database"), QStringLiteral("ACC01"));
-            conn->params().setValue(QStringLiteral("ConnectTimeout"), QStringLiteral("2000"));
-            conn->setTag(0);
-        }
         QString error;
-        ASSERT_TRUE(conn->open(&error)) << qPrintable(error);
+        ASSERT_TRUE(link.open(route(), sql, &error)) << qPrintable(error);
     }
 
     // The direct back end keeps its broken connection until it is opened again (the
@@ -345,11 +314,8 @@ protected:
     // layer does after a break, with the same parameters.
     void reconnectAfterBreak()
     {
-        if (route() != Route::Tds)
-            return;
-        SQLConn->close();
         QString error;
-        ASSERT_TRUE(SQLConn->open(&error)) << qPrintable(error);
+        ASSERT_TRUE(link.reconnectAfterBreak(&error)) << qPrintable(error);
     }
 
     QStringList bookings() const
@@ -382,9 +348,9 @@ protected:
         if (!form)
             return {};
         sql.clearTexts();
-        relay->resetAfter(QByteArray(window().saving));
+        link.relay().resetAfter(QByteArray(window().saving));
         press();
-        EXPECT_EQ(relay->resets(), 1);
+        EXPECT_EQ(link.relay().resets(), 1);
         EXPECT_EQ(bookings().size(), 1);
         EXPECT_GE(boxes.count(), 1);
         if (!boxes.messages().isEmpty()) {
@@ -411,16 +377,11 @@ protected:
 
     TempProgramDir dir;
     SqlDouble sql;
-    TdsPeer tds;
-    AppServerPeer app;
-    std::unique_ptr<FaultRelay> relay;
+    RelayedConnection link;
     MessageRecorder boxes;
     FormRecorder forms;
     QPointer<TfrmBaseFormStyle> form;
     bool mobile = false;
-
-private:
-    platform::SqlDriverFactory m_double;
 };
 
 TEST_P(KeptBillTimedTest, LostAnswerThenPressAgainFindsTheBookedBill)

@@ -4,12 +4,9 @@
 // holds after the batch is scripted once for either route.
 #include "foundation/DBPackage.h"
 #include "platform/MemDataSet.h"
-#include "platform/MssqlDriver.h"
 #include "stock/StockBill.h"
 #include "tests/stock/StockTestBase.h"
-#include "tests/support/AppServerPeer.h"
-#include "tests/support/FaultRelay.h"
-#include "tests/support/TdsPeer.h"
+#include "tests/support/RelayedConnection.h"
 
 #include <memory>
 
@@ -19,8 +16,6 @@ using platform::Value;
 
 namespace {
 
-enum class Route { Tds, AppServer };
-
 const QString Saved = QStringLiteral("保存出库单成功！");
 
 class StockBillLostAnswer : public StockTestBase, public ::testing::WithParamInterface<Route>
@@ -28,36 +23,11 @@ class StockBillLostAnswer : public StockTestBase, public ::testing::WithParamInt
 protected:
     void SetUp() override
     {
-        if (GetParam() == Route::Tds && platform::MssqlDriver::findFreeTdsDriver().isEmpty())
+        if (RelayedConnection::unavailable(GetParam()))
             GTEST_SKIP() << "tdsodbc is not installed";
         StockTestBase::SetUp();
-        platform::SqlConnection *conn = SQLConn;
-        conn->close();
-        conn->params().clear();
-        if (GetParam() == Route::Tds) {
-            tds.answerFrom(sql);
-            relay = std::make_unique<FaultRelay>(tds.port());
-            // The real driver, not the double the SQL double made of "MSSQL".
-            m_double = platform::registerSqlDriver(QStringLiteral("MSSQL"),
-                [] { return std::unique_ptr<platform::SqlDriver>(new platform::MssqlDriver); });
-            conn->setDriverName(QStringLiteral("MSSQL"));
-            conn->params().setValue(QStringLiteral("HostName"), QStringLiteral("127.0.0.1,%1").arg(relay->port()));
-            conn->params().setValue(QStringLiteral("DataBase"), QStringLiteral("QZ_TESMAR"));
-            conn->params().setValue(QStringLiteral("User_Name"), QStringLiteral("sa"));
-            conn->params().setValue(QStringLiteral("LoginTimeout"), QStringLiteral("3"));
-            conn->setTag(1);
-        } else {
-            app.answerFrom(sql);
-            relay = std::make_unique<FaultRelay>(app.port());
-            conn->setDriverName(QStringLiteral("DataSnap"));
-            conn->params().setValue(QStringLiteral("HostName"), app.host());
-            conn->params().setValue(QStringLiteral("Port"), QString::number(relay->port()));
-            conn->params().setValue(QStringLiteral("Database"), QStringLiteral("ACC01"));
-            conn->params().setValue(QStringLiteral("ConnectTimeout"), QStringLiteral("2000"));
-            conn->setTag(0);
-        }
         QString error;
-        ASSERT_TRUE(conn->open(&error)) << qPrintable(error);
+        ASSERT_TRUE(link.open(GetParam(), sql, &error)) << qPrintable(error);
         // The stock out checks the stock: its one line takes all of it.
         AccOpt->Insert(QStringLiteral("ZEROOUT"), 1);
         stockLeft(2);
@@ -75,8 +45,6 @@ protected:
         form.reset();
         if (SQLConn)
             SQLConn->close();
-        if (m_double)
-            platform::registerSqlDriver(QStringLiteral("MSSQL"), m_double);
     }
 
     void stockLeft(double qty)
@@ -102,9 +70,9 @@ protected:
     // The first save: the batch reaches the server, which runs it, and its answer is lost.
     void lostAnswer()
     {
-        relay->resetAfter("Insert into T_B_S_BILL(");
+        link.relay().resetAfter("Insert into T_B_S_BILL(");
         form->btnSaveClick();
-        EXPECT_EQ(relay->resets(), 1);
+        EXPECT_EQ(link.relay().resets(), 1);
         ASSERT_EQ(batches().size(), 1);
         ASSERT_EQ(boxes.count(), 1);
         EXPECT_EQ(boxes.last().text, QStringLiteral("数据保存失败，请联系管理员！"));
@@ -113,15 +81,10 @@ protected:
         sql.clearTexts();
     }
 
-    TdsPeer tds;
-    AppServerPeer app;
-    std::unique_ptr<FaultRelay> relay;
+    RelayedConnection link;
     std::unique_ptr<TfrmStockBill> form;
     QString billID;
     QString billCode;
-
-private:
-    platform::SqlDriverFactory m_double;
 };
 
 // The next save finds the document stored: no second batch, neither "单据编号重复" nor

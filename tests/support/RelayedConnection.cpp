@@ -1,0 +1,57 @@
+#include "tests/support/RelayedConnection.h"
+
+#include "foundation/AppVar.h"
+#include "platform/MssqlDriver.h"
+#include "tests/support/SqlDouble.h"
+
+RelayedConnection::~RelayedConnection()
+{
+    if (m_double)
+        platform::registerSqlDriver(QStringLiteral("MSSQL"), m_double);
+}
+
+bool RelayedConnection::unavailable(Route route)
+{
+    return route == Route::Tds && platform::MssqlDriver::findFreeTdsDriver().isEmpty();
+}
+
+bool RelayedConnection::open(Route route, SqlDouble &sql, QString *error)
+{
+    m_route = route;
+    platform::SqlConnection *conn = SQLConn;
+    conn->close();
+    conn->params().clear();
+    if (route == Route::Tds) {
+        m_tds.answerFrom(sql);
+        m_relay = std::make_unique<FaultRelay>(m_tds.port());
+        // The real driver, not the double the SQL double made of "MSSQL".
+        const auto previous = platform::registerSqlDriver(
+            QStringLiteral("MSSQL"), [] { return std::unique_ptr<platform::SqlDriver>(new platform::MssqlDriver); });
+        if (!m_double)
+            m_double = previous;
+        conn->setDriverName(QStringLiteral("MSSQL"));
+        conn->params().setValue(QStringLiteral("HostName"), QStringLiteral("127.0.0.1,%1").arg(m_relay->port()));
+        conn->params().setValue(QStringLiteral("DataBase"), QStringLiteral("QZ_TESMAR"));
+        conn->params().setValue(QStringLiteral("User_Name"), QStringLiteral("sa"));
+        conn->params().setValue(QStringLiteral("LoginTimeout"), QStringLiteral("3"));
+        conn->setTag(1);
+    } else {
+        m_app.answerFrom(sql);
+        m_relay = std::make_unique<FaultRelay>(m_app.port());
+        conn->setDriverName(QStringLiteral("DataSnap"));
+        conn->params().setValue(QStringLiteral("HostName"), m_app.host());
+        conn->params().setValue(QStringLiteral("Port"), QString::number(m_relay->port()));
+        conn->params().setValue(QStringLiteral("Database"), QStringLiteral("ACC01"));
+        conn->params().setValue(QStringLiteral("ConnectTimeout"), QStringLiteral("2000"));
+        conn->setTag(0);
+    }
+    return conn->open(error);
+}
+
+bool RelayedConnection::reconnectAfterBreak(QString *error)
+{
+    if (m_route != Route::Tds)
+        return true;
+    SQLConn->close();
+    return SQLConn->open(error);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/SQLConn.h"
+#include "tests/support/AppServerPeer.h"
+#include "tests/support/FaultRelay.h"
+#include "tests/support/TdsPeer.h"
+
+#include <QString>
+
+#include <memory>
+
+class SqlDouble;
+
+// The two ways the program reaches its database, each through a relay that can lose an
+// answer: the TDS peer on the real FreeTDS driver, and the application-server peer. Both
+// peers answer from one SQL double, so a row reads the same on either route.
+enum class Route { Tds, AppServer };
+
+class RelayedConnection
+{
+public:
+    RelayedConnection() = default;
+    // Puts back the driver the SQL double registered as "MSSQL".
+    ~RelayedConnection();
+    RelayedConnection(const RelayedConnection &) = delete;
+    RelayedConnection &operator=(const RelayedConnection &) = delete;
+
+    // True when the route cannot run on this machine (no FreeTDS driver).
+    static bool unavailable(Route route);
+
+    // Points the program's connection (SQLConn) at the route, answered from sql, and opens
+    // it; false with the driver's text in error otherwise.
+    bool open(Route route, SqlDouble &sql, QString *error);
+
+    // The direct back end keeps its broken connection until it is opened again (the
+    // application-server back end reconnects by itself): reopens it as the data layer does
+    // after a break, with the same parameters.
+    bool reconnectAfterBreak(QString *error = nullptr);
+
+    FaultRelay &relay() { return *m_relay; }
+
+private:
+    Route m_route = Route::Tds;
+    TdsPeer m_tds;
+    AppServerPeer m_app;
+    std::unique_ptr<FaultRelay> m_relay;
+    platform::SqlDriverFactory m_double;
+};
