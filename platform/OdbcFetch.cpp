@@ -294,18 +294,20 @@ private:
 };
 
 // A long value of the current row, read in chunks (SQLGetData hands over what is left of it
-// at each call); null on SQL_NULL_DATA, false when a call fails.
-bool readChunked(SQLHSTMT stmt, SQLUSMALLINT number, const Column &c, Value *value)
+// at each call) into the column's scratch room, which stays for the next rows; null on
+// SQL_NULL_DATA, false when a call fails.
+bool readChunked(SQLHSTMT stmt, SQLUSMALLINT number, Column &c, Value *value)
 {
     const bool text = c.cType == SQL_C_WCHAR;
     const SQLLEN terminator = text ? SQLLEN(sizeof(SQLWCHAR)) : 0;
-    QByteArray bytes;
+    std::vector<char> &room = c.values;
+    if (room.size() < std::size_t(kChunkBytes + terminator))
+        room.resize(std::size_t(kChunkBytes + terminator));
     SQLLEN have = 0;
-    SQLLEN room = kChunkBytes;
     for (;;) {
-        bytes.resize(qsizetype(have + room + terminator));
+        const SQLLEN free = SQLLEN(room.size()) - have;
         SQLLEN length = 0;
-        const SQLRETURN r = SQLGetData(stmt, number, c.cType, bytes.data() + have, room + terminator, &length);
+        const SQLRETURN r = SQLGetData(stmt, number, c.cType, room.data() + have, free, &length);
         if (r == SQL_NO_DATA)
             break;
         if (!SQL_SUCCEEDED(r))
@@ -318,17 +320,15 @@ bool readChunked(SQLHSTMT stmt, SQLUSMALLINT number, const Column &c, Value *val
             have += length;
             break;
         }
-        // Truncated: the chunk is full, and the length (when known) says how much is left.
-        have += room;
-        if (length != SQL_NO_TOTAL && length > room)
-            room = length - room;
+        // Cut at the room's end: the length, when the driver knows it, is all that was left.
+        have += free - terminator;
+        const SQLLEN left = length == SQL_NO_TOTAL ? kChunkBytes : std::max<SQLLEN>(length - (free - terminator), 1);
+        room.resize(std::size_t(have + left + terminator));
     }
-    bytes.resize(qsizetype(have));
     if (text)
-        *value
-            = Value(fromWide(reinterpret_cast<const SQLWCHAR *>(bytes.constData()), have / SQLLEN(sizeof(SQLWCHAR))));
+        *value = Value(fromWide(reinterpret_cast<const SQLWCHAR *>(room.data()), have / SQLLEN(sizeof(SQLWCHAR))));
     else
-        *value = Value(bytes);
+        *value = Value(QByteArray(room.data(), qsizetype(have)));
     return true;
 }
 
