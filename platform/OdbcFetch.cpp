@@ -436,11 +436,19 @@ bool firstResultSet(const Statement &s, SQLSMALLINT *count, QString *error)
     }
 }
 
-bool fetchRows(const Statement &s, std::vector<Column> &columns, MemDataSet *into, QString *error)
+// What the driver writes at each fetch besides the bound values. Like the columns' buffers
+// it outlives the statement that was told where it is.
+struct Block
 {
     SQLULEN fetched = 0;
     std::vector<SQLUSMALLINT> status;
-    if (!bindBlock(s, columns, blockRows(columns), &fetched, &status, error))
+};
+
+bool fetchRows(const Statement &s, std::vector<Column> &columns, Block &block, MemDataSet *into, QString *error)
+{
+    SQLULEN &fetched = block.fetched;
+    const std::vector<SQLUSMALLINT> &status = block.status;
+    if (!bindBlock(s, columns, blockRows(columns), &block.fetched, &block.status, error))
         return false;
     std::vector<Value> row(columns.size());
     for (;;) {
@@ -472,6 +480,8 @@ bool fetchRows(const Statement &s, std::vector<Column> &columns, MemDataSet *int
 bool odbcSelect(void *connection, const QString &sql, MemDataSet *into, QString *error)
 {
     const auto dbc = static_cast<SQLHDBC>(connection);
+    std::vector<Column> columns;
+    Block block;
     const Statement s(dbc);
     if (s.handle() == SQL_NULL_HSTMT) {
         if (error)
@@ -487,14 +497,13 @@ bool odbcSelect(void *connection, const QString &sql, MemDataSet *into, QString 
         return s.fail(error, "Unable to execute statement");
     SQLSMALLINT count = 0;
     const bool described = firstResultSet(s, &count, error);
-    std::vector<Column> columns;
     if (described && count > 0 && !describeColumns(s, count, &columns, error))
         return false;
     QList<FieldDef> fields;
     for (const Column &c : columns)
         fields.append(c.def);
     into->setFields(fields);
-    bool ok = described && (count == 0 || fetchRows(s, columns, into, error));
+    bool ok = described && (count == 0 || fetchRows(s, columns, block, into, error));
     // The results after the rows: a procedure may fail after the select of its batch succeeded.
     for (SQLRETURN more = SQL_SUCCESS; ok && count > 0 && more != SQL_NO_DATA;) {
         more = SQLMoreResults(s.handle());
