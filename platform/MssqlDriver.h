@@ -24,6 +24,7 @@ public:
 
     bool open(const ConnParams &params, QString *error) override;
     void close() override;
+    // Reads through ODBC itself on the plug-in's connection handle (OdbcFetch.h).
     bool select(const QString &sql, MemDataSet *into, QString *error) override;
     bool execute(const QString &sql, const QList<BlobParam> &blobs, QString *error) override;
     bool tableColumns(const QString &table, QStringList *columns, QString *error) override;
