@@ -8,9 +8,9 @@
 // set's fill path alone with the same rows. At the end the open is set against the bound
 // client plus the fill path (CPU and wall).
 //
-// The program names the system zone in TZ before anything starts. Run this once as it is
-// started (TZ as the caller left it) and once with --pin-zone (the program's start-up
-// setting) to see what the per-value zone look-ups cost when TZ is unset.
+// The program names the system zone in TZ before anything starts; --pin-zone does the same
+// here (the program's start-up setting). The driver's read looks no zone up, but the peer's
+// date-time values cost a zone look-up each while TZ is unset, which shows in the wall time.
 #include "platform/MemDataSet.h"
 #include "platform/MssqlDriver.h"
 #include "platform/TimeZonePin.h"
