@@ -342,13 +342,28 @@ void BM_EditThenPaintFooter(benchmark::State &state)
 }
 BENCHMARK(BM_EditThenPaintFooter)->Arg(100000)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// What the first paint no longer pays: opening the set, which counts the totals of its
-// four number columns over every row.
+// Opening the set and the footer's first ask of the totals of its four number columns,
+// which the set counts then over every row.
 void BM_OpenCountingTotals(benchmark::State &state)
 {
     Fixture &f = fixture(int(state.range(0)));
-    for (auto _ : state)
+    controls::GridModel model;
+    model.setDataSet(f.set.get());
+    std::vector<int> summed;
+    for (int c = 0; c < kColumns; ++c) {
+        GridColumn column;
+        column.fieldName = QStringLiteral("F%1").arg(c);
+        if (typeOf(c) == FieldType::Currency) {
+            column.summary = SummaryKind::Sum;
+            summed.push_back(c);
+        }
+        model.addColumn(column);
+    }
+    for (auto _ : state) {
         reopen(*f.set);
+        for (int c : summed)
+            benchmark::DoNotOptimize(model.footerText(c));
+    }
 }
 BENCHMARK(BM_OpenCountingTotals)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 

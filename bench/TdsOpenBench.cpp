@@ -1,11 +1,16 @@
 // Opening a list's select of 100,000 and 1,000,000 rows x 30 columns (text, integer, float,
-// date-time in turn) through the real "MSSQL" driver (Qt's ODBC plug-in over FreeTDS)
-// against the TDS peer in this process. The peer answers on its own threads; the time is
-// the calling thread's CPU, which holds the driver's fetch and fill.
+// date-time in turn) through the real "MSSQL" driver (ODBC over FreeTDS) against the TDS
+// peer in this process. The peer answers on its own threads; the time is the calling
+// thread's CPU, which holds the driver's fetch and fill.
 //
-// The program names the system zone in TZ before anything starts. Run this once as it is
-// started (TZ as the caller left it) and once with --pin-zone (the program's start-up
-// setting) to see what the per-value zone look-ups cost when TZ is unset.
+// Beside it, in the same run: two plain ODBC clients reading the same select into local
+// buffers (one SQLGetData per value; bound columns in a block of 256 rows), and the data
+// set's fill path alone with the same rows. At the end the open is set against the bound
+// client plus the fill path (CPU and wall).
+//
+// The program names the system zone in TZ before anything starts; --pin-zone does the same
+// here (the program's start-up setting). The driver's read looks no zone up, but the peer's
+// date-time values cost a zone look-up each while TZ is unset, which shows in the wall time.
 #include "platform/MemDataSet.h"
 #include "platform/MssqlDriver.h"
 #include "platform/TimeZonePin.h"
@@ -14,11 +19,16 @@
 #include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
+#include <sql.h>
+#include <sqlext.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 using platform::FieldType;
 using platform::Value;
@@ -34,6 +44,30 @@ FieldType typeOf(int column)
     return types[column % 4];
 }
 
+Value cellOf(int r, int c)
+{
+    static const QDateTime base(QDate(2020, 1, 1), QTime(9, 0));
+    switch (typeOf(c)) {
+    case FieldType::Integer:
+        return r * 7 + c;
+    case FieldType::Float:
+        return (r % 100000) / 100.0;
+    case FieldType::DateTime:
+        return base.addDays(r % 2000).addSecs(c);
+    default:
+        return QStringLiteral("会员%1-%2").arg(r).arg(c);
+    }
+}
+
+QList<platform::FieldDef> benchFields()
+{
+    QList<platform::FieldDef> fields;
+    for (int c = 0; c < kColumns; ++c)
+        fields.append({QStringLiteral("C%1").arg(c + 1, 2, 10, QLatin1Char('0')), typeOf(c),
+            typeOf(c) == FieldType::WideString ? 40 : 0});
+    return fields;
+}
+
 // One peer per size, its rows made once.
 TdsPeer &peerFor(int rows)
 {
@@ -42,39 +76,76 @@ TdsPeer &peerFor(int rows)
     if (peer)
         return *peer;
     peer = std::make_unique<TdsPeer>();
-    QList<platform::FieldDef> fields;
     QStringList types;
     static const char *sqlTypes[] = {"nvarchar(40)", "int", "float", "datetime"};
-    for (int c = 0; c < kColumns; ++c) {
-        fields.append({QStringLiteral("C%1").arg(c + 1, 2, 10, QLatin1Char('0')), typeOf(c),
-            typeOf(c) == FieldType::WideString ? 40 : 0});
+    for (int c = 0; c < kColumns; ++c)
         types << QString::fromLatin1(sqlTypes[c % 4]);
-    }
     QList<QList<Value>> data;
     data.reserve(rows);
-    const QDateTime base(QDate(2020, 1, 1), QTime(9, 0));
     for (int r = 0; r < rows; ++r) {
         QList<Value> row;
         row.reserve(kColumns);
-        for (int c = 0; c < kColumns; ++c) {
-            switch (typeOf(c)) {
-            case FieldType::Integer:
-                row.append(r * 7 + c);
-                break;
-            case FieldType::Float:
-                row.append((r % 100000) / 100.0);
-                break;
-            case FieldType::DateTime:
-                row.append(base.addDays(r % 2000).addSecs(c));
-                break;
-            default:
-                row.append(QStringLiteral("会员%1-%2").arg(r).arg(c));
-            }
-        }
+        for (int c = 0; c < kColumns; ++c)
+            row.append(cellOf(r, c));
         data.append(row);
     }
-    peer->on(kSelect).rows(fields, data).types(types);
+    peer->on(kSelect).rows(benchFields(), data).types(types);
     return *peer;
+}
+
+// The calling thread's CPU and the wall time per iteration of each benchmark, for the ratios
+// printed at the end.
+struct Times
+{
+    double cpu = 0;
+    double wall = 0;
+};
+std::map<std::string, Times> &measured()
+{
+    static std::map<std::string, Times> times;
+    return times;
+}
+
+double seconds(clockid_t clock)
+{
+    timespec t {};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+class Measure
+{
+public:
+    Measure(benchmark::State &state, const char *name)
+        : m_state(state)
+        , m_key(std::string(name) + "/" + std::to_string(state.range(0)))
+        , m_cpu(seconds(CLOCK_THREAD_CPUTIME_ID))
+        , m_wall(seconds(CLOCK_MONOTONIC))
+    { }
+    ~Measure()
+    {
+        if (m_state.iterations() == 0 || m_state.error_occurred())
+            return;
+        const double n = double(m_state.iterations());
+        measured()[m_key] = {(seconds(CLOCK_THREAD_CPUTIME_ID) - m_cpu) / n, (seconds(CLOCK_MONOTONIC) - m_wall) / n};
+        m_state.SetItemsProcessed(m_state.iterations() * m_state.range(0) * kColumns);
+    }
+
+private:
+    benchmark::State &m_state;
+    std::string m_key;
+    double m_cpu;
+    double m_wall;
+};
+
+platform::ConnParams peerParams(const TdsPeer &peer)
+{
+    platform::ConnParams params;
+    params.setValue(QStringLiteral("HostName"), peer.hostName());
+    params.setValue(QStringLiteral("DataBase"), QStringLiteral("QZ_TESMAR"));
+    params.setValue(QStringLiteral("User_Name"), QStringLiteral("sa"));
+    params.setValue(QStringLiteral("Password"), QStringLiteral("pw"));
+    return params;
 }
 
 void BM_OpenThroughTds(benchmark::State &state)
@@ -86,16 +157,14 @@ void BM_OpenThroughTds(benchmark::State &state)
     TdsPeer &peer = peerFor(int(state.range(0)));
     platform::SqlConnection conn;
     conn.setDriverName(QStringLiteral("MSSQL"));
-    conn.params().setValue(QStringLiteral("HostName"), peer.hostName());
-    conn.params().setValue(QStringLiteral("DataBase"), QStringLiteral("QZ_TESMAR"));
-    conn.params().setValue(QStringLiteral("User_Name"), QStringLiteral("sa"));
-    conn.params().setValue(QStringLiteral("Password"), QStringLiteral("pw"));
+    conn.params() = peerParams(peer);
     conn.setTag(1);
     QString error;
     if (!conn.open(&error)) {
         state.SkipWithError(error.toUtf8().constData());
         return;
     }
+    const Measure measure(state, "open");
     for (auto _ : state) {
         platform::MemDataSet ds;
         if (!conn.driver()->select(kSelect, &ds, &error)) {
@@ -104,12 +173,198 @@ void BM_OpenThroughTds(benchmark::State &state)
         }
         benchmark::DoNotOptimize(ds.recordCount());
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0) * kColumns);
     state.SetLabel(qEnvironmentVariableIsSet("TZ") ? "TZ=" + qEnvironmentVariable("TZ").toStdString() : "TZ unset");
 }
 
+// A plain ODBC client of its own, connected to the peer as the driver connects.
+class OdbcClient
+{
+public:
+    explicit OdbcClient(const TdsPeer &peer)
+    {
+        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env);
+        SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, SQLPOINTER(SQL_OV_ODBC3), 0);
+        SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc);
+        SQLSetConnectAttr(m_dbc, SQL_ATTR_LOGIN_TIMEOUT, SQLPOINTER(5), 0);
+        const std::u16string text
+            = platform::MssqlDriver::connectionString(peerParams(peer), platform::MssqlDriver::findFreeTdsDriver())
+                  .toStdU16String();
+        m_open = SQL_SUCCEEDED(
+            SQLDriverConnectW(m_dbc, nullptr, reinterpret_cast<SQLWCHAR *>(const_cast<char16_t *>(text.data())),
+                SQLSMALLINT(text.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT));
+    }
+    ~OdbcClient()
+    {
+        if (m_open)
+            SQLDisconnect(m_dbc);
+        SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
+        SQLFreeHandle(SQL_HANDLE_ENV, m_env);
+    }
+    OdbcClient(const OdbcClient &) = delete;
+    OdbcClient &operator=(const OdbcClient &) = delete;
+
+    bool isOpen() const { return m_open; }
+    // The select run on a new statement; null when it failed.
+    SQLHSTMT run() const
+    {
+        SQLHSTMT stmt = SQL_NULL_HSTMT;
+        SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &stmt);
+        const std::u16string text = kSelect.toStdU16String();
+        if (SQL_SUCCEEDED(SQLExecDirectW(
+                stmt, reinterpret_cast<SQLWCHAR *>(const_cast<char16_t *>(text.data())), SQLINTEGER(text.size()))))
+            return stmt;
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        return SQL_NULL_HSTMT;
+    }
+    static void finish(SQLHSTMT stmt)
+    {
+        while (SQL_SUCCEEDED(SQLMoreResults(stmt))) { }
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    }
+
+private:
+    SQLHENV m_env = SQL_NULL_HENV;
+    SQLHDBC m_dbc = SQL_NULL_HDBC;
+    bool m_open = false;
+};
+
+// The C form each column is read in, and the bytes of one value.
+SQLSMALLINT cTypeOf(int column)
+{
+    static const SQLSMALLINT types[] = {SQL_C_WCHAR, SQL_C_SLONG, SQL_C_DOUBLE, SQL_C_TYPE_TIMESTAMP};
+    return types[column % 4];
+}
+SQLLEN widthOf(int column)
+{
+    static const SQLLEN widths[]
+        = {41 * sizeof(SQLWCHAR), sizeof(SQLINTEGER), sizeof(SQLDOUBLE), sizeof(SQL_TIMESTAMP_STRUCT)};
+    return widths[column % 4];
+}
+
+// Floor: one SQLGetData per value into a local buffer.
+void BM_FloorGetDataPerValue(benchmark::State &state)
+{
+    const OdbcClient client(peerFor(int(state.range(0))));
+    if (!client.isOpen()) {
+        state.SkipWithError("the ODBC client did not connect");
+        return;
+    }
+    const Measure measure(state, "getdata");
+    for (auto _ : state) {
+        SQLHSTMT stmt = client.run();
+        if (!stmt) {
+            state.SkipWithError("the select failed");
+            return;
+        }
+        alignas(8) char value[128];
+        SQLLEN length = 0;
+        qint64 values = 0;
+        while (SQL_SUCCEEDED(SQLFetch(stmt))) {
+            for (int c = 0; c < kColumns; ++c) {
+                SQLGetData(stmt, SQLUSMALLINT(c + 1), cTypeOf(c), value, widthOf(c), &length);
+                benchmark::DoNotOptimize(value);
+                values += length != SQL_NULL_DATA;
+            }
+        }
+        OdbcClient::finish(stmt);
+        benchmark::DoNotOptimize(values);
+    }
+}
+
+// Floor: bound columns in a block of 256 rows, into local arrays.
+void BM_FloorBoundBlock(benchmark::State &state)
+{
+    const OdbcClient client(peerFor(int(state.range(0))));
+    if (!client.isOpen()) {
+        state.SkipWithError("the ODBC client did not connect");
+        return;
+    }
+    constexpr SQLULEN kRows = 256;
+    std::vector<std::vector<char>> values(kColumns);
+    std::vector<std::vector<SQLLEN>> lengths(kColumns, std::vector<SQLLEN>(kRows));
+    for (int c = 0; c < kColumns; ++c)
+        values[c].resize(std::size_t(widthOf(c)) * kRows);
+    std::vector<SQLUSMALLINT> status(kRows);
+    SQLULEN fetched = 0;
+    const Measure measure(state, "bound");
+    for (auto _ : state) {
+        SQLHSTMT stmt = client.run();
+        if (!stmt) {
+            state.SkipWithError("the select failed");
+            return;
+        }
+        SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, SQLPOINTER(kRows), 0);
+        SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+        SQLSetStmtAttr(stmt, SQL_ATTR_ROW_STATUS_PTR, status.data(), 0);
+        for (int c = 0; c < kColumns; ++c)
+            SQLBindCol(stmt, SQLUSMALLINT(c + 1), cTypeOf(c), values[c].data(), widthOf(c), lengths[c].data());
+        qint64 rows = 0;
+        while (SQL_SUCCEEDED(SQLFetchScroll(stmt, SQL_FETCH_NEXT, 0))) {
+            rows += qint64(fetched);
+            benchmark::DoNotOptimize(values.data());
+        }
+        OdbcClient::finish(stmt);
+        if (rows != state.range(0)) {
+            state.SkipWithError("the bound client lost rows");
+            return;
+        }
+    }
+}
+
+// The data set's fill path alone: the same fields and values (rows as a driver hands them,
+// ten thousand distinct ones repeated) appended and the set opened.
+void BM_FillPathAlone(benchmark::State &state)
+{
+    constexpr int kDistinct = 10000;
+    static const std::vector<std::vector<Value>> distinct = [] {
+        std::vector<std::vector<Value>> rows(kDistinct);
+        for (int r = 0; r < kDistinct; ++r) {
+            for (int c = 0; c < kColumns; ++c)
+                rows[r].push_back(cellOf(r, c));
+        }
+        return rows;
+    }();
+    const QList<platform::FieldDef> fields = benchFields();
+    const Measure measure(state, "fill");
+    for (auto _ : state) {
+        platform::MemDataSet ds;
+        ds.setFields(fields);
+        for (int r = 0; r < int(state.range(0)); ++r)
+            ds.appendLoaded(distinct[r % kDistinct]);
+        ds.open();
+        benchmark::DoNotOptimize(ds.recordCount());
+    }
+}
+
 BENCHMARK(BM_OpenThroughTds)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorGetDataPerValue)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorBoundBlock)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillPathAlone)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenThroughTds)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorGetDataPerValue)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorBoundBlock)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillPathAlone)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The open set against the bound client plus the fill path, per size measured.
+void printRatios()
+{
+    for (const int rows : {100000, 1000000}) {
+        const auto at = [rows](const char *name) {
+            const auto found = measured().find(std::string(name) + "/" + std::to_string(rows));
+            return found == measured().end() ? Times {} : found->second;
+        };
+        const Times open = at("open"), bound = at("bound"), fill = at("fill"), getData = at("getdata");
+        if (open.cpu <= 0 || bound.cpu <= 0 || fill.cpu <= 0)
+            continue;
+        std::printf("%d rows, ms (CPU / wall): open %.0f / %.0f; floors: SQLGetData %.0f / %.0f, bound %.0f / %.0f; "
+                    "fill alone %.0f / %.0f\n",
+            rows, open.cpu * 1e3, open.wall * 1e3, getData.cpu * 1e3, getData.wall * 1e3, bound.cpu * 1e3,
+            bound.wall * 1e3, fill.cpu * 1e3, fill.wall * 1e3);
+        std::printf("%d rows: open / (bound + fill) = %.2f CPU, %.2f wall; open / SQLGetData floor = %.2f CPU\n", rows,
+            open.cpu / (bound.cpu + fill.cpu), open.wall / (bound.wall + fill.wall),
+            getData.cpu > 0 ? open.cpu / getData.cpu : 0.0);
+    }
+}
 
 } // namespace
 
@@ -122,6 +377,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    printRatios();
     benchmark::Shutdown();
     return 0;
 }

@@ -1,12 +1,12 @@
 #include "platform/MssqlDriver.h"
 
 #include "platform/MemDataSet.h"
+#include "platform/OdbcFetch.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
-#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -15,116 +15,6 @@
 namespace platform {
 
 namespace {
-
-// ODBC SQL type codes (sql.h / sqlext.h) that decide a column's field type.
-enum OdbcType {
-    kChar = 1,
-    kNumeric = 2,
-    kDecimal = 3,
-    kInteger = 4,
-    kSmallInt = 5,
-    kFloat = 6,
-    kReal = 7,
-    kDouble = 8,
-    kDateTime = 9,
-    kVarChar = 12,
-    kTypeDate = 91,
-    kTypeTime = 92,
-    kTypeTimestamp = 93,
-    kLongVarChar = -1,
-    kBinary = -2,
-    kVarBinary = -3,
-    kLongVarBinary = -4,
-    kBigInt = -5,
-    kTinyInt = -6,
-    kBit = -7,
-    kWChar = -8,
-    kWVarChar = -9,
-    kWLongVarChar = -10,
-    kGuid = -11,
-    kSsTime2 = -154,
-};
-
-FieldType fieldTypeOf(const QSqlField &f)
-{
-    switch (f.typeID()) {
-    case kWChar:
-        return FieldType::WideString;
-    // nvarchar(max) and varchar(max) come without a length: they are memos.
-    case kWVarChar:
-        return f.length() < 0 ? FieldType::Memo : FieldType::WideString;
-    case kVarChar:
-        return f.length() < 0 ? FieldType::Memo : FieldType::String;
-    case kLongVarChar:
-    case kWLongVarChar:
-        return FieldType::Memo;
-    case kBinary:
-    case kVarBinary:
-    case kLongVarBinary:
-        return FieldType::Blob;
-    case kBigInt:
-        return FieldType::LargeInt;
-    case kInteger:
-        return FieldType::Integer;
-    case kSmallInt:
-    case kTinyInt:
-        return FieldType::SmallInt;
-    case kBit:
-        return FieldType::Boolean;
-    case kFloat:
-    case kReal:
-    case kDouble:
-        return FieldType::Float;
-    case kNumeric:
-    case kDecimal:
-        // money and smallmoney arrive as decimal(19,4) and decimal(10,4).
-        return f.precision() == 4 && (f.length() == 19 || f.length() == 10) ? FieldType::Currency : FieldType::Bcd;
-    case kTypeDate:
-        return FieldType::Date;
-    case kTypeTime:
-    case kSsTime2:
-        return FieldType::Time;
-    case kDateTime: // also the code FreeTDS gives a date column
-        return f.metaType().id() == QMetaType::QDate ? FieldType::Date : FieldType::DateTime;
-    case kTypeTimestamp:
-        return FieldType::DateTime;
-    case kGuid:
-        return FieldType::Guid;
-    default:
-        break;
-    }
-    switch (f.metaType().id()) {
-    case QMetaType::QByteArray:
-        return FieldType::Blob;
-    case QMetaType::LongLong:
-        return FieldType::LargeInt;
-    case QMetaType::Int:
-        return FieldType::Integer;
-    case QMetaType::Double:
-        return FieldType::Float;
-    case QMetaType::Bool:
-        return FieldType::Boolean;
-    case QMetaType::QDateTime:
-        return FieldType::DateTime;
-    default:
-        return FieldType::String;
-    }
-}
-
-// A column value; a time(n) column arrives as the driver's binary time structure (hour, minute,
-// second as 16-bit numbers, then the fraction in nanoseconds when the driver passes it on).
-Value valueOf(const QSqlQuery &q, int column, int typeId)
-{
-    if (q.isNull(column))
-        return Value::null();
-    const QVariant v = q.value(column);
-    if (typeId != kSsTime2 || v.typeId() != QMetaType::QByteArray || v.toByteArray().size() < 6)
-        return Value::fromVariant(v); // what does not fit its field fails the select
-    const QByteArray b = v.toByteArray();
-    const auto word = [&b](int at) { return int(quint8(b[at])) | (int(quint8(b[at + 1])) << 8); };
-    const int ms = b.size() >= 12 ? int((quint32(word(8)) | (quint32(word(10)) << 16)) / 1000000) : 0;
-    return Value(QTime(word(0), word(2), word(4), ms));
-}
 
 // The results after the one read: a procedure may fail after earlier statements of the batch
 // succeeded, and its error arrives only with a later result.
@@ -295,41 +185,17 @@ void MssqlDriver::close()
 bool MssqlDriver::select(const QString &sql, MemDataSet *into, QString *error)
 {
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    // The rows are read through ODBC itself on the plug-in's own connection handle, so the
+    // session and its transactions stay the ones every other call uses.
+    const QVariant handle = db.isOpen() ? db.driver()->handle() : QVariant();
+    void *const *dbc
+        = handle.metaType().id() == QMetaType::VoidStar ? static_cast<void *const *>(handle.constData()) : nullptr;
+    if (dbc && *dbc)
+        return odbcSelect(*dbc, sql, into, error);
+    // Without an open connection the plug-in's query reports the failure as it always has.
     QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    if (!q.exec(sql))
-        return fail(error, normaliseError(q.lastError()));
-    // A batch may answer row counts or empty results before the rows.
-    while (!q.isSelect()) {
-        if (!q.nextResult())
-            break;
-    }
-    const QSqlRecord rec = q.record();
-    QList<FieldDef> fields;
-    QList<int> typeIds;
-    for (int i = 0; i < rec.count(); ++i) {
-        const QSqlField f = rec.field(i);
-        fields.append(FieldDef {f.name(), fieldTypeOf(f), f.length() > 0 ? int(f.length()) : 0});
-        typeIds.append(f.typeID());
-    }
-    into->setFields(fields);
-    // A forward-only ODBC result rarely knows its size; when it does, the columns take it at
-    // once. Otherwise they grow by remapping their pages, which moves no value.
-    if (q.size() > 0)
-        into->reserve(q.size());
-    std::vector<Value> row(fields.size());
-    while (q.isSelect() && q.next()) {
-        for (int i = 0; i < int(fields.size()); ++i)
-            row[i] = valueOf(q, i, typeIds[i]);
-        // A value the field cannot hold would lose the rest of the row: the select fails instead.
-        if (!into->appendLoaded(row))
-            return fail(error, into->errorString());
-    }
-    if (q.lastError().isValid() || !drainResults(q))
-        return fail(error, normaliseError(q.lastError()));
-    into->open();
-    return true;
+    q.exec(sql);
+    return fail(error, normaliseError(q.lastError()));
 }
 
 bool MssqlDriver::execute(const QString &sql, const QList<BlobParam> &blobs, QString *error)

@@ -28,6 +28,7 @@ public:
     // The login wait of a reopen: every call made while the server is away waits for it.
     static constexpr int ReconnectLoginSeconds = 3;
     void close() override;
+    // Reads through ODBC itself on the plug-in's connection handle (OdbcFetch.h).
     bool select(const QString &sql, MemDataSet *into, QString *error) override;
     bool execute(const QString &sql, const QList<BlobParam> &blobs, QString *error) override;
     bool tableColumns(const QString &table, QStringList *columns, QString *error) override;

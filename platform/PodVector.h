@@ -177,9 +177,11 @@ private:
         const std::size_t page = pageSize();
         if ((n - m_size) * sizeof(T) >= kReadyAhead) {
             // A large write (a packet's column) takes its pages as it copies: asked for
-            // ahead, they made the first edit after a load of a million rows slower.
+            // ahead, they made the first edit after a load of a million rows slower. The
+            // last page it writes is whole in memory then, so the next values on that page
+            // need no call.
             m_ahead = 0;
-            m_ready = n;
+            m_ready = std::min(m_mapped, (n * sizeof(T) + page - 1) / page * page) / sizeof(T);
             return;
         }
         const std::size_t ahead = m_ahead;

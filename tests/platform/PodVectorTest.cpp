@@ -95,3 +95,20 @@ TEST(PodVector, MappingsLetGoAreTakenAgainOneAtATimeAndKeptWithinACap)
     platform::mappings::trim();
     EXPECT_EQ(platform::mappings::keptBytes(), 0u);
 }
+
+// A large copy counts the pages it wrote as ready to the end of the last one, so the values
+// after it on that page (the first edit after a load) are written without a call to the
+// kernel; the mapping let go is kept with those whole pages.
+TEST(PodVector, LargeCopyLeavesItsLastPageReady)
+{
+    platform::mappings::trim();
+    const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+    const std::size_t n = (std::size_t(1) << 20) / sizeof(quint64) + 5;
+    const std::vector<quint64> source(n, 7);
+    {
+        PodVector<quint64> v;
+        v.append(source.data(), n);
+    }
+    EXPECT_EQ(platform::mappings::keptBytes(), (n * sizeof(quint64) + page - 1) / page * page);
+    platform::mappings::trim();
+}

@@ -293,7 +293,10 @@ private:
                 continue;
             }
             const SqlDouble::Rule *rule = whole ? whole : SqlDouble::match(*m_peer->rules, s);
-            QString error = rule ? rule->errorText : QString();
+            // Rows with an error: the statement fails after them, as a conversion error at a
+            // later row does on SQL Server.
+            const bool failsAfterRows = rule && !rule->errorText.isEmpty() && !rule->fields.isEmpty();
+            QString error = rule && !failsAfterRows ? rule->errorText : QString();
             QList<Column> columns;
             if (rule && error.isEmpty() && !rule->fields.isEmpty())
                 describe(*rule, &columns, &error);
@@ -304,6 +307,10 @@ private:
                     if (!rows.row(columns, rule->data[r], &error))
                         error = QStringLiteral("TdsPeer: ") + error;
                 }
+            }
+            if (failsAfterRows && error.isEmpty()) {
+                w.append(rows);
+                error = rule->errorText;
             }
             if (!error.isEmpty()) {
                 w.message(true, kUserError, 16, error, procedureOf(s));

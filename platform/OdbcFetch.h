@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+class MemDataSet;
+
+// Runs a statement on an open ODBC connection (a SQLHDBC, such as Qt's ODBC plug-in holds)
+// and reads the first result set into the data set, through the ODBC API itself: the
+// columns are described once and bound in a block of rows, texts converted once per value,
+// and columns too long for the block (the (n)varchar(max), text, image kinds) read in chunks
+// after the bound ones. Row counts and empty results before the rows are passed over; the
+// results after the rows are read to the end, so an error they carry fails the select.
+//
+// The fields, values and failure texts are those the plug-in's own query gives for the
+// same statement. A failure answers false with the text in *error; once the fields were
+// set, the set is left with them and no rows.
+bool odbcSelect(void *connection, const QString &sql, MemDataSet *into, QString *error);
+
+} // namespace platform
