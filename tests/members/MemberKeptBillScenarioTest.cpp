@@ -21,6 +21,7 @@
 #include "tests/support/DictionaryFixture.h"
 #include "tests/support/FakeJobPrinter.h"
 #include "tests/support/FakeTextMeasurer.h"
+#include "tests/support/CheckoutAtOnce.h"
 #include "tests/support/FormRecorder.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/RelayedConnection.h"
@@ -197,18 +198,7 @@ protected:
         InitGlobalObjects();
         RegisterMembersForms();
         forms.add(QStringLiteral("TfrmF_CostCash_Sale"));
-        forms.whileOpen(QStringLiteral("TfrmF_CostCash_Sale"), [this] {
-            // Cash, or the customer's payment code scanned and paid at once.
-            CheckoutResult r;
-            r.ACTUALAMT = YuanToFen(Params->GetFloat(QStringLiteral("CostAmt")));
-            if (mobile) {
-                r.ALIPAYCOST = r.ACTUALAMT;
-                r.TRADENO = QStringLiteral("20261216093000123");
-            } else {
-                r.CASHCOST = r.ACTUALAMT;
-            }
-            r.writeTo(*Params);
-        });
+        forms.whileOpen(QStringLiteral("TfrmF_CostCash_Sale"), [this] { CompleteCheckoutAtOnce(mobile); });
         database();
         connect();
         DictionaryFixture::setDictionaryNames(AppInfo);

@@ -18,6 +18,7 @@
 #include "sales/F_Sale.h"
 #include "sales/SalesForms.h"
 #include "tests/members/MemberRows.h"
+#include "tests/support/CheckoutAtOnce.h"
 #include "tests/support/FormRecorder.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/RelayedConnection.h"
@@ -278,18 +279,7 @@ protected:
         // The sale shows its success in the self-closing box.
         forms.onCreate(
             QStringLiteral("TfrmF_WaitClose"), [this] { hints << Params->GetString(QStringLiteral("WaitMsg")); });
-        forms.whileOpen(QStringLiteral("TfrmF_CostCash_Sale"), [this] {
-            // Cash, or the customer's payment code scanned and paid at once.
-            CheckoutResult r;
-            r.ACTUALAMT = YuanToFen(Params->GetFloat(QStringLiteral("CostAmt")));
-            if (mobile) {
-                r.ALIPAYCOST = r.ACTUALAMT;
-                r.TRADENO = QStringLiteral("20261216093000123");
-            } else {
-                r.CASHCOST = r.ACTUALAMT;
-            }
-            r.writeTo(*Params);
-        });
+        forms.whileOpen(QStringLiteral("TfrmF_CostCash_Sale"), [this] { CompleteCheckoutAtOnce(mobile); });
         database();
         connect();
         AppInfo->Insert(QStringLiteral("UserID"), QStringLiteral("0001"));

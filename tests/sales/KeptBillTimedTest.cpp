@@ -18,6 +18,7 @@
 #include "sales/F_T_L_GOODS_IN.h"
 #include "sales/SalesForms.h"
 #include "tests/members/MemberRows.h"
+#include "tests/support/CheckoutAtOnce.h"
 #include "tests/support/FormRecorder.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/RelayedConnection.h"
@@ -173,18 +174,7 @@ protected:
         for (const char *name :
             {"TfrmF_CostCash_Sale", "TfrmF_ChooseCostType", "TfrmF_SelGoods_JS", "TfrmF_CardInput", "TfrmF_WaitClose"})
             forms.add(QString::fromLatin1(name));
-        forms.whileOpen(QStringLiteral("TfrmF_CostCash_Sale"), [this] {
-            // Cash, or the customer's payment code scanned and paid at once.
-            CheckoutResult r;
-            r.ACTUALAMT = YuanToFen(Params->GetFloat(QStringLiteral("CostAmt")));
-            if (mobile) {
-                r.ALIPAYCOST = r.ACTUALAMT;
-                r.TRADENO = QStringLiteral("20261216093000123");
-            } else {
-                r.CASHCOST = r.ACTUALAMT;
-            }
-            r.writeTo(*Params);
-        });
+        forms.whileOpen(QStringLiteral("TfrmF_CostCash_Sale"), [this] { CompleteCheckoutAtOnce(mobile); });
         forms.whileOpen(
             QStringLiteral("TfrmF_ChooseCostType"), [] { Params->Insert(QStringLiteral("RoomCostType"), 3); });
         forms.whileOpen(QStringLiteral("TfrmF_SelGoods_JS"), [] {
