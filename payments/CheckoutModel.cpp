@@ -19,40 +19,42 @@ bool CheckoutOptionOn(const Pkg &options, const char *name)
     return options.GetString(QString::fromLatin1(name)).trimmed() == QLatin1String("1");
 }
 
+namespace {
+
+enum class CheckoutWholeYuan { None, Floor, Round };
+
+// Option COSTDECIMAL's whole-yuan rule, which only a quick consumption and a goods sale take.
+CheckoutWholeYuan CheckoutWholeYuanRule(const QString &callType, const QString &costDecimal)
+{
+    if (callType != kKSXF && callType != kSPXF)
+        return CheckoutWholeYuan::None;
+    if (costDecimal == QStringLiteral("抹零到元"))
+        return CheckoutWholeYuan::Floor;
+    if (costDecimal == QStringLiteral("四舍五入到元"))
+        return CheckoutWholeYuan::Round;
+    return CheckoutWholeYuan::None;
+}
+
+} // namespace
+
 Fen CheckoutDue(const QString &callType, const QString &costDecimal, Fen costAmt, bool *rounded)
 {
-    bool applied = false;
-    Fen due = costAmt;
-    if (callType == kKSXF || callType == kSPXF) {
-        if (costDecimal == QStringLiteral("抹零到元")) {
-            due = FloorToYuan(due);
-            applied = true;
-        } else if (costDecimal == QStringLiteral("四舍五入到元")) {
-            due = RoundHalfEvenToYuan(due);
-            applied = true;
-        }
-    }
+    const CheckoutWholeYuan rule = CheckoutWholeYuanRule(callType, costDecimal);
     if (rounded)
-        *rounded = applied;
-    return due;
+        *rounded = rule != CheckoutWholeYuan::None;
+    return rule == CheckoutWholeYuan::Floor ? FloorToYuan(costAmt)
+        : rule == CheckoutWholeYuan::Round  ? RoundHalfEvenToYuan(costAmt)
+                                            : costAmt;
 }
 
 Fen CheckoutDue(const QString &callType, const QString &costDecimal, const QVariant &passed, bool *rounded)
 {
-    bool applied = false;
-    Fen due = VariantToFenHalfAway(passed);
-    if (callType == kKSXF || callType == kSPXF) {
-        if (costDecimal == QStringLiteral("抹零到元")) {
-            due = VariantFloorToYuan(passed);
-            applied = true;
-        } else if (costDecimal == QStringLiteral("四舍五入到元")) {
-            due = VariantRoundHalfEvenToYuan(passed);
-            applied = true;
-        }
-    }
+    const CheckoutWholeYuan rule = CheckoutWholeYuanRule(callType, costDecimal);
     if (rounded)
-        *rounded = applied;
-    return due;
+        *rounded = rule != CheckoutWholeYuan::None;
+    return rule == CheckoutWholeYuan::Floor ? VariantFloorToYuan(passed)
+        : rule == CheckoutWholeYuan::Round  ? VariantRoundHalfEvenToYuan(passed)
+                                            : VariantToFenHalfAway(passed);
 }
 
 QString ChangeLineText(Fen due, Fen total)
