@@ -1,6 +1,7 @@
 #include "foundation/BaseFormStyle.h"
 
 #include "foundation/BagKeys.h"
+#include "foundation/MessageBoxes.h"
 #include "platform/FormRegistry.h"
 
 #include <QApplication>
@@ -125,7 +126,7 @@ void TfrmBaseFormStyle::done(int result)
 {
     // close() reaches here through QDialog's close handling (as a rejection).
     const bool closing = isVisible();
-    if (closing && !CloseGuardsAllow())
+    if (closing && !MayClose())
         return;
     bool freeOnClose = true;
     if (closing)
@@ -135,26 +136,25 @@ void TfrmBaseFormStyle::done(int result)
         deleteLater();
 }
 
-int TfrmBaseFormStyle::AddCloseGuard(std::function<bool()> mayClose)
+int TfrmBaseFormStyle::AddCloseQuestion(std::function<QString()> question)
 {
-    m_closeGuards.append({++m_nextGuard, std::move(mayClose)});
-    return m_nextGuard;
+    m_closeQuestions.append({++m_nextQuestion, std::move(question)});
+    return m_nextQuestion;
 }
 
-bool TfrmBaseFormStyle::CloseGuardsAllow() const
+void TfrmBaseFormStyle::RemoveCloseQuestion(int handle)
 {
-    // A copy: a guard may remove itself, or the window may be asked to close again from
-    // inside a guard's question.
-    const auto guards = m_closeGuards;
-    for (const auto &guard : guards)
-        if (!guard.second())
-            return false;
+    m_closeQuestions.removeIf([handle](const auto &question) { return question.first == handle; });
+}
+
+bool TfrmBaseFormStyle::MayClose() const
+{
+    for (const auto &question : m_closeQuestions) {
+        const QString text = question.second();
+        if (!text.isEmpty())
+            return AskOkCancel(text, TipCaption);
+    }
     return true;
-}
-
-void TfrmBaseFormStyle::RemoveCloseGuard(int handle)
-{
-    m_closeGuards.removeIf([handle](const auto &guard) { return guard.first == handle; });
 }
 
 void TfrmBaseFormStyle::keyPressEvent(QKeyEvent *event)

@@ -70,18 +70,20 @@ public:
     virtual void FormKeyDown(QObject *sender, int &Key, Qt::KeyboardModifiers Shift);
 
     // Every way of closing ends here (Esc, close box, close(), a button with a
-    // modal result): the close guards, the close step, then the window hides and
+    // modal result): the close question, the close step, then the window hides and
     // frees itself.
     void done(int result) override;
 
-    // A guard asked before the window closes, in the order added: the first that
-    // answers false keeps the window open (the close step does not run). Returns a
-    // handle for RemoveCloseGuard; an owner that dies before the window removes its own.
-    int AddCloseGuard(std::function<bool()> mayClose);
-    void RemoveCloseGuard(int handle);
-    // Asks the guards as a close would (a page of the main window's tabs is closed from
-    // outside the window).
-    bool CloseGuardsAllow() const;
+    // A question to ask before the window closes: the function gives its text, empty when
+    // there is nothing to ask now. Of the questions added, the first that has a text is
+    // asked, once, however many have one; Cancel keeps the window open (the close step
+    // does not run). Returns a handle for RemoveCloseQuestion; an owner that dies before
+    // the window removes its own.
+    int AddCloseQuestion(std::function<QString()> question);
+    void RemoveCloseQuestion(int handle);
+    // Asks as a close would (a page of the main window's tabs is closed from outside the
+    // window); true when nothing is asked or the operator confirms.
+    bool MayClose() const;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -94,6 +96,6 @@ private:
     qint64 m_tag = 0;
     bool m_centred = false;
     bool m_releasedByCaller = false;
-    QList<std::pair<int, std::function<bool()>>> m_closeGuards;
-    int m_nextGuard = 0;
+    QList<std::pair<int, std::function<QString()>>> m_closeQuestions;
+    int m_nextQuestion = 0;
 };

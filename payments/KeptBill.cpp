@@ -19,13 +19,13 @@ KeptBill::KeptBill(TfrmBaseFormStyle *window, KeptBillLookup lookup)
     , m_lookup(std::move(lookup))
 {
     if (m_window)
-        m_guard = m_window->AddCloseGuard([this] { return mayClose(); });
+        m_question = m_window->AddCloseQuestion([this] { return closeQuestion(); });
 }
 
 KeptBill::~KeptBill()
 {
     if (m_window)
-        m_window->RemoveCloseGuard(m_guard);
+        m_window->RemoveCloseQuestion(m_question);
 }
 
 QString KeptBill::id() const
@@ -139,14 +139,12 @@ bool KeptBill::checkout(const QString &billId, const KeptBillFace &face,
     return true;
 }
 
-bool KeptBill::mayClose() const
+QString KeptBill::closeQuestion() const
 {
     if (!isKept())
-        return true;
-    return AskOkCancel(m_lookup.checkout
-            ? QStringLiteral("上次结账未能确认是否已保存，关闭窗口后将无法核对，确定关闭？")
-            : QStringLiteral("上次操作未能确认是否已保存，关闭窗口后将无法核对，确定关闭？"),
-        TipCaption);
+        return QString();
+    return m_lookup.checkout ? QStringLiteral("上次结账未能确认是否已保存，关闭窗口后将无法核对，确定关闭？")
+                             : QStringLiteral("上次操作未能确认是否已保存，关闭窗口后将无法核对，确定关闭？");
 }
 
 QString KeptBill::bookedText(const QString &billId) const

@@ -54,7 +54,7 @@ QString KeptBillLine(const QString &goodsId, double qty, Fen amount);
 // Most windows keep one bill at a time. A window whose presses each settle a bill of
 // their own (a visit on the timed board) keeps one per bill and names it in the calls
 // that take an ID. Closing the window while a bill is kept asks first (the window's
-// close guard), and the window drops everything once it closes.
+// close question), and the window drops everything once it closes.
 class KeptBill
 {
 public:
@@ -100,8 +100,9 @@ public:
     // True when a kept result of this bill will be saved again without a checkout.
     bool reusesResult(const QString &billId) const;
 
-    // Closing while a bill is kept: the operator is asked (OK closes).
-    bool mayClose() const;
+    // What closing the window asks while a bill is kept (empty when none is); a window
+    // keeping several bills asks one question.
+    QString closeQuestion() const;
 
     // The texts of this window's boxes.
     QString bookedText(const QString &billId) const;
@@ -115,7 +116,7 @@ private:
     };
 
     TfrmBaseFormStyle *m_window;
-    int m_guard = 0;
+    int m_question = 0;
     KeptBillLookup m_lookup;
     QHash<QString, Bill> m_bills;
 };

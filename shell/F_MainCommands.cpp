@@ -185,7 +185,7 @@ void TfrmF_Main::ClosePage()
     QWidget *page = m_pgcMain->widget(index);
     // The window on the page may hold a bill whose save is not known to be booked.
     for (const auto *form : page->findChildren<TfrmBaseFormStyle *>())
-        if (!form->CloseGuardsAllow())
+        if (!form->MayClose())
             return;
     m_pgcMain->removeTab(index);
     page->deleteLater();
