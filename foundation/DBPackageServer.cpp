@@ -329,10 +329,8 @@ bool DBPkg::SaveData_M(const QString &TableName, const QString &KeyFieldName, QS
     ServerCallError raised;
     if (!proxy(Conn)->SaveData_D(accountDatabase(Conn), delta, TableName, KeyFieldName, rcmdstr, result, &raised)) {
         ErrMsg = raised.message;
-        // A save is never sent twice; the reconnect is made now, so that the next call does not
-        // wait for it.
-        if (raised.failure != DataSnapFailure::Remote)
-            reconnectAfter(raised, executeWords(), Conn);
+        // A save is never sent twice nor reconnected for; the next call opens the link again.
+        noteRaised(raised, Conn);
         return false;
     }
     ErrMsg = result;

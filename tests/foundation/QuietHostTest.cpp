@@ -130,8 +130,12 @@ TEST_P(QuietHost, EachCallFailsWithinTwiceTheTimeOutAndTheNextTenSecondsFailAtOn
         EXPECT_LE(held, 2 * TimeoutSeconds * 1000 + 1500);
         std::cout << "[ measured ] " << (GetParam() == Route::Tds ? "direct " : "server ") << c.name
                   << " held by a quiet host: " << held << " ms" << std::endl;
-        const QString failure = err;
-        EXPECT_FALSE(failure.isEmpty());
+        EXPECT_FALSE(err.isEmpty());
+        // A server save is not reconnected for: the next call's reconnect meets the quiet host
+        // and waits briefly; every other call has started the ten seconds already.
+        const qint64 next = timed([&] { ok = select(); });
+        EXPECT_FALSE(ok);
+        EXPECT_LE(next, TimeoutSeconds * 1000 + 500);
         ASSERT_EQ(boxes.count(), 1) << "the loss is told once";
         EXPECT_EQ(boxes.last().text, lossText());
 
