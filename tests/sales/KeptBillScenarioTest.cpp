@@ -169,7 +169,7 @@ template <class Form> std::function<void(TfrmBaseFormStyle *)> clicks(QPushButto
 void countTimes(TfrmBaseFormStyle *f)
 {
     auto *jc = static_cast<TfrmF_CostJC *>(f);
-    jc->edtQTY->setValue(2);
+    jc->edtQTY->setValue(jc->edtQTY->value().toDouble() + 1);
 }
 
 const char *const ReadFail = "数据读取失败，请联系管理员！";
@@ -550,14 +550,15 @@ TEST_P(KeptBillScenarioTest, RefusedSaveIsSavedOnceUnderTheSameIdOnTheNextPress)
 {
     const QString id = refused();
     ASSERT_FALSE(id.isEmpty());
-    // The operator changes the bill before trying again: it is still that bill.
+    // The operator changes the bill before trying again: it is another bill, saved under an
+    // ID of its own once the refused one is known not to be booked.
     window().changeDue(form);
     sql.clearTexts();
     boxes.clear();
     press();
     const QStringList texts = sql.plainTexts();
     ASSERT_EQ(execs().size(), 1);
-    EXPECT_EQ(billIdOf(execs().first()), id);
+    EXPECT_NE(billIdOf(execs().first()), id);
     EXPECT_LT(texts.indexOf(lookUpSql(id)), texts.indexOf(execs().first())) << "looked up before it is saved";
     EXPECT_GE(texts.indexOf(lookUpSql(id)), 0);
     EXPECT_EQ(checkouts(), collects() ? 2 : 0) << "no money was taken: the checkout collects again";
@@ -853,10 +854,11 @@ TEST_P(KeptLinesScenarioTest, SuspendingOrDroppingTheLinesLooksTheKeptCheckoutUp
             }
             if (found == Booked || !form->isVisible())
                 continue;
-            // Still kept: the checkout looks the same bill up again.
+            // Still kept after a failed look-up, the checkout looks the same bill up again;
+            // known not to be booked, it is forgotten.
             sql.clearTexts();
             press();
-            EXPECT_TRUE(sql.plainTexts().contains(lookUpSql(id)));
+            EXPECT_EQ(sql.plainTexts().contains(lookUpSql(id)), found == LookUpFails);
         }
     }
 }
