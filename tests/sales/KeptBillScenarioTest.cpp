@@ -18,6 +18,7 @@
 #include "sales/F_Sale.h"
 #include "sales/SalesForms.h"
 #include "tests/members/MemberRows.h"
+#include "tests/support/BillWhereabouts.h"
 #include "tests/support/CheckoutAtOnce.h"
 #include "tests/support/FormRecorder.h"
 #include "tests/support/MessageRecorder.h"
@@ -863,6 +864,25 @@ TEST_P(KeptLinesScenarioTest, SuspendingOrDroppingTheLinesLooksTheKeptCheckoutUp
     }
 }
 
+// The room bills, which another counter can move to another room (换台).
+class KeptMovedRoomBillTest : public KeptBillScenarioTest
+{
+};
+
+// The room bill of a lost answer, booked by the server, then moved to another room at another
+// counter: the bill keeps its ID there, and the next press finds it and parks nothing again.
+TEST_P(KeptMovedRoomBillTest, TheNextPressFindsTheBillMovedToAnotherRoom)
+{
+    const QString id = lostAnswer();
+    ASSERT_FALSE(id.isEmpty());
+    static const QRegularExpression table(QStringLiteral(" from (\\w+) "));
+    AnswerBillWhere(sql, id, {table.match(QLatin1String(window().lookUp)).captured(1)});
+    reconnectAfterBreak();
+    boxes.clear();
+    press();
+    expectFound(id, 0);
+}
+
 std::string caseName(const ::testing::TestParamInfo<std::tuple<Route, int>> &info)
 {
     QString name = QString::fromLatin1(windows()[std::get<1>(info.param)].name);
@@ -891,5 +911,11 @@ INSTANTIATE_TEST_SUITE_P(Windows, KeptFaceScenarioTest,
     ::testing::Combine(::testing::Values(Route::Tds, Route::AppServer), ::testing::Values(0, 1, 2, 3)), caseName);
 INSTANTIATE_TEST_SUITE_P(Windows, KeptLinesScenarioTest,
     ::testing::Combine(::testing::Values(Route::Tds, Route::AppServer), ::testing::Values(0, 1)), caseName);
+INSTANTIATE_TEST_SUITE_P(Windows, KeptMovedRoomBillTest,
+    ::testing::Combine(
+        ::testing::Values(Route::Tds, Route::AppServer), ::testing::ValuesIn(rowsWhere([](const Window &w) {
+            return QByteArray(w.lookUp).contains("_HANGUP where") && !QByteArray(w.lookUp).contains("HANGUP_NEW");
+        }))),
+    caseName);
 
 } // namespace
