@@ -198,6 +198,9 @@ QLayout *TfrmF_CostCash_Sale::buildBottom()
     lblQuerying = new QLabel(this);
     lblQuerying->setObjectName(QStringLiteral("lblQuerying"));
     lblQuerying->setFont(pixelFont(16, true));
+    // Room for its text from the start, so that showing it moves nothing.
+    lblQuerying->setMinimumWidth(
+        lblQuerying->fontMetrics().horizontalAdvance(QString::fromUtf16(UnknownPaymentQueryingText)));
     btnOk = new QPushButton(QStringLiteral("结账[&O]"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnCancel = new QPushButton(QStringLiteral("取消[&C]"), this);

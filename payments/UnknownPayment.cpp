@@ -6,6 +6,7 @@
 #include "payments/PayRecord.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLabel>
 
 namespace {
@@ -97,9 +98,12 @@ UnknownPaymentQuerying::UnknownPaymentQuerying(const QList<QLabel *> &labels)
     for (QLabel *label : labels) {
         m_labels.append({label, label->text()});
         label->setText(QString::fromUtf16(UnknownPaymentQueryingText));
-        // The request blocks this thread: the text must be on the screen before it goes.
-        label->repaint();
     }
+    // The request blocks this thread: the text must be laid out and on the screen before
+    // it goes.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (QLabel *label : labels)
+        label->repaint();
 }
 
 UnknownPaymentQuerying::~UnknownPaymentQuerying()
