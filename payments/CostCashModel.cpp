@@ -10,11 +10,6 @@ namespace {
 // The tenders a wallet empties when it takes the amount; the coupon keeps its amount.
 constexpr CashBox kMoneyBoxes[] = {CashBox::Card, CashBox::Cash, CashBox::JF, CashBox::Bank, CashBox::Other};
 
-Wallet otherWallet(Wallet w)
-{
-    return w == Wallet::Alipay ? Wallet::WeiXin : Wallet::Alipay;
-}
-
 } // namespace
 
 CostCashSetup CostCashSetup::fromBags(CostCashKind kind, const Pkg &params, const Pkg &options)

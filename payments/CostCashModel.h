@@ -23,6 +23,11 @@ inline constexpr int CashBoxCount = 6;
 // The two mobile tabs.
 enum class Wallet { Alipay, WeiXin };
 
+inline Wallet otherWallet(Wallet w)
+{
+    return w == Wallet::Alipay ? Wallet::WeiXin : Wallet::Alipay;
+}
+
 struct CostCashSetup
 {
     CostCashKind kind = CostCashKind::Consumption;

@@ -27,11 +27,6 @@
 
 namespace {
 
-Wallet otherWallet(Wallet w)
-{
-    return w == Wallet::Alipay ? Wallet::WeiXin : Wallet::Alipay;
-}
-
 // The tab of a wallet in pgcCost; the first tab is 0.
 int tabOf(Wallet w)
 {
@@ -417,6 +412,10 @@ TfrmCostCashTabs::Resolution TfrmCostCashTabs::resolveUnknown()
     m_collectedAmount = answer.paid;
     walletRow(otherWallet(w)).scan->clear();
     refresh();
+    // What the paid wallet did not cover is left to the tenders of the first tab.
+    m_syncing = true;
+    pgcCost->setCurrentIndex(0);
+    m_syncing = false;
     if (!m_model->othersHoldMoney(w))
         return Resolution::Collected;
     // The change the cashier saw no longer holds.

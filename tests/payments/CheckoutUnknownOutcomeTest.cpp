@@ -92,7 +92,7 @@ TEST_F(CheckoutUnknownOutcomeTest, AKeptOrderFoundPaidNeverClosesOnFiguresNobody
             session.sql.clearTexts();
             const QString first = number(g_tradeNoDigits);
             script(unknownInWindow);
-            QString walletShown, changeShown;
+            QString walletShown, changeShown, changeAtOk;
             QStringList shownBoxes;
             const int result = checkout([&](TfrmF_CostCash_Sale *co) {
                 scan(co, wallet, "28001");
@@ -116,6 +116,7 @@ TEST_F(CheckoutUnknownOutcomeTest, AKeptOrderFoundPaidNeverClosesOnFiguresNobody
                 EXPECT_TRUE(co->row(other(wallet)).amount->text().isEmpty());
                 if (c.before)
                     c.before(co);
+                changeAtOk = co->lblZhaoLing->toolTip();
                 co->btnOk->click();
             });
             EXPECT_EQ(result, mrOk);
@@ -140,8 +141,9 @@ TEST_F(CheckoutUnknownOutcomeTest, AKeptOrderFoundPaidNeverClosesOnFiguresNobody
             EXPECT_EQ(r.CASHCOST, c.cash);
             EXPECT_EQ(r.BANKCOST, c.bank);
             EXPECT_EQ(r.ZHAOLING, c.change);
-            if (c.notice)
-                EXPECT_EQ(FenToText(r.ZHAOLING), QLatin1String(c.changeShown)) << "handed back as shown";
+            if (c.notice) {
+                EXPECT_EQ(FenToText(r.ZHAOLING), changeAtOk) << "handed back as shown";
+            }
         }
     }
 }
