@@ -505,6 +505,13 @@ bool TfrmCostCashTabs::CallWXQuery()
 
 void TfrmCostCashTabs::btnQueryResultClick(Wallet w)
 {
+    // A kept order is settled as OK settles it: the figures of its scan may no longer be
+    // the ones on the screen.
+    if (m_unknown) {
+        if (resolveUnknown() == Resolution::Collected)
+            acceptCollected();
+        return;
+    }
     const WalletRow &r = walletRow(w);
     if (w == Wallet::Alipay) {
         if (!CallQuery()) {

@@ -25,8 +25,11 @@ class QWidget;
 // typed on the dialog itself, a question before every OK, and the manual order query
 // of a scan that failed. One order number is made when the dialog opens and every
 // scan and query of it uses that number, so a payment the customer completed after
-// the payment window gave up can still be found. The dialog writes the database only
-// to record the payment such a query finds; the caller saves the transaction.
+// the payment window gave up can still be found. A scan whose outcome is unknown is
+// kept, as in the single checkout: both wallet tabs name it, and the next scan in either
+// tab, OK and closing settle it by an order query (or ask) first. The dialog writes the
+// database only to record the payment such a query finds; the caller saves the
+// transaction.
 class TfrmCostCashTabs : public TfrmBaseFormStyle
 {
     Q_OBJECT

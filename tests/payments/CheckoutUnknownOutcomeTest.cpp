@@ -401,3 +401,53 @@ TEST_F(CheckoutUnknownOutcomeTest, TheTabbedCheckoutsKeepAnUnknownOrder)
         }
     }
 }
+
+// The manual query of a kept order settles it as OK does: found paid after the cashier
+// took a 50 note on the first tab, the checkout stays open on the new change and the
+// figures handed back are the ones shown.
+TEST_F(CheckoutUnknownOutcomeTest, TheTabbedCheckoutsManualQueryOfAKeptOrderKeepsTheFiguresShown)
+{
+    Params->Insert(QStringLiteral("CostAmt"), 30.0);
+    const QString order = number(g_tradeNoDigits);
+    script(unknownInWindow);
+    QString changeAtOk;
+    RunOnNextModal([&](QWidget *dialog) {
+        auto *d = qobject_cast<TfrmCostCashTabs *>(dialog);
+        ASSERT_TRUE(d);
+        d->pgcCost->setCurrentIndex(1);
+        QLineEdit *alipayScan = d->walletRow(Wallet::Alipay).scan;
+        alipayScan->setText(QStringLiteral("28001"));
+        QTest::keyClick(alipayScan, Qt::Key_Return);
+        ASSERT_TRUE(d->unknownPayment());
+        d->walletRow(Wallet::Alipay).chk->click();
+        QCheckBox *cash = d->row(CashBox::Cash).chk;
+        if (!cash->isChecked())
+            cash->click();
+        QLineEdit *cashBox = d->row(CashBox::Cash).amount;
+        cashBox->setFocus();
+        cashBox->selectAll();
+        QTest::keyClicks(cashBox, "50");
+        gateway.clearRequests();
+        boxes.clear();
+        script([&](const Call &call) { return paid(Tender::Alipay, call); });
+        d->walletRow(Wallet::Alipay).query->click();
+        ASSERT_TRUE(d->isVisible());
+        EXPECT_EQ(warningBoxes(), QStringList {paidNotice(order, "30")});
+        EXPECT_EQ(s(d->walletRow(Wallet::Alipay).amount->text()), "30");
+        changeAtOk = d->lblZhaoLing->toolTip();
+        EXPECT_EQ(s(changeAtOk), "50");
+        boxes.script({MessageButton::Ok});
+        d->btnOK->click();
+    });
+    EXPECT_TRUE(ShowModalByName(QStringLiteral("TfrmF_CostCash")));
+    EXPECT_EQ(Params->GetInteger(BagKey::ModalResult), mrOk);
+    EXPECT_EQ(calls(), QStringList {"query " + order});
+    ASSERT_EQ(recorded().size(), 1);
+    EXPECT_TRUE(recorded()[0].contains("'30.00'")) << s(recorded()[0]);
+    const CheckoutResult r = CheckoutResult::readFrom(*Params);
+    EXPECT_EQ(r.ALIPAYCOST, 3000);
+    EXPECT_EQ(r.CASHCOST, 5000);
+    EXPECT_EQ(r.ZHAOLING, 5000);
+    EXPECT_EQ(FenToText(r.ZHAOLING), changeAtOk) << "handed back as shown";
+    EXPECT_EQ(r.TRADENO, order);
+}
