@@ -151,13 +151,20 @@ AlipayOutcome ReadAlipayReply(AlipayMethod method, bool transportOk, const QByte
     }
     const QString responseName = AlipayResponseName(method);
     const QJsonObject root = document.object();
+    // A query that does not say paid, waiting or not paid tells nothing about the
+    // customer's money: it is asked again, like one whose answer was lost.
+    const AlipayOutcome::Kind otherwise
+        = method == AlipayMethod::Query ? AlipayOutcome::Unknown : AlipayOutcome::Failed;
     if (!document.isObject() || !JsonHasKey(root, responseName) || !root.value(responseName).isObject()
-        || !JsonHasKey(root.value(responseName), QStringLiteral("code")))
+        || !JsonHasKey(root.value(responseName), QStringLiteral("code"))) {
+        outcome.kind = otherwise;
         return outcome; // the error text stays as it was
+    }
     const QJsonObject response = root.value(responseName).toObject();
     const QString code = memberText(response.value(QStringLiteral("code")));
     const QString subCode = memberText(response.value(QStringLiteral("sub_code")));
     outcome.error = failureText(response);
+    outcome.kind = otherwise;
     if (code == QLatin1String("10000") && method == AlipayMethod::Query) {
         // The query finds orders the customer has not paid (yet) as well.
         const QString status = memberText(response.value(QStringLiteral("trade_status")));
@@ -166,6 +173,7 @@ AlipayOutcome ReadAlipayReply(AlipayMethod method, bool transportOk, const QByte
             outcome.response = response;
             outcome.error.clear();
         } else if (status == QLatin1String("TRADE_CLOSED")) {
+            outcome.kind = AlipayOutcome::Failed;
             outcome.error = QString::fromUtf16(AlipayClosedError);
             outcome.notPaid = true;
         } else {
@@ -181,6 +189,7 @@ AlipayOutcome ReadAlipayReply(AlipayMethod method, bool transportOk, const QByte
             outcome.kind = AlipayOutcome::Again;
     } else if (method == AlipayMethod::Query && code == QLatin1String("40004")
         && subCode == QLatin1String("ACQ.TRADE_NOT_EXIST")) {
+        outcome.kind = AlipayOutcome::Failed;
         outcome.notPaid = true;
     } else if (method == AlipayMethod::Pay && (code == QLatin1String("10003") || code == QLatin1String("20000"))) {
         outcome.kind = AlipayOutcome::Query;

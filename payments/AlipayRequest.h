@@ -57,7 +57,9 @@ struct AlipayOutcome
         // trade_status): ask again a little later.
         Waiting,
         // No answer could be read (network error, time-out, unreadable reply) to a pay
-        // request or a query: the gateway may have taken the money, so it is asked.
+        // request or a query, or a query answered without saying paid, waiting or not
+        // paid (10003, 20000, another code, no response member): the gateway may have
+        // taken the money, so it is asked.
         Unknown,
         Failed,
     };
@@ -79,7 +81,8 @@ inline constexpr char16_t AlipayClosedError[] = u"交易已关闭，顾客未付
 
 // The outcome of one request: transportOk false for a failed request (reply unused).
 // A query's code 10000 is paid only with trade_status TRADE_SUCCESS or TRADE_FINISHED;
-// TRADE_CLOSED, and code 40004 with ACQ.TRADE_NOT_EXIST, are not paid for certain.
+// TRADE_CLOSED, and code 40004 with ACQ.TRADE_NOT_EXIST, are not paid for certain;
+// any other answer to a query is Unknown.
 AlipayOutcome ReadAlipayReply(AlipayMethod method, bool transportOk, const QByteArray &reply);
 
 // "insert into T_L_ALIPAY(...) values(...)" for the kept response object: the ten

@@ -392,6 +392,14 @@ bool CheckoutModel::hasCollected() const
     return state(Tender::Alipay).collected || state(Tender::WeiXin).collected;
 }
 
+bool CheckoutModel::othersHoldMoney(Tender wallet) const
+{
+    for (int i = 0; i < TenderCount; ++i)
+        if (i != index(wallet) && m_tenders[i].amount > 0)
+            return true;
+    return false;
+}
+
 std::optional<CheckoutModel::Refusal> CheckoutModel::checkAmounts(bool scan) const
 {
     if (m_due - total() > 0)

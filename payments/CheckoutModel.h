@@ -142,6 +142,8 @@ public:
     // started, since the result carries one order number.
     void collect(Tender wallet, Fen amount);
     bool hasCollected() const;
+    // Whether any tender but wallet (the coupon included) holds an amount above 0.
+    bool othersHoldMoney(Tender wallet) const;
 
     // The checks of OK in order (amount, balance, points, change); scan true for the
     // checks a scan runs (amount, balance, points).

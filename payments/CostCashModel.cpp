@@ -10,11 +10,6 @@ namespace {
 // The tenders a wallet empties when it takes the amount; the coupon keeps its amount.
 constexpr CashBox kMoneyBoxes[] = {CashBox::Card, CashBox::Cash, CashBox::JF, CashBox::Bank, CashBox::Other};
 
-Wallet otherWallet(Wallet w)
-{
-    return w == Wallet::Alipay ? Wallet::WeiXin : Wallet::Alipay;
-}
-
 } // namespace
 
 CostCashSetup CostCashSetup::fromBags(CostCashKind kind, const Pkg &params, const Pkg &options)
@@ -64,7 +59,7 @@ void CostCashModel::setDue(Fen due)
 {
     m_due = due;
     for (Wallet w : {Wallet::Alipay, Wallet::WeiXin})
-        if (wallet(w).taken)
+        if (wallet(w).taken && !wallet(w).collected)
             walletAmount(w);
 }
 
@@ -74,6 +69,10 @@ Fen CostCashModel::othersOnFirstTab(CashBox b) const
     for (int i = 0; i < CashBoxCount; ++i)
         if (i != int(b))
             sum += m_boxes[i].amount;
+    // What a wallet has taken is paid as well.
+    for (const WalletState &s : m_wallets)
+        if (s.collected)
+            sum += s.amount;
     return sum;
 }
 
@@ -148,12 +147,16 @@ void CostCashModel::applyPayWay()
 
 void CostCashModel::setWalletChecked(Wallet w, bool on)
 {
+    if (hasCollected())
+        return;
     at(w).checked = on;
     walletChanged(w, on);
 }
 
 void CostCashModel::setPersonal(Wallet w, bool on)
 {
+    if (hasCollected())
+        return;
     at(w).personal = on;
     walletChanged(w, on);
 }
@@ -182,8 +185,35 @@ void CostCashModel::walletAmount(Wallet w)
     at(w).amount = qMax<Fen>(0, m_due - box(CashBox::Coupon).amount);
 }
 
+void CostCashModel::collect(Wallet w, Fen amount)
+{
+    at(otherWallet(w)) = WalletState {};
+    WalletState &s = at(w);
+    s.checked = true;
+    s.personal = false;
+    s.taken = true;
+    s.collected = true;
+    s.amount = amount;
+}
+
+bool CostCashModel::hasCollected() const
+{
+    return wallet(Wallet::Alipay).collected || wallet(Wallet::WeiXin).collected;
+}
+
+bool CostCashModel::othersHoldMoney(Wallet w) const
+{
+    for (const BoxState &b : m_boxes)
+        if (b.amount > 0)
+            return true;
+    return wallet(otherWallet(w)).amount > 0;
+}
+
 bool CostCashModel::firstTabEnabled() const
 {
+    // A wallet found paid leaves the other tenders to the cashier for what it did not cover.
+    if (hasCollected())
+        return true;
     return !wallet(Wallet::Alipay).taken && !wallet(Wallet::WeiXin).taken;
 }
 
@@ -194,7 +224,7 @@ bool CostCashModel::walletTabEnabled(Wallet w) const
 
 bool CostCashModel::scanEnabled(Wallet w) const
 {
-    return wallet(w).taken && !wallet(w).personal;
+    return wallet(w).taken && !wallet(w).personal && !wallet(w).collected;
 }
 
 bool CostCashModel::okDefault() const

@@ -23,6 +23,11 @@ inline constexpr int CashBoxCount = 6;
 // The two mobile tabs.
 enum class Wallet { Alipay, WeiXin };
 
+inline Wallet otherWallet(Wallet w)
+{
+    return w == Wallet::Alipay ? Wallet::WeiXin : Wallet::Alipay;
+}
+
 struct CostCashSetup
 {
     CostCashKind kind = CostCashKind::Consumption;
@@ -67,6 +72,8 @@ public:
         bool checked = false;
         bool personal = false; // received on the shop's personal account
         bool taken = false; // the wallet holds the amount: the first tab and the other wallet are off
+        // The gateway has taken amount: it stays as it is, and the first tab is open again.
+        bool collected = false;
         Fen amount = 0;
     };
 
@@ -103,6 +110,12 @@ public:
     // The wallet's box or its personal box changed.
     void setWalletChecked(Wallet w, bool on);
     void setPersonal(Wallet w, bool on);
+    // The gateway reports the wallet's order paid with amount: the wallet holds it for good
+    // and the other wallet is off, since the result carries one order number.
+    void collect(Wallet w, Fen amount);
+    bool hasCollected() const;
+    // Whether a tender but wallet (the coupon included) holds an amount above 0.
+    bool othersHoldMoney(Wallet w) const;
     bool firstTabEnabled() const;
     bool walletTabEnabled(Wallet w) const;
     bool scanEnabled(Wallet w) const;

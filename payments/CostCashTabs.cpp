@@ -285,6 +285,8 @@ void TfrmCostCashTabs::refresh(std::optional<CashBox> editing)
         pgcCost->setTabEnabled(tabOf(w), m_model->walletTabEnabled(w));
         r.chk->setChecked(s.checked);
         r.personal->setChecked(s.personal);
+        r.chk->setEnabled(!m_model->hasCollected());
+        r.personal->setEnabled(!m_model->hasCollected());
         r.amount->setText(s.taken ? FenToText(s.amount) : QString());
         r.scan->setEnabled(m_model->scanEnabled(w) || (w == Wallet::WeiXin && m_wxScanOpenAtStart));
     }
@@ -339,8 +341,20 @@ void TfrmCostCashTabs::finish(const QString &tradeNo)
 
 void TfrmCostCashTabs::btnOKClick()
 {
+    // The kept order may have been paid: taking the amount in another tender would charge
+    // the customer twice.
+    switch (resolveUnknown()) {
+    case Resolution::Kept:
+    case Resolution::Recomputed:
+        return;
+    case Resolution::Collected:
+        acceptCollected();
+        return;
+    case Resolution::None:
+        break;
+    }
     for (Wallet w : {Wallet::Alipay, Wallet::WeiXin})
-        if (pgcCost->currentIndex() == tabOf(w) && !m_model->wallet(w).personal) {
+        if (pgcCost->currentIndex() == tabOf(w) && !m_model->wallet(w).personal && !m_model->wallet(w).collected) {
             StartScan(w);
             return;
         }
@@ -361,11 +375,68 @@ void TfrmCostCashTabs::btnOKClick()
     }
     if (!AskOkCancel(QStringLiteral("确定支付信息无误并且结账？"), TipCaption))
         return;
-    finish(QString());
+    finish(m_collectedTradeNo);
+}
+
+void TfrmCostCashTabs::acceptCollected()
+{
+    if (const auto refusal = m_model->checkOk()) {
+        ShowWarn(refusal->text, TipCaption);
+        return;
+    }
+    finish(m_collectedTradeNo);
+}
+
+TfrmCostCashTabs::Resolution TfrmCostCashTabs::resolveUnknown()
+{
+    if (!m_unknown)
+        return Resolution::None;
+    const UnknownPayment kept = *m_unknown;
+    UnknownPaymentAnswer answer;
+    {
+        const UnknownPaymentQuerying querying({walletRow(Wallet::Alipay).info, walletRow(Wallet::WeiXin).info});
+        answer = QueryUnknownPayment(kept);
+    }
+    if (answer.status == UnknownPaymentAnswer::Open) {
+        ShowWarn(UnknownPaymentWarning(kept.tradeNo), TipCaption);
+        return Resolution::Kept;
+    }
+    m_unknown.reset();
+    for (const WalletRow &r : m_wallets)
+        r.info->clear();
+    if (answer.status == UnknownPaymentAnswer::NotPaid)
+        return Resolution::None;
+    const Wallet w = kept.wallet == Tender::WeiXin ? Wallet::WeiXin : Wallet::Alipay;
+    m_model->collect(w, answer.paid);
+    m_collectedTradeNo = kept.tradeNo;
+    m_collectedAmount = answer.paid;
+    walletRow(otherWallet(w)).scan->clear();
+    refresh();
+    // What the paid wallet did not cover is left to the tenders of the first tab.
+    m_syncing = true;
+    pgcCost->setCurrentIndex(0);
+    m_syncing = false;
+    if (!m_model->othersHoldMoney(w))
+        return Resolution::Collected;
+    // The change the cashier saw no longer holds.
+    ShowWarn(UnknownPaymentPaidNotice(kept.tradeNo, answer.paid), TipCaption);
+    return Resolution::Recomputed;
 }
 
 void TfrmCostCashTabs::StartScan(Wallet w)
 {
+    switch (resolveUnknown()) {
+    case Resolution::Kept:
+    case Resolution::Recomputed:
+        return;
+    case Resolution::Collected:
+        acceptCollected();
+        return;
+    case Resolution::None:
+        break;
+    }
+    if (m_model->wallet(w).collected)
+        return;
     const WalletRow &r = walletRow(w);
     const QString code = r.scan->text().trimmed();
     if (code.isEmpty()) {
@@ -383,14 +454,24 @@ void TfrmCostCashTabs::StartScan(Wallet w)
     Params->Insert(QStringLiteral("Amt"), FenToYuan(m_model->wallet(w).amount));
     Params->Insert(QStringLiteral("UserKey"), code);
     Params->Insert(QStringLiteral("bAlipayReturn"), false);
+    Params->Insert(QStringLiteral("PayResultUnknown"), false);
     m_scanned[int(w)] = m_model->result(TradeNo);
     ShowModalByName(w == Wallet::Alipay ? QStringLiteral("TfrmF_Alipay") : QStringLiteral("TfrmF_WXPay"));
     if (Params->GetInteger(BagKey::ModalResult) == mrOk) {
         finish(TradeNo);
         return;
     }
-    r.info->setText(QStringLiteral("支付失败，原因：") + LastErrMsg);
     r.query->show();
+    if (!Params->GetBool(QStringLiteral("PayResultUnknown"))) {
+        r.info->setText(QStringLiteral("支付失败，原因：") + LastErrMsg);
+        return;
+    }
+    // The customer may have paid: both tabs say so, since a scan in the other wallet
+    // would be a second charge.
+    m_unknown
+        = UnknownPayment {w == Wallet::WeiXin ? Tender::WeiXin : Tender::Alipay, TradeNo, m_model->wallet(w).amount};
+    for (const WalletRow &each : m_wallets)
+        each.info->setText(LastErrMsg);
 }
 
 bool TfrmCostCashTabs::CallQuery()
@@ -424,6 +505,13 @@ bool TfrmCostCashTabs::CallWXQuery()
 
 void TfrmCostCashTabs::btnQueryResultClick(Wallet w)
 {
+    // A kept order is settled as OK settles it: the figures of its scan may no longer be
+    // the ones on the screen.
+    if (m_unknown) {
+        if (resolveUnknown() == Resolution::Collected)
+            acceptCollected();
+        return;
+    }
     const WalletRow &r = walletRow(w);
     if (w == Wallet::Alipay) {
         if (!CallQuery()) {
@@ -465,6 +553,19 @@ void TfrmCostCashTabs::finishQueried(Wallet w, const QString &paidFen)
     }
     r.writeTo(*Params, m_model->resultKeys());
     setModalResult(mrOk);
+}
+
+void TfrmCostCashTabs::done(int result)
+{
+    if (result != mrOk && isVisible()) {
+        // The money of a kept order found paid is recorded but belongs to no bill yet.
+        const QString question = m_unknown  ? UnknownPaymentCloseQuestion(m_unknown->tradeNo)
+            : !m_collectedTradeNo.isEmpty() ? CollectedPaymentCloseQuestion(m_collectedTradeNo, m_collectedAmount)
+                                            : QString();
+        if (!question.isEmpty() && !AskOkCancel(question, TipCaption))
+            return;
+    }
+    TfrmBaseFormStyle::done(result);
 }
 
 void TfrmCostCashTabs::FormKeyDown(QObject *sender, int &Key, Qt::KeyboardModifiers Shift)

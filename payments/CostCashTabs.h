@@ -2,6 +2,7 @@
 
 #include "foundation/BaseFormStyle.h"
 #include "payments/CostCashModel.h"
+#include "payments/UnknownPayment.h"
 
 #include <QJsonObject>
 #include <QMap>
@@ -24,8 +25,11 @@ class QWidget;
 // typed on the dialog itself, a question before every OK, and the manual order query
 // of a scan that failed. One order number is made when the dialog opens and every
 // scan and query of it uses that number, so a payment the customer completed after
-// the payment window gave up can still be found. The dialog writes the database only
-// to record the payment such a query finds; the caller saves the transaction.
+// the payment window gave up can still be found. A scan whose outcome is unknown is
+// kept, as in the single checkout: both wallet tabs name it, and the next scan in either
+// tab, OK and closing settle it by an order query (or ask) first. The dialog writes the
+// database only to record the payment such a query finds; the caller saves the
+// transaction.
 class TfrmCostCashTabs : public TfrmBaseFormStyle
 {
     Q_OBJECT
@@ -97,6 +101,12 @@ public:
     void ShowPassPanel();
 
     void FormKeyDown(QObject *sender, int &Key, Qt::KeyboardModifiers Shift) override;
+    // Closing without a result while a payment's outcome is unknown, or after a kept
+    // order was found paid and recorded, asks first.
+    void done(int result) override;
+
+    // The scanned payment whose outcome is not known, kept until it is resolved.
+    const std::optional<UnknownPayment> &unknownPayment() const { return m_unknown; }
 
 protected:
     TfrmCostCashTabs(CostCashKind kind, QWidget *parent);
@@ -124,6 +134,18 @@ private:
     void finish(const QString &tradeNo);
     // Closes with the figures of the wallet's scan and the amount the gateway reports paid.
     void finishQueried(Wallet w, const QString &paidFen);
+    // What settling the kept payment of unknown outcome left.
+    enum class Resolution {
+        None, // nothing is kept (any more): the press goes on
+        Collected, // found paid and nothing else holds money: the checkout may close
+        Recomputed, // found paid while other tenders hold money: the cashier checks first
+        Kept, // still unknown: the press ends here
+    };
+    // Before a scan in either tab and before OK: a payment the customer may already have
+    // made is settled first, so that nobody is charged twice.
+    Resolution resolveUnknown();
+    // Closes with the wallet found paid, after the checks of OK on the amounts.
+    void acceptCollected();
     std::optional<CashBox> boxOfAmount(const QObject *box) const;
     std::optional<Wallet> walletOfScan(const QObject *box) const;
 
@@ -136,6 +158,9 @@ private:
     std::array<std::optional<CheckoutResult>, 2> m_scanned;
     QJsonObject m_alipayResponse; // the response object of a paid Alipay query
     QMap<QString, QString> m_wxReply; // the elements of a paid WeChat Pay query
+    std::optional<UnknownPayment> m_unknown;
+    QString m_collectedTradeNo; // the kept order the gateway found paid
+    Fen m_collectedAmount = 0; // and what it took
     bool m_syncing = false;
     bool m_shown = false;
     // Until the operator first changes a tender (the charge only).

@@ -372,7 +372,8 @@ void TfrmF_CostCash_Sale::btnOkClick()
         return;
     // The kept order may have been paid: taking the amount again in another tender
     // would charge the customer twice.
-    if (resolveUnknown() == Resolution::Kept)
+    const Resolution resolution = resolveUnknown();
+    if (resolution == Resolution::Kept || resolution == Resolution::Recomputed)
         return;
     acceptAmounts();
 }
@@ -402,7 +403,11 @@ TfrmF_CostCash_Sale::Resolution TfrmF_CostCash_Sale::resolveUnknown()
         m_unknown.reset();
         return Resolution::None;
     }
-    const UnknownPaymentAnswer answer = QueryUnknownPayment(kept);
+    UnknownPaymentAnswer answer;
+    {
+        const UnknownPaymentQuerying querying({lblQuerying});
+        answer = QueryUnknownPayment(kept);
+    }
     switch (answer.status) {
     case UnknownPaymentAnswer::NotPaid:
         m_unknown.reset();
@@ -411,7 +416,14 @@ TfrmF_CostCash_Sale::Resolution TfrmF_CostCash_Sale::resolveUnknown()
         m_unknown.reset();
         m_model->collect(kept.wallet, answer.paid);
         m_collectedTradeNo = kept.tradeNo;
+        m_collectedAmount = answer.paid;
         refresh();
+        // The change the cashier saw no longer holds: closing now would hand back figures
+        // nobody was shown.
+        if (m_model->othersHoldMoney(kept.wallet)) {
+            ShowWarn(UnknownPaymentPaidNotice(kept.tradeNo, answer.paid), TipCaption);
+            return Resolution::Recomputed;
+        }
         return Resolution::Collected;
     case UnknownPaymentAnswer::Open:
         break;
@@ -425,6 +437,7 @@ void TfrmF_CostCash_Sale::StartScan(Tender t)
     // A payment the customer may already have made is settled before a new order.
     switch (resolveUnknown()) {
     case Resolution::Kept:
+    case Resolution::Recomputed:
         return;
     case Resolution::Collected:
         // The checkout closes as OK closes it; a refused check leaves it open with the
@@ -497,9 +510,14 @@ void TfrmF_CostCash_Sale::FormClose(QObject *sender, bool &freeOnClose)
 
 void TfrmF_CostCash_Sale::done(int result)
 {
-    if (result != mrOk && isVisible() && m_unknown
-        && !AskOkCancel(UnknownPaymentCloseQuestion(m_unknown->tradeNo), TipCaption))
-        return;
+    if (result != mrOk && isVisible()) {
+        // The money of a kept order found paid is recorded but belongs to no bill yet.
+        const QString question = m_unknown  ? UnknownPaymentCloseQuestion(m_unknown->tradeNo)
+            : !m_collectedTradeNo.isEmpty() ? CollectedPaymentCloseQuestion(m_collectedTradeNo, m_collectedAmount)
+                                            : QString();
+        if (!question.isEmpty() && !AskOkCancel(question, TipCaption))
+            return;
+    }
     TfrmBaseFormStyle::done(result);
 }
 

@@ -62,6 +62,8 @@ public:
     QPushButton *btnReturn = nullptr;
     QPushButton *btnPayHelp = nullptr;
     QLabel *lblZhaoLing = nullptr;
+    // Beside the change: says so while a gateway is asked about a kept order.
+    QLabel *lblQuerying = nullptr;
     QPushButton *btnOk = nullptr;
     QPushButton *btnCancel = nullptr;
 
@@ -89,7 +91,8 @@ public:
 
     void FormClose(QObject *sender, bool &freeOnClose) override;
     void FormKeyDown(QObject *sender, int &Key, Qt::KeyboardModifiers Shift) override;
-    // Closing without a result while a payment's outcome is unknown asks first.
+    // Closing without a result while a payment's outcome is unknown, or after a kept
+    // order was found paid and recorded, asks first.
     void done(int result) override;
 
     // The scanned payment whose outcome is not known, kept until it is resolved.
@@ -122,6 +125,9 @@ private:
     enum class Resolution {
         None, // nothing is kept (any more): the press goes on
         Collected, // the gateway found it paid: its wallet holds the amount paid
+        // Found paid while other tenders hold money: the figures changed under the
+        // cashier's eyes, who checks the change before the next press goes on.
+        Recomputed,
         Kept, // still unknown, or the operator kept it: the press ends here
     };
     // Before a new scan and before OK: the payment whose outcome is unknown is settled
@@ -133,6 +139,7 @@ private:
     std::unique_ptr<CheckoutModel> m_model;
     std::optional<UnknownPayment> m_unknown;
     QString m_collectedTradeNo; // the order number of a wallet the gateway found paid
+    Fen m_collectedAmount = 0; // and what it took
     QString m_clientId;
     bool m_syncing = false;
 };

@@ -195,6 +195,12 @@ QLayout *TfrmF_CostCash_Sale::buildBottom()
     lblZhaoLing = new QLabel(this);
     lblZhaoLing->setObjectName(QStringLiteral("lblZhaoLing"));
     lblZhaoLing->setFont(pixelFont(29, true));
+    lblQuerying = new QLabel(this);
+    lblQuerying->setObjectName(QStringLiteral("lblQuerying"));
+    lblQuerying->setFont(pixelFont(16, true));
+    // Room for its text from the start, so that showing it moves nothing.
+    lblQuerying->setMinimumWidth(
+        lblQuerying->fontMetrics().horizontalAdvance(QString::fromUtf16(UnknownPaymentQueryingText)));
     btnOk = new QPushButton(QStringLiteral("结账[&O]"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnCancel = new QPushButton(QStringLiteral("取消[&C]"), this);
@@ -209,6 +215,7 @@ QLayout *TfrmF_CostCash_Sale::buildBottom()
     auto *change = new QHBoxLayout;
     change->addWidget(changeLabel);
     change->addWidget(lblZhaoLing, 1);
+    change->addWidget(lblQuerying);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(btnPayHelp);
     buttons->addStretch(1);

@@ -2,6 +2,7 @@
 
 #include "foundation/AppVar.h"
 #include "foundation/BagKeys.h"
+#include "foundation/MoneyRound.h"
 #include "foundation/TextUtils.h"
 #include "payments/MobileRequests.h"
 #include "payments/PayClock.h"
@@ -124,7 +125,7 @@ bool TfrmF_WXPay::certificateReady()
 
 void TfrmF_WXPay::CallAllFunc_Return()
 {
-    enum class State { SendRefund, Refunded, Failed };
+    enum class State { SendRefund, Refunded, Unknown, Failed };
     setStatus(QStringLiteral("正在进行退款申请操作，请稍后……"));
     if (!certificateReady()) {
         finishFailed();
@@ -136,9 +137,16 @@ void TfrmF_WXPay::CallAllFunc_Return()
         CurrentPayClock().pump();
         const WXOutcome::Kind kind = CallReturn();
         setStatus(QStringLiteral("正在进行微信退款请求……"));
-        state = kind == WXOutcome::Done ? State::Refunded
-            : kind == WXOutcome::Again  ? State::SendRefund
-                                        : State::Failed;
+        state = kind == WXOutcome::Done  ? State::Refunded
+            : kind == WXOutcome::Again   ? State::SendRefund
+            : kind == WXOutcome::Unknown ? State::Unknown
+                                         : State::Failed;
+    }
+    // The refund may have been paid out: the row must not be refunded again blindly.
+    if (state == State::Unknown) {
+        LastErrMsg = QString::fromUtf16(RefundUnknownText);
+        KeepUnknownRefund(windowTitle(), QStringLiteral("T_L_WXPAY"), Params->GetString(QStringLiteral("AlipayID")),
+            TradeNo, FenToText(YuanToFen(Amt)));
     }
     if (state != State::Refunded) {
         finishFailed();

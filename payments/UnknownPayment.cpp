@@ -5,6 +5,10 @@
 #include "payments/MobileRequests.h"
 #include "payments/PayRecord.h"
 
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
+
 namespace {
 
 UnknownPaymentAnswer queryAlipay(const UnknownPayment &payment)
@@ -74,4 +78,38 @@ QString UnknownPaymentCloseQuestion(const QString &tradeNo)
 {
     return QStringLiteral("上一笔支付结果未知（订单号：") + tradeNo
         + QStringLiteral("），顾客可能已付款，确定取消结账？");
+}
+
+QString UnknownPaymentPaidNotice(const QString &tradeNo, Fen paid)
+{
+    return QStringLiteral("上一笔支付已确认成功（订单号：") + tradeNo + QStringLiteral("），已收款") + FenToText(paid)
+        + QStringLiteral("元，请核对找零后再确定！");
+}
+
+QString CollectedPaymentCloseQuestion(const QString &tradeNo, Fen paid)
+{
+    return QStringLiteral("已收款") + FenToText(paid) + QStringLiteral("元（订单号：") + tradeNo
+        + QStringLiteral("），取消结账后此笔收款不会计入单据，确定取消？");
+}
+
+UnknownPaymentQuerying::UnknownPaymentQuerying(const QList<QLabel *> &labels)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    for (QLabel *label : labels) {
+        m_labels.append({label, label->text()});
+        label->setText(QString::fromUtf16(UnknownPaymentQueryingText));
+    }
+    // The request blocks this thread: the text must be laid out and on the screen before
+    // it goes.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (QLabel *label : labels)
+        label->repaint();
+}
+
+UnknownPaymentQuerying::~UnknownPaymentQuerying()
+{
+    for (const auto &[label, before] : m_labels)
+        if (label)
+            label->setText(before);
+    QApplication::restoreOverrideCursor();
 }

@@ -3,7 +3,11 @@
 #include "foundation/MoneyRound.h"
 #include "payments/CheckoutModel.h"
 
+#include <QList>
+#include <QPointer>
 #include <QString>
+
+class QLabel;
 
 // A scanned payment whose outcome its window could not learn (the answer was lost, or
 // the minute ran out while the order was still open): the customer may have paid it.
@@ -38,3 +42,24 @@ QString UnknownPaymentWarning(const QString &tradeNo);
 QString UnknownRelayQuestion(const QString &tradeNo);
 // Asked before the checkout is closed without a result.
 QString UnknownPaymentCloseQuestion(const QString &tradeNo);
+// "上一笔支付已确认成功（订单号：…），已收款…元，请核对找零后再确定！": the kept order was
+// found paid while other tenders hold money, so the checkout stays open on new figures.
+QString UnknownPaymentPaidNotice(const QString &tradeNo, Fen paid);
+// Asked before the checkout is closed without a result once a kept order was found paid
+// and recorded.
+QString CollectedPaymentCloseQuestion(const QString &tradeNo, Fen paid);
+
+// While a checkout asks a gateway about a kept order: "正在查询支付状态，请稍候……" in
+// the labels and the wait cursor, painted before the query goes out; both go when it ends.
+class UnknownPaymentQuerying
+{
+public:
+    explicit UnknownPaymentQuerying(const QList<QLabel *> &labels);
+    ~UnknownPaymentQuerying();
+    UnknownPaymentQuerying(const UnknownPaymentQuerying &) = delete;
+    UnknownPaymentQuerying &operator=(const UnknownPaymentQuerying &) = delete;
+
+private:
+    QList<QPair<QPointer<QLabel>, QString>> m_labels; // each with the text it had
+};
+inline constexpr char16_t UnknownPaymentQueryingText[] = u"正在查询支付状态，请稍候……";

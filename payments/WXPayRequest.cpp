@@ -165,14 +165,15 @@ WXOutcome ReadWXReply(WXPayCall call, bool transportOk, const QByteArray &reply)
     WXOutcome outcome;
     const QString network = QString::fromUtf16(WXNetworkError);
     QMap<QString, QString> e;
-    // A refund that went unanswered is simply tried again by the operator; a payment
-    // may have been taken all the same.
-    const WXOutcome::Kind unread = call == WXPayCall::Refund ? WXOutcome::Failed : WXOutcome::Unknown;
+    // A payment or a refund whose answer went unread may have gone through all the same.
     if (!transportOk || !readElements(reply, &e) || !e.contains(QStringLiteral("return_code"))) {
-        outcome.kind = unread;
+        outcome.kind = WXOutcome::Unknown;
         outcome.error = network;
         return outcome;
     }
+    // A query that does not say paid, paying or not paid tells nothing about the
+    // customer's money: it is asked again, like one whose answer was lost.
+    outcome.kind = call == WXPayCall::Query ? WXOutcome::Unknown : WXOutcome::Failed;
     const QString returnCode = e.value(QStringLiteral("return_code"));
     if (same(returnCode, "FAIL")) {
         outcome.error = QStringLiteral("请求失败，原因：") + e.value(QStringLiteral("return_msg"));
@@ -181,7 +182,7 @@ WXOutcome ReadWXReply(WXPayCall call, bool transportOk, const QByteArray &reply)
     if (!same(returnCode, "SUCCESS"))
         return outcome; // the error text stays as it was
     if (!e.contains(QStringLiteral("result_code"))) {
-        outcome.kind = unread;
+        outcome.kind = WXOutcome::Unknown;
         outcome.error = network;
         return outcome;
     }
@@ -198,8 +199,9 @@ WXOutcome ReadWXReply(WXPayCall call, bool transportOk, const QByteArray &reply)
         } else if (same(state, "USERPAYING")) {
             outcome.kind = WXOutcome::Again;
             outcome.error = QStringLiteral("请求等待，原因：等待用户确认");
-        } else {
-            outcome.notPaid = !state.trimmed().isEmpty();
+        } else if (!state.trimmed().isEmpty()) {
+            outcome.kind = WXOutcome::Failed;
+            outcome.notPaid = true;
         }
         return outcome;
     }
@@ -215,6 +217,7 @@ WXOutcome ReadWXReply(WXPayCall call, bool transportOk, const QByteArray &reply)
         outcome.kind = WXOutcome::Again;
         outcome.error = QStringLiteral("请求等待，原因：") + reason;
     } else if (same(errCode, "ORDERNOTEXIST") && call == WXPayCall::Query) {
+        outcome.kind = WXOutcome::Failed;
         outcome.notPaid = true;
     }
     return outcome;

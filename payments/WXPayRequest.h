@@ -52,8 +52,10 @@ struct WXOutcome
     enum Kind {
         Done, // paid or refunded; the reply is kept
         Again, // ask again: the query after a pay, the next query, the refund again
-        // No answer could be read (network error, time-out, unreadable reply) to a pay
-        // request or a query: the money may have been taken, so the order is asked.
+        // No answer could be read (network error, time-out, unreadable reply) to a pay,
+        // a query or a refund, or a query answered without saying paid, paying or not
+        // paid (return_code not SUCCESS, another err_code, an empty trade_state): the
+        // money may have moved, so the order is asked (a refund is left to the records).
         Unknown,
         Failed,
     };

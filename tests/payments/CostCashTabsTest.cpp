@@ -203,8 +203,8 @@ TEST_F(CostCashTabsTest, ManualAlipayQueryFindsAPaymentCompletedAfterTheWindowGa
     EXPECT_EQ(Params->GetString("TradeNo"), TradeNo);
 
     peer.enqueue(HttpPeerAnswer::json(alipayReply("alipay_trade_pay_response", {{"code", "10003"}})));
-    peer.enqueue(HttpPeerAnswer::json(
-        alipayReply("alipay_trade_query_response", {{"code", "40004"}, {"sub_msg", "交易不存在"}})));
+    peer.enqueue(HttpPeerAnswer::json(alipayReply("alipay_trade_query_response",
+        {{"code", "40004"}, {"sub_code", "ACQ.TRADE_NOT_EXIST"}, {"sub_msg", "交易不存在"}})));
     press(d.get(), Qt::Key_F2);
     // Enter in the scan box empty: only the warning.
     press(find(d.get(), "edtAlipayInput"), Qt::Key_Return);
@@ -589,6 +589,10 @@ TEST_F(CostCashTabsTest, QueryAfterTwoScansOfOneOrderHandsBackFiguresThatAddUp)
         {{"code", "40004"}, {"sub_code", "ACQ.TRADE_HAS_SUCCESS"}, {"sub_msg", "交易已被支付"}})));
     type(d.get(), "edtCOSTAMT", "80");
     EXPECT_EQ(s(text(d.get(), "edtEAlipay")), "80");
+    // The first scan's outcome is unknown: the second asks for the order first, which was
+    // never made.
+    peer.enqueue(HttpPeerAnswer::json(alipayReply("alipay_trade_query_response",
+        {{"code", "40004"}, {"sub_code", "ACQ.TRADE_NOT_EXIST"}, {"sub_msg", "交易不存在"}})));
     find(d.get(), "edtAlipayInput")->setFocus();
     press(find(d.get(), "edtAlipayInput"), Qt::Key_Return);
     ASSERT_TRUE(d->isVisible());

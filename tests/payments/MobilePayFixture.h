@@ -51,7 +51,9 @@ protected:
             if (auto *info = window ? window->findChild<QLabel *>(QStringLiteral("lblInfo")) : nullptr) {
                 if (statuses.isEmpty() || statuses.last() != info->text())
                     statuses << info->text();
-                shownAmount = window->findChild<QLabel *>(QStringLiteral("lblAMT"))->text();
+                // A checkout that opens a payment window may be the modal one still.
+                if (auto *amount = window->findChild<QLabel *>(QStringLiteral("lblAMT")))
+                    shownAmount = amount->text();
             }
         };
     }

@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <optional>
+
 using platform::FieldDef;
 using platform::FieldType;
 using platform::MessageButton;
@@ -456,15 +458,29 @@ TEST_F(PayReportTest, RefundWhoseAnswerIsLostIsUnknownAndNotSentAgain)
     };
     const Case cases[] = {
         {"Alipay", Alipay, "2026121522001400002", "12.50"},
+        {"WeChat Pay", WXpay, "4200002", "12.5"},
         {"relay", Relay, "OS2027", "0.29"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
-        HttpPeer tlsPeer {HttpPeerTls {}};
+        std::optional<HttpPeer> tlsPeer;
+        if (&c.report != &Relay)
+            tlsPeer.emplace(HttpPeerTls {.askClientCert = &c.report == &WXpay});
         HttpPeer plainPeer;
         OpensslKey key;
-        HttpPeer &peer = &c.report == &Alipay ? tlsPeer : plainPeer;
-        if (&c.report == &Alipay) {
+        HttpPeer &peer = tlsPeer ? *tlsPeer : plainPeer;
+        if (&c.report == &WXpay) {
+            ASSERT_TRUE(peer.isReady()) << "openssl could not make the test's certificates";
+            payConfig(QLatin1String("WXPayHost=") + peer.url(QString()) + QLatin1String("\r\nWXCertFile=")
+                    + peer.clientCertFile() + QLatin1String("\r\nWXCertPassword=") + HttpPeer::clientCertPassword()
+                    + QLatin1String("\r\n"),
+                peer);
+            AccOpt->Insert(QStringLiteral("WXAppID"), QStringLiteral("wx100"));
+            AccOpt->Insert(QStringLiteral("WXSHOPID"), QStringLiteral("1900"));
+            QString sealed;
+            ASSERT_TRUE(ProtectOption(QStringLiteral("MerchantKey0123456789abcdefABCDEF"), &sealed));
+            AccOpt->Insert(QStringLiteral("WXSecret"), sealed);
+        } else if (&c.report == &Alipay) {
             ASSERT_TRUE(peer.isReady() && key.ready()) << "openssl could not make the test's key and certificate";
             payConfig(QLatin1String("AlipayGateway=") + peer.url(QStringLiteral("/gateway.do")) + QLatin1String("\r\n"),
                 peer);

@@ -297,7 +297,7 @@ TEST_F(WXPayWindowTest, EveryFailureEndsWithItsText)
     {
         const char *why;
         QList<HttpPeerAnswer> answers;
-        const char *text;
+        const char *text; // none: the outcome is unknown
     };
     const Case cases[] = {
         {"return_code FAIL", {x({{"return_code", "FAIL"}, {"return_msg", "签名错误"}})}, "请求失败，原因：签名错误"},
@@ -306,18 +306,18 @@ TEST_F(WXPayWindowTest, EveryFailureEndsWithItsText)
             {x({{"return_code", "SUCCESS"}, {"result_code", "FAIL"}, {"err_code", "AUTHCODEEXPIRE"},
                 {"err_code_des", "二维码已过期"}})},
             "请求失败，原因：二维码已过期"},
-        {"BANKERROR is queried once, then fails",
+        {"a query answering BANKERROR tells nothing: asked until the outcome is unknown",
             {x({{"return_code", "SUCCESS"}, {"result_code", "FAIL"}, {"err_code", "BANKERROR"},
                  {"err_code_des", "银行系统异常"}}),
                 x({{"return_code", "SUCCESS"}, {"result_code", "FAIL"}, {"err_code", "BANKERROR"},
                     {"err_code_des", "银行系统异常"}})},
-            "请求失败，原因：银行系统异常"},
-        {"a query answering USERPAYING as an error",
+            nullptr},
+        {"a query answering USERPAYING as an error: asked until the outcome is unknown",
             {x({{"return_code", "SUCCESS"}, {"result_code", "FAIL"}, {"err_code", "USERPAYING"},
                  {"err_code_des", "等待"}}),
                 x({{"return_code", "SUCCESS"}, {"result_code", "FAIL"}, {"err_code", "USERPAYING"},
                     {"err_code_des", "用户支付中"}})},
-            "请求失败，原因：用户支付中"},
+            nullptr},
         {"a closed trade: the text stays",
             {x({{"return_code", "SUCCESS"}, {"result_code", "FAIL"}, {"err_code", "SYSTEMERROR"},
                  {"err_code_des", "系统超时"}}),
@@ -331,9 +331,14 @@ TEST_F(WXPayWindowTest, EveryFailureEndsWithItsText)
             peer.enqueue(answer);
         LastErrMsg = QStringLiteral("先前的错误");
         EXPECT_EQ(open(QStringLiteral("TfrmF_WXPay")), 2);
-        EXPECT_EQ(s(LastErrMsg), c.text);
-        EXPECT_EQ(s(statuses.last()), c.text);
-        EXPECT_EQ(peer.requestCount(), c.answers.size());
+        const QString text = c.text ? QString::fromUtf8(c.text) : WXUnknown;
+        EXPECT_EQ(s(LastErrMsg), s(text));
+        EXPECT_EQ(s(statuses.last()), s(text));
+        EXPECT_EQ(Params->GetBool(QStringLiteral("PayResultUnknown")), !c.text);
+        if (c.text)
+            EXPECT_EQ(peer.requestCount(), c.answers.size());
+        else
+            EXPECT_GT(peer.requestCount(), c.answers.size()) << "asked again";
     }
     EXPECT_TRUE(sentLike("insert").isEmpty());
 }
@@ -380,11 +385,12 @@ TEST_F(WXPayWindowTest, RefundUsesTheClientCertificateAndMarksTheRow)
     // each ending (the refusal above and this refund).
     EXPECT_EQ(clock.waits(), (QList<int> {2000, 2000}));
 
-    // A wrong password: the peer never sees the request.
+    // A wrong password: the peer never sees the request, but the program cannot tell a
+    // refund that never left from one whose answer was lost, so it is not sent again blindly.
     config(QLatin1String("WXCertFile=") + peer.clientCertFile() + QLatin1String("\r\nWXCertPassword=wrong\r\n"));
     Params->Insert(QStringLiteral("bAlipayReturn"), true);
     EXPECT_EQ(open(QStringLiteral("TfrmF_WXPay")), 2);
-    EXPECT_EQ(s(LastErrMsg), "请求异常，请检查网络连接！");
+    EXPECT_EQ(s(LastErrMsg), "退款结果未知，请在支付记录中查询后再退款！");
     EXPECT_EQ(peer.requestCount(), 2);
 }
 
