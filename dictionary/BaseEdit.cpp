@@ -505,14 +505,22 @@ bool TfrmBaseEdit::saveRow()
     QString error;
     bool saved = false;
     const QStringList own = SaveStatementsSelf();
-    if (own.isEmpty()) {
+    // A typed password travels as a literal of the row's statements: they go as a secret
+    // statement, so that neither the log nor the message keeps a piece of it, also when the
+    // server quotes it back.
+    const bool secret = controls::findControl<QLineEdit>(this, QStringLiteral("edtPASSWORD")) != nullptr;
+    if (own.isEmpty() && !secret) {
         saved = pData->SaveData(ModName, QStringLiteral("ID"), error);
     } else {
         QStringList row;
         saved = pData->GetSaveSQL(ModName, QStringLiteral("ID"), row, error);
         for (QString &statement : row)
             statement = statement.trimmed();
-        saved = saved && QryPkg->doSQL(TransactionBatch(row + own), error);
+        const QStringList batch = row + own;
+        if (saved && !batch.isEmpty()) {
+            const QString sql = TransactionBatch(batch);
+            saved = secret ? QryPkg->doSecretSQL(sql, error) : QryPkg->doSQL(sql, error);
+        }
         if (saved)
             pData->qry->mergeChangeLog();
     }
