@@ -35,6 +35,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using platform::DataSetState;
 using platform::MemDataSet;
 using platform::Value;
@@ -499,6 +501,20 @@ QStringList TfrmBaseEdit::SaveStatementsSelf()
     return {};
 }
 
+namespace {
+
+// True when the row's save binds a picture or other binary value, which a batch text cannot carry.
+bool savesBlobs(DBPkg *data, const QString &table)
+{
+    QList<SaveStatement> statements;
+    QString ignored;
+    data->GetSaveStatements(table, QStringLiteral("ID"), &statements, ignored);
+    return std::any_of(
+        statements.cbegin(), statements.cend(), [](const SaveStatement &st) { return !st.blobs.isEmpty(); });
+}
+
+} // namespace
+
 bool TfrmBaseEdit::saveRow()
 {
     SetValue();
@@ -509,8 +525,11 @@ bool TfrmBaseEdit::saveRow()
     // statement, so that neither the log nor the message keeps a piece of it, also when the
     // server quotes it back.
     const bool secret = controls::findControl<QLineEdit>(this, QStringLiteral("edtPASSWORD")) != nullptr;
-    if (own.isEmpty() && !secret) {
+    if (own.isEmpty() && (!secret || savesBlobs(pData, ModName))) {
         saved = pData->SaveData(ModName, QStringLiteral("ID"), error);
+        // With a picture the row is saved as ever: the message is masked all the same.
+        if (!saved && secret)
+            error = MaskQuotedTexts(error);
     } else {
         QStringList row;
         saved = pData->GetSaveSQL(ModName, QStringLiteral("ID"), row, error);

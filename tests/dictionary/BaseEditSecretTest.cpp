@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QRegularExpression>
 
 #include <memory>
 
@@ -34,11 +35,13 @@ protected:
         BaseEditTestBase::SetUp();
         module(QStringLiteral("T_L_EMPLOY"),
             {{"ID", "编号", "STR(36)"}, {"CODE", "工号", "STR(20)"}, {"NAME", "姓名", "STR(50)"},
-                {"PASSWORD", "密码", "STR(20)"}, {"CREATEDATE", "建档日期", "DT"}, {"CREATEUSER", "建档人", "STR(20)"}},
+                {"PASSWORD", "密码", "STR(20)"}, {"CREATEDATE", "建档日期", "DT"}, {"CREATEUSER", "建档人", "STR(20)"},
+                {"PHOTO", "照片", "IMG"}},
             {{"CODE", "工号", "DBEDIT", 1, 1}, {"NAME", "姓名", "DBEDIT", 2, 1}, {"PASSWORD", "密码", "DBEDIT", 1, 2}},
             {{"ID", FieldType::WideString, 36}, {"CODE", FieldType::WideString, 20},
                 {"NAME", FieldType::WideString, 50}, {"PASSWORD", FieldType::WideString, 20},
-                {"CREATEDATE", FieldType::TimeStamp, 0}, {"CREATEUSER", FieldType::WideString, 20}},
+                {"CREATEDATE", FieldType::TimeStamp, 0}, {"CREATEUSER", FieldType::WideString, 20},
+                {"PHOTO", FieldType::Blob, 0}},
             {});
         // SQL Server's message 2628 quotes the start of the value as it is, quotes undoubled.
         sql.onPattern(QStringLiteral("(?i)insert into T_L_EMPLOY"))
@@ -47,8 +50,9 @@ protected:
                        .arg(kPassword.left(20)));
     }
 
-    // A new employee with the password typed in, saved with OK.
-    void typeAndSave()
+    // A new employee with the password typed in (and a picture, which a batch text cannot
+    // carry, when one is given), saved with OK.
+    void typeAndSave(const QByteArray &picture)
     {
         TfrmBaseEdit *form = open(QStringLiteral("T_L_EMPLOY"));
         ASSERT_NE(form, nullptr);
@@ -62,8 +66,15 @@ protected:
         TypeText(form->findChild<QLineEdit *>(QStringLiteral("edtNAME")), QStringLiteral("王五"));
         password->setFocus();
         TypeText(password, kPassword);
+        if (!picture.isEmpty())
+            set(form, "PHOTO", picture);
         boxes.clear();
+        const auto inserts = [this] {
+            return sql.plainTexts().filter(QRegularExpression(QStringLiteral("(?i)insert into T_L_EMPLOY"))).size();
+        };
+        const qsizetype sent = inserts();
         form->btnOKClick();
+        EXPECT_GT(inserts(), sent) << "the save reached the server";
         ASSERT_EQ(boxes.count(), 1);
         EXPECT_EQ(boxes.last().kind, MessageKind::Error);
         EXPECT_EQ(boxes.last().text, QStringLiteral("数据保存失败，请联系管理员"));
@@ -72,7 +83,6 @@ protected:
 
     void expectNoPieceOfThePassword(const QString &log)
     {
-        EXPECT_TRUE(sql.plainTexts().join('\n').contains(QStringLiteral("Zq7 ''w"))) << "the save reached the server";
         EXPECT_TRUE(LastErrMsg.endsWith(kMasked)) << LastErrMsg.toStdString();
         EXPECT_TRUE(log.contains(kMasked)) << log.toStdString();
         for (const QString &piece : {QStringLiteral("Zq7"), QStringLiteral("'w")}) {
@@ -101,8 +111,11 @@ TEST_F(BaseEditSecretTest, ARefusedSaveThroughTheDriverKeepsNoPieceOfThePassword
     SQLConn->params().setValue(QStringLiteral("LoginTimeout"), QStringLiteral("3"));
     QString error;
     ASSERT_TRUE(SQLConn->open(&error)) << error.toStdString();
-    typeAndSave();
-    expectNoPieceOfThePassword(errorLog());
+    for (const QByteArray &picture : {QByteArray(), QByteArray("\xFF\xD8\xFF", 3)}) {
+        SCOPED_TRACE(picture.isEmpty() ? "without a picture" : "with a picture");
+        typeAndSave(picture);
+        expectNoPieceOfThePassword(errorLog());
+    }
     SQLConn->close();
 }
 
@@ -119,9 +132,12 @@ TEST_F(BaseEditSecretTest, ARefusedSaveOnTheApplicationServerKeepsNoPieceOfThePa
     SQLConn->setTag(0);
     QString error;
     ASSERT_TRUE(SQLConn->open(&error)) << error.toStdString();
-    typeAndSave();
+    for (const QByteArray &picture : {QByteArray(), QByteArray("\xFF\xD8\xFF", 3)}) {
+        SCOPED_TRACE(picture.isEmpty() ? "without a picture" : "with a picture");
+        typeAndSave(picture);
+        expectNoPieceOfThePassword(errorLog());
+    }
     const QString log = errorLog();
-    expectNoPieceOfThePassword(log);
     EXPECT_TRUE(log.contains(QStringLiteral("[sql:SET XACT_ABORT ON; BEGIN TRAN; "))) << log.toStdString();
     SQLConn->close();
     delete ServerProxy;
