@@ -35,6 +35,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using platform::DataSetState;
 using platform::MemDataSet;
 using platform::Value;
@@ -499,20 +501,45 @@ QStringList TfrmBaseEdit::SaveStatementsSelf()
     return {};
 }
 
+namespace {
+
+// True when the row's save binds a picture or other binary value, which a batch text cannot carry.
+bool savesBlobs(DBPkg *data, const QString &table)
+{
+    QList<SaveStatement> statements;
+    QString ignored;
+    data->GetSaveStatements(table, QStringLiteral("ID"), &statements, ignored);
+    return std::any_of(
+        statements.cbegin(), statements.cend(), [](const SaveStatement &st) { return !st.blobs.isEmpty(); });
+}
+
+} // namespace
+
 bool TfrmBaseEdit::saveRow()
 {
     SetValue();
     QString error;
     bool saved = false;
     const QStringList own = SaveStatementsSelf();
-    if (own.isEmpty()) {
+    // A typed password travels as a literal of the row's statements: they go as a secret
+    // statement, so that neither the log nor the message keeps a piece of it, also when the
+    // server quotes it back.
+    const bool secret = controls::findControl<QLineEdit>(this, QStringLiteral("edtPASSWORD")) != nullptr;
+    if (own.isEmpty() && (!secret || savesBlobs(pData, ModName))) {
         saved = pData->SaveData(ModName, QStringLiteral("ID"), error);
+        // With a picture the row is saved as ever: the message is masked all the same.
+        if (!saved && secret)
+            error = MaskQuotedTexts(error);
     } else {
         QStringList row;
         saved = pData->GetSaveSQL(ModName, QStringLiteral("ID"), row, error);
         for (QString &statement : row)
             statement = statement.trimmed();
-        saved = saved && QryPkg->doSQL(TransactionBatch(row + own), error);
+        const QStringList batch = row + own;
+        if (saved && !batch.isEmpty()) {
+            const QString sql = TransactionBatch(batch);
+            saved = secret ? QryPkg->doSecretSQL(sql, error) : QryPkg->doSQL(sql, error);
+        }
         if (saved)
             pData->qry->mergeChangeLog();
     }

@@ -269,7 +269,12 @@ double SpreadsheetSerial(const Value &value)
     if (!date.isValid())
         return 0;
     const QTime time = value.kind() == Value::Kind::DateTime ? value.toTime() : QTime();
-    return double(date.toJulianDay() - kSerialZero) + (time.isValid() ? time.msecsSinceStartOfDay() / kMsPerDay : 0);
+    qint64 days = date.toJulianDay() - kSerialZero;
+    // The 1900 date system counts a 29 February 1900 that never was: the days before it
+    // (1900-01-01 is serial 1) are one less than the count from 1899-12-30.
+    if (date >= QDate(1900, 1, 1) && date < QDate(1900, 3, 1))
+        --days;
+    return double(days) + (time.isValid() ? time.msecsSinceStartOfDay() / kMsPerDay : 0);
 }
 
 namespace {

@@ -123,7 +123,8 @@ QString QtDateTimeFormat(const QString &displayFormat);
 // written as "m", or a default for dates and times; empty = general.
 QString SpreadsheetNumberFormat(const ExportColumn &column);
 
-// Days since 1899-12-30 (the spreadsheet serial) of a date, time or date-time value.
+// The spreadsheet serial (1900 date system) of a date, time or date-time value: days since
+// 1899-12-30 from 1900-03-01 on, 1900-01-01 being day 1; a time alone is a fraction of a day.
 double SpreadsheetSerial(const platform::Value &value);
 // A text with the characters that XML cannot carry removed (controls other than tab,
 // line feed and carriage return; lone surrogates).

@@ -2,6 +2,8 @@
 
 #include "foundation/LogFile.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 QString QuotedStr(const QString &text)
@@ -29,7 +31,20 @@ QString MaskSqlLiterals(const QString &sql)
     return masked;
 }
 
-QString MaskQuotedTexts(const QString &message)
+namespace {
+
+// Where the value the server quotes back opens: the quote after "Truncated value: " or
+// "... value '" (the truncation and conversion messages), or after "值" in the Chinese ones;
+// -1 when the message quotes no value. A name that merely ends in "value" ("column
+// 'VALUE'") has no blank or colon before its quote.
+qsizetype quotedValueStart(const QString &message)
+{
+    static const QRegularExpression marker(QStringLiteral("(?:\\bvalue(?::\\s*|\\s+)|值\\s*[:：]?\\s*)(['‘“「])"));
+    const QRegularExpressionMatch m = marker.match(message);
+    return m.hasMatch() ? m.capturedStart(1) : -1;
+}
+
+QString maskPairedQuotes(const QString &message)
 {
     // Paired from the end: a value quoted back comes last ("Truncated value: '...'."), so a
     // quote inside it is taken as part of it, not as the end of an earlier text.
@@ -59,6 +74,18 @@ QString MaskQuotedTexts(const QString &message)
     }
     std::reverse(masked.begin(), masked.end());
     return masked;
+}
+
+} // namespace
+
+QString MaskQuotedTexts(const QString &message)
+{
+    // The value may hold quotes, blanks and stops in any number: nothing after its opening
+    // quote can be told apart from it, so all of it goes.
+    const qsizetype value = quotedValueStart(message);
+    if (value < 0)
+        return maskPairedQuotes(message);
+    return maskPairedQuotes(message.left(value)) + QLatin1String("'***'");
 }
 
 bool IsSqlName(const QString &name)

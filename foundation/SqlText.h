@@ -13,9 +13,11 @@ QString MaskSqlLiterals(const QString &sql);
 
 // A server's message with every quoted text written as '***', for the log of a statement
 // that carried a secret. The server quotes values as they are, without doubling a quote
-// inside: texts are paired from the end, and a quote starts one only when no letter or
-// digit comes before it and an even number of quotes stands before it, so a value holding
-// a quote is masked whole; a quote left over masks everything before it.
+// inside, so a quoted value (after "Truncated value: " or "value " in the truncation and
+// conversion messages, after "值" in their Chinese texts) is masked from its opening quote
+// to the message's end. The names before it are paired from the end, and a quote starts
+// one only when no letter or digit comes before it and an even number of quotes stands
+// before it; a quote left over masks everything before it.
 QString MaskQuotedTexts(const QString &message);
 
 // True when the name may go into composed SQL as a table, view, procedure, module or

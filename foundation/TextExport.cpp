@@ -114,6 +114,22 @@ QString xmlValueText(const ExportColumn &column, const Value &value)
     }
 }
 
+// A cell's text with each carriage return as a character reference: written raw, every
+// XML reader turns it (and CR LF) into a line feed.
+void writeText(QXmlStreamWriter &xml, const QString &text)
+{
+    const QString safe = XmlSafeText(text);
+    qsizetype from = 0;
+    for (qsizetype cr = safe.indexOf(QLatin1Char('\r')); cr >= 0; cr = safe.indexOf(QLatin1Char('\r'), from)) {
+        if (cr > from)
+            xml.writeCharacters(safe.mid(from, cr - from));
+        xml.writeEntityReference(QStringLiteral("#13"));
+        from = cr + 1;
+    }
+    if (from < safe.size() || from == 0)
+        xml.writeCharacters(safe.mid(from));
+}
+
 bool isNumeric(ExportKind kind)
 {
     return kind == ExportKind::Integer || kind == ExportKind::Float;
@@ -166,7 +182,7 @@ ExportOutcome WriteGridXml(const ExportSource &source, const QString &path)
         xml.writeAttribute(QStringLiteral("field"), XmlSafeText(c.field));
         xml.writeAttribute(QStringLiteral("kind"), kindName(c.kind));
         xml.writeAttribute(QStringLiteral("width"), QString::number(c.width));
-        xml.writeCharacters(XmlSafeText(c.caption));
+        writeText(xml, c.caption);
         xml.writeEndElement();
     }
     xml.writeEndElement();
@@ -177,7 +193,7 @@ ExportOutcome WriteGridXml(const ExportSource &source, const QString &path)
         if (row.kind == ExportRowKind::Group) {
             xml.writeStartElement(QStringLiteral("group"));
             xml.writeAttribute(QStringLiteral("level"), QString::number(row.level));
-            xml.writeCharacters(XmlSafeText(row.text));
+            writeText(xml, row.text);
             xml.writeEndElement();
         } else {
             xml.writeStartElement(row.kind == ExportRowKind::Footer ? QStringLiteral("footer") : QStringLiteral("row"));
@@ -187,7 +203,7 @@ ExportOutcome WriteGridXml(const ExportSource &source, const QString &path)
                 if (!v.hasValue())
                     xml.writeAttribute(QStringLiteral("null"), QStringLiteral("1"));
                 else
-                    xml.writeCharacters(XmlSafeText(xmlValueText(visible.columns[c], v)));
+                    writeText(xml, xmlValueText(visible.columns[c], v));
                 xml.writeEndElement();
             }
             xml.writeEndElement();

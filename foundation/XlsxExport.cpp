@@ -5,6 +5,9 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 using platform::Value;
@@ -54,9 +57,86 @@ private:
     lxw_workbook *m_book = nullptr;
 };
 
+bool isHex(QChar ch)
+{
+    return (ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) || (ch >= QLatin1Char('a') && ch <= QLatin1Char('f'))
+        || (ch >= QLatin1Char('A') && ch <= QLatin1Char('F'));
+}
+
+// "_xHHHH_" at the position: the workbook's escape of one character.
+bool looksLikeEscape(const QString &text, qsizetype at)
+{
+    if (at + 7 > text.size() || text[at] != QLatin1Char('_') || text[at + 1] != QLatin1Char('x')
+        || text[at + 6] != QLatin1Char('_'))
+        return false;
+    for (qsizetype i = at + 2; i < at + 6; ++i) {
+        if (!isHex(text[i]))
+            return false;
+    }
+    return true;
+}
+
+QString escapeOf(char16_t unit)
+{
+    return QStringLiteral("_x%1_").arg(QString::number(unit, 16).toUpper().rightJustified(4, QLatin1Char('0')));
+}
+
+// A text as the workbook's XML carries it, each character escaped once: libxlsxwriter writes
+// the controls from U+0001 on as "_xHHHH_" itself, so only NUL (a C text cannot hold it) and
+// the two non-characters get theirs here; a text that itself reads like an escape has its
+// underscore written "_x005F_", so that it reads back as typed. Lone surrogates cannot be
+// written and are left out. At most a cell's worth of characters is written.
 QByteArray cellText(const QString &text)
 {
-    return XmlSafeText(text.size() > kWorksheetCellTextMax ? text.left(kWorksheetCellTextMax) : text).toUtf8();
+    const bool plain = std::none_of(text.cbegin(), text.cend(), [](QChar ch) {
+        return ch == QLatin1Char('_') || ch.unicode() == 0 || ch.isSurrogate() || ch.unicode() >= 0xFFFE;
+    });
+    if (plain)
+        return (text.size() > kWorksheetCellTextMax ? text.left(kWorksheetCellTextMax) : text).toUtf8();
+    QString out;
+    out.reserve(std::min(text.size(), kWorksheetCellTextMax) + 16);
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const QChar ch = text[at];
+        const bool pair = ch.isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate();
+        if (ch.isSurrogate() && !pair)
+            continue;
+        const bool escaped = ch.unicode() == 0 || ch.unicode() >= 0xFFFE;
+        const bool underscore = ch == QLatin1Char('_') && looksLikeEscape(text, at);
+        if (out.size() + (escaped || underscore ? 7 : pair ? 2 : 1) > kWorksheetCellTextMax)
+            break;
+        if (escaped)
+            out += escapeOf(ch.unicode());
+        else if (underscore)
+            out += QLatin1String("_x005F_");
+        else if (pair)
+            out += text.mid(at++, 2);
+        else
+            out += ch;
+    }
+    return out.toUtf8();
+}
+
+// libxlsxwriter prints a number with "%.16G", which rounds the largest doubles up past the
+// largest double: read back, such a figure is infinity. Those few are written as the nearest
+// double below whose sixteen digits still read back as a number (one part in 10^15 away).
+double writableNumber(double value)
+{
+    constexpr double kSafe = 1.79769313486231e308;
+    if (!(std::fabs(value) > kSafe) || !std::isfinite(value))
+        return value;
+    char text[40];
+    for (int step = 0; step < 16; ++step) {
+        std::snprintf(text, sizeof text, "%.16G", value);
+        if (std::isfinite(std::strtod(text, nullptr)))
+            break;
+        value = std::nextafter(value, 0.0);
+    }
+    return value;
+}
+
+lxw_error writeNumber(lxw_worksheet *sheet, lxw_row_t r, lxw_col_t c, double value, lxw_format *format)
+{
+    return XlsxCalls().worksheet_write_number(sheet, r, c, writableNumber(value), format);
 }
 
 // Writes one cell by the column's kind: typed numbers, booleans and date serials, the
@@ -71,13 +151,13 @@ lxw_error writeTypedCell(
     switch (column.kind) {
     case ExportKind::Integer:
     case ExportKind::Float:
-        return XlsxCalls().worksheet_write_number(sheet, r, c, value.toDouble(), format);
+        return writeNumber(sheet, r, c, value.toDouble(), format);
     case ExportKind::Boolean:
         return XlsxCalls().worksheet_write_boolean(sheet, r, c, value.toBool() ? 1 : 0, format);
     case ExportKind::Date:
     case ExportKind::Time:
     case ExportKind::DateTime:
-        return XlsxCalls().worksheet_write_number(sheet, r, c, SpreadsheetSerial(value), format);
+        return writeNumber(sheet, r, c, SpreadsheetSerial(value), format);
     case ExportKind::Blob:
         return XlsxCalls().worksheet_write_string(sheet, r, c, "二进制数据", format);
     case ExportKind::Text:
@@ -252,6 +332,7 @@ struct SheetWriter
     lxw_format *bold = nullptr;
     lxw_format *text = nullptr;
     lxw_format *date = nullptr;
+    lxw_format *time = nullptr;
     lxw_worksheet *sheet = nullptr;
     std::vector<int> cells;
 
@@ -293,10 +374,20 @@ struct SheetWriter
         if (isText(c) || v.kind() == Value::Kind::Text || column.kind == ExportKind::Text)
             return XlsxCalls().worksheet_write_string(
                 sheet, r, lxw_col_t(c), cellText(shown).constData(), isText(c) ? text : nullptr);
-        return writeTypedCell(sheet, r, lxw_col_t(c), column, v,
-            column.kind == ExportKind::Date || column.kind == ExportKind::Time || column.kind == ExportKind::DateTime
-                ? date
-                : nullptr);
+        return writeTypedCell(sheet, r, lxw_col_t(c), column, v, serialFormat(column.kind));
+    }
+    // A time of day shows as a time, not as a day of January 1900.
+    lxw_format *serialFormat(ExportKind kind) const
+    {
+        switch (kind) {
+        case ExportKind::Time:
+            return time;
+        case ExportKind::Date:
+        case ExportKind::DateTime:
+            return date;
+        default:
+            return nullptr;
+        }
     }
 };
 
@@ -309,13 +400,15 @@ ExportOutcome WriteSheetsXlsx(const ExportSource &source, const QString &path, c
     OpenBook open(path);
     if (!open.error().isEmpty())
         return exportFailure(open.error());
-    SheetWriter w {open.book, columns, options, nullptr, nullptr, nullptr, nullptr, {}};
+    SheetWriter w {open.book, columns, options, nullptr, nullptr, nullptr, nullptr, nullptr, {}};
     w.bold = open.book.format();
     XlsxCalls().format_set_bold(w.bold);
     w.text = open.book.format();
     XlsxCalls().format_set_num_format(w.text, "@");
     w.date = open.book.format();
     XlsxCalls().format_set_num_format(w.date, "yyyy-mm-dd");
+    w.time = open.book.format();
+    XlsxCalls().format_set_num_format(w.time, "hh:mm:ss");
 
     int sheetNo = 1;
     if (!w.start(sheetNo++))

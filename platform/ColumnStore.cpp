@@ -199,6 +199,21 @@ int ColumnStore::appendFrom(const ColumnStore &source, int rec)
     return out;
 }
 
+namespace {
+
+// A stored text as it was put: QString::fromUtf8 takes a leading U+FEFF for a byte-order
+// mark and drops it, but here it is the text's own first character.
+QString storedText(const char *data, qsizetype size)
+{
+    if (size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        return decoder.decode(QByteArrayView(data, size));
+    }
+    return QString::fromUtf8(data, size);
+}
+
+} // namespace
+
 Value ColumnStore::get(int rec, int col) const
 {
     const Column &c = m_columns[col];
@@ -236,7 +251,7 @@ Value ColumnStore::get(int rec, int col) const
     case FieldType::Blob:
         return Value(QByteArray(c.heap.data() + c.start[rec], c.length[rec]));
     default:
-        return Value(QString::fromUtf8(c.heap.data() + c.start[rec], c.length[rec]));
+        return Value(storedText(c.heap.data() + c.start[rec], c.length[rec]));
     }
 }
 

@@ -107,8 +107,19 @@ void BaseEditTestBase::set(TfrmBaseEdit *form, const char *field, const Value &v
 
 QStringList BaseEditTestBase::writes() const
 {
-    QStringList out;
+    // A row saved in a transaction batch of its own (a row holding a password) counts by its
+    // statements.
+    const QString begin = QStringLiteral("SET XACT_ABORT ON; BEGIN TRAN; ");
+    const QString commit = QStringLiteral("; COMMIT");
+    QStringList texts;
     for (const QString &text : sql.plainTexts()) {
+        if (text.startsWith(begin) && text.endsWith(commit))
+            texts += text.mid(begin.size(), text.size() - begin.size() - commit.size()).split(QStringLiteral("; "));
+        else
+            texts += text;
+    }
+    QStringList out;
+    for (const QString &text : std::as_const(texts)) {
         const QString t = text.trimmed();
         const bool write = t.startsWith(QLatin1String("Insert"), Qt::CaseInsensitive)
             || t.startsWith(QLatin1String("Update"), Qt::CaseInsensitive);

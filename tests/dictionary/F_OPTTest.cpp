@@ -346,7 +346,7 @@ TEST_F(F_OPTTest, SecretQuotedBackByTheServerNeverReachesTheLog)
     EXPECT_FALSE(dialog.btnOKClick());
     EXPECT_EQ(boxes.last().text, "保存数据失败，请联系管理员！");
     const QString log = platform::FromGbk(home.readFile("ErrorLog.txt"));
-    EXPECT_TRUE(log.contains("Truncated value: '***'.")) << log.toStdString();
+    EXPECT_TRUE(log.contains("Truncated value: '***'")) << log.toStdString();
     EXPECT_FALSE(log.contains(sealed.left(20))) << log.toStdString();
     EXPECT_FALSE(log.contains("OPT1:")) << log.toStdString();
 }

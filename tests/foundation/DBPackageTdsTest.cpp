@@ -315,7 +315,7 @@ TEST_F(DBPkgTds, ASecretQuotedBackByTheServerNeverReachesTheLog)
     const QStringList lines = logLines();
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[0].endsWith(QStringLiteral(
-        "String or binary data would be truncated in table '***', column '***'. Truncated value: '***'.")))
+        "String or binary data would be truncated in table '***', column '***'. Truncated value: '***'")))
         << lines[0].toStdString();
     EXPECT_FALSE(lines[0].contains(QStringLiteral("Zq7w"))) << lines[0].toStdString();
     EXPECT_TRUE(lines[1].endsWith(refusal)) << lines[1].toStdString();

@@ -218,7 +218,7 @@ TEST_F(DBPkgTest, SecretStatementsHaveTheServersQuotesMaskedInTheLog)
     QString err;
     EXPECT_FALSE(pkg.doSecretSQL("update T_L_CLIENT set Password='Zq7wK9Zq7wK9' where ID='C1'", err));
     const QString masked = QStringLiteral(
-        "String or binary data would be truncated in table '***', column '***'. Truncated value: '***'.");
+        "String or binary data would be truncated in table '***', column '***'. Truncated value: '***'");
     EXPECT_EQ(err, masked);
     ASSERT_EQ(logLines().size(), 1);
     EXPECT_TRUE(logLines()[0].endsWith(masked)) << logLines()[0].toStdString();
@@ -233,25 +233,54 @@ TEST_F(DBPkgTest, SecretStatementsHaveTheServersQuotesMaskedInTheLog)
 
 namespace {
 
-// The server quotes a value as it is, a quote inside included: the masked message keeps no
-// character of any quoted text.
+// The server quotes a value as it is, quotes, blanks and stops inside included: from the
+// quote that opens a quoted value to the end the message is '***'; the names before it are
+// masked each, and nothing of any quoted text is left.
 TEST(MaskQuotedTexts, EveryQuotedTextIsMaskedWholeWhateverItHolds)
 {
+    const QString blanksAndQuotes = QStringLiteral("Zq7 'w").repeated(12);
     const struct
     {
-        const char *why, *message, *masked;
+        const char *why;
+        QString message;
+        const char *masked;
     } cases[] = {
-        {"names and a value", "truncated in table 'A.dbo.T', column 'P'. Truncated value: 'Zq7w'.",
-            "truncated in table '***', column '***'. Truncated value: '***'."},
-        {"a quote inside the value", "column 'P'. Truncated value: 'Mb'8secret'.",
-            "column '***'. Truncated value: '***'."},
-        {"a quote and a stop inside the value", "column 'P'. Truncated value: 'ab'.cd'.",
-            "column '***'. Truncated value: '***'."},
-        {"an unmatched quote masks to the start", "Truncated value: Zq7w'.", "'***'."},
-        {"no quote", "拒绝了 UPDATE 权限", "拒绝了 UPDATE 权限"},
+        {"names and a value", QStringLiteral("truncated in table 'A.dbo.T', column 'P'. Truncated value: 'Zq7w'."),
+            "truncated in table '***', column '***'. Truncated value: '***'"},
+        {"a quote inside the value", QStringLiteral("column 'P'. Truncated value: 'Mb'8secret'."),
+            "column '***'. Truncated value: '***'"},
+        {"a quote and a stop inside the value", QStringLiteral("column 'P'. Truncated value: 'ab'.cd'."),
+            "column '***'. Truncated value: '***'"},
+        {"quotes after blanks in the value",
+            QStringLiteral("String or binary data would be truncated in table 'ACC01.dbo.T_L_EMPLOY', column "
+                           "'PASSWORD'. Truncated value: '%1'.")
+                .arg(blanksAndQuotes.left(50)),
+            "String or binary data would be truncated in table '***', column '***'. Truncated value: '***'"},
+        {"a column named VALUE", QStringLiteral("column 'VALUE'. Truncated value: 'a 'b 'c'."),
+            "column '***'. Truncated value: '***'"},
+        {"the conversion message",
+            QStringLiteral("Conversion failed when converting the varchar value '%1' to data type int.")
+                .arg(blanksAndQuotes),
+            "Conversion failed when converting the varchar value '***'"},
+        {"the conversion overflow",
+            QStringLiteral("The conversion of the nvarchar value 'a 'b' overflowed an int column."),
+            "The conversion of the nvarchar value '***'"},
+        {"the Chinese truncation message",
+            QStringLiteral("将截断字符串或二进制数据，表“ACC01.dbo.T_L_EMPLOY”，列“PASSWORD”。截断的值:“%1”。")
+                .arg(blanksAndQuotes.left(50)),
+            "将截断字符串或二进制数据，表“ACC01.dbo.T_L_EMPLOY”，列“PASSWORD”。截断的值:'***'"},
+        {"the Chinese truncation message in plain quotes",
+            QStringLiteral("将截断表 'ACC01.dbo.T_L_EMPLOY' 的列 'PASSWORD' 中的字符串或二进制数据。截断值: '%1'。")
+                .arg(blanksAndQuotes.left(50)),
+            "将截断表 '***' 的列 '***' 中的字符串或二进制数据。截断值: '***'"},
+        {"the Chinese conversion message",
+            QStringLiteral("在将 varchar 值 '%1' 转换成数据类型 int 时失败。").arg(blanksAndQuotes),
+            "在将 varchar 值 '***'"},
+        {"an unmatched quote masks to the start", QStringLiteral("Truncated value: Zq7w'."), "'***'."},
+        {"no quote", QStringLiteral("拒绝了 UPDATE 权限"), "拒绝了 UPDATE 权限"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(MaskQuotedTexts(QString::fromUtf8(c.message)).toStdString(), c.masked) << c.why;
+        EXPECT_EQ(MaskQuotedTexts(c.message).toStdString(), c.masked) << c.why;
 }
 
 } // namespace

@@ -261,7 +261,7 @@ TEST(ClientPassServerTest, PasswordQuotedBackByTheServerNeverReachesTheLog)
     EXPECT_EQ(boxes.last().text, QStringLiteral("重置密码失败，请联系管理员！"));
     const QString log = session.errorLog();
     EXPECT_TRUE(log.contains(QStringLiteral("[String or binary data would be truncated in table '***', column '***'. "
-                                            "Truncated value: '***'.]")))
+                                            "Truncated value: '***']")))
         << log.toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("8secret"))) << log.toStdString();
 }

@@ -185,7 +185,7 @@ TEST(WeiXinServerTest, SecretQuotedBackByTheServerNeverReachesTheLog)
     form.btnOK->click();
     EXPECT_NE(form.result(), 1);
     const QString log = session.errorLog();
-    EXPECT_TRUE(log.contains("Truncated value: '***'.")) << log.toStdString();
+    EXPECT_TRUE(log.contains("Truncated value: '***'")) << log.toStdString();
     for (const char *secret : {"appsecret", "tK9token"})
         EXPECT_FALSE(log.contains(QLatin1String(secret))) << secret << log.toStdString();
 }

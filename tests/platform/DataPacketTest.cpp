@@ -306,3 +306,23 @@ TEST(DataPacket, CompressedPacketsLoadStraightFromTheStream)
         EXPECT_TRUE(bad.errorString().startsWith("Invalid data packet: ")) << c.why;
     }
 }
+
+// A text that begins with U+FEFF (or two of them) keeps it: it is the text's own first
+// character, not a byte-order mark, in the set and through a packet alike.
+TEST(DataPacket, TextsBeginningWithAByteOrderMarkKeepIt)
+{
+    const QString texts[] = {QStringLiteral("\uFEFF会员"), QStringLiteral("\uFEFF\uFEFFx"), QStringLiteral("\uFEFF")};
+    MemDataSet ds;
+    ds.setFields({{QStringLiteral("NAME"), FieldType::WideString, 20}, {QStringLiteral("MEMO"), FieldType::Memo, 0}});
+    for (const QString &t : texts)
+        ASSERT_TRUE(ds.appendLoaded({Value(t), Value(t)}));
+    ds.open();
+    MemDataSet back;
+    ASSERT_TRUE(back.loadPacket(ds.dataPacket())) << back.errorString().toStdString();
+    for (int r = 0; r < int(std::size(texts)); ++r) {
+        for (const MemDataSet *set : {&ds, &back}) {
+            EXPECT_EQ(set->valueAt(r, 0).toString(), texts[r]) << r;
+            EXPECT_EQ(set->valueAt(r, 1).toString(), texts[r]) << r;
+        }
+    }
+}

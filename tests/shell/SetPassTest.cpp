@@ -233,7 +233,7 @@ TEST(SetPassTruncationTest, PasswordQuotedBackByTheServerNeverReachesTheLog)
         EXPECT_EQ(boxes.last().text, QStringLiteral("密码修改失败，请联系管理员！"));
         const QString log = platform::FromGbk((server ? session->dir : *dir).readFile(QStringLiteral("ErrorLog.txt")));
         EXPECT_TRUE(log.contains(QStringLiteral("String or binary data would be truncated in table '***', column "
-                                                "'***'. Truncated value: '***'.")))
+                                                "'***'. Truncated value: '***'")))
             << log.toStdString();
         EXPECT_FALSE(log.contains(QStringLiteral("Zq7w"))) << log.toStdString();
         EXPECT_FALSE(LastErrMsg.contains(QStringLiteral("Zq7w"))) << LastErrMsg.toStdString();
