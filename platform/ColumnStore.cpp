@@ -384,6 +384,21 @@ void ColumnStore::appendUtf16(Column &c, const char16_t *text, std::size_t units
     char *const begin = c.heap.extend(units * 3);
     char *out = begin;
     for (std::size_t i = 0; i < units; ++i) {
+        // Four letters of ASCII at a time, the most of a shop's codes and numbers.
+        while (i + 4 <= units) {
+            quint64 four;
+            std::memcpy(&four, text + i, sizeof four);
+            if (four & 0xFF80FF80FF80FF80u)
+                break;
+            out[0] = char(four);
+            out[1] = char(four >> 16);
+            out[2] = char(four >> 32);
+            out[3] = char(four >> 48);
+            out += 4;
+            i += 4;
+        }
+        if (i == units)
+            break;
         const char16_t u = text[i];
         if (u < 0x80) {
             *out++ = char(u);

@@ -80,15 +80,35 @@ QTime time2Of(const char *p, SQLLEN length)
     return QTime(word(0), word(2), word(4), ms);
 }
 
+// The Julian day of a date of the (proleptic) Gregorian calendar, as QDate counts it, without
+// making one for every value; false for a day no month has.
+bool julianDay(int year, int month, int day, qint64 *out)
+{
+    if (year < 1) {
+        const QDate date(year, month, day);
+        *out = date.toJulianDay();
+        return date.isValid();
+    }
+    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (month < 1 || month > 12 || day < 1 || day > days[month - 1] + (month == 2 && leap ? 1 : 0))
+        return false;
+    const qint64 a = (14 - month) / 12;
+    const qint64 y = qint64(year) + 4800 - a;
+    const qint64 m = month + 12 * a - 3;
+    *out = day + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045;
+    return true;
+}
+
 // The value as the server holds it, a date and a time of day; no zone is applied. False for
 // one that names no such moment.
 bool timestampMs(const SQL_TIMESTAMP_STRUCT &t, qint64 *ms)
 {
-    const QDate date(t.year, t.month, t.day);
+    qint64 day = 0;
     const SQLUINTEGER fraction = t.fraction / 1000000;
-    if (!date.isValid() || t.hour > 23 || t.minute > 59 || t.second > 59 || fraction > 999)
+    if (!julianDay(t.year, t.month, t.day, &day) || t.hour > 23 || t.minute > 59 || t.second > 59 || fraction > 999)
         return false;
-    *ms = date.toJulianDay() * kMsPerDay + ((qint64(t.hour) * 60 + t.minute) * 60 + t.second) * 1000 + fraction;
+    *ms = day * kMsPerDay + ((qint64(t.hour) * 60 + t.minute) * 60 + t.second) * 1000 + fraction;
     return true;
 }
 
@@ -109,10 +129,11 @@ bool refuse(const Column &c, const char *p, SQLLEN length, const ColumnStore::Co
 // The texts or binaries of a block onto the column's heap, each encoded once from the bound buffer.
 bool fillHeap(const Column &c, std::size_t rows, ColumnStore::Column &out, QString *error)
 {
+    const SQLLEN room = roomOf(c);
     for (std::size_t k = 0; k < rows; ++k) {
         const SQLLEN length = c.lengths[k];
-        if (!fitsColumn(c, length, error))
-            return false;
+        if (length > room || (length < 0 && length != SQL_NULL_DATA))
+            return fitsColumn(c, length, error);
         const char *p = c.values.data() + k * std::size_t(c.width);
         if (length == SQL_NULL_DATA) {
             out.state.push_back(std::uint8_t(ValueState::Null));
@@ -214,8 +235,9 @@ bool fillTemporal(const Column &c, std::size_t rows, ColumnStore::Column &out, Q
     case Fill::Date:
         return fillEach(c, rows, out, [&](std::size_t k, char *to, std::uint8_t *) {
             const auto d = bound<SQL_DATE_STRUCT>(at(k));
-            const QDate date(d.year, d.month, d.day);
-            return date.isValid() ? put(to, qint32(date.toJulianDay())) : refuse(c, at(k), c.lengths[k], out, error);
+            qint64 day = 0;
+            return julianDay(d.year, d.month, d.day, &day) ? put(to, qint32(day))
+                                                           : refuse(c, at(k), c.lengths[k], out, error);
         });
     case Fill::Time2:
         return fillEach(c, rows, out, [&](std::size_t k, char *to, std::uint8_t *) {
