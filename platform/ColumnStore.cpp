@@ -3,6 +3,7 @@
 
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -378,6 +379,7 @@ bool ColumnStore::appendValue(Column &c, const Value &v, QString *error)
     return true;
 }
 
+// A leading U+FEFF is a character of the text and is kept.
 void ColumnStore::appendUtf16(Column &c, const char16_t *text, std::size_t units)
 {
     const quint64 start = c.heap.size();
@@ -417,11 +419,17 @@ void ColumnStore::appendUtf16(Column &c, const char16_t *text, std::size_t units
             *out++ = char(0x80 | ((cp >> 6) & 0x3F));
             *out++ = char(0x80 | (cp & 0x3F));
         } else {
-            // A lone surrogate: the whole text goes through Qt's encoder, as any other text does.
+            // A lone surrogate: the text goes through Qt's encoder, as a text value does, all but
+            // a leading U+FEFF, which the encoder would take for a byte-order mark and drop.
             QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-            const QStringView view(text, qsizetype(units));
-            char *again = c.heap.extend(size_t(utf8.requiredSpace(view.size())));
-            out = utf8.appendToBuffer(again, view);
+            QStringView view(text, qsizetype(units));
+            char *again = c.heap.extend(size_t(utf8.requiredSpace(view.size())) + 3);
+            out = again;
+            if (view.startsWith(QChar(0xFEFF))) {
+                out = std::copy_n("\xEF\xBB\xBF", 3, out);
+                view = view.mid(1);
+            }
+            out = utf8.appendToBuffer(out, view);
             c.heap.commit(size_t(out - again));
             c.state.push_back(std::uint8_t(ValueState::Present));
             c.start.push_back(start);

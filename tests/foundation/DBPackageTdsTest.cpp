@@ -166,8 +166,9 @@ TEST_F(DBPkgTds, ASelectFailingAfterItsRowsFailsWhateverTheirCount)
                 SCOPED_TRACE(sql.toStdString() + (inTransaction ? " in a transaction" : ""));
                 QString err;
                 ASSERT_TRUE(pkg.DBSQL(QStringLiteral("select ID, NAME, QTY from T_A"), err)) << err.toStdString();
-                if (inTransaction)
+                if (inTransaction) {
                     ASSERT_TRUE(conn.driver()->beginTransaction(&err)) << err.toStdString();
+                }
                 EXPECT_FALSE(pkg.DBSQL(sql, err));
                 EXPECT_EQ(err.toStdString(), divide.toStdString());
                 EXPECT_EQ(pkg.qry->recordCount(), 0);
@@ -175,8 +176,9 @@ TEST_F(DBPkgTds, ASelectFailingAfterItsRowsFailsWhateverTheirCount)
                 const QStringList log = logLines();
                 EXPECT_EQ(log.size(), ++lines);
                 EXPECT_TRUE(!log.isEmpty() && log.last().endsWith(QStringLiteral("\t") + divide));
-                if (inTransaction)
+                if (inTransaction) {
                     EXPECT_TRUE(conn.driver()->rollback(&err)) << err.toStdString();
+                }
             }
         }
     }
