@@ -6,7 +6,8 @@
 // Beside it, in the same run: two plain ODBC clients reading the same select into local
 // buffers (one SQLGetData per value; bound columns in a block of 256 rows), and the data
 // set's fill path alone with the same rows. At the end the open is set against the bound
-// client plus the fill path (CPU and wall).
+// client plus the fill path (CPU and wall), and against the bound client alone, each the
+// median of the repetitions (five at 100,000 rows, three at 1,000,000).
 //
 // The program names the system zone in TZ before anything starts; --pin-zone does the same
 // here (the program's start-up setting). The driver's read looks no zone up, but the peer's
@@ -22,6 +23,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -100,10 +102,25 @@ struct Times
     double cpu = 0;
     double wall = 0;
 };
-std::map<std::string, Times> &measured()
+std::map<std::string, std::vector<Times>> &measured()
 {
-    static std::map<std::string, Times> times;
+    static std::map<std::string, std::vector<Times>> times;
     return times;
+}
+
+// The median CPU and the median wall time of the repetitions of one measure; zero when none.
+Times median(const std::vector<Times> &runs)
+{
+    if (runs.empty())
+        return {};
+    std::vector<double> cpu, wall;
+    for (const Times &t : runs) {
+        cpu.push_back(t.cpu);
+        wall.push_back(t.wall);
+    }
+    std::sort(cpu.begin(), cpu.end());
+    std::sort(wall.begin(), wall.end());
+    return {cpu[cpu.size() / 2], wall[wall.size() / 2]};
 }
 
 double seconds(clockid_t clock)
@@ -127,7 +144,8 @@ public:
         if (m_state.iterations() == 0 || m_state.error_occurred())
             return;
         const double n = double(m_state.iterations());
-        measured()[m_key] = {(seconds(CLOCK_THREAD_CPUTIME_ID) - m_cpu) / n, (seconds(CLOCK_MONOTONIC) - m_wall) / n};
+        measured()[m_key].push_back(
+            {(seconds(CLOCK_THREAD_CPUTIME_ID) - m_cpu) / n, (seconds(CLOCK_MONOTONIC) - m_wall) / n});
         m_state.SetItemsProcessed(m_state.iterations() * m_state.range(0) * kColumns);
     }
 
@@ -148,6 +166,15 @@ platform::ConnParams peerParams(const TdsPeer &peer)
     return params;
 }
 
+// Each measured iteration is a function of its own, so that an instruction count can be
+// taken of it alone (valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*openOnce*',
+// and readBoundOnce, readPerValueOnce, fillOnce), apart from the peer's rows made at the start.
+[[gnu::noinline]] int openOnce(platform::SqlConnection &conn, QString *error)
+{
+    platform::MemDataSet ds;
+    return conn.driver()->select(kSelect, &ds, error) ? ds.recordCount() : -1;
+}
+
 void BM_OpenThroughTds(benchmark::State &state)
 {
     if (platform::MssqlDriver::findFreeTdsDriver().isEmpty()) {
@@ -166,12 +193,10 @@ void BM_OpenThroughTds(benchmark::State &state)
     }
     const Measure measure(state, "open");
     for (auto _ : state) {
-        platform::MemDataSet ds;
-        if (!conn.driver()->select(kSelect, &ds, &error)) {
+        if (openOnce(conn, &error) != state.range(0)) {
             state.SkipWithError(error.toUtf8().constData());
             return;
         }
-        benchmark::DoNotOptimize(ds.recordCount());
     }
     state.SetLabel(qEnvironmentVariableIsSet("TZ") ? "TZ=" + qEnvironmentVariable("TZ").toStdString() : "TZ unset");
 }
@@ -241,6 +266,26 @@ SQLLEN widthOf(int column)
     return widths[column % 4];
 }
 
+// The values read, -1 when the select failed.
+[[gnu::noinline]] qint64 readPerValueOnce(const OdbcClient &client)
+{
+    SQLHSTMT stmt = client.run();
+    if (!stmt)
+        return -1;
+    alignas(8) char value[128];
+    SQLLEN length = 0;
+    qint64 values = 0;
+    while (SQL_SUCCEEDED(SQLFetch(stmt))) {
+        for (int c = 0; c < kColumns; ++c) {
+            SQLGetData(stmt, SQLUSMALLINT(c + 1), cTypeOf(c), value, widthOf(c), &length);
+            benchmark::DoNotOptimize(value);
+            values += length != SQL_NULL_DATA;
+        }
+    }
+    OdbcClient::finish(stmt);
+    return values;
+}
+
 // Floor: one SQLGetData per value into a local buffer.
 void BM_FloorGetDataPerValue(benchmark::State &state)
 {
@@ -251,24 +296,49 @@ void BM_FloorGetDataPerValue(benchmark::State &state)
     }
     const Measure measure(state, "getdata");
     for (auto _ : state) {
-        SQLHSTMT stmt = client.run();
-        if (!stmt) {
+        if (readPerValueOnce(client) != state.range(0) * kColumns) {
             state.SkipWithError("the select failed");
             return;
         }
-        alignas(8) char value[128];
-        SQLLEN length = 0;
-        qint64 values = 0;
-        while (SQL_SUCCEEDED(SQLFetch(stmt))) {
-            for (int c = 0; c < kColumns; ++c) {
-                SQLGetData(stmt, SQLUSMALLINT(c + 1), cTypeOf(c), value, widthOf(c), &length);
-                benchmark::DoNotOptimize(value);
-                values += length != SQL_NULL_DATA;
-            }
-        }
-        OdbcClient::finish(stmt);
-        benchmark::DoNotOptimize(values);
     }
+}
+
+// Local arrays for bound columns in a block of 256 rows.
+struct BoundBlock
+{
+    static constexpr SQLULEN kRows = 256;
+    BoundBlock()
+        : values(kColumns)
+        , lengths(kColumns, std::vector<SQLLEN>(kRows))
+        , status(kRows)
+    {
+        for (int c = 0; c < kColumns; ++c)
+            values[c].resize(std::size_t(widthOf(c)) * kRows);
+    }
+    std::vector<std::vector<char>> values;
+    std::vector<std::vector<SQLLEN>> lengths;
+    std::vector<SQLUSMALLINT> status;
+    SQLULEN fetched = 0;
+};
+
+// The rows read, -1 when the select failed.
+[[gnu::noinline]] qint64 readBoundOnce(const OdbcClient &client, BoundBlock &b)
+{
+    SQLHSTMT stmt = client.run();
+    if (!stmt)
+        return -1;
+    SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, SQLPOINTER(BoundBlock::kRows), 0);
+    SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &b.fetched, 0);
+    SQLSetStmtAttr(stmt, SQL_ATTR_ROW_STATUS_PTR, b.status.data(), 0);
+    for (int c = 0; c < kColumns; ++c)
+        SQLBindCol(stmt, SQLUSMALLINT(c + 1), cTypeOf(c), b.values[c].data(), widthOf(c), b.lengths[c].data());
+    qint64 rows = 0;
+    while (SQL_SUCCEEDED(SQLFetchScroll(stmt, SQL_FETCH_NEXT, 0))) {
+        rows += qint64(b.fetched);
+        benchmark::DoNotOptimize(b.values.data());
+    }
+    OdbcClient::finish(stmt);
+    return rows;
 }
 
 // Floor: bound columns in a block of 256 rows, into local arrays.
@@ -279,36 +349,25 @@ void BM_FloorBoundBlock(benchmark::State &state)
         state.SkipWithError("the ODBC client did not connect");
         return;
     }
-    constexpr SQLULEN kRows = 256;
-    std::vector<std::vector<char>> values(kColumns);
-    std::vector<std::vector<SQLLEN>> lengths(kColumns, std::vector<SQLLEN>(kRows));
-    for (int c = 0; c < kColumns; ++c)
-        values[c].resize(std::size_t(widthOf(c)) * kRows);
-    std::vector<SQLUSMALLINT> status(kRows);
-    SQLULEN fetched = 0;
+    BoundBlock block;
     const Measure measure(state, "bound");
     for (auto _ : state) {
-        SQLHSTMT stmt = client.run();
-        if (!stmt) {
-            state.SkipWithError("the select failed");
-            return;
-        }
-        SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, SQLPOINTER(kRows), 0);
-        SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
-        SQLSetStmtAttr(stmt, SQL_ATTR_ROW_STATUS_PTR, status.data(), 0);
-        for (int c = 0; c < kColumns; ++c)
-            SQLBindCol(stmt, SQLUSMALLINT(c + 1), cTypeOf(c), values[c].data(), widthOf(c), lengths[c].data());
-        qint64 rows = 0;
-        while (SQL_SUCCEEDED(SQLFetchScroll(stmt, SQL_FETCH_NEXT, 0))) {
-            rows += qint64(fetched);
-            benchmark::DoNotOptimize(values.data());
-        }
-        OdbcClient::finish(stmt);
-        if (rows != state.range(0)) {
+        if (readBoundOnce(client, block) != state.range(0)) {
             state.SkipWithError("the bound client lost rows");
             return;
         }
     }
+}
+
+[[gnu::noinline]] int fillOnce(
+    const QList<platform::FieldDef> &fields, const std::vector<std::vector<Value>> &distinct, int rows)
+{
+    platform::MemDataSet ds;
+    ds.setFields(fields);
+    for (int r = 0; r < rows; ++r)
+        ds.appendLoaded(distinct[std::size_t(r) % distinct.size()]);
+    ds.open();
+    return ds.recordCount();
 }
 
 // The data set's fill path alone: the same fields and values (rows as a driver hands them,
@@ -326,42 +385,39 @@ void BM_FillPathAlone(benchmark::State &state)
     }();
     const QList<platform::FieldDef> fields = benchFields();
     const Measure measure(state, "fill");
-    for (auto _ : state) {
-        platform::MemDataSet ds;
-        ds.setFields(fields);
-        for (int r = 0; r < int(state.range(0)); ++r)
-            ds.appendLoaded(distinct[r % kDistinct]);
-        ds.open();
-        benchmark::DoNotOptimize(ds.recordCount());
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fillOnce(fields, distinct, int(state.range(0))));
 }
 
-BENCHMARK(BM_OpenThroughTds)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FloorGetDataPerValue)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FloorBoundBlock)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FillPathAlone)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenThroughTds)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FloorGetDataPerValue)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FloorBoundBlock)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FillPathAlone)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+// Repetitions of whole runs, for the medians printed at the end.
+BENCHMARK(BM_OpenThroughTds)->Arg(100000)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorGetDataPerValue)->Arg(100000)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorBoundBlock)->Arg(100000)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillPathAlone)->Arg(100000)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenThroughTds)->Arg(1000000)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorGetDataPerValue)->Arg(1000000)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorBoundBlock)->Arg(1000000)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillPathAlone)->Arg(1000000)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
-// The open set against the bound client plus the fill path, per size measured.
+// The open set against the bound client plus the fill path and against the bound client
+// alone, per size measured: medians of the repetitions.
 void printRatios()
 {
     for (const int rows : {100000, 1000000}) {
         const auto at = [rows](const char *name) {
             const auto found = measured().find(std::string(name) + "/" + std::to_string(rows));
-            return found == measured().end() ? Times {} : found->second;
+            return found == measured().end() ? Times {} : median(found->second);
         };
         const Times open = at("open"), bound = at("bound"), fill = at("fill"), getData = at("getdata");
         if (open.cpu <= 0 || bound.cpu <= 0 || fill.cpu <= 0)
             continue;
-        std::printf("%d rows, ms (CPU / wall): open %.0f / %.0f; floors: SQLGetData %.0f / %.0f, bound %.0f / %.0f; "
-                    "fill alone %.0f / %.0f\n",
+        std::printf("%d rows, median ms (CPU / wall): open %.0f / %.0f; floors: SQLGetData %.0f / %.0f, bound %.0f / "
+                    "%.0f; fill alone %.0f / %.0f\n",
             rows, open.cpu * 1e3, open.wall * 1e3, getData.cpu * 1e3, getData.wall * 1e3, bound.cpu * 1e3,
             bound.wall * 1e3, fill.cpu * 1e3, fill.wall * 1e3);
-        std::printf("%d rows: open / (bound + fill) = %.2f CPU, %.2f wall; open / SQLGetData floor = %.2f CPU\n", rows,
-            open.cpu / (bound.cpu + fill.cpu), open.wall / (bound.wall + fill.wall),
+        std::printf("%d rows: open / bound floor = %.2f CPU, %.2f wall; open / (bound + fill) = %.2f CPU; "
+                    "open / SQLGetData floor = %.2f CPU\n",
+            rows, open.cpu / bound.cpu, open.wall / bound.wall, open.cpu / (bound.cpu + fill.cpu),
             getData.cpu > 0 ? open.cpu / getData.cpu : 0.0);
     }
 }

@@ -3,6 +3,7 @@
 
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -365,39 +366,109 @@ void ColumnStore::appendText(Column &c, const Value &value)
     c.length.push_back(quint32(b.size()));
 }
 
+bool ColumnStore::appendValue(Column &c, const Value &v, QString *error)
+{
+    if (!v.hasValue()) {
+        c.state.push_back(std::uint8_t(v.isNull() ? ValueState::Null : ValueState::Unassigned));
+        if (c.width) {
+            static constexpr char zeros[8] = {};
+            appendFixed(c.fixed, c.width, zeros);
+        } else {
+            c.start.push_back(0);
+            c.length.push_back(0);
+        }
+        return true;
+    }
+    if (!c.width) {
+        appendText(c, v);
+    } else {
+        char bytes[8] = {};
+        if (!fixedBytes(c.type, v, bytes)) {
+            if (error)
+                *error = notValid(v, c.type);
+            return false;
+        }
+        appendFixed(c.fixed, c.width, bytes);
+    }
+    c.state.push_back(std::uint8_t(ValueState::Present));
+    return true;
+}
+
+// A leading U+FEFF is a character of the text and is kept.
+void ColumnStore::appendUtf16(Column &c, const char16_t *text, std::size_t units)
+{
+    const quint64 start = c.heap.size();
+    char *const begin = c.heap.extend(units * 3);
+    char *out = begin;
+    for (std::size_t i = 0; i < units; ++i) {
+        // Four letters of ASCII at a time, the most of a shop's codes and numbers.
+        while (i + 4 <= units) {
+            quint64 four;
+            std::memcpy(&four, text + i, sizeof four);
+            if (four & 0xFF80FF80FF80FF80u)
+                break;
+            out[0] = char(four);
+            out[1] = char(four >> 16);
+            out[2] = char(four >> 32);
+            out[3] = char(four >> 48);
+            out += 4;
+            i += 4;
+        }
+        if (i == units)
+            break;
+        const char16_t u = text[i];
+        if (u < 0x80) {
+            *out++ = char(u);
+        } else if (u < 0x800) {
+            *out++ = char(0xC0 | (u >> 6));
+            *out++ = char(0x80 | (u & 0x3F));
+        } else if (u < 0xD800 || u > 0xDFFF) {
+            *out++ = char(0xE0 | (u >> 12));
+            *out++ = char(0x80 | ((u >> 6) & 0x3F));
+            *out++ = char(0x80 | (u & 0x3F));
+        } else if (u < 0xDC00 && i + 1 < units && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            // Four bytes from a pair take no more room than the pair's six.
+            const char32_t cp = 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(text[++i]) - 0xDC00);
+            *out++ = char(0xF0 | (cp >> 18));
+            *out++ = char(0x80 | ((cp >> 12) & 0x3F));
+            *out++ = char(0x80 | ((cp >> 6) & 0x3F));
+            *out++ = char(0x80 | (cp & 0x3F));
+        } else {
+            // A lone surrogate: the text goes through Qt's encoder, as a text value does, all but
+            // a leading U+FEFF, which the encoder would take for a byte-order mark and drop.
+            QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+            QStringView view(text, qsizetype(units));
+            char *again = c.heap.extend(size_t(utf8.requiredSpace(view.size())) + 3);
+            out = again;
+            if (view.startsWith(QChar(0xFEFF))) {
+                out = std::copy_n("\xEF\xBB\xBF", 3, out);
+                view = view.mid(1);
+            }
+            out = utf8.appendToBuffer(out, view);
+            c.heap.commit(size_t(out - again));
+            c.state.push_back(std::uint8_t(ValueState::Present));
+            c.start.push_back(start);
+            c.length.push_back(quint32(out - again));
+            return;
+        }
+    }
+    c.heap.commit(size_t(out - begin));
+    c.state.push_back(std::uint8_t(ValueState::Present));
+    c.start.push_back(start);
+    c.length.push_back(quint32(out - begin));
+}
+
 bool ColumnStore::appendValues(const Value *values, int n, int *failedCol, QString *error)
 {
     const int cols = fieldCount();
     int col = 0;
     bool ok = true;
     for (; col < std::min(n, cols); ++col) {
-        Column &c = m_columns[col];
-        const Value &v = values[col];
-        if (!v.hasValue()) {
-            c.state.push_back(std::uint8_t(v.isNull() ? ValueState::Null : ValueState::Unassigned));
-            if (c.width) {
-                static constexpr char zeros[8] = {};
-                appendFixed(c.fixed, c.width, zeros);
-            } else {
-                c.start.push_back(0);
-                c.length.push_back(0);
-            }
-            continue;
+        if (!appendValue(m_columns[col], values[col], error)) {
+            ok = false;
+            *failedCol = col;
+            break;
         }
-        if (!c.width) {
-            appendText(c, v);
-        } else {
-            char bytes[8] = {};
-            if (!fixedBytes(c.type, v, bytes)) {
-                ok = false;
-                *failedCol = col;
-                if (error)
-                    *error = notValid(v, c.type);
-                break;
-            }
-            appendFixed(c.fixed, c.width, bytes);
-        }
-        c.state.push_back(std::uint8_t(ValueState::Present));
     }
     for (; col < cols; ++col) {
         Column &c = m_columns[col];

@@ -75,6 +75,12 @@ public:
     // (fields past n are null). A value that does not convert leaves its field and the
     // ones after it null and answers false, its column in *failedCol and the text in *error.
     bool appendValues(const Value *values, int n, int *failedCol, QString *error);
+    // The same conversion for one value onto the end of one column, for a fill that writes
+    // column by column (setRecordCount then counts the records every column got).
+    static bool appendValue(Column &c, const Value &value, QString *error);
+    // A present text value onto the end of a text column, encoded to UTF-8 from its UTF-16
+    // units straight onto the heap, as appendValues stores a text.
+    static void appendUtf16(Column &c, const char16_t *text, std::size_t units);
     // Drops the last record (an edit or insert given up); its text bytes stay until compact().
     void removeLastRecord();
     int copyRecord(int source);

@@ -71,6 +71,12 @@ bool MemDataSet::appendLoaded(const std::vector<Value> &row, RowStatus status)
     return ok;
 }
 
+void MemDataSet::loadStore(ColumnStore &store)
+{
+    std::vector<RowStatus> unmodified;
+    adoptStore(store, unmodified);
+}
+
 void MemDataSet::reserve(int rows)
 {
     m_store.reserve(rows);

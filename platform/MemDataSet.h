@@ -100,6 +100,9 @@ public:
     Field field(int index) { return Field(this, index >= 0 && index < fieldCount() ? index : -1); }
     // Appends a loaded row (not a change) while the set is being filled; values convert to the field types.
     bool appendLoaded(const std::vector<Value> &row, RowStatus status = RowStatus::Unmodified);
+    // Takes the records of a store that was filled column by column (a driver's block fill)
+    // with its fields, and opens the set with an empty log; the store is left empty.
+    void loadStore(ColumnStore &store);
     void reserve(int rows);
     void copyFrom(const MemDataSet &other); // fields, rows and statuses; the change log is not copied
     // Moves the fields and rows of another set into this one (the other is left empty) and

@@ -2,12 +2,9 @@
 
 #include "platform/MemDataSet.h"
 #include "platform/MssqlDriver.h"
+#include "platform/OdbcColumn.h"
 
 #include <QSqlError>
-
-#include <sql.h>
-#include <sqlext.h>
-#include <sqlucode.h>
 
 #include <algorithm>
 #include <cstring>
@@ -18,201 +15,12 @@ namespace platform {
 
 namespace {
 
-// SQL Server's time(n) (Microsoft's SQL_SS_TIME2): FreeTDS hands it over as its binary
-// structure, hour, minute and second as 16-bit numbers, then the fraction in nanoseconds.
-constexpr SQLSMALLINT kSsTime2 = -154;
-// Texts and binaries up to these sizes are bound in the block; longer ones come in chunks.
-constexpr SQLULEN kBoundChars = 4000;
-constexpr SQLULEN kBoundBytes = 8000;
+using namespace odbc;
+
 // A block holds up to kBlockRows rows and about kBlockBytes of bound values.
 constexpr SQLULEN kBlockRows = 256;
 constexpr std::size_t kBlockBytes = std::size_t(4) << 20;
 constexpr SQLLEN kChunkBytes = SQLLEN(64) << 10;
-constexpr qint64 kMsPerDay = 86400000;
-
-// How a column's values are read and what they become.
-enum class Read { Int32, Int64, Double, Date, Time, Time2, Timestamp, Text, Bytes };
-
-struct Column
-{
-    FieldDef def;
-    Read read = Read::Bytes;
-    SQLSMALLINT cType = SQL_C_BINARY;
-    SQLLEN width = 0; // bytes of one value in the block; 0 = read in chunks
-    bool bound = false;
-    std::vector<char> values; // the block's values, width bytes each
-    std::vector<SQLLEN> lengths;
-};
-
-// The field type as the plug-in's query reported it, from the column's ODBC description:
-// (n)varchar(max) come with no size and are memos, money and smallmoney are decimal(19,4)
-// and decimal(10,4). The plug-in asks for ODBC 2 behaviour, so the date-time kinds come
-// with the codes of ODBC 2 (SQL_DATE, SQL_TIME, SQL_TIMESTAMP); the plug-in's query
-// reported a SQL_TIME column as a text.
-FieldType fieldTypeOf(SQLSMALLINT type, SQLULEN size, SQLSMALLINT scale)
-{
-    switch (type) {
-    case SQL_WCHAR:
-        return FieldType::WideString;
-    case SQL_WVARCHAR:
-        return size == 0 ? FieldType::Memo : FieldType::WideString;
-    case SQL_VARCHAR:
-        return size == 0 ? FieldType::Memo : FieldType::String;
-    case SQL_CHAR:
-        return FieldType::String;
-    case SQL_LONGVARCHAR:
-    case SQL_WLONGVARCHAR:
-        return FieldType::Memo;
-    case SQL_BIGINT:
-        return FieldType::LargeInt;
-    case SQL_INTEGER:
-        return FieldType::Integer;
-    case SQL_SMALLINT:
-    case SQL_TINYINT:
-        return FieldType::SmallInt;
-    case SQL_BIT:
-        return FieldType::Boolean;
-    case SQL_FLOAT:
-    case SQL_REAL:
-    case SQL_DOUBLE:
-        return FieldType::Float;
-    case SQL_NUMERIC:
-    case SQL_DECIMAL:
-        return scale == 4 && (size == 19 || size == 10) ? FieldType::Currency : FieldType::Bcd;
-    case SQL_DATE:
-    case SQL_TYPE_DATE:
-        return FieldType::Date;
-    case SQL_TIME:
-        return FieldType::String;
-    case SQL_TYPE_TIME:
-    case kSsTime2:
-        return FieldType::Time;
-    case SQL_TIMESTAMP:
-    case SQL_TYPE_TIMESTAMP:
-        return FieldType::DateTime;
-    case SQL_GUID:
-        return FieldType::Guid;
-    default:
-        return FieldType::Blob;
-    }
-}
-
-// The read of a column and, for one that fits the block, the bytes of one value.
-void chooseRead(Column *c, SQLSMALLINT type, SQLULEN size)
-{
-    auto set = [c](Read read, SQLSMALLINT cType, SQLLEN width) {
-        c->read = read;
-        c->cType = cType;
-        c->width = width;
-    };
-    switch (type) {
-    case SQL_BIT:
-    case SQL_TINYINT:
-    case SQL_SMALLINT:
-    case SQL_INTEGER:
-        return set(Read::Int32, SQL_C_SLONG, sizeof(SQLINTEGER));
-    case SQL_BIGINT:
-        return set(Read::Int64, SQL_C_SBIGINT, sizeof(SQLBIGINT));
-    case SQL_FLOAT:
-    case SQL_REAL:
-    case SQL_DOUBLE:
-    case SQL_NUMERIC:
-    case SQL_DECIMAL:
-        return set(Read::Double, SQL_C_DOUBLE, sizeof(SQLDOUBLE));
-    // The C types of ODBC 2, which a driver serves under either behaviour.
-    case SQL_DATE:
-    case SQL_TYPE_DATE:
-        return set(Read::Date, SQL_C_DATE, sizeof(SQL_DATE_STRUCT));
-    case SQL_TIME:
-    case SQL_TYPE_TIME:
-        return set(Read::Time, SQL_C_TIME, sizeof(SQL_TIME_STRUCT));
-    case kSsTime2:
-        return set(Read::Time2, SQL_C_BINARY, 16);
-    case SQL_TIMESTAMP:
-    case SQL_TYPE_TIMESTAMP:
-        return set(Read::Timestamp, SQL_C_TIMESTAMP, sizeof(SQL_TIMESTAMP_STRUCT));
-    case SQL_CHAR:
-    case SQL_VARCHAR:
-    case SQL_WCHAR:
-    case SQL_WVARCHAR:
-    case SQL_GUID:
-        // A single-byte text's characters are no more than its bytes.
-        return set(
-            Read::Text, SQL_C_WCHAR, size > 0 && size <= kBoundChars ? SQLLEN((size + 1) * sizeof(SQLWCHAR)) : 0);
-    case SQL_LONGVARCHAR:
-    case SQL_WLONGVARCHAR:
-        return set(Read::Text, SQL_C_WCHAR, 0);
-    case SQL_BINARY:
-    case SQL_VARBINARY:
-        return set(Read::Bytes, SQL_C_BINARY, size > 0 && size <= kBoundBytes ? SQLLEN(size) : 0);
-    default:
-        return set(Read::Bytes, SQL_C_BINARY, 0);
-    }
-}
-
-QString fromWide(const SQLWCHAR *text, qsizetype units)
-{
-    static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the driver manager's wide characters are UTF-16");
-    return QString::fromUtf16(reinterpret_cast<const char16_t *>(text), units);
-}
-
-// A value in its C form; `length` is what the driver gave for it.
-Value decode(const Column &c, const char *p, SQLLEN length)
-{
-    if (length == SQL_NULL_DATA)
-        return Value::null();
-    switch (c.read) {
-    case Read::Int32: {
-        SQLINTEGER v;
-        std::memcpy(&v, p, sizeof v);
-        return Value(qint64(v));
-    }
-    case Read::Int64: {
-        SQLBIGINT v;
-        std::memcpy(&v, p, sizeof v);
-        return Value(qint64(v));
-    }
-    case Read::Double: {
-        SQLDOUBLE v;
-        std::memcpy(&v, p, sizeof v);
-        return Value(double(v));
-    }
-    case Read::Date: {
-        SQL_DATE_STRUCT d;
-        std::memcpy(&d, p, sizeof d);
-        return Value(QDate(d.year, d.month, d.day));
-    }
-    case Read::Time: {
-        SQL_TIME_STRUCT t;
-        std::memcpy(&t, p, sizeof t);
-        return Value(QTime(t.hour, t.minute, t.second));
-    }
-    case Read::Time2: {
-        const auto *b = reinterpret_cast<const uchar *>(p);
-        if (length < 6)
-            return Value(QByteArray(p, int(length))); // does not fit a time field: the select fails
-        const auto word = [b](int at) { return int(b[at]) | (int(b[at + 1]) << 8); };
-        const int ms = length >= 12 ? int((quint32(word(8)) | (quint32(word(10)) << 16)) / 1000000) : 0;
-        return Value(QTime(word(0), word(2), word(4), ms));
-    }
-    case Read::Timestamp: {
-        SQL_TIMESTAMP_STRUCT t;
-        std::memcpy(&t, p, sizeof t);
-        // The value as the server holds it, a date and a time of day; no zone is applied.
-        const QDate date(t.year, t.month, t.day);
-        const SQLUINTEGER ms = t.fraction / 1000000;
-        if (!date.isValid() || t.hour > 23 || t.minute > 59 || t.second > 59 || ms > 999)
-            return Value::null();
-        return Value::fromDateTimeMs(
-            date.toJulianDay() * kMsPerDay + ((qint64(t.hour) * 60 + t.minute) * 60 + t.second) * 1000 + ms);
-    }
-    case Read::Text:
-        return Value(fromWide(reinterpret_cast<const SQLWCHAR *>(p), qsizetype(length / sizeof(SQLWCHAR))));
-    case Read::Bytes:
-        return Value(QByteArray(p, qsizetype(length)));
-    }
-    return Value::null();
-}
 
 // The failures of ODBC calls, in the words Qt's ODBC plug-in gives them, so that the driver's
 // one normalisation of error texts serves both.
@@ -233,6 +41,32 @@ public:
             records += (records.isEmpty() ? QString() : QStringLiteral(" ")) + ofStatement;
         return MssqlDriver::normaliseError(QSqlError(QStringLiteral("QODBC: ") + QLatin1String(what), records,
             QSqlError::StatementError, native != -1 ? QString::number(native) : QString()));
+    }
+
+    // After a call of the statement answered SQL_SUCCESS_WITH_INFO: false with the text of the
+    // first record that is no warning (an SQLSTATE of another class than 01). A server error
+    // that follows rows comes that way, with the rows read before it.
+    static bool warningsOnly(SQLHSTMT stmt, const char *what, QString *error)
+    {
+        for (SQLSMALLINT i = 1;; ++i) {
+            SQLWCHAR state[SQL_SQLSTATE_SIZE + 1] = {};
+            SQLINTEGER code = 0;
+            SQLSMALLINT length = 0;
+            if (!SQL_SUCCEEDED(SQLGetDiagRecW(SQL_HANDLE_STMT, stmt, i, state, &code, nullptr, 0, &length)))
+                return true;
+            if (state[0] == u'0' && state[1] == u'1')
+                continue;
+            std::vector<SQLWCHAR> message(std::size_t(std::max<SQLSMALLINT>(length, 0)) + 1);
+            if (!SQL_SUCCEEDED(SQLGetDiagRecW(
+                    SQL_HANDLE_STMT, stmt, i, state, &code, message.data(), SQLSMALLINT(message.size()), &length)))
+                length = 0;
+            const QString text
+                = fromWide(message.data(), std::clamp<qsizetype>(length, 0, qsizetype(message.size()) - 1));
+            if (error)
+                *error = MssqlDriver::normaliseError(QSqlError(QStringLiteral("QODBC: ") + QLatin1String(what), text,
+                    QSqlError::StatementError, QString::number(code)));
+            return false;
+        }
     }
 
 private:
@@ -287,6 +121,16 @@ public:
             *error = Diagnostics(m_dbc, m_stmt).text(what);
         return false;
     }
+    // Whether a call of the statement succeeded: an error, or a success whose information
+    // carries an error, fails with its text; warnings and SQL_NO_DATA pass.
+    bool succeeded(SQLRETURN r, QString *error, const char *what) const
+    {
+        if (r == SQL_SUCCESS || r == SQL_NO_DATA)
+            return true;
+        if (r == SQL_SUCCESS_WITH_INFO)
+            return Diagnostics::warningsOnly(m_stmt, what, error);
+        return fail(error, what);
+    }
 
 private:
     SQLHDBC m_dbc;
@@ -296,7 +140,7 @@ private:
 // A long value of the current row, read in chunks (SQLGetData hands over what is left of it
 // at each call) into the column's scratch room, which stays for the next rows; null on
 // SQL_NULL_DATA, false when a call fails.
-bool readChunked(SQLHSTMT stmt, SQLUSMALLINT number, Column &c, Value *value)
+bool readChunked(const Statement &s, SQLUSMALLINT number, Column &c, Value *value, QString *error)
 {
     const bool text = c.cType == SQL_C_WCHAR;
     const SQLLEN terminator = text ? SQLLEN(sizeof(SQLWCHAR)) : 0;
@@ -307,10 +151,10 @@ bool readChunked(SQLHSTMT stmt, SQLUSMALLINT number, Column &c, Value *value)
     for (;;) {
         const SQLLEN free = SQLLEN(room.size()) - have;
         SQLLEN length = 0;
-        const SQLRETURN r = SQLGetData(stmt, number, c.cType, room.data() + have, free, &length);
+        const SQLRETURN r = SQLGetData(s.handle(), number, c.cType, room.data() + have, free, &length);
         if (r == SQL_NO_DATA)
             break;
-        if (!SQL_SUCCEEDED(r))
+        if (!s.succeeded(r, error, "Unable to fetch next"))
             return false;
         if (length == SQL_NULL_DATA) {
             *value = Value::null();
@@ -330,6 +174,20 @@ bool readChunked(SQLHSTMT stmt, SQLUSMALLINT number, Column &c, Value *value)
     else
         *value = Value(QByteArray(room.data(), qsizetype(have)));
     return true;
+}
+
+// Money and smallmoney come as decimal(19,4) and decimal(10,4) like the decimals of those
+// sizes; only the type's name tells them apart.
+bool isMoney(const Statement &s, SQLUSMALLINT number)
+{
+    SQLWCHAR name[32] = {};
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(
+            SQLColAttributeW(s.handle(), number, SQL_DESC_TYPE_NAME, name, SQLSMALLINT(sizeof name), &length, nullptr)))
+        return false;
+    const QString type = fromWide(name, std::clamp<qsizetype>(length / SQLSMALLINT(sizeof(SQLWCHAR)), 0, 31));
+    return type.compare(QLatin1String("money"), Qt::CaseInsensitive) == 0
+        || type.compare(QLatin1String("smallmoney"), Qt::CaseInsensitive) == 0;
 }
 
 // The columns of the current result, described once. Those before the first long one are
@@ -353,7 +211,7 @@ bool describeColumns(const Statement &s, SQLSMALLINT count, std::vector<Column> 
         c.def.name = fromWide(name, std::clamp<qsizetype>(nameLength, 0, qsizetype(std::size(name)) - 1));
         c.def.type = fieldTypeOf(type, size, scale);
         c.def.size = size <= SQLULEN(std::numeric_limits<int>::max()) ? int(size) : 0;
-        chooseRead(&c, type, size);
+        chooseRead(&c, type, size, (type == SQL_DECIMAL || type == SQL_NUMERIC) && isMoney(s, SQLUSMALLINT(i + 1)));
         unbound = unbound || c.width == 0;
         c.bound = !unbound;
     }
@@ -392,28 +250,27 @@ bool bindBlock(const Statement &s, std::vector<Column> &columns, SQLULEN rows, S
     return true;
 }
 
-bool readRow(const Statement &s, std::vector<Column> &columns, SQLULEN at, std::vector<Value> *row, QString *error)
+// One row of a result read a row at a time (one with a long column), as values.
+bool readRow(const Statement &s, std::vector<Column> &columns, std::vector<Value> *row, QString *error)
 {
     for (std::size_t i = 0; i < columns.size(); ++i) {
         Column &c = columns[i];
         Value &v = (*row)[i];
         if (c.bound) {
-            const SQLLEN length = c.lengths[at];
-            const SQLLEN room = c.width - (c.read == Read::Text ? SQLLEN(sizeof(SQLWCHAR)) : 0);
-            // A bound value longer than its column says cannot be read whole: better no rows than a cut value.
-            if (length != SQL_NULL_DATA && (length == SQL_NO_TOTAL || length > room)) {
-                if (error)
-                    *error = QStringLiteral("%1: 值超出了列的长度").arg(c.def.name);
+            const SQLLEN length = c.lengths[0];
+            if (!fitsColumn(c, length, error))
                 return false;
-            }
-            v = decode(c, c.values.data() + std::size_t(at) * std::size_t(c.width), length);
+            v = decode(c, c.values.data(), length);
         } else if (c.read == Read::Text || c.read == Read::Bytes) {
-            if (!readChunked(s.handle(), SQLUSMALLINT(i + 1), c, &v))
-                return s.fail(error, "Unable to fetch next");
+            if (!readChunked(s, SQLUSMALLINT(i + 1), c, &v, error))
+                return false;
         } else {
             SQLLEN length = 0;
-            if (!SQL_SUCCEEDED(SQLGetData(s.handle(), SQLUSMALLINT(i + 1), c.cType, c.values.data(), c.width, &length)))
+            const SQLRETURN r = SQLGetData(s.handle(), SQLUSMALLINT(i + 1), c.cType, c.values.data(), c.width, &length);
+            if (!SQL_SUCCEEDED(r))
                 return s.fail(error, "Unable to fetch next");
+            if (!s.succeeded(r, error, "Unable to fetch next"))
+                return false;
             v = decode(c, c.values.data(), std::min(length, c.width));
         }
     }
@@ -431,8 +288,8 @@ bool firstResultSet(const Statement &s, SQLSMALLINT *count, QString *error)
         const SQLRETURN r = SQLMoreResults(s.handle());
         if (r == SQL_NO_DATA)
             return true;
-        if (!SQL_SUCCEEDED(r))
-            return s.fail(error, "Unable to fetch last");
+        if (!s.succeeded(r, error, "Unable to fetch last"))
+            return false;
     }
 }
 
@@ -444,31 +301,41 @@ struct Block
     std::vector<SQLUSMALLINT> status;
 };
 
-bool fetchRows(const Statement &s, std::vector<Column> &columns, Block &block, MemDataSet *into, QString *error)
+bool fetchRows(const Statement &s, std::vector<Column> &columns, Block &block, ColumnStore *store, QString *error)
 {
-    SQLULEN &fetched = block.fetched;
     const std::vector<SQLUSMALLINT> &status = block.status;
     if (!bindBlock(s, columns, blockRows(columns), &block.fetched, &block.status, error))
         return false;
+    const bool wholeBlocks = std::all_of(columns.begin(), columns.end(), [](const Column &c) { return c.bound; });
     std::vector<Value> row(columns.size());
     for (;;) {
-        fetched = 0;
+        block.fetched = 0;
         const SQLRETURN r = SQLFetchScroll(s.handle(), SQL_FETCH_NEXT, 0);
         if (r == SQL_NO_DATA)
             return true;
-        if (!SQL_SUCCEEDED(r))
-            return s.fail(error, "Unable to fetch next");
-        for (SQLULEN at = 0; at < std::min<SQLULEN>(fetched, status.size()); ++at) {
-            if (status[at] == SQL_ROW_NOROW)
+        if (!s.succeeded(r, error, "Unable to fetch next"))
+            return false;
+        std::size_t rows = 0;
+        for (; rows < std::min<std::size_t>(block.fetched, status.size()); ++rows) {
+            if (status[rows] == SQL_ROW_NOROW)
                 break;
-            if (status[at] == SQL_ROW_ERROR)
+            if (status[rows] == SQL_ROW_ERROR)
                 return s.fail(error, "Unable to fetch next");
-            if (!readRow(s, columns, at, &row, error))
+        }
+        if (wholeBlocks) {
+            if (!fillBlock(columns, rows, store, error))
+                return false;
+            continue;
+        }
+        for (std::size_t at = 0; at < rows; ++at) {
+            if (!readRow(s, columns, &row, error))
                 return false;
             // A value the field cannot hold would lose the rest of the row: the select fails instead.
-            if (!into->appendLoaded(row)) {
+            int failed = 0;
+            QString why;
+            if (!store->appendValues(row.data(), int(row.size()), &failed, &why)) {
                 if (error)
-                    *error = into->errorString();
+                    *error = columns[std::size_t(failed)].def.name + QStringLiteral(": ") + why;
                 return false;
             }
         }
@@ -495,8 +362,8 @@ bool odbcSelect(void *connection, const QString &sql, MemDataSet *into, QString 
     const std::u16string text = sql.toStdU16String();
     const SQLRETURN r = SQLExecDirectW(
         s.handle(), reinterpret_cast<SQLWCHAR *>(const_cast<char16_t *>(text.data())), SQLINTEGER(text.size()));
-    if (!SQL_SUCCEEDED(r) && r != SQL_NO_DATA)
-        return s.fail(error, "Unable to execute statement");
+    if (!s.succeeded(r, error, "Unable to execute statement"))
+        return false;
     SQLSMALLINT count = 0;
     const bool described = firstResultSet(s, &count, error);
     if (described && count > 0 && !describeColumns(s, count, &columns, error))
@@ -505,18 +372,17 @@ bool odbcSelect(void *connection, const QString &sql, MemDataSet *into, QString 
     for (const Column &c : columns)
         fields.append(c.def);
     into->setFields(fields);
-    bool ok = described && (count == 0 || fetchRows(s, columns, block, into, error));
+    ColumnStore store;
+    store.reset(fields);
+    bool ok = described && (count == 0 || fetchRows(s, columns, block, &store, error));
     // The results after the rows: a procedure may fail after the select of its batch succeeded.
     for (SQLRETURN more = SQL_SUCCESS; ok && count > 0 && more != SQL_NO_DATA;) {
         more = SQLMoreResults(s.handle());
-        if (!SQL_SUCCEEDED(more) && more != SQL_NO_DATA)
-            ok = s.fail(error, "Unable to fetch last");
+        ok = s.succeeded(more, error, "Unable to fetch last");
     }
-    if (!ok) {
-        into->setFields(fields); // no row of a failed select is left to act on
-        return false;
-    }
-    into->open();
+    if (!ok)
+        return false; // no row of a failed select is left to act on: the set holds the fields alone
+    into->loadStore(store);
     return true;
 }
 

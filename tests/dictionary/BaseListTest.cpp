@@ -5,12 +5,19 @@
 #include "controls/GridView.h"
 #include "dictionary/BaseList.h"
 #include "dictionary/DDPackage.h"
+#include "dictionary/DictionaryForms.h"
 #include "foundation/AppVar.h"
+#include "foundation/ClientGetServerMethord.h"
+#include "platform/FormRegistry.h"
+#include "platform/GbkCodec.h"
+#include "platform/MssqlDriver.h"
+#include "tests/support/AppServerPeer.h"
 #include "tests/support/DictionaryFixture.h"
 #include "tests/support/FormRecorder.h"
 #include "tests/support/ListFixture.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/SqlDouble.h"
+#include "tests/support/TdsPeer.h"
 #include "tests/support/TempProgramDir.h"
 #include "tests/support/TestText.h"
 
@@ -366,3 +373,57 @@ TEST_F(BaseListTest, ShopListAndSensitiveColumnsApplyAtShowing)
 }
 
 } // namespace
+
+// The employee list whose view fails after 300 rows (a divide by zero in a later row) lists
+// nothing, shows no box and leaves the server's text in ErrorLog.txt: through the real driver
+// against the TDS peer as through the application server.
+TEST_F(BaseListTest, AViewFailingAfterItsRowsListsNothingOnEitherRoute)
+{
+    if (platform::MssqlDriver::findFreeTdsDriver().isEmpty())
+        GTEST_SKIP() << "tdsodbc is not installed";
+    RegisterDictionaryForms();
+    const QString divide = QStringLiteral("遇到以零作除数错误。");
+    ListFixture::answerRows(sql, 300).error(divide);
+    const auto logged
+        = [this, &divide] { return platform::FromGbk(home.readFile(QStringLiteral("ErrorLog.txt"))).count(divide); };
+    for (const bool direct : {true, false}) {
+        SCOPED_TRACE(direct ? "direct" : "application server");
+        TdsPeer tds;
+        AppServerPeer server;
+        SQLConn->close();
+        if (direct) {
+            tds.answerFrom(sql);
+            SQLConn->setDriverName(QStringLiteral("MSSQL"));
+            SQLConn->params().setValue(QStringLiteral("HostName"), tds.hostName());
+            SQLConn->params().setValue(QStringLiteral("DataBase"), QStringLiteral("QZ_TESMAR"));
+            SQLConn->params().setValue(QStringLiteral("User_Name"), QStringLiteral("sa"));
+            SQLConn->params().setValue(QStringLiteral("LoginTimeout"), QStringLiteral("3"));
+            SQLConn->setTag(1);
+        } else {
+            server.answerFrom(sql);
+            SQLConn->setDriverName(QStringLiteral("DataSnap"));
+            SQLConn->params().setValue(QStringLiteral("HostName"), server.host());
+            SQLConn->params().setValue(QStringLiteral("Port"), QString::number(server.port()));
+            SQLConn->params().setValue(QStringLiteral("Database"), QStringLiteral("ACC01"));
+            SQLConn->params().setValue(QStringLiteral("ConnectTimeout"), QStringLiteral("2000"));
+            SQLConn->setTag(0);
+        }
+        QString error;
+        ASSERT_TRUE(SQLConn->open(&error)) << s(error);
+        const qsizetype before = logged();
+        Params->Insert(QStringLiteral("ModName"), ListFixture::Module);
+        std::unique_ptr<QWidget> window(platform::CreateFormByName(QStringLiteral("TfrmBaseList"), nullptr));
+        auto *list = qobject_cast<TfrmBaseList *>(window.get());
+        ASSERT_TRUE(list);
+        list->show();
+        EXPECT_EQ(list->pData->qry->recordCount(), 0);
+        EXPECT_EQ(list->grdData->model()->rowCount(), 0);
+        EXPECT_EQ(boxes.count(), 0);
+        EXPECT_EQ(logged(), before + 1);
+        EXPECT_TRUE(tds.protocolErrors().isEmpty()) << s(tds.protocolErrors().join(u'\n'));
+        window.reset();
+        SQLConn->close();
+        delete ServerProxy;
+        ServerProxy = nullptr;
+    }
+}

@@ -132,6 +132,87 @@ TEST_F(DBPkgTds, FailuresGiveTheServersTextAndOneLogLineEach)
     EXPECT_EQ(peer.logins().size(), 1) << "a link that answers is kept";
 }
 
+// A select whose server error comes after its rows (a divide by zero in a later row of a view)
+// fails whatever the number of rows before it, with short columns (read in blocks of 256) and
+// with a long one (read row by row), outside a transaction and inside one: false, the server's
+// text, no row, one line in ErrorLog.txt.
+TEST_F(DBPkgTds, ASelectFailingAfterItsRowsFailsWhateverTheirCount)
+{
+    const QString divide = QStringLiteral("遇到以零作除数错误。");
+    const QList<platform::FieldDef> fields = {{"ID", FieldType::Integer}, {"NAME", FieldType::WideString},
+        {"AMT", FieldType::Currency}, {"NOTE", FieldType::Memo}};
+    const auto rows = [](int count) {
+        QList<QList<Value>> rows;
+        for (int r = 0; r < count; ++r)
+            rows.append({r, QStringLiteral("会员%1").arg(r), QStringLiteral("%1.25").arg(r), QStringLiteral("备注")});
+        return rows;
+    };
+    const int counts[] = {0, 1, 255, 256, 257, 700};
+    for (const int n : counts) {
+        peer.on(QStringLiteral("select * from T_SHORT%1").arg(n))
+            .rows(fields, rows(n))
+            .types({"int", "nvarchar(20)", "money", "nvarchar(40)"})
+            .error(divide);
+        peer.on(QStringLiteral("select * from T_LONG%1").arg(n))
+            .rows(fields, rows(n))
+            .types({"int", "nvarchar(20)", "money", "nvarchar(max)"})
+            .error(divide);
+    }
+    int lines = 0;
+    for (const bool inTransaction : {false, true}) {
+        for (const char *table : {"T_SHORT", "T_LONG"}) {
+            for (const int n : counts) {
+                const QString sql = QStringLiteral("select * from %1%2").arg(QLatin1String(table)).arg(n);
+                SCOPED_TRACE(sql.toStdString() + (inTransaction ? " in a transaction" : ""));
+                QString err;
+                ASSERT_TRUE(pkg.DBSQL(QStringLiteral("select ID, NAME, QTY from T_A"), err)) << err.toStdString();
+                if (inTransaction) {
+                    ASSERT_TRUE(conn.driver()->beginTransaction(&err)) << err.toStdString();
+                }
+                EXPECT_FALSE(pkg.DBSQL(sql, err));
+                EXPECT_EQ(err.toStdString(), divide.toStdString());
+                EXPECT_EQ(pkg.qry->recordCount(), 0);
+                EXPECT_FALSE(pkg.qry->isActive());
+                const QStringList log = logLines();
+                EXPECT_EQ(log.size(), ++lines);
+                EXPECT_TRUE(!log.isEmpty() && log.last().endsWith(QStringLiteral("\t") + divide));
+                if (inTransaction) {
+                    EXPECT_TRUE(conn.driver()->rollback(&err)) << err.toStdString();
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(peer.protocolErrors().isEmpty()) << peer.protocolErrors().join(u'\n').toStdString();
+}
+
+// Warnings with a select's rows leave it whole: an aggregate's note that NULLs were left out
+// (SQLSTATE 01003) after the rows, a PRINT (01000) before them or after them.
+TEST_F(DBPkgTds, WarningsWithASelectKeepAllItsRows)
+{
+    QList<QList<Value>> rows;
+    for (int r = 0; r < 300; ++r)
+        rows.append({r, QStringLiteral("会员%1").arg(r)});
+    const QList<platform::FieldDef> fields = {{"ID", FieldType::Integer}, {"NAME", FieldType::WideString}};
+    peer.on(QStringLiteral("select * from VIW_TOTALS"))
+        .rows(fields, rows)
+        .notice(8153, QStringLiteral("警告: 聚合或其他 SET 操作消除了 Null 值。"));
+    peer.on(QStringLiteral("select * from T_300")).rows(fields, rows);
+    peer.on(QStringLiteral("print '开始'")).notice(0, QStringLiteral("开始"));
+    peer.on(QStringLiteral("print '完成'")).notice(0, QStringLiteral("完成"));
+    for (const char *sql :
+        {"select * from VIW_TOTALS", "print '开始'; select * from T_300", "select * from T_300; print '完成'"}) {
+        SCOPED_TRACE(sql);
+        QString err = QStringLiteral("before");
+        ASSERT_TRUE(pkg.DBSQL(QString::fromUtf8(sql), err)) << err.toStdString();
+        EXPECT_EQ(err, QStringLiteral("before"));
+        ASSERT_EQ(pkg.qry->recordCount(), 300);
+        pkg.qry->last();
+        EXPECT_EQ(pkg.GetStr(QStringLiteral("NAME")), QStringLiteral("会员299"));
+    }
+    EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral("ErrorLog.txt"))));
+    EXPECT_TRUE(peer.protocolErrors().isEmpty()) << peer.protocolErrors().join(u'\n').toStdString();
+}
+
 // A save binds its blobs by name; the server gets them as numbered parameters of the same
 // statement, and what it stored reads back whole.
 TEST_F(DBPkgTds, SaveBindsBlobsAndTheyReadBack)

@@ -509,3 +509,57 @@ TEST_F(MssqlSelectTds, SelectsRunOnTheDriversOwnConnection)
     EXPECT_EQ(peer.logins().size(), 1);
     EXPECT_EQ(peer.transactions().mid(0, 2), QStringList({"begin", "rollback"}));
 }
+
+// Money arrives as the nearest double of the amount the server holds, in a bound block and
+// in a row read with a long column: the server's own text converted once. Amounts above 2^53
+// ten-thousandths used to come one double step off.
+TEST_F(MssqlSelectTds, MoneyArrivesAsTheNearestDoubleOfTheServersAmount)
+{
+    struct Case
+    {
+        const char *money;
+        const char *smallmoney;
+    };
+    const Case cases[] = {
+        {"873997263006411.6970", "214748.3647"},
+        {"922337203685477.5807", "-214748.3648"},
+        {"-922337203685477.5808", "0.0001"},
+        {"900719925474.0993", "-0.0001"},
+        {"0.0001", "12.5"},
+        {"-873997263006411.6970", "0"},
+        {"12345.6789", "-99999.9999"},
+    };
+    const QList<platform::FieldDef> fields = {{"ID", FieldType::Integer}, {"AMT", FieldType::Currency},
+        {"SMALL", FieldType::Currency}, {"NOTE", FieldType::Memo}};
+    QList<QList<Value>> rows;
+    for (const Case &c : cases)
+        rows.append({int(rows.size()), QString::fromLatin1(c.money), QString::fromLatin1(c.smallmoney), "备注"});
+    rows.append({int(rows.size()), Value::null(), Value::null(), Value::null()});
+    peer.on(QStringLiteral("select * from T_BLOCK"))
+        .rows(fields, rows)
+        .types({"int", "money", "smallmoney", "nvarchar(10)"});
+    peer.on(QStringLiteral("select * from T_LONG"))
+        .rows(fields, rows)
+        .types({"int", "money", "smallmoney", "nvarchar(max)"});
+    platform::SqlDriver *direct = driver();
+    ASSERT_TRUE(direct);
+    for (const char *sql : {"select * from T_BLOCK", "select * from T_LONG"}) {
+        SCOPED_TRACE(sql);
+        MemDataSet got;
+        QString error;
+        ASSERT_TRUE(direct->select(QString::fromLatin1(sql), &got, &error)) << s(error);
+        ASSERT_EQ(got.recordCount(), int(std::size(cases)) + 1);
+        EXPECT_EQ(got.fields()[1].type, FieldType::Currency);
+        EXPECT_EQ(got.fields()[2].type, FieldType::Currency);
+        for (int r = 0; r < int(std::size(cases)); ++r) {
+            SCOPED_TRACE(cases[r].money);
+            const double money = got.store().get(r, 1).toDouble();
+            const double small = got.store().get(r, 2).toDouble();
+            EXPECT_EQ(money, QString::fromLatin1(cases[r].money).toDouble())
+                << QString::number(money, 'f', 4).toStdString();
+            EXPECT_EQ(small, QString::fromLatin1(cases[r].smallmoney).toDouble());
+        }
+        EXPECT_TRUE(got.store().get(int(std::size(cases)), 1).isNull());
+        EXPECT_TRUE(got.store().get(int(std::size(cases)), 2).isNull());
+    }
+}

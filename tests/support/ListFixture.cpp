@@ -115,7 +115,7 @@ QString PlainSelect()
     return QStringLiteral("select * from VIW_T_L_EMPLOY where 1=1  order by CODE");
 }
 
-void answerRows(SqlDouble &sql, int count)
+SqlDouble::Rule &answerRows(SqlDouble &sql, int count)
 {
     QList<QList<Value>> rows;
     for (int i = 1; i <= count; ++i) {
@@ -123,7 +123,7 @@ void answerRows(SqlDouble &sql, int count)
             QStringLiteral("员工%1").arg(i), "D1", double(i * 10), QDateTime(QDate(2024, 5, i % 28 + 1), QTime()),
             Value(), "0001", "S1"});
     }
-    sql.onPattern(QStringLiteral("^select \\* from VIW_T_L_EMPLOY "))
+    return sql.onPattern(QStringLiteral("^select \\* from VIW_T_L_EMPLOY "))
         .rows({{"ID", FieldType::WideString, 36}, {"CODE", FieldType::WideString, 20},
                   {"NAME", FieldType::WideString, 50}, {"T_L_DEPT_ID", FieldType::WideString, 36},
                   {"AMT", FieldType::Float, 0}, {"CREATEDATE", FieldType::DateTime, 0},

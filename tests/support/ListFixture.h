@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "tests/support/SqlDouble.h"
 
-class SqlDouble;
+#include <QString>
 
 // The dictionary of the generic list form on top of DictionaryFixture: the module table
 // gains the employee list and its department tree, with every module column the list
@@ -29,7 +29,7 @@ void load(SqlDouble &sql);
 // The list's select with no find condition, no tree selection and no filter.
 QString PlainSelect();
 // Answers the view's select (any text starting with "select * from VIW_T_L_EMPLOY") with
-// rows E1..En: CODE "00i", NAME "员工i", AMT i*10, T_L_SHOP_ID S1.
-void answerRows(SqlDouble &sql, int count);
+// rows E1..En: CODE "00i", NAME "员工i", AMT i*10, T_L_SHOP_ID S1; the rule, for more.
+SqlDouble::Rule &answerRows(SqlDouble &sql, int count);
 
 } // namespace ListFixture

@@ -138,6 +138,13 @@ SqlDouble::Rule &SqlDouble::Rule::types(const QStringList &types)
     return *this;
 }
 
+SqlDouble::Rule &SqlDouble::Rule::notice(int number, const QString &text)
+{
+    noticeNumber = number;
+    noticeText = text;
+    return *this;
+}
+
 SqlDouble::Rule *SqlDouble::match(std::list<Rule> &rules, const QString &sql)
 {
     const QString plain = sql.startsWith(kNoCount) ? sql.mid(kNoCount.size()) : sql;

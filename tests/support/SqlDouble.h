@@ -39,6 +39,10 @@ public:
         // The server's column types ("tinyint", "nchar(4)", "money", ...) for the TDS peer,
         // which otherwise derives them from the field types; the double answers the fields as given.
         Rule &types(const QStringList &sqlTypes);
+        // An informational message (severity 10) the TDS peer sends after the statement's rows, or
+        // alone for a statement without rows: a PRINT's (number 0) or an aggregate's warning about
+        // NULLs (8153). The double and the application-server peer answer as without it.
+        Rule &notice(int number, const QString &text);
 
         QString exact;
         QRegularExpression pattern;
@@ -48,6 +52,8 @@ public:
         QString errorText;
         int remaining = -1;
         QStringList sqlTypes;
+        int noticeNumber = -1; // none
+        QString noticeText;
     };
 
     struct Call

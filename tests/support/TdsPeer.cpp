@@ -320,11 +320,16 @@ private:
                 w.done(doneToken, failed);
                 return;
             }
+            const bool notice = rule && rule->noticeNumber >= 0;
             if (columns.isEmpty()) {
-                w.done(doneToken, quint16(more | (noCount ? 0 : TokenWriter::Count)));
+                if (notice)
+                    w.message(false, rule->noticeNumber, 10, rule->noticeText, procedureOf(s));
+                w.done(doneToken, quint16(more | (noCount || notice ? 0 : TokenWriter::Count)));
                 continue;
             }
             w.append(rows);
+            if (notice)
+                w.message(false, rule->noticeNumber, 10, rule->noticeText, procedureOf(s));
             w.done(doneToken, quint16(more | TokenWriter::Count), quint64(rule->data.size()));
         }
     }

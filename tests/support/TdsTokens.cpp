@@ -177,7 +177,11 @@ bool valueBytes(const ColumnType &t, const Value &v, QByteArray *out, QString *e
         unsigned __int128 m = 0;
         if (!scaledInteger(numberText(v), 4, &negative, &m))
             return refuse("is not an amount");
-        const qint64 n = negative ? -qint64(m) : qint64(m);
+        // money holds -2^63 .. 2^63-1 ten-thousandths, smallmoney -2^31 .. 2^31-1.
+        const unsigned __int128 limit = (unsigned __int128)(1) << (t.size == 4 ? 31 : 63);
+        if (m > limit - (negative ? 0 : 1))
+            return refuse("does not fit the column");
+        const qint64 n = qint64(negative ? quint64(0) - quint64(m) : quint64(m));
         if (t.size == 4) {
             *out = littleEndian((unsigned __int128)(__int128)n, 4);
         } else {
