@@ -576,7 +576,9 @@ const QString EmployeeSelect = QStringLiteral(
     "select * from T_L_EMPLOY where CODE='001' and isnull(PASSWORD,'')='602517' and ISNULL(ISSTOP,0)=0");
 
 // The program as it starts: its own forms, the single-machine sign-in typed in by the
-// user against the SQL double, the main window with the tour's menu and its bars shown.
+// user against the SQL double, the main window with the tour's menu and its bars shown, on
+// the shop's screen of this program (1024 x 768): every page and window the tour opens must
+// fit it with its texts whole.
 class ProgramTourTest : public ::testing::Test
 {
 protected:
