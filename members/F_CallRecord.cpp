@@ -169,9 +169,16 @@ void TfrmF_CallRecord::buildFindPanel()
 {
     pnlFind = new QGroupBox(this);
     pnlFind->setObjectName(QStringLiteral("pnlFind"));
-    auto *row = new QHBoxLayout(pnlFind);
-    auto label = [this, row](const char *text) { row->addWidget(new QLabel(QString::fromUtf8(text), pnlFind)); };
-    auto text = [this, row](const char *name, int width) {
+    // Two rows, so that the panel fits a shop's screen: the date, type and number, then the
+    // shop, operator, member and the search button.
+    auto *rows = new QVBoxLayout(pnlFind);
+    auto *first = new QHBoxLayout;
+    auto *second = new QHBoxLayout;
+    rows->addLayout(first);
+    rows->addLayout(second);
+    QHBoxLayout *row = first;
+    auto label = [this, &row](const char *text) { row->addWidget(new QLabel(QString::fromUtf8(text), pnlFind)); };
+    auto text = [this, &row](const char *name, int width) {
         auto *e = new QLineEdit(pnlFind);
         e->setObjectName(QLatin1String(name));
         e->setFixedWidth(width);
@@ -198,6 +205,8 @@ void TfrmF_CallRecord::buildFindPanel()
     row->addWidget(cbxType);
     label("号码：");
     edtNUMBER = text("edtNUMBER", 110);
+    row->addStretch(1);
+    row = second;
     label("门店：");
     edtT_L_SHOP = new controls::ButtonEdit(pnlFind);
     edtT_L_SHOP->setObjectName(QStringLiteral("edtT_L_SHOP"));

@@ -170,7 +170,7 @@ void TfrmF_SendCoupon::btnFindClick()
     FilterByShopPri(pData, QStringLiteral("T_L_SHOP_ID"));
 }
 
-bool TfrmF_SendCoupon::issue(int row, int &issued, int &smsSent, int &smsFailed)
+TfrmF_SendCoupon::Outcome TfrmF_SendCoupon::issue(int row, int &smsSent, int &smsFailed)
 {
     MemDataSet *ds = pData->qry;
     QString typeId;
@@ -182,29 +182,42 @@ bool TfrmF_SendCoupon::issue(int row, int &issued, int &smsSent, int &smsFailed)
     const QString client = text("ID");
     QString error;
     if (!QryPkg->DBSQL(CouponCheckSQL(typeId, client), error))
-        return false;
+        return Outcome::NotMade;
     // Only an answer of exactly 0 lets the member have one. Any other answer, NULL or no
     // row at all is the type's limit at work: no coupon, and nothing to report.
     bool isNumber = false;
     const platform::Value answer = QryPkg->qry->isEmpty() ? platform::Value() : QryPkg->qry->value(0);
     if (!answer.hasValue() || answer.toDouble(&isNumber) != 0 || !isNumber)
-        return true;
+        return Outcome::NotIssued;
     if (!QryPkg->DBSQL(CouponCodeSQL(), error) || QryPkg->qry->isEmpty())
-        return false;
+        return Outcome::NotMade;
     // A NULL or empty code is no coupon: nothing is issued and the member is reported.
     const QString code = FirstColumn(QryPkg);
     if (code.trimmed().isEmpty())
-        return false;
+        return Outcome::NotMade;
     if (!QryPkg->doSQL(CouponInsertSQL(typeId, code, client), error)) {
         ShowError(QStringLiteral("保存券号失败，原因是：") + error, QStringLiteral("错误"));
-        return true;
+        return Outcome::NotIssued;
     }
-    ++issued;
-    if (AccOpt->GetInteger(QStringLiteral("COUPONSMS")) != 1)
-        return true;
-    const QString sms = CouponSmsText(SmsContent, code, couponText("TIMELIMIT"));
-    ++(SmsReplyIsSent(SendOneSms(text("NAME"), true, text("MOBILE"), sms)) ? smsSent : smsFailed);
-    return true;
+    if (AccOpt->GetInteger(QStringLiteral("COUPONSMS")) == 1) {
+        const QString sms = CouponSmsText(SmsContent, code, couponText("TIMELIMIT"));
+        ++(SmsReplyIsSent(SendOneSms(text("NAME"), true, text("MOBILE"), sms)) ? smsSent : smsFailed);
+    }
+    return Outcome::Issued;
+}
+
+void TfrmF_SendCoupon::untick(const QList<int> &rows)
+{
+    MemDataSet *ds = pData->qry;
+    const int sel = ds->findField(QStringLiteral("SEL"));
+    const int current = ds->recNo();
+    for (int row : rows) {
+        if (!ds->setRecNo(row) || !ds->edit())
+            continue;
+        ds->setValue(sel, 0);
+        ds->post();
+    }
+    ds->setRecNo(current);
 }
 
 void TfrmF_SendCoupon::btnOKClick()
@@ -239,20 +252,26 @@ void TfrmF_SendCoupon::btnOKClick()
     setEnabled(false);
     pro1->setRange(0, ticked);
     pro1->setValue(0);
-    int issued = 0, smsSent = 0, smsFailed = 0;
+    int smsSent = 0, smsFailed = 0;
     QStringList failedCards;
+    QList<int> served;
     const int card = ds->findField(QStringLiteral("CODE"));
     for (int row = 0; row < ds->recordCount(); ++row) {
         QCoreApplication::processEvents();
         if (ds->valueAt(row, sel).toInt() != 1)
             continue;
-        if (!issue(row, issued, smsSent, smsFailed))
+        const Outcome outcome = issue(row, smsSent, smsFailed);
+        if (outcome == Outcome::Issued)
+            served << row;
+        else if (outcome == Outcome::NotMade)
             failedCards << (card >= 0 ? ds->valueAt(row, card).toString() : QString());
         pro1->setValue(pro1->value() + 1);
     }
+    // The members served lose their tick, so that sending again reaches only those who got none.
+    untick(served);
     setEnabled(true);
     pro1->setValue(0);
-    ShowInfo(CouponSendResultText(issued, smsSent, smsFailed, failedCards), TipCaption);
+    ShowInfo(CouponSendResultText(int(served.size()), smsSent, smsFailed, failedCards), TipCaption);
 }
 
 void TfrmF_SendCoupon::FormClose(QObject *sender, bool &freeOnClose)

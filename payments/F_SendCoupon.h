@@ -3,6 +3,8 @@
 #include "foundation/BaseFormStyle.h"
 #include "payments/SmsMemberPage.h"
 
+#include <QList>
+
 class DBPkg;
 class QComboBox;
 class QLabel;
@@ -14,8 +16,8 @@ class QTabWidget;
 // "发送电子券": issues coupons of the chosen type to the ticked members of the member
 // page (the SMS form's filters, then the operator's shops): per member the database's
 // rule (FUN_GETCOUPON), a new code (FUN_GETCOUPONCODE), the T_L_COUPON row and, with
-// option COUPONSMS 1, the SMS of the type's text. Params CouponID preselects the type;
-// it is emptied when the window closes.
+// option COUPONSMS 1, the SMS of the type's text. The members served lose their tick.
+// Params CouponID preselects the type; it is emptied when the window closes.
 class TfrmF_SendCoupon : public TfrmBaseFormStyle
 {
     Q_OBJECT
@@ -49,9 +51,13 @@ protected:
 
 private:
     void FormShow();
-    // Issues one coupon to the member of a row: false when it could not be made (a select
-    // failed or no code came back), true otherwise (refused by the rule included).
-    bool issue(int row, int &issued, int &smsSent, int &smsFailed);
+    // What became of one ticked member: a coupon issued; none, as the type's rule refused
+    // it or its row could not be saved (shown at once); none, as no code could be made (a
+    // select failed or no code came back: named in the summary).
+    enum class Outcome { Issued, NotIssued, NotMade };
+    Outcome issue(int row, int &smsSent, int &smsFailed);
+    // Takes the tick off these rows of the member page.
+    void untick(const QList<int> &rows);
     QString couponText(const char *field) const;
     bool m_shown = false;
 };

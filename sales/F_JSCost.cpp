@@ -153,14 +153,16 @@ QWidget *TfrmF_JSCost::buildFilterBar()
     auto edit = [bar](const char *name) {
         auto *e = new QLineEdit(bar);
         e->setObjectName(QLatin1String(name));
-        e->setFixedWidth(120);
+        // 120 pixels where the window has room, less on a narrow screen.
+        e->setMinimumWidth(70);
+        e->setMaximumWidth(120);
         return e;
     };
     edtCODE1 = edit("edtCODE1");
     edtNAME1 = edit("edtNAME1");
     cbxITEM = new QComboBox(bar);
     cbxITEM->setObjectName(QStringLiteral("cbxITEM"));
-    cbxITEM->setMinimumWidth(140);
+    cbxITEM->setMinimumWidth(100);
     edtCARDNO = edit("edtCARDNO");
     btnFind = new QPushButton(QStringLiteral("查询[&F]"), bar);
     btnFind->setObjectName(QStringLiteral("btnFind"));
@@ -188,7 +190,9 @@ QWidget *TfrmF_JSCost::buildClientPanel()
 {
     pnlClient = new QWidget(this);
     pnlClient->setObjectName(QStringLiteral("pnlClient"));
-    pnlClient->setFixedWidth(240);
+    // 240 pixels beside the grid; narrower only where the window would not fit the screen.
+    pnlClient->setMinimumWidth(180);
+    pnlClient->setMaximumWidth(240);
     auto *picture = new controls::ImageBox(pnlClient);
     picture->setObjectName(QStringLiteral("imgPIC"));
     picture->setFixedHeight(160);

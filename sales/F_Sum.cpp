@@ -25,11 +25,24 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
+
+// Asks for the whole of the figures panel, so that it scrolls only where the screen is lower.
+class FigureArea : public QScrollArea
+{
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override
+    {
+        const int frame = 2 * frameWidth();
+        return widget() ? widget()->size() + QSize(frame, frame) : QScrollArea::sizeHint();
+    }
+};
 
 const QString NoPreviewData = QStringLiteral("没有可预览数据！");
 const QString TemplateMod = QStringLiteral("PRO_GETCALCSUM_BYALL");
@@ -74,8 +87,15 @@ TfrmF_Sum::TfrmF_Sum(QWidget *parent)
     pnlSum->setObjectName(QStringLiteral("pnlSum"));
     pnlSum->setFixedSize(34 * 2 + 6 * 122, 62 + 24 * 21 + 16);
     buildFigures();
-    layout->addWidget(pnlSum, 0, Qt::AlignHCenter);
-    layout->addStretch(1);
+    // The figures keep their fixed places; on a low screen they scroll in place of pushing
+    // the window beyond it.
+    auto *figures = new FigureArea(this);
+    figures->setObjectName(QStringLiteral("sbxSum"));
+    figures->setFrameShape(QFrame::NoFrame);
+    figures->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    figures->setWidget(pnlSum);
+    figures->setMinimumHeight(200);
+    layout->addWidget(figures, 1);
 
     InitFormControls(this);
     pData = new DBPkg(this);

@@ -33,20 +33,25 @@ tesmar_check_format() {
     fi
 }
 
-# Runs every test program of the build folder once whole with a random case order
-# (the seed is printed, --gtest_random_seed=N repeats it), all programs side by side.
+# Runs every test program of the build folder (or only those named after it) once whole
+# with a random case order (the seed is printed, --gtest_random_seed=N repeats it), all
+# programs side by side. A program fails when it fails a case, stops, or its output holds
+# a sanitizer's report (of itself or of a program it starts).
 tesmar_run_shuffled() {
-    local build_dir="$1" bin pids=() names=() failed=0 log seed=$((RANDOM % 99999 + 1))
+    local build_dir="$1" bin name pids=() names=() failed=0 log seed=$((RANDOM % 99999 + 1))
+    shift
     log="$build_dir/shuffled"
     mkdir -p "$log"
     for bin in "$build_dir"/tests/*/tests_*; do
         [ -x "$bin" ] && [ -f "$bin" ] || continue
-        names+=("$(basename "$bin")")
-        "$bin" --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1 >"$log/$(basename "$bin").txt" 2>&1 &
+        name="$(basename "$bin")"
+        [ $# -eq 0 ] || [[ " $* " == *" $name "* ]] || continue
+        names+=("$name")
+        "$bin" --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1 >"$log/$name.txt" 2>&1 &
         pids+=($!)
     done
     for i in "${!pids[@]}"; do
-        if wait "${pids[$i]}"; then
+        if wait "${pids[$i]}" && ! tesmar_sanitizer_report "$log/${names[$i]}.txt"; then
             echo "shuffled ${names[$i]}: passed (seed $seed)"
         else
             echo "shuffled ${names[$i]}: FAILED with --gtest_random_seed=$seed, output follows" >&2
@@ -55,6 +60,25 @@ tesmar_run_shuffled() {
         fi
     done
     return $failed
+}
+
+# True when a program's output holds a report of AddressSanitizer, LeakSanitizer or
+# UndefinedBehaviorSanitizer.
+tesmar_sanitizer_report() {
+    grep -q -E '^(==[0-9]+==ERROR: (Address|Leak)Sanitizer|SUMMARY: (Address|Leak|UndefinedBehavior)Sanitizer)|: runtime error: ' "$1"
+}
+
+# The sanitized build in a folder of its own: configures it and builds the test programs
+# named (every target when none is named).
+tesmar_build_sanitized() {
+    local build_dir="$1"
+    shift
+    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESMAR_SANITIZE=ON >/dev/null
+    if [ $# -eq 0 ]; then
+        cmake --build "$build_dir"
+    else
+        cmake --build "$build_dir" --target "$@"
+    fi
 }
 
 # Runs one phase of a script and keeps its wall time for tesmar_phase_table; a failing

@@ -279,6 +279,9 @@ void TfrmF_Main::buildWindow()
     m_gls1->setFixedWidth(28);
     m_gls1->setAlignment(Qt::AlignCenter);
     m_stbMain->addWidget(m_gls1);
+    // The panels keep their widths; on a narrow screen the bar is cut at the window's right
+    // edge rather than widening the window beyond the screen.
+    m_stbMain->setSizePolicy(QSizePolicy::Ignored, m_stbMain->sizePolicy().verticalPolicy());
     layout->addWidget(m_stbMain);
 }
 

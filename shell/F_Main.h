@@ -63,7 +63,7 @@ public:
     // windows' to write; the call's row is written from this copy.
     QString m_callNumber;
     QString m_callClient;
-    // A caller ID that came while a dialled call was on: a waiting call, kept apart so that
+    // A caller ID that came while a dialled or an answered call was on: a waiting call, kept apart so that
     // it neither ends nor takes over the call on the line. It has no member.
     QString m_waitingNumber;
     QDateTime m_waitingSince;

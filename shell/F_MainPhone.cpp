@@ -330,14 +330,15 @@ void TfrmF_Main::openCallHint()
 
 void TfrmF_Main::Ph_OnCallIn(const QString &szCid)
 {
-    if (!bShow || flag(Key::bCallIn))
+    // A second caller ID while the incoming call still rings is that call's own.
+    if (!bShow || (flag(Key::bCallIn) && !flag(Key::bTalkBegin)))
         return;
     const QString number = IncomingNumber(szCid);
     if (number.isEmpty())
         return;
-    if (flag(Key::bCallOut)) {
-        // Another caller while a dialled call is on. Its ring-out is timed from here, as the
-        // box may send no ring while the line is taken.
+    if (flag(Key::bCallOut) || flag(Key::bCallIn)) {
+        // Another caller while a dialled or an answered call is on. Its ring-out is timed
+        // from here, as the box may send no ring while the line is taken.
         if (m_waitingNumber.isEmpty()) {
             m_waitingNumber = number;
             m_waitingSince = phoneNow();

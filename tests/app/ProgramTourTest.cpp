@@ -20,6 +20,7 @@
 #include "tests/support/RoomFixture.h"
 #include "tests/support/SaleFixture.h"
 #include "tests/support/ScreenSheet.h"
+#include "tests/support/ShopScreen.h"
 #include "tests/support/SqlDouble.h"
 #include "tests/support/TempProgramDir.h"
 #include "tests/support/MenuSql.h"
@@ -436,6 +437,7 @@ public:
     void forget(const QString &form) { m_drivers.remove(form); }
     QStringList hung;
     QList<TourSeenWindow> seen;
+    QStringList unfit; // what of the windows seen does not fit the shop's screen
 
 private:
     void tick()
@@ -458,8 +460,10 @@ private:
         }
         if (!m_noted.contains(modal)) {
             m_noted << modal;
-            seen.append(
-                {QString::fromLatin1(modal->metaObject()->className()), tourShownTexts(modal), tourListRows(modal)});
+            const QString form = QString::fromLatin1(modal->metaObject()->className());
+            seen.append({form, tourShownTexts(modal), tourListRows(modal)});
+            for (const QString &fault : ShopScreenFaults(modal))
+                unfit << form + QStringLiteral(": ") + fault;
         }
         if (const QString form = QString::fromLatin1(modal->metaObject()->className()); m_drivers.contains(form)) {
             // Driven outside this tick: what it opens runs its own event loop.
@@ -572,7 +576,9 @@ const QString EmployeeSelect = QStringLiteral(
     "select * from T_L_EMPLOY where CODE='001' and isnull(PASSWORD,'')='602517' and ISNULL(ISSTOP,0)=0");
 
 // The program as it starts: its own forms, the single-machine sign-in typed in by the
-// user against the SQL double, the main window with the tour's menu and its bars shown.
+// user against the SQL double, the main window with the tour's menu and its bars shown, on
+// the shop's screen of this program (1024 x 768): every page and window the tour opens must
+// fit it with its texts whole.
 class ProgramTourTest : public ::testing::Test
 {
 protected:
@@ -635,8 +641,8 @@ protected:
         ASSERT_TRUE(main);
         main->timers()->setClock(&clock);
         platform::SetMainWindow(main);
-        main->resize(1100, 650);
-        main->show();
+        // As the program shows it, on the shop's screen this program has.
+        main->showMaximized();
         QTRY_VERIFY_WITH_TIMEOUT(main->bShow, 5000);
         ASSERT_EQ(AppInfo->GetString(BagKey::UserID), QStringLiteral("0001"));
     }
@@ -699,6 +705,7 @@ protected:
                 }
                 press(stop);
                 EXPECT_TRUE(closer.hung.isEmpty()) << closer.hung.join(QLatin1Char(' ')).toStdString();
+                EXPECT_TRUE(closer.unfit.isEmpty()) << closer.unfit.join(QLatin1Char('\n')).toStdString();
                 if (stop.way != Way::Page && tourHasSteps(stop.code)) {
                     EXPECT_TRUE(driven) << "the caller did not show";
                 }
@@ -714,6 +721,8 @@ protected:
                         << "the fixture's rows do not show\n"
                         << sql.plainTexts().mid(textsBefore).join(QLatin1Char('\n')).toStdString();
                 }
+                const QStringList unfit = ShopScreenFaults(main);
+                EXPECT_TRUE(unfit.isEmpty()) << unfit.join(QLatin1Char('\n')).toStdString();
                 if (shots) {
                     *titles << shows + QStringLiteral(" ") + pages->tabText(pages->currentIndex());
                     // Let the page's layout settle first, as a user would see it.
@@ -724,6 +733,7 @@ protected:
                     ModalCloser closer(titles, shots);
                     runSteps(stop.code, page, closer);
                     EXPECT_TRUE(closer.hung.isEmpty()) << closer.hung.join(QLatin1Char(' ')).toStdString();
+                    EXPECT_TRUE(closer.unfit.isEmpty()) << closer.unfit.join(QLatin1Char('\n')).toStdString();
                 }
                 main->ClosePage();
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using platform::FieldType;
@@ -394,6 +395,58 @@ TEST_F(CouponSendTest, FiveTickedOneRefusedOneWithoutCodeGivesThreeCouponsAndThe
 } // namespace
 
 namespace {
+
+// After a run with failures only the members who got no coupon stay ticked, so that
+// sending again issues no second coupon (and SMS) to a member already served.
+TEST_F(CouponSendTest, SendingAgainReachesOnlyTheMembersWhoGotNone)
+{
+    // M1 and M5 get one; M2 is refused by the rule, M3's row is refused, M4's code select fails.
+    sql().onPattern("INSERT INTO T_L_COUPON\\(.*'M3'\\)").error("重复的券号").times(1);
+    sql().on("SELECT DBO.FUN_GETCOUPONCODE()").rows({{"C", FieldType::WideString}}, {{"Q5"}}).times(1);
+    sql().on("SELECT DBO.FUN_GETCOUPONCODE()").error("连接中断").times(1);
+    sql().on("SELECT DBO.FUN_GETCOUPONCODE()").rows({{"C", FieldType::WideString}}, {{"Q3"}}).times(1);
+    sql().on("SELECT DBO.FUN_GETCOUPONCODE()").rows({{"C", FieldType::WideString}}, {{"Q1"}}).times(1);
+    const auto ticked = [](TfrmF_SendCoupon *form) {
+        platform::MemDataSet *ds = form->pData->qry;
+        QStringList cards;
+        for (int row = 0; row < ds->recordCount(); ++row)
+            if (ds->valueAt(row, ds->findField("SEL")).toInt() == 1)
+                cards << ds->valueAt(row, ds->findField("CODE")).toString();
+        return cards;
+    };
+    Params->Insert("CouponID", "C1");
+    QStringList afterFirst, afterSecond, secondChecks, secondInserts;
+    RunOnNextModal([&](QWidget *d) {
+        auto *form = qobject_cast<TfrmF_SendCoupon *>(d);
+        ASSERT_TRUE(form);
+        form->members.btnFind->click();
+        boxes.script({MessageButton::Ok});
+        form->btnOK->click();
+        afterFirst = ticked(form);
+        sql().clearTexts();
+        peer.clearRequests();
+        sql().onPattern("^SELECT DBO.FUN_GETCOUPONCODE\\(\\)").rows({{"C", FieldType::WideString}}, {{"QX"}});
+        boxes.script({MessageButton::Ok});
+        form->btnOK->click();
+        afterSecond = ticked(form);
+        secondChecks = sql().plainTexts().filter("FUN_GETCOUPON(");
+        secondInserts = writes().filter("T_L_COUPON(");
+        d->close();
+    });
+    ShowModalByName("TfrmF_SendCoupon");
+    EXPECT_EQ(afterFirst, QStringList({"K2", "K3", "K4"}));
+    const QList<platform::MessageRequest> shown = boxes.messages();
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const platform::MessageRequest &m) {
+        return m.text == QStringLiteral("即将发送券名称为[五元券]，发送条数为：3，确认发送？");
+    })) << "the second run asks for the three left";
+    EXPECT_EQ(secondChecks,
+        QStringList({"select dbo.FUN_GETCOUPON('C1','M2')", "select dbo.FUN_GETCOUPON('C1','M3')",
+            "select dbo.FUN_GETCOUPON('C1','M4')"}));
+    ASSERT_EQ(secondInserts.size(), 2);
+    EXPECT_TRUE(secondInserts[0].contains("'M3'") && secondInserts[1].contains("'M4'")) << s(secondInserts.join('\n'));
+    EXPECT_EQ(smsTexts(), QStringList({"您的券号QX，永久有效", "您的券号QX，永久有效"}));
+    EXPECT_EQ(afterSecond, QStringList({"K2"})) << "the rule still refuses M2";
+}
 
 TEST_F(CouponSendTest, OnlyAnAnswerOfExactlyZeroIssuesACoupon)
 {
