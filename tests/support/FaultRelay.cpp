@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <deque>
 #include <list>
 #include <thread>
 
@@ -93,22 +94,63 @@ struct FaultRelay::Private
     std::thread acceptor;
     std::list<std::thread> connections;
 
+    struct Armed
+    {
+        QByteArray marker;
+        quint64 serial; // the arming's number: bytes read at an earlier number came before it
+    };
+    // Bytes the program sent, with the arming number current when the relay read them.
+    struct Chunk
+    {
+        quint64 serial;
+        QByteArray bytes;
+    };
+
     mutable QMutex mutex;
-    QList<QByteArray> markers; // armed, in the order queued
+    QList<Armed> markers; // armed, in the order queued
+    quint64 armings = 0;
     int resets = 0;
+    QList<QByteArray> drops; // the marker of each dropped answer, in order
 
     void acceptLoop();
     void relay(int client);
-    // The armed marker the client's bytes (with the tail of the previous read) carry; taken out.
-    bool takeMarker(const QByteArray &seen);
+    // The armed marker that the client's newest bytes, with the tail of its earlier reads
+    // that came after the marker was armed, carry: taken out, and the connection's answer is
+    // to be dropped for it.
+    bool takeMarker(const std::deque<Chunk> &tail, const QByteArray &bytes, QByteArray *marker);
 };
 
-bool FaultRelay::Private::takeMarker(const QByteArray &seen)
+namespace {
+
+constexpr qsizetype kTailBytes = 256;
+
+// Keeps the last kTailBytes of what the client sent, chunk by chunk.
+void keepTail(std::deque<FaultRelay::Private::Chunk> &tail, FaultRelay::Private::Chunk chunk)
+{
+    tail.push_back(std::move(chunk));
+    qsizetype size = 0;
+    for (const auto &c : tail)
+        size += c.bytes.size();
+    while (size - tail.front().bytes.size() >= kTailBytes) {
+        size -= tail.front().bytes.size();
+        tail.pop_front();
+    }
+}
+
+} // namespace
+
+bool FaultRelay::Private::takeMarker(const std::deque<Chunk> &tail, const QByteArray &bytes, QByteArray *marker)
 {
     QMutexLocker lock(&mutex);
     for (int i = 0; i < markers.size(); ++i) {
-        if (seen.contains(markers[i]) || seen.contains(utf16le(markers[i]))) {
-            markers.removeAt(i);
+        QByteArray seen;
+        for (const Chunk &c : tail) {
+            if (c.serial >= markers[i].serial)
+                seen += c.bytes;
+        }
+        seen += bytes;
+        if (seen.contains(markers[i].marker) || seen.contains(utf16le(markers[i].marker))) {
+            *marker = markers.takeAt(i).marker;
             return true;
         }
     }
@@ -135,8 +177,10 @@ void FaultRelay::Private::relay(int client)
         resetSocket(client);
         return;
     }
-    QByteArray tail; // the end of the client's last read, so that a marker split over two reads is found
+    // The end of the client's last reads, so that a marker split over two reads is found.
+    std::deque<Chunk> tail;
     bool dropAnswer = false;
+    QByteArray droppedFor;
     char buffer[65536];
     while (!stopping) {
         pollfd p[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
@@ -146,10 +190,15 @@ void FaultRelay::Private::relay(int client)
             const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
             if (n <= 0)
                 break;
-            const QByteArray seen = tail + QByteArray(buffer, qsizetype(n));
-            if (!dropAnswer && takeMarker(seen))
+            const QByteArray bytes(buffer, qsizetype(n));
+            quint64 serial = 0;
+            {
+                QMutexLocker lock(&mutex);
+                serial = armings;
+            }
+            if (!dropAnswer && takeMarker(tail, bytes, &droppedFor))
                 dropAnswer = true;
-            tail = seen.right(256);
+            keepTail(tail, {serial, bytes});
             if (!sendAll(server, buffer, n))
                 break;
         }
@@ -163,6 +212,7 @@ void FaultRelay::Private::relay(int client)
                 {
                     QMutexLocker lock(&mutex);
                     ++resets;
+                    drops.append(droppedFor);
                 }
                 resetSocket(client);
                 ::close(server);
@@ -204,11 +254,29 @@ int FaultRelay::port() const
 void FaultRelay::resetAfter(const QByteArray &marker)
 {
     QMutexLocker lock(&d->mutex);
-    d->markers.append(marker);
+    d->markers.append({marker, ++d->armings});
 }
 
 int FaultRelay::resets() const
 {
     QMutexLocker lock(&d->mutex);
     return d->resets;
+}
+
+int FaultRelay::dropped(const QByteArray &marker) const
+{
+    QMutexLocker lock(&d->mutex);
+    return int(d->drops.count(marker));
+}
+
+int FaultRelay::armed() const
+{
+    QMutexLocker lock(&d->mutex);
+    return int(d->markers.size());
+}
+
+void FaultRelay::disarm()
+{
+    QMutexLocker lock(&d->mutex);
+    d->markers.clear();
 }

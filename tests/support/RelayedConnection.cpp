@@ -47,11 +47,3 @@ bool RelayedConnection::open(Route route, SqlDouble &sql, QString *error)
     }
     return conn->open(error);
 }
-
-bool RelayedConnection::reconnectAfterBreak(QString *error)
-{
-    if (m_route != Route::Tds)
-        return true;
-    SQLConn->close();
-    return SQLConn->open(error);
-}
