@@ -153,13 +153,14 @@ bool TfrmBalanceAdjust::readAgain()
 
 void TfrmBalanceAdjust::btnOKClick()
 {
-    if (m_kept.isKept()) {
-        // An adjustment whose save failed may have been booked all the same.
-        const bool goesOn = m_setup.lookup[0]
-            ? m_kept.pressGoesOn([this](const QString &id) { afterSave(id, m_kept.bookedFace().cardNo); })
-            : readAgain();
-        if (!goesOn)
+    // An adjustment whose save failed may have been booked all the same. With a view of its
+    // bills every press names its after-save steps, also the first one: a bill it keeps and
+    // a later card read finds booked runs them (its log, receipt and close).
+    if (m_setup.lookup[0]) {
+        if (!m_kept.pressGoesOn([this](const QString &id) { afterSave(id, m_kept.bookedFace().cardNo); }))
             return;
+    } else if (m_kept.isKept() && !readAgain()) {
+        return;
     }
     if (!member.RequireClient() || !checkBeforeState() || !member.CheckState() || !checkAfterState())
         return;

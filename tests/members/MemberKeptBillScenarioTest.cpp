@@ -22,6 +22,7 @@
 #include "tests/support/FakeJobPrinter.h"
 #include "tests/support/FakeTextMeasurer.h"
 #include "tests/support/CheckoutAtOnce.h"
+#include "tests/support/CounterFixture.h"
 #include "tests/support/FormRecorder.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/RelayedConnection.h"
@@ -235,57 +236,13 @@ protected:
     {
         MemberRow().script(sql);
         MemberRow::scriptLabels(sql);
-        sql.on(QStringLiteral("select * from VIW_T_L_CLIENT where CODE='8001'"))
-            .rows({{"ID", FieldType::String}, {"CODE", FieldType::String}, {"NAME", FieldType::WideString}},
-                {{"C1", "8001", "王小明"}});
-        sql.onPattern(QStringLiteral("^EXEC PRO_CHECKCARDID ")).rows({{"MSG", FieldType::WideString}}, {{""}});
-        sql.on(TransferTargetSql(QStringLiteral("8002")))
-            .rows({{"ID", FieldType::String}, {"NAME", FieldType::WideString}}, {{"C2", "李四"}});
-        const QList<platform::FieldDef> codeName {
-            {"ID", FieldType::String}, {"CODE", FieldType::String}, {"NAME", FieldType::WideString}};
-        sql.on(QStringLiteral("select * from T_L_GOODS_JC where isnull(ISSTOP,0)=0"))
-            .rows(codeName, {{"J1", "01", "洗车"}});
-        usesOfJ1(sql, 5);
-        sql.on(QStringLiteral("select * from T_L_GOODS_JC_TC "))
-            .rows({{"ID", FieldType::String}, {"CODE", FieldType::String}, {"NAME", FieldType::WideString},
-                      {"PRICE", FieldType::Float}},
-                {{"P1", "01", "洗车套餐", 300.0}});
-        sql.on(QStringLiteral("select * from T_L_GOODS_JC_TC where ID='P1'"))
-            .rows({{"ID", FieldType::String}, {"PRICE", FieldType::Float}}, {{"P1", 300.0}});
-        const QString mod = QStringLiteral("T_L_COSTJFD");
-        sql.on(DictionaryFixture::ColumnsSQL(mod))
-            .rows({{"MOD", FieldType::WideString}, {"COL", FieldType::WideString}, {"LBL", FieldType::WideString},
-                      {"TYPE", FieldType::WideString}},
-                {{mod, "T_L_GOODS_ID", "商品", "STR(36)"}, {mod, "DHJF", "兑换积分", "INT"},
-                    {mod, "QTY", "数量", "INT"}, {mod, "JF", "积分小计", "INT"}});
-        sql.on(QStringLiteral("select * from T_L_COSTJFD where 1=2"))
-            .rows({{"ID", FieldType::String}, {"MID", FieldType::String}, {"T_L_GOODS_ID", FieldType::String},
-                {"DHJF", FieldType::Integer}, {"QTY", FieldType::Integer}, {"JF", FieldType::Integer}});
-        sql.on(JFDHGoodsSearchSql(QStringLiteral("690001"))).rows({{"ID", FieldType::String}}, {{"G1"}});
-        sql.on(JFDHGoodsRowSql(QStringLiteral("G1")))
-            .rows({{"ID", FieldType::String}, {"DHJF", FieldType::Integer}}, {{"G1", 40}});
-        // The receipt's template (the bill's ID in its head) and the notice's address.
-        RunTimeTemplate receipt;
-        receipt.line("表头", {"M:ID"});
-        sql.onPattern(QStringLiteral("^select \\* from T_F_PRINT where BDEFAULT=1"))
-            .rows({{"MOD", FieldType::String, 40}, {"BDEFAULT", FieldType::Integer, 0}, {"data", FieldType::Blob, 0}},
-                {{"X", 1, receipt.bytes()}});
-        sql.onPattern(QStringLiteral("FUN_T_L_WEIXIN_MSG"))
-            .rows({{"ADDRESS", FieldType::String}, {"TYPE", FieldType::String}}, {{"http://127.0.0.1:9/", "X"}});
+        CounterFixture::MemberAccounts(sql);
     }
 
     void connect()
     {
         QString error;
         ASSERT_TRUE(link.open(route(), sql, &error)) << qPrintable(error);
-    }
-
-    // The direct back end keeps its broken connection until it is opened again (the
-    // application-server back end reconnects by itself).
-    void reconnectAfterBreak()
-    {
-        QString error;
-        ASSERT_TRUE(link.reconnectAfterBreak(&error)) << qPrintable(error);
     }
 
     // The window as the caller opens it: its member handed over in Params, made by class
@@ -394,7 +351,6 @@ TEST_P(MemberKeptBillScenarioTest, LostAnswerThenPressAgainBooksItOnce)
         sql.on(lookUpSql(id)).rows({{"ID", FieldType::String}}, {{id}});
     if (w.bookedState)
         w.bookedState(sql);
-    reconnectAfterBreak();
     sql.clearTexts();
     boxes.clear();
     press();
@@ -448,7 +404,6 @@ TEST_P(MemberKeptAdjustmentTest, ShowsTheFigureReadAgain)
     const Window &w = window();
     ASSERT_FALSE(lostAnswer().isEmpty());
     w.bookedState(sql);
-    reconnectAfterBreak();
     QStringList shown;
     boxes.script({MessageButton::Cancel});
     press();

@@ -20,6 +20,7 @@
 #include "tests/members/MemberRows.h"
 #include "tests/support/BillWhereabouts.h"
 #include "tests/support/CheckoutAtOnce.h"
+#include "tests/support/CounterFixture.h"
 #include "tests/support/FormRecorder.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/RelayedConnection.h"
@@ -174,8 +175,6 @@ void countTimes(TfrmBaseFormStyle *f)
 }
 
 const char *const ReadFail = "数据读取失败，请联系管理员！";
-const char *const ReceiptViews[] {
-    "VIW_PRINT_GOODSCOST", "VIW_PRINT_FASTCOST", "VIW_PRINT_CHARGE", "VIW_PRINT_CHARGEJC", "VIW_PRINT_JCCOST"};
 
 const QList<Window> &windows()
 {
@@ -289,7 +288,7 @@ protected:
         AppInfo->Insert(QStringLiteral("bYun"), 1);
         AppInfo->Insert(QStringLiteral("AccountID"), QStringLiteral("A1"));
         // Receipts on, no copies: the receipt's rows are read, nothing reaches a printer.
-        for (const char *view : ReceiptViews)
+        for (const char *view : CounterFixture::ReceiptViews)
             AccOpt->Insert(QString::fromLatin1(view), 1);
         sql.clearTexts();
     }
@@ -311,103 +310,12 @@ protected:
     const Window &window() const { return windows()[std::get<1>(GetParam())]; }
 
     // What the account database answers, whichever peer carries it.
-    void database()
-    {
-        SaleFixture::Load(sql);
-        MemberRow().script(sql);
-        MemberRow::scriptLabels(sql);
-        sql.on(QStringLiteral("select * from T_L_COSTD where 1=2"))
-            .rows({{"ID", FieldType::String}, {"MID", FieldType::String}, {"T_L_GOODS_ID", FieldType::String},
-                {"SCRPRICE", FieldType::Float}, {"DISCRATE", FieldType::Float}, {"QTY", FieldType::Float},
-                {"PRICE", FieldType::Float}, {"AMT", FieldType::Float}});
-        sql.on(QStringLiteral("select ID from T_L_GOODS where ([CODE] like '%G1%' or [NAME] like '%G1%' or [BARCODE] "
-                              "like '%G1%' or (dbo.FUN_F_GETHZPY(NAME) like '%G1%'))"))
-            .rows({{"ID", FieldType::String}}, {{"G1"}});
-        sql.on(QStringLiteral("select * from VIW_SELGOODS where ID='G1'"))
-            .rows({{"ID", FieldType::String}, {"SPRICE", FieldType::Float}, {"DISCRATE", FieldType::Float}},
-                {{"G1", 10.0, 0.85}});
-        const QList<platform::FieldDef> rules = {{"ID", FieldType::String}, {"MID", FieldType::String},
-            {"NAME", FieldType::WideString}, {"AMT", FieldType::Float}, {"NUMBER", FieldType::Integer}};
-        sql.on(QStringLiteral("select * from VIW_T_L_GOODS_JC where isnull(ISSTOP,0)=0"))
-            .rows({{"ID", FieldType::String}, {"CODE", FieldType::String}, {"NAME", FieldType::WideString}},
-                {{"J1", "01", "洗车"}});
-        sql.on(QStringLiteral("select * from T_L_GOODS_JC_DETAIL where MID='J1'"))
-            .rows(rules, {{"R1", "J1", "十次", 50.0, 10}});
-        sql.on(QStringLiteral("select * from T_L_GOODS_JC_DETAIL where ID='R1'"))
-            .rows(rules, {{"R1", "J1", "十次", 50.0, 10}});
-        RunTimeTemplate receipt;
-        receipt.line("表头", {"M:ID"});
-        for (const char *view : ReceiptViews)
-            sql.on(QStringLiteral("select * from T_F_PRINT where BDEFAULT=1 and MOD='%1'").arg(QLatin1String(view)))
-                .rows({{"MOD", FieldType::String}, {"BDEFAULT", FieldType::Integer}, {"data", FieldType::Blob}},
-                    {{QString::fromLatin1(view), 1, receipt.bytes()}});
-        sql.onPattern(QStringLiteral("FUN_T_L_WEIXIN_MSG"))
-            .rows({{"ADDRESS", FieldType::String}, {"TYPE", FieldType::String}}, {{"http://127.0.0.1:9/", "X"}});
-        // The goods consumption suspends into the sale's tables.
-        sql.on(QStringLiteral("select 1 from [sysobjects] where name='T_L_HANGUP_NEW'"))
-            .rows({{"COLUMN1", FieldType::Integer}}, {{1}});
-        countConsumption();
-        rooms();
-    }
-
-    // C1 holds ten uses of count good J1; the count bill parked on V1 takes one.
-    void countConsumption()
-    {
-        sql.on(CostJCGoodsSql(QStringLiteral("C1"), true))
-            .rows({{"ID", FieldType::String}, {"CODE", FieldType::String}, {"NAME", FieldType::WideString}},
-                {{"J1", "01", "洗车"}});
-        const QList<platform::FieldDef> balance {{"TIMES", FieldType::LargeInt}, {"ENDDATE", FieldType::TimeStamp}};
-        sql.on(QStringLiteral("select * from VIW_T_L_JC_LAST_USE where T_L_GOODS_JC_ID='J1' and T_L_CLIENT_ID='C1'"))
-            .rows(balance, {{10, platform::Value::null()}});
-        sql.on(QStringLiteral("select * from VIW_T_L_JC_LAST_USE WHERE T_L_CLIENT_ID='C1' AND T_L_GOODS_JC_ID='J1'"))
-            .rows(balance, {{10, platform::Value::null()}});
-        sql.on(QStringLiteral("select * from T_L_COST_JC_HANGUP where ID='L3'"))
-            .rows({{"REMARK", FieldType::WideString}, {"TIMES", FieldType::Integer},
-                      {"T_L_GOODS_JC_ID", FieldType::String}},
-                {{"", 1, "J1"}});
-    }
-
-    // The room procedures in the catalogue, the count bill's two with the goods bill's.
-    void rooms()
-    {
-        RoomFixture::Load(sql);
-        const QList<std::pair<const char *, QStringList>> count {
-            {"PRO_USR_ROOM_JCCOST",
-                {"@ID", "@T_L_CLIENT_ID", "@REMARK", "@RoomID", "@LINKID", "@T_L_GOODS_JC_ID", "@TIMES"}},
-            {"PRO_SAVECOSTJC_ROOM",
-                {"@GUID", "@T_L_CLIENT_ID", "@T_L_SHOP_ID", "@CREATEUSER", "@T_L_YEWUYUAN_ID", "@T_L_GOODS_JC_ID",
-                    "@TIMES", "@REMARK", "@ROOMID"}},
-        };
-        QList<QList<platform::Value>> catalogue {{SaleFixture::GoodsProc, "P", ""}, {"PRO_USR_ROOM_GOODSCOST", "P", ""},
-            {"PRO_SAVECOSTGOODSAMT_ROOM", "P", ""}};
-        for (const auto &[name, params] : count) {
-            catalogue.append({QString::fromLatin1(name), "P", ""});
-            QList<QList<platform::Value>> info;
-            for (const QString &param : params)
-                info.append(
-                    {param, param == QLatin1String("@TIMES") ? QStringLiteral("int") : QStringLiteral("nvarchar")});
-            sql.on(QStringLiteral("EXEC PRO_SYS_GetProcInfo '%1'").arg(QLatin1String(name)))
-                .rows({{"参数名", FieldType::WideString}, {"参数类型", FieldType::String}}, info);
-            RoomFixture::AnswerResult(sql, name, 0, "");
-        }
-        sql.on(QStringLiteral("select * from VIW_TBL_SYS_SQL"))
-            .rows(
-                {{"CODE", FieldType::String}, {"SQLTYPE", FieldType::String}, {"TVPF", FieldType::String}}, catalogue);
-    }
+    void database() { CounterFixture::Load(sql); }
 
     void connect()
     {
         QString error;
         ASSERT_TRUE(link.open(route(), sql, &error)) << qPrintable(error);
-    }
-
-    // The direct back end keeps its broken connection until it is opened again (the
-    // application-server back end reconnects by itself): the test opens it as the data
-    // layer does after a break, with the same parameters.
-    void reconnectAfterBreak()
-    {
-        QString error;
-        ASSERT_TRUE(link.reconnectAfterBreak(&error)) << qPrintable(error);
     }
 
     QStringList execs() const { return sql.plainTexts().filter(QRegularExpression(QLatin1String(window().saving))); }
@@ -539,7 +447,6 @@ TEST_P(KeptBillScenarioTest, LostAnswerThenPressAgainFindsTheBookedBill)
     const int collected = collects() ? 1 : 0;
     EXPECT_EQ(checkouts(), collected);
     booked(id);
-    reconnectAfterBreak();
     boxes.clear();
     press();
     expectFound(id, collected);
@@ -605,7 +512,6 @@ TEST_P(KeptMobileScenarioTest, LostAnswerAfterAMobilePaymentTakesNoSecondPayment
     ASSERT_FALSE(id.isEmpty());
     EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("顾客已付款：支付宝"))) << qPrintable(boxes.last().text);
     booked(id);
-    reconnectAfterBreak();
     press();
     expectFound(id, 1);
 }
@@ -821,7 +727,6 @@ TEST_P(KeptLinesScenarioTest, SuspendingOrDroppingTheLinesLooksTheKeptCheckoutUp
             sql.clearTexts();
             const QString id = lostAnswer();
             ASSERT_FALSE(id.isEmpty());
-            reconnectAfterBreak();
             if (found == Booked)
                 booked(id);
             else if (found == LookUpFails)
@@ -877,7 +782,6 @@ TEST_P(KeptMovedRoomBillTest, TheNextPressFindsTheBillMovedToAnotherRoom)
     ASSERT_FALSE(id.isEmpty());
     static const QRegularExpression table(QStringLiteral(" from (\\w+) "));
     AnswerBillWhere(sql, id, {table.match(QLatin1String(window().lookUp)).captured(1)});
-    reconnectAfterBreak();
     boxes.clear();
     press();
     expectFound(id, 0);

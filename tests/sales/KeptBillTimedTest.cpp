@@ -302,15 +302,6 @@ protected:
         ASSERT_TRUE(link.open(route(), sql, &error)) << qPrintable(error);
     }
 
-    // The direct back end keeps its broken connection until it is opened again (the
-    // application-server back end reconnects by itself): the test opens it as the data
-    // layer does after a break, with the same parameters.
-    void reconnectAfterBreak()
-    {
-        QString error;
-        ASSERT_TRUE(link.reconnectAfterBreak(&error)) << qPrintable(error);
-    }
-
     QStringList bookings() const
     {
         return sql.plainTexts().filter(
@@ -383,7 +374,6 @@ TEST_P(KeptBillTimedTest, LostAnswerThenPressAgainFindsTheBookedBill)
     const QString id = lostAnswer();
     ASSERT_FALSE(id.isEmpty());
     booked(id);
-    reconnectAfterBreak();
     sql.clearTexts();
     boxes.clear();
     forms.clear();
@@ -586,7 +576,6 @@ TEST_P(KeptLaterStepTimedTest, TheNextPressFindsTheBillAfterItsLaterStep)
         const QString id = lostAnswer();
         ASSERT_FALSE(id.isEmpty());
         AnswerBillWhere(sql, id, step.heldIn, step.goneFrom);
-        reconnectAfterBreak();
         sql.clearTexts();
         boxes.clear();
         press();

@@ -10,8 +10,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <list>
 #include <thread>
 
@@ -94,9 +96,23 @@ struct FaultRelay::Private
     std::thread acceptor;
     std::list<std::thread> connections;
 
+    struct Armed
+    {
+        QByteArray marker;
+        quint64 serial; // the arming's number: bytes read at an earlier number came before it
+    };
+    // Bytes the program sent, with the arming number current when the relay read them.
+    struct Chunk
+    {
+        quint64 serial;
+        QByteArray bytes;
+    };
+
     mutable QMutex mutex;
-    QList<QByteArray> markers; // armed, in the order queued
+    QList<Armed> markers; // armed, in the order queued
+    quint64 armings = 0;
     int resets = 0;
+    QList<QByteArray> drops; // the marker of each dropped answer, in order
 
     // The quiet host and the slow line.
     struct SlowPass
@@ -111,14 +127,31 @@ struct FaultRelay::Private
 
     void acceptLoop();
     void relay(int client);
-    // The armed marker the client's bytes (with the tail of the previous read) carry; taken out.
-    bool takeMarker(const QByteArray &seen);
-    // The same for the hold and slow markers.
+    // The armed marker that the client's newest bytes, with the tail of its earlier reads
+    // that came after the marker was armed, carry: taken out, and the connection's answer is
+    // to be dropped for it.
+    bool takeMarker(const std::deque<Chunk> &tail, const QByteArray &bytes, QByteArray *marker);
+    // The same for the hold and slow markers, in the newest bytes with the previous tail.
     void takeHoldMarker(const QByteArray &seen);
     bool takeSlowPass(const QByteArray &seen, SlowPass *pass);
 };
 
 namespace {
+
+constexpr qsizetype kTailBytes = 256;
+
+// Keeps the last kTailBytes of what the client sent, chunk by chunk.
+void keepTail(std::deque<FaultRelay::Private::Chunk> &tail, FaultRelay::Private::Chunk chunk)
+{
+    tail.push_back(std::move(chunk));
+    qsizetype size = 0;
+    for (const auto &c : tail)
+        size += c.bytes.size();
+    while (size - tail.front().bytes.size() >= kTailBytes) {
+        size -= tail.front().bytes.size();
+        tail.pop_front();
+    }
+}
 
 bool carries(const QByteArray &seen, const QByteArray &marker)
 {
@@ -137,6 +170,14 @@ bool sendSlowly(int fd, const char *data, ssize_t size, int chunkBytes, int inte
         std::this_thread::sleep_for(std::chrono::milliseconds(intervalMs));
     }
     return true;
+}
+
+QByteArray lastBytes(const std::deque<FaultRelay::Private::Chunk> &tail)
+{
+    QByteArray seen;
+    for (const auto &c : tail)
+        seen += c.bytes;
+    return seen;
 }
 
 } // namespace
@@ -165,12 +206,18 @@ bool FaultRelay::Private::takeSlowPass(const QByteArray &seen, SlowPass *pass)
     return false;
 }
 
-bool FaultRelay::Private::takeMarker(const QByteArray &seen)
+bool FaultRelay::Private::takeMarker(const std::deque<Chunk> &tail, const QByteArray &bytes, QByteArray *marker)
 {
     QMutexLocker lock(&mutex);
     for (int i = 0; i < markers.size(); ++i) {
-        if (seen.contains(markers[i]) || seen.contains(utf16le(markers[i]))) {
-            markers.removeAt(i);
+        QByteArray seen;
+        for (const Chunk &c : tail) {
+            if (c.serial >= markers[i].serial)
+                seen += c.bytes;
+        }
+        seen += bytes;
+        if (carries(seen, markers[i].marker)) {
+            *marker = markers.takeAt(i).marker;
             return true;
         }
     }
@@ -197,8 +244,10 @@ void FaultRelay::Private::relay(int client)
         resetSocket(client);
         return;
     }
-    QByteArray tail; // the end of the client's last read, so that a marker split over two reads is found
+    // The end of the client's last reads, so that a marker split over two reads is found.
+    std::deque<Chunk> tail;
     bool dropAnswer = false;
+    QByteArray droppedFor;
     SlowPass slow;
     bool slowAnswer = false;
     char buffer[65536];
@@ -215,11 +264,17 @@ void FaultRelay::Private::relay(int client)
             const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
             if (n <= 0)
                 break;
-            const QByteArray seen = tail + QByteArray(buffer, qsizetype(n));
-            if (!dropAnswer && takeMarker(seen))
+            const QByteArray bytes(buffer, qsizetype(n));
+            quint64 serial = 0;
+            {
+                QMutexLocker lock(&mutex);
+                serial = armings;
+            }
+            if (!dropAnswer && takeMarker(tail, bytes, &droppedFor))
                 dropAnswer = true;
+            const QByteArray seen = lastBytes(tail) + bytes;
             slowAnswer = slowAnswer || takeSlowPass(seen, &slow);
-            tail = seen.right(256);
+            keepTail(tail, {serial, bytes});
             if (!sendAll(server, buffer, n))
                 break;
             // Marked after the bytes went on: the server has the call, its answer stays away.
@@ -235,6 +290,7 @@ void FaultRelay::Private::relay(int client)
                 {
                     QMutexLocker lock(&mutex);
                     ++resets;
+                    drops.append(droppedFor);
                 }
                 resetSocket(client);
                 ::close(server);
@@ -277,13 +333,31 @@ int FaultRelay::port() const
 void FaultRelay::resetAfter(const QByteArray &marker)
 {
     QMutexLocker lock(&d->mutex);
-    d->markers.append(marker);
+    d->markers.append({marker, ++d->armings});
 }
 
 int FaultRelay::resets() const
 {
     QMutexLocker lock(&d->mutex);
     return d->resets;
+}
+
+int FaultRelay::dropped(const QByteArray &marker) const
+{
+    QMutexLocker lock(&d->mutex);
+    return int(d->drops.count(marker));
+}
+
+int FaultRelay::armed() const
+{
+    QMutexLocker lock(&d->mutex);
+    return int(d->markers.size());
+}
+
+void FaultRelay::disarm()
+{
+    QMutexLocker lock(&d->mutex);
+    d->markers.clear();
 }
 
 void FaultRelay::holdAnswersAfter(const QByteArray &marker)

@@ -28,9 +28,17 @@ public:
     // The next time the program's bytes carry this ASCII text (as UTF-8 or as UTF-16LE), they
     // still go to the server; once the server starts to answer (it has run the call), its answer
     // is dropped and the program's connection is reset (the server's is closed). One shot each.
+    // Only bytes the program sends after this call count: a statement sent before (its answer
+    // already read) does not set the marker off, even when it is still in the relay's memory
+    // of the last bytes for a marker split over two reads.
     void resetAfter(const QByteArray &marker);
     // The resets made so far.
     int resets() const;
+    // The answers dropped for this marker so far (every one also a reset).
+    int dropped(const QByteArray &marker) const;
+    // Markers armed and not yet met; disarm() drops them.
+    int armed() const;
+    void disarm();
 
     // The next time the program's bytes carry this text they still go to the server; from then
     // on the host is quiet: nothing more passes either way, on that connection, the others and

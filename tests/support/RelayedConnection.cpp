@@ -55,11 +55,3 @@ bool RelayedConnection::open(Route route, SqlDouble &sql, QString *error)
         conn->setCommandTimeout(ReadCommandTimeout());
     return true;
 }
-
-bool RelayedConnection::reconnectAfterBreak(QString *error)
-{
-    if (m_route != Route::Tds)
-        return true;
-    SQLConn->close();
-    return SQLConn->open(error);
-}

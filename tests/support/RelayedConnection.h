@@ -33,11 +33,6 @@ public:
     // the driver's text in error otherwise.
     bool open(Route route, SqlDouble &sql, QString *error);
 
-    // The direct back end keeps its broken connection until it is opened again (the
-    // application-server back end reconnects by itself): reopens it as the data layer does
-    // after a break, with the same parameters.
-    bool reconnectAfterBreak(QString *error = nullptr);
-
     FaultRelay &relay() { return *m_relay; }
 
 private:

@@ -1,0 +1,152 @@
+#pragma once
+
+#include "members/BalanceChangeText.h"
+#include "members/JFDHText.h"
+#include "sales/F_CostJC.h"
+#include "tests/support/DictionaryFixture.h"
+#include "tests/members/MemberRows.h"
+#include "tests/support/RoomFixture.h"
+#include "tests/support/RunTimeReport.h"
+#include "tests/support/SaleFixture.h"
+#include "tests/support/SqlDouble.h"
+
+// What the account database holds for the counter windows (the sale, the goods, quick and
+// count consumption, the stored-value and count charges, the room bills): the sale's
+// fixture, member C1 (card 8001) on the member panel, goods G1 and count good J1 (ten
+// uses of C1, one parked on room V1), the receipts' templates and the room procedures.
+namespace CounterFixture {
+
+using platform::FieldType;
+
+// The print views whose receipts the windows read.
+inline const char *const ReceiptViews[] {
+    "VIW_PRINT_GOODSCOST", "VIW_PRINT_FASTCOST", "VIW_PRINT_CHARGE", "VIW_PRINT_CHARGEJC", "VIW_PRINT_JCCOST"};
+
+// C1 holds ten uses of count good J1; the count bill parked on V1 takes one.
+inline void CountConsumption(SqlDouble &sql)
+{
+    sql.on(CostJCGoodsSql(QStringLiteral("C1"), true))
+        .rows({{"ID", FieldType::String}, {"CODE", FieldType::String}, {"NAME", FieldType::WideString}},
+            {{"J1", "01", "洗车"}});
+    const QList<platform::FieldDef> balance {{"TIMES", FieldType::LargeInt}, {"ENDDATE", FieldType::TimeStamp}};
+    sql.on(QStringLiteral("select * from VIW_T_L_JC_LAST_USE where T_L_GOODS_JC_ID='J1' and T_L_CLIENT_ID='C1'"))
+        .rows(balance, {{10, platform::Value::null()}});
+    sql.on(QStringLiteral("select * from VIW_T_L_JC_LAST_USE WHERE T_L_CLIENT_ID='C1' AND T_L_GOODS_JC_ID='J1'"))
+        .rows(balance, {{10, platform::Value::null()}});
+    sql.on(QStringLiteral("select * from T_L_COST_JC_HANGUP where ID='L3'"))
+        .rows(
+            {{"REMARK", FieldType::WideString}, {"TIMES", FieldType::Integer}, {"T_L_GOODS_JC_ID", FieldType::String}},
+            {{"", 1, "J1"}});
+}
+
+// The room procedures in the catalogue, the count bill's two with the goods bill's.
+inline void Rooms(SqlDouble &sql)
+{
+    RoomFixture::Load(sql);
+    const QList<std::pair<const char *, QStringList>> count {
+        {"PRO_USR_ROOM_JCCOST",
+            {"@ID", "@T_L_CLIENT_ID", "@REMARK", "@RoomID", "@LINKID", "@T_L_GOODS_JC_ID", "@TIMES"}},
+        {"PRO_SAVECOSTJC_ROOM",
+            {"@GUID", "@T_L_CLIENT_ID", "@T_L_SHOP_ID", "@CREATEUSER", "@T_L_YEWUYUAN_ID", "@T_L_GOODS_JC_ID", "@TIMES",
+                "@REMARK", "@ROOMID"}},
+    };
+    QList<QList<platform::Value>> catalogue {
+        {SaleFixture::GoodsProc, "P", ""}, {"PRO_USR_ROOM_GOODSCOST", "P", ""}, {"PRO_SAVECOSTGOODSAMT_ROOM", "P", ""}};
+    for (const auto &[name, params] : count) {
+        catalogue.append({QString::fromLatin1(name), "P", ""});
+        QList<QList<platform::Value>> info;
+        for (const QString &param : params)
+            info.append({param, param == QLatin1String("@TIMES") ? QStringLiteral("int") : QStringLiteral("nvarchar")});
+        sql.on(QStringLiteral("EXEC PRO_SYS_GetProcInfo '%1'").arg(QLatin1String(name)))
+            .rows({{"参数名", FieldType::WideString}, {"参数类型", FieldType::String}}, info);
+        RoomFixture::AnswerResult(sql, name, 0, "");
+    }
+    sql.on(QStringLiteral("select * from VIW_TBL_SYS_SQL"))
+        .rows({{"CODE", FieldType::String}, {"SQLTYPE", FieldType::String}, {"TVPF", FieldType::String}}, catalogue);
+}
+
+// What the counter windows read, whichever peer carries it.
+inline void Load(SqlDouble &sql)
+{
+    SaleFixture::Load(sql);
+    MemberRow().script(sql);
+    MemberRow::scriptLabels(sql);
+    sql.on(QStringLiteral("select * from T_L_COSTD where 1=2"))
+        .rows({{"ID", FieldType::String}, {"MID", FieldType::String}, {"T_L_GOODS_ID", FieldType::String},
+            {"SCRPRICE", FieldType::Float}, {"DISCRATE", FieldType::Float}, {"QTY", FieldType::Float},
+            {"PRICE", FieldType::Float}, {"AMT", FieldType::Float}});
+    sql.on(QStringLiteral("select ID from T_L_GOODS where ([CODE] like '%G1%' or [NAME] like '%G1%' or [BARCODE] "
+                          "like '%G1%' or (dbo.FUN_F_GETHZPY(NAME) like '%G1%'))"))
+        .rows({{"ID", FieldType::String}}, {{"G1"}});
+    sql.on(QStringLiteral("select * from VIW_SELGOODS where ID='G1'"))
+        .rows({{"ID", FieldType::String}, {"SPRICE", FieldType::Float}, {"DISCRATE", FieldType::Float}},
+            {{"G1", 10.0, 0.85}});
+    const QList<platform::FieldDef> rules = {{"ID", FieldType::String}, {"MID", FieldType::String},
+        {"NAME", FieldType::WideString}, {"AMT", FieldType::Float}, {"NUMBER", FieldType::Integer}};
+    sql.on(QStringLiteral("select * from VIW_T_L_GOODS_JC where isnull(ISSTOP,0)=0"))
+        .rows({{"ID", FieldType::String}, {"CODE", FieldType::String}, {"NAME", FieldType::WideString}},
+            {{"J1", "01", "洗车"}});
+    sql.on(QStringLiteral("select * from T_L_GOODS_JC_DETAIL where MID='J1'"))
+        .rows(rules, {{"R1", "J1", "十次", 50.0, 10}});
+    sql.on(QStringLiteral("select * from T_L_GOODS_JC_DETAIL where ID='R1'"))
+        .rows(rules, {{"R1", "J1", "十次", 50.0, 10}});
+    RunTimeTemplate receipt;
+    receipt.line("表头", {"M:ID"});
+    for (const char *view : ReceiptViews)
+        sql.on(QStringLiteral("select * from T_F_PRINT where BDEFAULT=1 and MOD='%1'").arg(QLatin1String(view)))
+            .rows({{"MOD", FieldType::String}, {"BDEFAULT", FieldType::Integer}, {"data", FieldType::Blob}},
+                {{QString::fromLatin1(view), 1, receipt.bytes()}});
+    sql.onPattern(QStringLiteral("FUN_T_L_WEIXIN_MSG"))
+        .rows({{"ADDRESS", FieldType::String}, {"TYPE", FieldType::String}}, {{"http://127.0.0.1:9/", "X"}});
+    // The goods consumption suspends into the sale's tables.
+    sql.on(QStringLiteral("select 1 from [sysobjects] where name='T_L_HANGUP_NEW'"))
+        .rows({{"COLUMN1", FieldType::Integer}}, {{1}});
+    CountConsumption(sql);
+    Rooms(sql);
+}
+
+// The member account windows beyond the member: C1 found by card 8001, transfer target C2
+// (8002), count good J1 (five uses of C1), package P1, goods G1 for 40 points (code
+// 690001), the receipt's template and the notice's address.
+inline void MemberAccounts(SqlDouble &sql)
+{
+    sql.on(QStringLiteral("select * from VIW_T_L_CLIENT where CODE='8001'"))
+        .rows({{"ID", FieldType::String}, {"CODE", FieldType::String}, {"NAME", FieldType::WideString}},
+            {{"C1", "8001", "王小明"}});
+    sql.onPattern(QStringLiteral("^EXEC PRO_CHECKCARDID ")).rows({{"MSG", FieldType::WideString}}, {{""}});
+    sql.on(TransferTargetSql(QStringLiteral("8002")))
+        .rows({{"ID", FieldType::String}, {"NAME", FieldType::WideString}}, {{"C2", "李四"}});
+    const QList<platform::FieldDef> codeName {
+        {"ID", FieldType::String}, {"CODE", FieldType::String}, {"NAME", FieldType::WideString}};
+    sql.on(QStringLiteral("select * from T_L_GOODS_JC where isnull(ISSTOP,0)=0"))
+        .rows(codeName, {{"J1", "01", "洗车"}});
+    sql.on(JCLastSql(QStringLiteral("C1"), QStringLiteral("J1"))).rows({{"TIMES", FieldType::Integer}}, {{5}});
+    sql.on(QStringLiteral("select * from T_L_GOODS_JC_TC "))
+        .rows({{"ID", FieldType::String}, {"CODE", FieldType::String}, {"NAME", FieldType::WideString},
+                  {"PRICE", FieldType::Float}},
+            {{"P1", "01", "洗车套餐", 300.0}});
+    sql.on(QStringLiteral("select * from T_L_GOODS_JC_TC where ID='P1'"))
+        .rows({{"ID", FieldType::String}, {"PRICE", FieldType::Float}}, {{"P1", 300.0}});
+    const QString mod = QStringLiteral("T_L_COSTJFD");
+    sql.on(DictionaryFixture::ColumnsSQL(mod))
+        .rows({{"MOD", FieldType::WideString}, {"COL", FieldType::WideString}, {"LBL", FieldType::WideString},
+                  {"TYPE", FieldType::WideString}},
+            {{mod, "T_L_GOODS_ID", "商品", "STR(36)"}, {mod, "DHJF", "兑换积分", "INT"}, {mod, "QTY", "数量", "INT"},
+                {mod, "JF", "积分小计", "INT"}});
+    sql.on(QStringLiteral("select * from T_L_COSTJFD where 1=2"))
+        .rows({{"ID", FieldType::String}, {"MID", FieldType::String}, {"T_L_GOODS_ID", FieldType::String},
+            {"DHJF", FieldType::Integer}, {"QTY", FieldType::Integer}, {"JF", FieldType::Integer}});
+    sql.on(JFDHGoodsSearchSql(QStringLiteral("690001"))).rows({{"ID", FieldType::String}}, {{"G1"}});
+    sql.on(JFDHGoodsRowSql(QStringLiteral("G1")))
+        .rows({{"ID", FieldType::String}, {"DHJF", FieldType::Integer}}, {{"G1", 40}});
+    // The receipt's template (the bill's ID in its head) and the notice's address.
+    RunTimeTemplate receipt;
+    receipt.line("表头", {"M:ID"});
+    sql.onPattern(QStringLiteral("^select \\* from T_F_PRINT where BDEFAULT=1"))
+        .rows({{"MOD", FieldType::String, 40}, {"BDEFAULT", FieldType::Integer, 0}, {"data", FieldType::Blob, 0}},
+            {{"X", 1, receipt.bytes()}});
+    sql.onPattern(QStringLiteral("FUN_T_L_WEIXIN_MSG"))
+        .rows({{"ADDRESS", FieldType::String}, {"TYPE", FieldType::String}}, {{"http://127.0.0.1:9/", "X"}});
+}
+
+} // namespace CounterFixture
