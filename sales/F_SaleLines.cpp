@@ -37,6 +37,9 @@ const QString GoodsProcedure = QStringLiteral("PRO_USR_GET_T_L_GOODSLIST_FOR_SAL
 
 void TfrmF_Sale::ClientKeyDown()
 {
+    // A bill kept for the member on screen is resolved before another is read.
+    if (!KeptBillsBeforeMemberChange(this))
+        return;
     const QString text = edtClient->text();
     if (text.trimmed().isEmpty()) {
         ShowWarnMsg(QStringLiteral("请输入卡号/刷卡！"));
@@ -91,6 +94,8 @@ void TfrmF_Sale::AcceptClient(const QString &clientId)
 
 void TfrmF_Sale::btnClientClick()
 {
+    if (!KeptBillsBeforeMemberChange(this))
+        return;
     QString cardNo;
     ReadICCardNo(cardNo);
     edtClient->setText(cardNo);
@@ -103,6 +108,8 @@ void TfrmF_Sale::btnClientClick()
 
 void TfrmF_Sale::btnSanKeClick()
 {
+    if (!KeptBillsBeforeMemberChange(this))
+        return;
     LoadClient(QStringLiteral("select * from VIW_T_L_CLIENT where ID='-1'"));
     edtClient->clear();
     RefreshRow();
