@@ -782,7 +782,6 @@ TEST_P(KeptMovedRoomBillTest, TheNextPressFindsTheBillMovedToAnotherRoom)
     ASSERT_FALSE(id.isEmpty());
     static const QRegularExpression table(QStringLiteral(" from (\\w+) "));
     AnswerBillWhere(sql, id, {table.match(QLatin1String(window().lookUp)).captured(1)});
-    reconnectAfterBreak();
     boxes.clear();
     press();
     expectFound(id, 0);

@@ -576,7 +576,6 @@ TEST_P(KeptLaterStepTimedTest, TheNextPressFindsTheBillAfterItsLaterStep)
         const QString id = lostAnswer();
         ASSERT_FALSE(id.isEmpty());
         AnswerBillWhere(sql, id, step.heldIn, step.goneFrom);
-        reconnectAfterBreak();
         sql.clearTexts();
         boxes.clear();
         press();
