@@ -124,7 +124,6 @@ private:
     QList<Kept> m_kept;
     QMap<int, int> m_bookedPerIntent;
     int m_intents = 0;
-    int m_refusalsArmed = 0;
     SqlDouble::Rule *m_refusal = nullptr;
     QStringList m_answers; // the questions answered in the current step
 };
