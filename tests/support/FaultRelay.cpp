@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <list>
 #include <thread>
@@ -112,12 +113,26 @@ struct FaultRelay::Private
     int resets = 0;
     QList<QByteArray> drops; // the marker of each dropped answer, in order
 
+    // The quiet host and the slow line.
+    struct SlowPass
+    {
+        QByteArray marker;
+        int chunkBytes = 1;
+        int intervalMs = 0;
+    };
+    std::atomic<bool> quiet {false};
+    QList<QByteArray> holdMarkers;
+    QList<SlowPass> slowPasses;
+
     void acceptLoop();
     void relay(int client);
     // The armed marker that the client's newest bytes, with the tail of its earlier reads
     // that came after the marker was armed, carry: taken out, and the connection's answer is
     // to be dropped for it.
     bool takeMarker(const std::deque<Chunk> &tail, const QByteArray &bytes, QByteArray *marker);
+    // The same for the hold and slow markers.
+    void takeHoldMarker(const QByteArray &seen);
+    bool takeSlowPass(const QByteArray &seen, SlowPass *pass);
 };
 
 namespace {
@@ -137,7 +152,50 @@ void keepTail(std::deque<FaultRelay::Private::Chunk> &tail, FaultRelay::Private:
     }
 }
 
+bool carries(const QByteArray &seen, const QByteArray &marker)
+{
+    return seen.contains(marker) || seen.contains(utf16le(marker));
+}
+
+// The server's bytes to the program in pieces, a pause after each.
+bool sendSlowly(int fd, const char *data, ssize_t size, int chunkBytes, int intervalMs)
+{
+    while (size > 0) {
+        const ssize_t n = std::min<ssize_t>(size, std::max(1, chunkBytes));
+        if (!sendAll(fd, data, n))
+            return false;
+        data += n;
+        size -= n;
+        std::this_thread::sleep_for(std::chrono::milliseconds(intervalMs));
+    }
+    return true;
+}
+
 } // namespace
+
+void FaultRelay::Private::takeHoldMarker(const QByteArray &seen)
+{
+    QMutexLocker lock(&mutex);
+    for (int i = 0; i < holdMarkers.size(); ++i) {
+        if (carries(seen, holdMarkers[i])) {
+            holdMarkers.removeAt(i);
+            quiet = true;
+            return;
+        }
+    }
+}
+
+bool FaultRelay::Private::takeSlowPass(const QByteArray &seen, SlowPass *pass)
+{
+    QMutexLocker lock(&mutex);
+    for (int i = 0; i < slowPasses.size(); ++i) {
+        if (carries(seen, slowPasses[i].marker)) {
+            *pass = slowPasses.takeAt(i);
+            return true;
+        }
+    }
+    return false;
+}
 
 bool FaultRelay::Private::takeMarker(const std::deque<Chunk> &tail, const QByteArray &bytes, QByteArray *marker)
 {
@@ -149,7 +207,7 @@ bool FaultRelay::Private::takeMarker(const std::deque<Chunk> &tail, const QByteA
                 seen += c.bytes;
         }
         seen += bytes;
-        if (seen.contains(markers[i].marker) || seen.contains(utf16le(markers[i].marker))) {
+        if (carries(seen, markers[i].marker)) {
             *marker = markers.takeAt(i).marker;
             return true;
         }
@@ -181,8 +239,15 @@ void FaultRelay::Private::relay(int client)
     std::deque<Chunk> tail;
     bool dropAnswer = false;
     QByteArray droppedFor;
+    SlowPass slow;
+    bool slowAnswer = false;
     char buffer[65536];
     while (!stopping) {
+        if (quiet) {
+            // The host is away: the bytes wait in the sockets, nothing is closed.
+            std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+            continue;
+        }
         pollfd p[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
         if (::poll(p, 2, kPollMs) <= 0)
             continue;
@@ -191,6 +256,10 @@ void FaultRelay::Private::relay(int client)
             if (n <= 0)
                 break;
             const QByteArray bytes(buffer, qsizetype(n));
+            QByteArray seen;
+            for (const Chunk &c : tail)
+                seen += c.bytes;
+            seen += bytes;
             quint64 serial = 0;
             {
                 QMutexLocker lock(&mutex);
@@ -198,9 +267,12 @@ void FaultRelay::Private::relay(int client)
             }
             if (!dropAnswer && takeMarker(tail, bytes, &droppedFor))
                 dropAnswer = true;
+            slowAnswer = slowAnswer || takeSlowPass(seen, &slow);
             keepTail(tail, {serial, bytes});
             if (!sendAll(server, buffer, n))
                 break;
+            // Marked after the bytes went on: the server has the call, its answer stays away.
+            takeHoldMarker(seen);
         }
         if (p[1].revents & (POLLIN | POLLHUP | POLLERR)) {
             const ssize_t n = ::recv(server, buffer, sizeof buffer, 0);
@@ -218,7 +290,8 @@ void FaultRelay::Private::relay(int client)
                 ::close(server);
                 return;
             }
-            if (!sendAll(client, buffer, n))
+            if (slowAnswer ? !sendSlowly(client, buffer, n, slow.chunkBytes, slow.intervalMs)
+                           : !sendAll(client, buffer, n))
                 break;
         }
     }
@@ -279,4 +352,26 @@ void FaultRelay::disarm()
 {
     QMutexLocker lock(&d->mutex);
     d->markers.clear();
+}
+
+void FaultRelay::holdAnswersAfter(const QByteArray &marker)
+{
+    QMutexLocker lock(&d->mutex);
+    d->holdMarkers.append(marker);
+}
+
+void FaultRelay::answerAgain()
+{
+    d->quiet = false;
+}
+
+bool FaultRelay::holding() const
+{
+    return d->quiet;
+}
+
+void FaultRelay::passSlowlyAfter(const QByteArray &marker, int chunkBytes, int intervalMs)
+{
+    QMutexLocker lock(&d->mutex);
+    d->slowPasses.append({marker, chunkBytes, intervalMs});
 }
