@@ -17,6 +17,11 @@ void MessageRecorder::script(std::initializer_list<MessageButton> answers)
     m_answers.append(QList<MessageButton>(answers));
 }
 
+void MessageRecorder::answerWith(std::function<MessageButton(const platform::MessageRequest &)> choose)
+{
+    m_choose = std::move(choose);
+}
+
 platform::MessageRequest MessageRecorder::last() const
 {
     return m_messages.isEmpty() ? platform::MessageRequest() : m_messages.last();
@@ -30,6 +35,8 @@ MessageButton MessageRecorder::present(const platform::MessageRequest &request)
         return MessageButton::Ok;
     if (!m_answers.isEmpty())
         return m_answers.takeFirst();
+    if (m_choose)
+        return m_choose(request);
     if (request.defaultButton != MessageButton::None)
         return request.defaultButton;
     for (MessageButton b : {MessageButton::Ok, MessageButton::Yes, MessageButton::No, MessageButton::Cancel}) {
