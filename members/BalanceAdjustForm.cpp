@@ -95,7 +95,9 @@ bool TfrmBalanceAdjust::readCurrent(qint64 *figure) const
     if (!member.HasClient())
         return true;
     const double value = member.pClient->GetFloat(QString::fromLatin1(m_setup.column));
-    *figure = m_setup.unit == AdjustmentFigures::Money ? YuanToFen(value) : std::llround(value);
+    if (m_setup.unit == AdjustmentFigures::Money)
+        return YuanToFenChecked(value, figure);
+    *figure = std::llround(value);
     return true;
 }
 
@@ -146,6 +148,8 @@ bool TfrmBalanceAdjust::readAgain()
 
 void TfrmBalanceAdjust::btnOKClick()
 {
+    if (!m_row->takeTyped())
+        return;
     if (m_kept.isKept()) {
         // An adjustment whose save failed may have been booked all the same.
         const bool goesOn
