@@ -4,6 +4,7 @@
 #include "foundation/MessageBoxes.h"
 #include "foundation/MoneyRound.h"
 
+#include <QEvent>
 #include <QLineEdit>
 #include <QVariant>
 
@@ -27,23 +28,28 @@ bool takeRefusal(QLineEdit *box)
     return true;
 }
 
-using KeptText = std::function<QString()>;
-
-// The guard of a plain line box lives as its child, so that it goes with the box.
+// The guard of a plain line box lives as its child, so that it goes with the box. It keeps
+// the text the box had when the operator entered it (or as the window last set it), which
+// the box shows again after a refusal.
 class MoneyLineGuard : public QObject
 {
 public:
-    MoneyLineGuard(QLineEdit *box, KeptText kept)
+    explicit MoneyLineGuard(QLineEdit *box)
         : QObject(box)
         , m_box(box)
-        , m_kept(std::move(kept))
+        , m_kept(box->text())
     {
         setObjectName(QStringLiteral("MoneyLineGuard"));
+        box->installEventFilter(this);
         connect(box, &QLineEdit::editingFinished, this, [this] {
             if (!refuse())
                 markRefused(m_box, true);
         });
         connect(box, &QLineEdit::textEdited, this, [this] { markRefused(m_box, false); });
+        connect(box, &QLineEdit::textChanged, this, [this](const QString &text) {
+            if (!m_box->hasFocus() && !TextBeyondMoneyLimit(text))
+                m_kept = text;
+        });
     }
 
     // False when the box holds a figure beyond the bound: it shows its value again.
@@ -51,16 +57,24 @@ public:
     {
         if (!TextBeyondMoneyLimit(m_box->text()))
             return true;
-        m_box->setText(m_kept());
+        m_box->setText(m_kept);
         ShowAmountOutOfRange();
         return false;
     }
 
     bool take() { return !takeRefusal(m_box) && refuse(); }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_box && event->type() == QEvent::FocusIn)
+            m_kept = m_box->text();
+        return QObject::eventFilter(watched, event);
+    }
+
 private:
     QLineEdit *m_box;
-    KeptText m_kept;
+    QString m_kept;
 };
 
 } // namespace
@@ -95,9 +109,9 @@ bool TakeMoneyBoxes(std::initializer_list<controls::NumberEdit *> boxes)
     return true;
 }
 
-void GuardMoneyLine(QLineEdit *box, std::function<QString()> kept)
+void GuardMoneyLine(QLineEdit *box)
 {
-    new MoneyLineGuard(box, std::move(kept));
+    new MoneyLineGuard(box);
 }
 
 bool TakeMoneyLine(QLineEdit *box)

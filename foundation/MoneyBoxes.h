@@ -2,7 +2,6 @@
 
 #include <QString>
 
-#include <functional>
 #include <initializer_list>
 
 class QLineEdit;
@@ -23,9 +22,9 @@ void GuardMoneyBox(controls::NumberEdit *box);
 // one refused, whose box was shown.
 bool TakeMoneyBoxes(std::initializer_list<controls::NumberEdit *> boxes);
 
-// A plain line box holding money: kept gives the text of its value, which it shows again
-// after a refusal.
-void GuardMoneyLine(QLineEdit *box, std::function<QString()> kept);
+// A plain line box holding money: after a refusal it shows again the text it had when the
+// operator entered it (a box the window fills keeps what the window last set).
+void GuardMoneyLine(QLineEdit *box);
 // The same check as leaving the box, for a command that reads it: false when refused.
 bool TakeMoneyLine(QLineEdit *box);
 

@@ -165,7 +165,7 @@ void TfrmF_ChargeJC::buildControls()
     connect(edtQTY, &QLineEdit::textEdited, this, &TfrmF_ChargeJC::edtQTYChange);
     connect(edtQTY, &controls::NumberEdit::valueEdited, this, &TfrmF_ChargeJC::edtQTYChange);
     // A typed due is shown as it is charged once the box is left: to the fen.
-    GuardMoneyLine(edtYingFu, [this] { return ChargeJCDueText(quantity(), edtChong->text()); });
+    GuardMoneyLine(edtYingFu);
     connect(edtYingFu, &QLineEdit::editingFinished, this, [this] {
         if (const auto due = ParseChargeJCDue(edtYingFu->text()))
             edtYingFu->setText(FenToText(*due));

@@ -105,10 +105,7 @@ void TfrmCostCashTabs::connectControls()
             continue;
         connect(r.chk, &QCheckBox::clicked, this, [this, b](bool on) { cashClicked(b, on); });
         connect(r.amount, &QLineEdit::textChanged, this, [this, b](const QString &text) { amountEdited(b, text); });
-        GuardMoneyLine(r.amount, [this, b] {
-            const CostCashModel::BoxState &s = m_model->box(b);
-            return s.amount == 0 && !s.checked ? QString() : FenToText(s.amount);
-        });
+        GuardMoneyLine(r.amount);
         r.amount->installEventFilter(this);
         if (r.second)
             connect(r.second, &QLineEdit::textChanged, this, [this, b](const QString &text) {
@@ -125,7 +122,7 @@ void TfrmCostCashTabs::connectControls()
         connect(r.query, &QPushButton::clicked, this, [this, w] { btnQueryResultClick(w); });
     }
     connect(edtCOSTAMT, &QLineEdit::textChanged, this, &TfrmCostCashTabs::dueEdited);
-    GuardMoneyLine(edtCOSTAMT, [this] { return FenToText(m_model->due()); });
+    GuardMoneyLine(edtCOSTAMT);
     connect(pgcCost, &QTabWidget::currentChanged, this, [this](int index) {
         if (!m_syncing)
             tabShown(index);

@@ -88,10 +88,7 @@ void TfrmF_CostCash_Sale::connectControls()
         TenderRow &r = rows[i];
         connect(r.img, &QToolButton::clicked, this, [this, t] { SetChkEnable(t, m_model->state(t).selected ? 0 : 1); });
         connect(r.amount, &QLineEdit::textChanged, this, [this, t](const QString &text) { amountEdited(t, text); });
-        GuardMoneyLine(r.amount, [this, t] {
-            const CheckoutModel::TenderState &s = m_model->state(t);
-            return s.blank ? QString() : FenToGroupedText(s.amount);
-        });
+        GuardMoneyLine(r.amount);
         r.amount->installEventFilter(this);
         if (r.second) {
             connect(r.second, &QLineEdit::textChanged, this, [this, t](const QString &text) {
@@ -105,7 +102,7 @@ void TfrmF_CostCash_Sale::connectControls()
     }
     edtCOSTAMT->installEventFilter(this);
     connect(edtCOSTAMT, &QLineEdit::textChanged, this, &TfrmF_CostCash_Sale::dueEdited);
-    GuardMoneyLine(edtCOSTAMT, [this] { return FenToGroupedText(m_model->due()); });
+    GuardMoneyLine(edtCOSTAMT);
     lblCouponClient->installEventFilter(this);
     const auto personal = [this](Tender t, bool on) {
         applyFocus(t, m_model->setPersonal(t, on));
