@@ -305,8 +305,11 @@ void TfrmF_BillList::btnNewClick()
         return;
     Params->Insert(QStringLiteral("InBillID"), QString());
     Params->Insert(BagKey::ModName, ModName);
+    Params->Insert(QStringLiteral("BillSaveUnknown"), false);
     ShowModalByName(QStringLiteral("Tfrm") + ModName);
-    if (Params->GetInteger(BagKey::ModalResult) == 1) {
+    // A document closed after a save whose outcome is unknown may be stored: the list shows
+    // it, so that it is not entered again.
+    if (Params->GetInteger(BagKey::ModalResult) == 1 || Params->GetBool(QStringLiteral("BillSaveUnknown"))) {
         pData->Refresh();
         pDetail->Refresh();
     }

@@ -149,12 +149,18 @@ void TfrmBaseFormStyle::RemoveCloseQuestion(int handle)
 
 bool TfrmBaseFormStyle::MayClose() const
 {
+    const QString text = CloseQuestion();
+    return text.isEmpty() || AskOkCancel(text, TipCaption);
+}
+
+QString TfrmBaseFormStyle::CloseQuestion() const
+{
     for (const auto &question : m_closeQuestions) {
         const QString text = question.second();
         if (!text.isEmpty())
-            return AskOkCancel(text, TipCaption);
+            return text;
     }
-    return true;
+    return QString();
 }
 
 void TfrmBaseFormStyle::keyPressEvent(QKeyEvent *event)

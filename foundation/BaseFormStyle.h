@@ -84,6 +84,8 @@ public:
     // Asks as a close would (a page of the main window's tabs is closed from outside the
     // window); true when nothing is asked or the operator confirms.
     bool MayClose() const;
+    // What a close would ask now; empty when it would ask nothing.
+    QString CloseQuestion() const;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

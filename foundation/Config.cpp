@@ -37,6 +37,12 @@ bool WriteIniStr(const QString &fileName, const QString &section, const QString 
     return platform::IniWriteString(platform::ProgramFile(fileName), section, key, value);
 }
 
+int ReadCommandTimeout()
+{
+    const int seconds = readInteger("DBLogin", "CommandTimeout", ConfigDefault::CommandTimeout);
+    return seconds >= 0 ? seconds : ConfigDefault::CommandTimeout;
+}
+
 QString ReadDBPassword()
 {
     const QString stored = readText("DBLogin", "Password", ConfigDefault::DBPassword);

@@ -26,6 +26,8 @@ inline constexpr QLatin1String HotKey("F8");
 inline constexpr QLatin1String OptionKey("Tesmar account options 2026");
 // The database administrator's password when Config.ini holds none.
 inline constexpr QLatin1String DBPassword("");
+// [DBLogin] CommandTimeout: the seconds a call after the sign-in may go without an answer.
+inline constexpr int CommandTimeout = 30;
 } // namespace ConfigDefault
 
 // Reads Config.ini into AppInfo and Params (DDName, AccName, SqlPort, DBUserName,
@@ -51,3 +53,8 @@ QString ReadDBPassword();
 
 // Saves the password to [DBLogin] Password in protected form; false when that fails.
 bool SaveDBPassword(const QString &password);
+
+// Config.ini [DBLogin] CommandTimeout: how many seconds a call after the sign-in may wait for
+// the server's answer (0: as long as the server works on it, for a shop whose reports run
+// longer). Absent, not a number or negative: ConfigDefault::CommandTimeout.
+int ReadCommandTimeout();

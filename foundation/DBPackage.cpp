@@ -97,10 +97,8 @@ DBPkg::BackEnd DBPkg::backEnd() const
 {
     if (!Conn)
         return BackEnd::None;
-    // A direct link that broke stays the back end: each call tries to open it again.
-    if (Conn->tag() != 0 && (Conn->connected() || Conn->link() == platform::SqlConnection::Link::Lost))
-        return BackEnd::Direct;
-    if (!Conn->connected())
+    // A link that broke stays the back end: its calls open it again when a reconnect is due.
+    if (!Conn->connected() && Conn->link() != platform::SqlConnection::Link::Lost)
         return BackEnd::None;
     return Conn->tag() != 0 ? BackEnd::Direct : BackEnd::Server;
 }
@@ -131,7 +129,7 @@ bool DBPkg::directLinkReady(QString &ErrMsg)
         return true;
     Conn->setLink(Link::Lost);
     // Once per loss; later calls keep trying quietly until one gets through.
-    if (link == Link::Suspect)
+    if (Conn->tellLossOnce())
         tellLinkLost();
     ErrMsg = error;
     AddLogLine(ErrorLogFile, error);
@@ -144,20 +142,31 @@ bool DBPkg::directFailure(const QString &text, QString &ErrMsg)
 {
     ErrMsg = text;
     AddLogLine(ErrorLogFile, loggedMessage(text));
-    markLinkSuspect();
+    markLinkSuspect(text);
     return false;
+}
+
+// After a failed call the link is checked before the next one. A call that waited out its
+// time-out without an answer found a host gone quiet: the link is lost at once, the next
+// reconnect spaced from now (the quiet connection is not asked again), and the loss is told.
+void DBPkg::markLinkSuspect(const QString &text)
+{
+    using Link = platform::SqlConnection::Link;
+    const platform::SqlDriver *driver = Conn->driver();
+    if (driver && driver->lastCallTimedOut()) {
+        Conn->markLost(text);
+        if (Conn->tellLossOnce())
+            tellLinkLost();
+        return;
+    }
+    if (Conn->link() == Link::Sound)
+        Conn->setLink(Link::Suspect);
 }
 
 void DBPkg::dropRows()
 {
     qry->clear();
     qry->close();
-}
-
-void DBPkg::markLinkSuspect()
-{
-    if (Conn->link() == platform::SqlConnection::Link::Sound)
-        Conn->setLink(platform::SqlConnection::Link::Suspect);
 }
 
 bool DBPkg::DBSQL(const QString &sql, QString &ErrMsg)

@@ -92,7 +92,7 @@ private:
     BackEnd backEnd() const;
     bool directLinkReady(QString &ErrMsg);
     bool directFailure(const QString &text, QString &ErrMsg);
-    void markLinkSuspect();
+    void markLinkSuspect(const QString &text);
     // Before a select on the server, after a failed one on the direct back end: no rows of an
     // earlier read stay to be acted on (closed and empty; the fields stay).
     void dropRows();

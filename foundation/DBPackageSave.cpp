@@ -193,7 +193,7 @@ bool DBPkg::tableColumns(const QString &TableName, QStringList *columns, QString
             return false;
         if (Conn->driver()->tableColumns(TableName, columns, &ErrMsg))
             return true;
-        markLinkSuspect();
+        markLinkSuspect(ErrMsg);
         return false;
     }
     // The application server has no catalogue call: an empty select gives the columns.
@@ -266,7 +266,7 @@ bool DBPkg::SaveData_S(const QString &TableName, const QString &KeyFieldName, QS
         return false;
     if (saveRows_S(TableName, KeyFieldName, ErrMsg))
         return true;
-    markLinkSuspect();
+    markLinkSuspect(ErrMsg);
     return false;
 }
 

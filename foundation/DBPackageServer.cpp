@@ -103,25 +103,66 @@ QString activeCaption()
 
 enum class Reconnect { NotDue, Failed, Done };
 
-// Reconnects when the first failure's message holds a trigger word. The prepared commands of the proxy belong to
-// the dropped connection, so a successful reconnect drops the proxy too.
-Reconnect reconnectAfter(const ServerCallError &first, const RetryWords &words, platform::SqlConnection *conn)
+using Link = platform::SqlConnection::Link;
+
+// The connection opened again after its link broke, through the connection's spaced reopen: after
+// a failed attempt the next one is no sooner than ten seconds later. The network box once per loss.
+Reconnect reopenLink(platform::SqlConnection *conn)
 {
-    if (!holdsAny(first.message, words.triggers))
-        return Reconnect::NotDue;
     conn->close();
     QString error;
-    if (!conn->open(&error)) {
-        ShowError(QStringLiteral("与服务器连接失败，请检查网络！"), QStringLiteral("提示"));
+    if (!conn->reopen(&error)) {
+        conn->setLink(Link::Lost);
+        if (conn->tellLossOnce())
+            ShowError(QStringLiteral("与服务器连接失败，请检查网络！"), QStringLiteral("提示"));
         return Reconnect::Failed;
     }
+    // The prepared commands of the proxy belong to the dropped connection.
     dropProxy();
     return Reconnect::Done;
 }
 
-void retryRaised(const ServerCallError &first, const RetryWords &words)
+// Before a call: a lost link is opened again when its next attempt is due; until then the call
+// fails at once with the last failure's text, sends nothing and shows nothing.
+bool serverLinkReady(platform::SqlConnection *conn, QString &ErrMsg)
 {
-    if (holdsAny(first.message, words.boxWords))
+    if (conn->link() != Link::Lost)
+        return true;
+    if (conn->reconnectWaiting()) {
+        ErrMsg = conn->errorString();
+        return false;
+    }
+    if (reopenLink(conn) == Reconnect::Done)
+        return true;
+    ErrMsg = conn->errorString();
+    return false;
+}
+
+// A call that failed without an answer from the server (no connection, or no answer in time) leaves
+// the link lost until a reconnect gets through; an error the server answered leaves it as it was.
+void noteRaised(const ServerCallError &raised, platform::SqlConnection *conn)
+{
+    if (raised.failure != DataSnapFailure::Remote)
+        conn->setLink(Link::Lost);
+}
+
+// Reconnects when the first failure's message holds a trigger word.
+Reconnect reconnectAfter(const ServerCallError &first, const RetryWords &words, platform::SqlConnection *conn)
+{
+    noteRaised(first, conn);
+    if (!holdsAny(first.message, words.triggers))
+        return Reconnect::NotDue;
+    return reopenLink(conn);
+}
+
+// The retry after a reconnect raised too. When it got no answer either, the next reconnect waits
+// its ten seconds: the server answers its probe but not the calls.
+void retryRaised(
+    const ServerCallError &first, const ServerCallError &again, const RetryWords &words, platform::SqlConnection *conn)
+{
+    if (again.failure != DataSnapFailure::Remote)
+        conn->markLost(again.message);
+    if (holdsAny(first.message, words.boxWords) && conn->tellLossOnce())
         ShowError(QStringLiteral("网络连接异常，请检查网络！"), QStringLiteral("错误"));
 }
 
@@ -190,6 +231,8 @@ bool DBPkg::DBSQL_M(const QString &sql, QString &ErrMsg)
 {
     ErrMsg.clear();
     dropRows();
+    if (!serverLinkReady(Conn, ErrMsg))
+        return false;
     const QString database = accountDatabase(Conn);
     ServerCallError first;
     bool answer = false;
@@ -203,7 +246,7 @@ bool DBPkg::DBSQL_M(const QString &sql, QString &ErrMsg)
     ServerCallError again;
     if (selectOnce(*this, database, sql, ErrMsg, &again, &answer))
         return answer;
-    retryRaised(first, selectWords());
+    retryRaised(first, again, selectWords(), Conn);
     ErrMsg = again.message;
     return false;
 }
@@ -211,6 +254,8 @@ bool DBPkg::DBSQL_M(const QString &sql, QString &ErrMsg)
 bool DBPkg::doSQL_M(const QString &sql, QString &ErrMsg)
 {
     ErrMsg.clear();
+    if (!serverLinkReady(Conn, ErrMsg))
+        return false;
     const QString database = accountDatabase(Conn);
     QString rcmdstr, result;
     ServerCallError first;
@@ -236,7 +281,7 @@ bool DBPkg::doSQL_M(const QString &sql, QString &ErrMsg)
         AddLogLine(ErrorLogFile, loggedMessage(ErrMsg));
         return false;
     }
-    retryRaised(first, executeWords());
+    retryRaised(first, again, executeWords(), Conn);
     ErrMsg = again.message;
     return false;
 }
@@ -277,11 +322,15 @@ bool DBPkg::SaveData_M(const QString &TableName, const QString &KeyFieldName, QS
     }
     if (qry->changeCount() == 0)
         return true;
+    if (!serverLinkReady(Conn, ErrMsg))
+        return false;
     const QVariant delta = ZipVariant(QVariant(qry->deltaPacket()));
     QString rcmdstr, result;
     ServerCallError raised;
     if (!proxy(Conn)->SaveData_D(accountDatabase(Conn), delta, TableName, KeyFieldName, rcmdstr, result, &raised)) {
         ErrMsg = raised.message;
+        // A save is never sent twice nor reconnected for; the next call opens the link again.
+        noteRaised(raised, Conn);
         return false;
     }
     ErrMsg = result;

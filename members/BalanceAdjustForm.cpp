@@ -41,6 +41,13 @@ TfrmBalanceAdjust::TfrmBalanceAdjust(const BalanceAdjustSetup &setup, QWidget *p
     setWindowTitle(QString::fromUtf8(setup.caption));
     setObjectName(QString::fromLatin1(setup.formName));
     buildControls();
+    // The result the operator set is what the adjustment books, not the change computed
+    // from the figure read.
+    m_kept.faceBy([this] {
+        KeptBillFace face = member.Face();
+        face.booked = {QString::number(figures().result()), edtREMARK->text()};
+        return face;
+    });
 }
 
 TfrmBalanceAdjust::~TfrmBalanceAdjust() = default;
@@ -152,8 +159,9 @@ void TfrmBalanceAdjust::btnOKClick()
         return;
     if (m_kept.isKept()) {
         // An adjustment whose save failed may have been booked all the same.
-        const bool goesOn
-            = m_setup.lookup[0] ? m_kept.pressGoesOn([this](const QString &id) { afterSave(id); }) : readAgain();
+        const bool goesOn = m_setup.lookup[0]
+            ? m_kept.pressGoesOn([this](const QString &id) { afterSave(id, m_kept.bookedFace().cardNo); })
+            : readAgain();
         if (!goesOn)
             return;
     }
@@ -170,12 +178,12 @@ void TfrmBalanceAdjust::btnOKClick()
     }
     m_kept.drop();
     ShowInfo(QString::fromUtf8(m_setup.success), TipCaption);
-    afterSave(bill.id);
+    afterSave(bill.id, member.ClientCode());
 }
 
-void TfrmBalanceAdjust::afterSave(const QString &billId)
+void TfrmBalanceAdjust::afterSave(const QString &billId, const QString &cardNo)
 {
-    AddOpLog(OpLogBusiness, CardOpLogText(windowTitle(), member.ClientCode()));
+    AddOpLog(OpLogBusiness, CardOpLogText(windowTitle(), cardNo));
     // The receipt and notices of a points adjustment go out before the form returns, as
     // they would once its result is set.
     afterSaved(billId);

@@ -93,7 +93,7 @@ protected:
 private:
     void buildControls();
     bool readAgain();
-    void afterSave(const QString &billId);
+    void afterSave(const QString &billId, const QString &cardNo);
 
     BalanceAdjustSetup m_setup;
     QGridLayout *m_grid = nullptr;

@@ -30,6 +30,11 @@ TfrmBalanceTransfer::TfrmBalanceTransfer(const BalanceTransferSetup &setup, QWid
     setWindowTitle(QString::fromUtf8(setup.caption));
     setObjectName(QString::fromLatin1(setup.formName));
     buildControls();
+    m_kept.faceBy([this] {
+        KeptBillFace face = member.Face();
+        face.booked = {edtIN->text(), QString::number(amount()), edtREMARK->text()};
+        return face;
+    });
 }
 
 TfrmBalanceTransfer::~TfrmBalanceTransfer() = default;

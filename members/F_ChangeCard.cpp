@@ -40,6 +40,7 @@ TfrmF_ChangeCard::TfrmF_ChangeCard(QWidget *parent)
     // The bill set-up picks the print view by this name, before the registry sets it.
     setObjectName(QStringLiteral("frmF_ChangeCard"));
     buildControls();
+    m_kept.faceBy([this] { return face(); });
     SetDialogBorder(this);
     InitFormControls(this);
     SetupBillPrint(this, print, *rptPrint);
@@ -153,6 +154,8 @@ bool TfrmF_ChangeCard::hasClient() const
 
 void TfrmF_ChangeCard::LookupClient()
 {
+    if (!KeptBillsBeforeMemberChange(this))
+        return;
     if (!pClient->DBSQL(
             QStringLiteral("select * from VIW_T_L_CLIENT where CODE=") + QuotedStr(edtO->text()), LastErrMsg)) {
         ShowError(QStringLiteral("数据读取失败，请联系管理员！"), QStringLiteral("错误"));
@@ -232,7 +235,8 @@ void TfrmF_ChangeCard::btnOKClick()
         return;
     // A change whose save failed may have been booked all the same: it is looked up before
     // the checks, whose new-number check would find the member's own new card.
-    if (!m_kept.pressGoesOn([this](const QString &id) { afterSave(id); }) || !passesChecks())
+    if (!m_kept.pressGoesOn([this](const QString &id) { afterSave(id, m_kept.bookedFace().cardNo); })
+        || !passesChecks())
         return;
     if (!AskOkCancel(QStringLiteral("确定执行换卡操作？"), TipCaption))
         return;
@@ -261,13 +265,25 @@ void TfrmF_ChangeCard::btnOKClick()
     }
     m_kept.drop();
     ShowInfo(QStringLiteral("恭喜，换卡成功！"), TipCaption);
-    afterSave(bill.id);
+    afterSave(bill.id, edtO->text());
+}
+
+// The change on screen: the member found for the old number and what the change sets.
+KeptBillFace TfrmF_ChangeCard::face() const
+{
+    KeptBillFace face;
+    face.clientId = hasClient() ? pClient->GetStr(QStringLiteral("ID")) : QString();
+    face.cardNo = edtO->text();
+    face.shopId = AppInfo->GetString(BagKey::T_L_SHOP_ID);
+    face.booked = {edtN->text(), edtA->shownValue().toString(), edtREMARK->text(),
+        chkLIMIT->isChecked() ? QStringLiteral("1") : QStringLiteral("0"), edtCARDBACKNO->text()};
+    return face;
 }
 
 // After the booked change: the operation log and the change bill, then the form closes.
-void TfrmF_ChangeCard::afterSave(const QString &billId)
+void TfrmF_ChangeCard::afterSave(const QString &billId, const QString &cardNo)
 {
-    AddOpLog(OpLogBusiness, CardOpLogText(windowTitle(), pClient->GetStr(QStringLiteral("CODE"))));
+    AddOpLog(OpLogBusiness, CardOpLogText(windowTitle(), cardNo));
     btnOK->setEnabled(false);
     AutoPrintBill(billId, print.PrintMod, *rptPrint, print, printer);
     setModalResult(mrOk);

@@ -64,7 +64,8 @@ private:
     bool hasClient() const;
     bool passesChecks();
     void oldNumberEdited();
-    void afterSave(const QString &billId);
+    void afterSave(const QString &billId, const QString &cardNo);
+    KeptBillFace face() const;
 
     bool m_shown = false;
     KeptBill m_kept {this, {QStringLiteral("select * from VIW_PRINT_CHANGECARD where ID=")}};

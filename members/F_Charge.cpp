@@ -86,6 +86,13 @@ TfrmF_Charge::TfrmF_Charge(QWidget *parent)
     buildControls();
     member.lblYEWUYUAN = lblYEWUYUAN;
     member.btnSelYeWuYuan = btnSelYeWuYuan;
+    m_kept.faceBy([this] {
+        KeptBillFace face = member.Face();
+        face.due = m_amounts.paid();
+        face.booked = {QString::number(m_amounts.credited()), QString::number(m_amounts.gift()), edtRemark->text(),
+            member.T_L_YEWUYUAN_ID};
+        return face;
+    });
     member.Begin();
     for (controls::NumberEdit *box : {edtActualAmt, edtGiftAMT, edtChargeAMT})
         box->setValue(0.0);
@@ -250,7 +257,7 @@ void TfrmF_Charge::btnOKClick()
         TellCheckoutTenders(*Params, probes.trade, probes.relay);
         return member.RunCheckout(QStringLiteral("CZCZ"), FenToYuan(paid), windowTitle(), r);
     };
-    const KeptBillFace face {member.ClientID(), AppInfo->GetString(BagKey::T_L_SHOP_ID), paid, {}};
+    const KeptBillFace face = m_kept.face();
     if (m_kept.checkout(face, runCheckout, result))
         save(result, face);
 }

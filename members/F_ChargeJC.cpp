@@ -72,6 +72,16 @@ TfrmF_ChargeJC::TfrmF_ChargeJC(QWidget *parent)
     buildControls();
     step->lblYEWUYUAN = lblYEWUYUAN;
     step->btnSelYeWuYuan = btnSelYeWuYuan;
+    m_kept.faceBy([this] {
+        KeptBillFace face = step->Face();
+        face.due = ParseChargeJCDue(edtYingFu->text()).value_or(0);
+        QString goodsId, ruleId;
+        GetComboCode(cbxGoods, goodsId);
+        GetComboCode(cbxRule, ruleId);
+        face.booked = {goodsId, ruleId, edtCiShu->text(), QString::number(quantity()), edtRemark->text(),
+            step->T_L_YEWUYUAN_ID, edtCHAREENDDATE->isNull() ? QString() : edtCHAREENDDATE->value().toString()};
+        return face;
+    });
     step->Begin();
     // The salesman may always be chosen here, whether commissions are in use or not.
     btnSelYeWuYuan->setVisible(true);
@@ -336,7 +346,7 @@ void TfrmF_ChargeJC::btnOKClick()
     const auto runCheckout = [this, due](CheckoutResult &r) {
         return step->RunCheckout(QStringLiteral("JCCZ"), FenToYuan(due), windowTitle(), r);
     };
-    const KeptBillFace face {step->ClientID(), AppInfo->GetString(BagKey::T_L_SHOP_ID), due, {}};
+    const KeptBillFace face = m_kept.face();
     if (!m_kept.checkout(face, runCheckout, result))
         return;
 

@@ -66,6 +66,17 @@ TfrmF_ChargeJC_TC::TfrmF_ChargeJC_TC(QWidget *parent)
     buildControls();
     step->lblYEWUYUAN = lblYEWUYUAN;
     step->btnSelYeWuYuan = btnSelYeWuYuan;
+    m_kept.faceBy([this] {
+        KeptBillFace face = step->Face();
+        bool isNumber = false;
+        const double due = edtYingFu->shownValue().toDouble(&isNumber);
+        face.due = isNumber ? YuanToFen(due) : 0;
+        QString packageId;
+        GetComboCode(cbxGoods, packageId);
+        face.booked = {packageId, edtRemark->text(), step->T_L_YEWUYUAN_ID,
+            edtCHAREENDDATE->isNull() ? QString() : edtCHAREENDDATE->value().toString()};
+        return face;
+    });
     step->Begin();
     // The salesman may always be chosen here, whether commissions are in use or not.
     btnSelYeWuYuan->setVisible(true);
@@ -197,7 +208,7 @@ void TfrmF_ChargeJC_TC::btnOKClick()
         TellCheckoutTendersOf(*Params, QStringLiteral("PRO_SAVECHARGEJC_TC"));
         return step->RunCheckout(QStringLiteral("JCCZ"), FenToYuan(charged), windowTitle(), r);
     };
-    const KeptBillFace face {step->ClientID(), AppInfo->GetString(BagKey::T_L_SHOP_ID), args.due, {}};
+    const KeptBillFace face = m_kept.face();
     if (!m_kept.checkout(face, runCheckout, result))
         return;
 

@@ -75,6 +75,7 @@ TfrmF_JFDH::TfrmF_JFDH(QWidget *parent)
     pDataD = CreateGridPkg(this, QStringLiteral("T_L_COSTJFD"), grdData);
     pDataD->DBSQL(QStringLiteral("select * from T_L_COSTJFD where 1=2"), LastErrMsg);
     edtCREATEDATE->setDateTime(QDateTime::currentDateTime());
+    m_kept.faceBy([this] { return face(); });
     member.Begin();
     for (int c = 0; c < grdData->columnCount(); ++c) {
         controls::GridColumn column = grdData->column(c);
@@ -424,7 +425,7 @@ void TfrmF_JFDH::btnOKClick()
         return;
     // A redemption whose save failed may have been booked all the same: it is looked up
     // first, and saved, when it must, under its own ID, so that the points go only once.
-    if (!m_kept.pressGoesOn([this](const QString &id) { afterSave(id); }))
+    if (!m_kept.pressGoesOn([this](const QString &id) { afterSave(id, m_kept.bookedFace().cardNo); }))
         return;
     // A quantity still being typed in the grid counts.
     grdData->table()->setFocus();
@@ -493,14 +494,25 @@ void TfrmF_JFDH::save()
     }
     m_kept.drop();
     ShowInfo(QStringLiteral("恭喜，积分兑换成功！"), TipCaption);
-    afterSave(bill.id);
+    afterSave(bill.id, member.ClientCode());
+}
+
+// The redemption on screen: its member, lines and remark.
+KeptBillFace TfrmF_JFDH::face() const
+{
+    KeptBillFace face = member.Face();
+    for (const JFDHLine &line : lines())
+        face.lines.append(line.goodsId + QLatin1Char('\t') + QString::number(line.qty) + QLatin1Char('\t')
+            + QString::number(line.dhjf));
+    face.booked = {edtREMARK->text()};
+    return face;
 }
 
 // After the booked redemption: the operation log, then the form closes once the receipt
 // and the notices are out.
-void TfrmF_JFDH::afterSave(const QString &billId)
+void TfrmF_JFDH::afterSave(const QString &billId, const QString &cardNo)
 {
-    AddOpLog(OpLogBusiness, CardOpLogText(windowTitle(), member.ClientCode()));
+    AddOpLog(OpLogBusiness, CardOpLogText(windowTitle(), cardNo));
     btnOK->setEnabled(false);
     member.SendNotices(billId, QStringLiteral("JFDH"));
     setModalResult(mrOk);

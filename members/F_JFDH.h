@@ -72,7 +72,8 @@ private:
     bool stockAllows();
     bool passwordAccepted();
     void save();
-    void afterSave(const QString &billId);
+    void afterSave(const QString &billId, const QString &cardNo);
+    KeptBillFace face() const;
     bool quantityRefused(int row);
     bool quantitiesAccepted();
 

@@ -46,6 +46,11 @@ TfrmF_T_L_BACK::TfrmF_T_L_BACK(QWidget *parent)
     setObjectName(QStringLiteral("frmF_T_L_BACK"));
     buildControls();
     pDataJC = CreateGridPkg(this, QStringLiteral("T_L_LAST_JC"), grdJC);
+    m_kept.faceBy([this] {
+        KeptBillFace face = member.Face();
+        face.booked = {QString::number(boxFen(edtBACK)), QString::number(boxFen(edtYAJIN)), edtREMARK->text()};
+        return face;
+    });
     if (member.Begin())
         showMember();
     else
@@ -144,8 +149,8 @@ void TfrmF_T_L_BACK::btnOKClick()
         return;
     // A return whose save failed may have been booked all the same: it is looked up before
     // the card-state check, so that the balance and deposit are never refunded twice.
-    if (!m_kept.pressGoesOn([this](const QString &id) { afterSave(id); }) || !member.RequireClient()
-        || !member.CheckState())
+    if (!m_kept.pressGoesOn([this](const QString &id) { afterSave(id, m_kept.bookedFace().cardNo); })
+        || !member.RequireClient() || !member.CheckState())
         return;
     if (!AskOkCancel(QStringLiteral("确定执行退卡操作？"), TipCaption))
         return;
@@ -166,13 +171,13 @@ void TfrmF_T_L_BACK::btnOKClick()
     }
     m_kept.drop();
     ShowInfo(QStringLiteral("恭喜，退卡成功！"), TipCaption);
-    afterSave(bill.id);
+    afterSave(bill.id, member.ClientCode());
 }
 
 // After the booked return: the operation log and the return bill, then the form closes.
-void TfrmF_T_L_BACK::afterSave(const QString &billId)
+void TfrmF_T_L_BACK::afterSave(const QString &billId, const QString &cardNo)
 {
-    AddOpLog(OpLogBusiness, CardOpLogText(windowTitle(), member.ClientCode()));
+    AddOpLog(OpLogBusiness, CardOpLogText(windowTitle(), cardNo));
     btnOK->setEnabled(false);
     AutoPrintBill(billId, member.print.PrintMod, *member.rptPrint, member.print, member.printer);
     setModalResult(mrOk);

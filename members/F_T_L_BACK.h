@@ -48,7 +48,7 @@ private:
     void buildControls();
     void showMember();
     void showDeposit();
-    void afterSave(const QString &billId);
+    void afterSave(const QString &billId, const QString &cardNo);
 
     // The member's deposit (column YAJIN, whole yuan), put into edtYAJIN while ticked.
     int m_deposit = 0;

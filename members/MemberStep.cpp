@@ -100,6 +100,8 @@ bool MemberStep::Begin()
 
 bool MemberStep::ReadCard()
 {
+    if (!KeptBillsBeforeMemberChange(m_form))
+        return false;
     ShowModalByName(QStringLiteral("TfrmF_CardInput"));
     if (Params->GetInteger(BagKey::ModalResult) != mrOk)
         return false;
@@ -135,6 +137,15 @@ QString MemberStep::ClientID() const
 QString MemberStep::ClientCode() const
 {
     return HasClient() ? pClient->GetStr(QStringLiteral("CODE")) : QString();
+}
+
+KeptBillFace MemberStep::Face() const
+{
+    KeptBillFace face;
+    face.clientId = ClientID();
+    face.cardNo = ClientCode();
+    face.shopId = AppInfo->GetString(BagKey::T_L_SHOP_ID);
+    return face;
 }
 
 void MemberStep::PickSalesman(const QString &selId)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "payments/CheckoutTails.h"
+#include "payments/KeptBill.h"
 #include "reports/BillPrint.h"
 
 #include <QString>
@@ -81,6 +82,8 @@ public:
     bool Begin();
 
     // The card dialog again; on OK the member is read anew. True when a member was read.
+    // Every bill the form keeps is resolved first: a booked one, or one the operator keeps,
+    // leaves the member on screen as he is (false, no dialog).
     bool ReadCard();
     // "select * from VIW_T_L_CLIENT where ID=" + the quoted ID; with TICHENG 1 and a row
     // the member's own salesman becomes the chosen one (the label is left as it is). A
@@ -90,6 +93,8 @@ public:
     bool HasClient() const;
     QString ClientID() const;
     QString ClientCode() const;
+    // The member part of a kept bill's face: the member's ID and card number, and the shop.
+    KeptBillFace Face() const;
 
     // The salesman lookup (multi-select list of T_L_YEWUYUAN) under the salesman button,
     // starting from selId; OK takes the chosen salesmen or, cleared, none.

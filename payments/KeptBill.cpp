@@ -14,18 +14,59 @@ QString KeptBillLine(const QString &goodsId, double qty, Fen amount)
     return goodsId + QLatin1Char('\t') + QString::number(qty, 'g', 15) + QLatin1Char('\t') + QString::number(amount);
 }
 
+namespace {
+
+QStringList sortedLines(QStringList lines)
+{
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+QHash<const QObject *, QList<KeptBill *>> &keptBillWindows()
+{
+    static QHash<const QObject *, QList<KeptBill *>> windows;
+    return windows;
+}
+
+} // namespace
+
+bool SameKeptBill(const KeptBillFace &a, const KeptBillFace &b)
+{
+    return a.clientId == b.clientId && a.shopId == b.shopId && a.due == b.due
+        && sortedLines(a.lines) == sortedLines(b.lines) && a.booked == b.booked;
+}
+
 KeptBill::KeptBill(TfrmBaseFormStyle *window, KeptBillLookup lookup)
     : m_window(window)
     , m_lookup(std::move(lookup))
 {
-    if (m_window)
-        m_question = m_window->AddCloseQuestion([this] { return closeQuestion(); });
+    if (!m_window)
+        return;
+    m_question = m_window->AddCloseQuestion([this] { return closeQuestion(); });
+    ofWindow(m_window).append(this);
 }
 
 KeptBill::~KeptBill()
 {
-    if (m_window)
-        m_window->RemoveCloseQuestion(m_question);
+    if (!m_window)
+        return;
+    m_window->RemoveCloseQuestion(m_question);
+    QList<KeptBill *> &bills = ofWindow(m_window);
+    bills.removeAll(this);
+    if (bills.isEmpty())
+        keptBillWindows().remove(m_window);
+}
+
+// The KeptBills of each live window, in the order the window made them. An entry goes with
+// the last KeptBill of its window, so the table holds nothing of a closed window.
+QList<KeptBill *> &KeptBill::ofWindow(const QObject *window)
+{
+    return keptBillWindows()[window];
+}
+
+KeptBillFace KeptBill::face() const
+{
+    return m_faceOf ? m_faceOf() : KeptBillFace {};
 }
 
 QString KeptBill::id() const
@@ -40,6 +81,11 @@ const CheckoutResult &KeptBill::result(const QString &billId) const
     return it == m_bills.constEnd() ? none : it->result;
 }
 
+void KeptBill::keep(const QString &billId, const CheckoutResult &result)
+{
+    keep(billId, result, face());
+}
+
 void KeptBill::keep(const QString &billId, const CheckoutResult &result, const KeptBillFace &face)
 {
     m_bills.clear();
@@ -48,7 +94,13 @@ void KeptBill::keep(const QString &billId, const CheckoutResult &result, const K
 
 void KeptBill::keepBeside(const QString &billId, const CheckoutResult &result, const KeptBillFace &face)
 {
-    m_bills.insert(billId, Bill {result, face});
+    m_bills.insert(billId, Bill {result, face, m_lastAfterBooked});
+}
+
+void KeptBill::forgetUnless(const KeptBillFace &face)
+{
+    if (isKept() && !SameKeptBill(face, m_bills.constBegin()->face) && !reusesResult(id()))
+        drop();
 }
 
 void KeptBill::drop()
@@ -68,21 +120,126 @@ bool KeptBill::pressGoesOn(const std::function<void(const QString &billId)> &aft
 
 bool KeptBill::pressGoesOn(const QString &billId, const std::function<void(const QString &billId)> &afterBooked)
 {
-    if (billId.isEmpty() || !isKept(billId))
-        return true;
-    QString error;
-    if (!QryPkg->DBSQL(m_lookup.select + QuotedStr(billId), error)) {
+    m_lastAfterBooked = afterBooked;
+    if (!billId.isEmpty() && isKept(billId) && !resolveOwn(billId, afterBooked))
+        return false;
+    return resolveAll(m_window, this, billId, false);
+}
+
+bool KeptBill::showsOtherBill(const QString &billId) const
+{
+    return m_faceOf && !SameKeptBill(face(), m_bills.value(billId).face);
+}
+
+// The press's own bill: unchanged and not booked, the press goes on under its kept ID;
+// changed and not booked, it is another bill (a new ID), unless a wallet took the money of
+// the kept one, which the checkout then keeps for its own bill.
+bool KeptBill::resolveOwn(const QString &billId, const AfterBooked &afterBooked)
+{
+    const bool same = !showsOtherBill(billId);
+    switch (lookUp(billId)) {
+    case Found::Failed:
         ShowError(lookupFailedText(), ErrorCaption);
         return false;
-    }
-    if (QryPkg->IsNull())
+    case Found::Booked:
+        runBooked(billId,
+            same ? bookedText(billId)
+                 : bookedTextWithCard(billId) + QStringLiteral("\n本次修改未保存，请核对后重新办理！"),
+            afterBooked);
+        return false;
+    case Found::No:
+        if (!same && !reusesResult(billId))
+            drop(billId);
         return true;
+    }
+    return true;
+}
+
+bool KeptBill::resolveAll(const QObject *window, const KeptBill *pressing, const QString &skip, bool memberChange)
+{
+    if (!window)
+        return true;
+    const QList<KeptBill *> kept = ofWindow(window);
+    for (KeptBill *bills : kept) {
+        if (bills->m_lookup.select.isEmpty())
+            continue;
+        const QStringList ids = bills->m_bills.keys();
+        for (const QString &id : ids) {
+            if (bills == pressing && (id == skip || bills->m_lookup.perVisit))
+                continue;
+            if (bills != pressing && bills->m_lookup.perVisit)
+                continue;
+            if (!bills->resolveOther(id, memberChange || bills->showsOtherBill(id)))
+                return false;
+        }
+    }
+    return true;
+}
+
+// A bill other than the press's own: booked, the press ends with that bill's own box and
+// steps; not booked, it is dropped, unless a wallet took its money.
+bool KeptBill::resolveOther(const QString &billId, bool nameMember)
+{
+    switch (lookUp(billId)) {
+    case Found::Failed:
+        ShowError(lookupFailedText(), ErrorCaption);
+        return false;
+    case Found::Booked:
+        runBooked(
+            billId, nameMember ? bookedTextWithCard(billId) : bookedText(billId), m_bills.value(billId).afterBooked);
+        return false;
+    case Found::No:
+        if (!reusesResult(billId))
+            drop(billId);
+        return true;
+    }
+    return true;
+}
+
+KeptBill::Found KeptBill::lookUp(const QString &billId) const
+{
+    QString error;
+    if (!QryPkg->DBSQL(m_lookup.select + QuotedStr(billId), error))
+        return Found::Failed;
+    return QryPkg->IsNull() ? Found::No : Found::Booked;
+}
+
+void KeptBill::runBooked(const QString &billId, const QString &text, const AfterBooked &steps)
+{
     const QString booked = billId;
+    m_bookedFace = m_bills.value(booked).face;
     drop(booked);
-    ShowInfo(bookedText(booked), TipCaption);
-    if (afterBooked)
-        afterBooked(booked);
-    return false;
+    ShowInfo(text, TipCaption);
+    if (steps)
+        steps(booked);
+}
+
+bool KeptBill::askBeforeMemberChange()
+{
+    const QString card = m_bills.constBegin()->face.cardNo;
+    if (!AskOkCancel(QStringLiteral("上次操作未能确认是否已保存（会员卡号：") + card
+                + QStringLiteral("），读取其他会员后将无法核对，确定继续？"),
+            TipCaption))
+        return false;
+    drop();
+    return true;
+}
+
+bool KeptBillsResolve(QObject *window)
+{
+    return KeptBill::resolveAll(window, nullptr, QString(), false);
+}
+
+bool KeptBillsBeforeMemberChange(QObject *window)
+{
+    if (!window)
+        return true;
+    const QList<KeptBill *> kept = KeptBill::ofWindow(window);
+    for (KeptBill *bills : kept) {
+        if (bills->m_lookup.select.isEmpty() && bills->isKept() && !bills->askBeforeMemberChange())
+            return false;
+    }
+    return KeptBill::resolveAll(window, nullptr, QString(), true);
 }
 
 bool KeptBill::reusesResult(const QString &billId) const
@@ -95,16 +252,6 @@ bool KeptBill::checkout(
 {
     return checkout(id(), face, runDialog, result);
 }
-
-namespace {
-
-QStringList sortedLines(QStringList lines)
-{
-    std::sort(lines.begin(), lines.end());
-    return lines;
-}
-
-} // namespace
 
 bool KeptBill::checkout(const QString &billId, const KeptBillFace &face,
     const std::function<bool(CheckoutResult &)> &runDialog, CheckoutResult &result) const
@@ -150,6 +297,14 @@ QString KeptBill::closeQuestion() const
 QString KeptBill::bookedText(const QString &billId) const
 {
     return m_lookup.checkout ? KeptBillBookedText(billId) : QStringLiteral("上次操作已成功保存，单据编号：") + billId;
+}
+
+QString KeptBill::bookedTextWithCard(const QString &billId) const
+{
+    const KeptBillFace &kept = m_bills.contains(billId) ? m_bills.find(billId)->face : m_bookedFace;
+    if (kept.cardNo.isEmpty() || kept.clientId == QLatin1String("-1"))
+        return bookedText(billId);
+    return bookedText(billId) + QStringLiteral("，会员卡号：") + kept.cardNo;
 }
 
 QString KeptBill::lookupFailedText() const

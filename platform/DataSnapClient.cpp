@@ -2,6 +2,7 @@
 
 #include "platform/CurlEasy.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -231,6 +232,30 @@ bool takePackets(const QByteArray &body, QByteArray *rest, QList<QPair<qsizetype
     return true;
 }
 
+// The command time-out: libcurl asks about the transfer at least once a second, and the call
+// ends once nothing has moved for the whole time.
+struct Stall
+{
+    int limitMs = 0;
+    curl_off_t received = -1;
+    curl_off_t sent = -1;
+    QElapsedTimer since;
+    bool stalled = false;
+};
+
+int watchStall(void *data, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent)
+{
+    auto *stall = static_cast<Stall *>(data);
+    if (received != stall->received || sent != stall->sent) {
+        stall->received = received;
+        stall->sent = sent;
+        stall->since.restart();
+        return 0;
+    }
+    stall->stalled = stall->since.elapsed() >= stall->limitMs;
+    return stall->stalled ? 1 : 0;
+}
+
 struct Transfer
 {
     CURLcode code = CURLE_OK;
@@ -264,6 +289,7 @@ DataSnapReply transportFailure(const Transfer &t, qsizetype bodySize, const Data
         reply.failure = DataSnapFailure::NotSent;
         return reply;
     case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_ABORTED_BY_CALLBACK:
         if (t.connectTime <= 0) {
             reply.error = QStringLiteral("Socket Error # 110: Connection to %1 timed out.").arg(where);
             reply.failure = DataSnapFailure::NotSent;
@@ -272,7 +298,8 @@ DataSnapReply transportFailure(const Transfer &t, qsizetype bodySize, const Data
         } else {
             reply.error = QStringLiteral("Read error: no answer from %1 within %2 ms.")
                               .arg(where)
-                              .arg(settings.communicationTimeoutMs);
+                              .arg(t.code == CURLE_ABORTED_BY_CALLBACK ? settings.commandTimeoutMs
+                                                                       : settings.communicationTimeoutMs);
         }
         return reply;
     case CURLE_SSL_CONNECT_ERROR:
@@ -324,6 +351,14 @@ Transfer post(const DataSnapSettings &settings, const QByteArray &url, const QBy
     easy.setOption(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     easy.setOption(CURLOPT_POSTFIELDS, body.constData());
     easy.receiveBodyInto(&t.body);
+    Stall stall;
+    if (settings.commandTimeoutMs > 0) {
+        stall.limitMs = settings.commandTimeoutMs;
+        stall.since.start();
+        easy.setOption(CURLOPT_XFERINFOFUNCTION, &watchStall);
+        easy.setOption(CURLOPT_XFERINFODATA, static_cast<void *>(&stall));
+        easy.setOption(CURLOPT_NOPROGRESS, 0L);
+    }
 
     t.code = easy.perform();
     t.status = easy.status();

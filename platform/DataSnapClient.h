@@ -25,6 +25,9 @@ struct DataSnapSettings
     QString password;
     int connectTimeoutMs = 15000;
     int communicationTimeoutMs = 0; // 0: wait as long as the server works on the call
+    // The longest a call may go without a byte moving either way (0: no limit): a host gone quiet
+    // ends the call, an answer still arriving, however slowly, is never cut.
+    int commandTimeoutMs = 0;
     QString caFile; // empty: the system's certificate store
 };
 
@@ -48,6 +51,7 @@ public:
     explicit DataSnapClient(DataSnapSettings settings = {});
 
     const DataSnapSettings &settings() const { return m_settings; }
+    void setCommandTimeoutMs(int ms) { m_settings.commandTimeoutMs = qMax(0, ms); }
 
     // Runs className.method with the input parameters in ordinal order. An atMostOnce call sends its body only
     // after the server has accepted the request ("Expect: 100-continue"), so that a server which drops the

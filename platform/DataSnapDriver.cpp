@@ -48,6 +48,7 @@ DataSnapSettings DataSnapSettingsFromParams(const ConnParams &params)
     s.password = params.value(QStringLiteral("DSAuthPassword"));
     s.connectTimeoutMs = intParam(params, QStringLiteral("ConnectTimeout"), s.connectTimeoutMs);
     s.communicationTimeoutMs = intParam(params, QStringLiteral("CommunicationTimeout"), s.communicationTimeoutMs);
+    s.commandTimeoutMs = qMin(intParam(params, QStringLiteral("CommandTimeout"), 0), 2000000) * 1000;
     return s;
 }
 
@@ -56,6 +57,23 @@ bool DataSnapDriver::open(const ConnParams &params, QString *error)
     m_client = DataSnapClient(DataSnapSettingsFromParams(params));
     m_open = m_client.probe(error);
     return m_open;
+}
+
+bool DataSnapDriver::reopen(const ConnParams &params, QString *error)
+{
+    const DataSnapSettings settings = DataSnapSettingsFromParams(params);
+    DataSnapSettings brief = settings;
+    brief.connectTimeoutMs = qMin(qMax(1, settings.connectTimeoutMs), ReconnectWaitMs);
+    brief.commandTimeoutMs
+        = settings.commandTimeoutMs > 0 ? qMin(settings.commandTimeoutMs, ReconnectWaitMs) : ReconnectWaitMs;
+    m_open = DataSnapClient(brief).probe(error);
+    m_client = DataSnapClient(settings);
+    return m_open;
+}
+
+void DataSnapDriver::setCommandTimeout(int seconds)
+{
+    m_client.setCommandTimeoutMs(qMin(seconds, 2000000) * 1000);
 }
 
 void DataSnapDriver::close()

@@ -14,7 +14,8 @@ namespace platform {
 inline const QString ServerMethodCommandType = QStringLiteral("DataSnap.ServerMethod");
 
 // The client settings from a connection's parameters (HostName, Port, CommunicationProtocol, URLPath,
-// DSAuthUser, DSAuthPassword, ConnectTimeout, CommunicationTimeout; see docs/datasnap-protocol.md).
+// DSAuthUser, DSAuthPassword, ConnectTimeout, CommunicationTimeout, CommandTimeout; see
+// docs/datasnap-protocol.md).
 DataSnapSettings DataSnapSettingsFromParams(const ConnParams &params);
 
 // Driver "DataSnap": the connection to the application server. Opening checks that the server answers; SQL
@@ -23,7 +24,12 @@ class DataSnapDriver : public SqlDriver
 {
 public:
     bool open(const ConnParams &params, QString *error) override;
+    // After the link broke the server gets ReconnectWaitMs to connect and to answer the probe,
+    // as the direct route's reconnect waits briefly for its login.
+    bool reopen(const ConnParams &params, QString *error) override;
+    static constexpr int ReconnectWaitMs = 3000;
     void close() override;
+    void setCommandTimeout(int seconds) override;
     bool select(const QString &sql, MemDataSet *into, QString *error) override;
     bool execute(const QString &sql, const QList<BlobParam> &blobs, QString *error) override;
     bool tableColumns(const QString &table, QStringList *columns, QString *error) override;

@@ -3,12 +3,17 @@
 #include "platform/MemDataSet.h"
 #include "platform/OdbcFetch.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
+
+#include <sql.h>
+#include <sqlext.h>
 
 #include <atomic>
 
@@ -42,6 +47,32 @@ int loginTimeoutOf(const ConnParams &params)
     bool ok = false;
     const int seconds = params.value(QStringLiteral("LoginTimeout")).toInt(&ok);
     return ok && seconds > 0 ? seconds : 15;
+}
+
+// The command time-out the parameters ask for, none when they name none.
+int commandTimeoutOf(const ConnParams &params)
+{
+    bool ok = false;
+    const int seconds = params.value(QStringLiteral("CommandTimeout")).trimmed().toInt(&ok);
+    return ok && seconds > 0 ? seconds : 0;
+}
+
+// Whether the driver gave the connection up (SQL_ATTR_CONNECTION_DEAD).
+bool connectionDead(void *dbc)
+{
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    return dbc
+        && SQL_SUCCEEDED(SQLGetConnectAttr(SQLHDBC(dbc), SQL_ATTR_CONNECTION_DEAD, &dead, SQL_IS_UINTEGER, nullptr))
+        && dead == SQL_CD_TRUE;
+}
+
+void setStatementTimeout(const QVariant &handle, int seconds)
+{
+    if (handle.metaType().id() != QMetaType::VoidStar)
+        return;
+    void *const stmt = *static_cast<void *const *>(handle.constData());
+    if (stmt)
+        SQLSetStmtAttr(SQLHSTMT(stmt), SQL_ATTR_QUERY_TIMEOUT, SQLPOINTER(SQLULEN(seconds)), SQL_IS_UINTEGER);
 }
 
 } // namespace
@@ -102,6 +133,9 @@ QString MssqlDriver::connectionString(const ConnParams &params, const QString &d
           << QStringLiteral("PWD=") + braced(params.value(QStringLiteral("Password")))
           << QStringLiteral("TDS_Version=") + braced(params.value(QStringLiteral("TDSVersion"), QStringLiteral("7.4")))
           << QStringLiteral("ClientCharset=UTF-8");
+    // The wait of every statement the connection makes, Qt's plug-in's own included.
+    if (const int seconds = commandTimeoutOf(params); seconds > 0)
+        parts << QStringLiteral("Timeout=") + braced(QString::number(seconds));
     // Any "};" inside a braced value would end it there and let the rest add attributes.
     for (const QString &part : parts) {
         const qsizetype open = part.indexOf(QLatin1Char('{'));
@@ -162,8 +196,10 @@ bool MssqlDriver::openWithin(const ConnParams &params, int loginSeconds, QString
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_name);
         db.setDatabaseName(text);
         db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(loginSeconds));
-        if (db.open())
+        if (db.open()) {
+            m_connectionTimeout = m_commandTimeout = commandTimeoutOf(params);
             return true;
+        }
         if (error)
             *error = normaliseError(db.lastError());
     }
@@ -182,24 +218,61 @@ void MssqlDriver::close()
     QSqlDatabase::removeDatabase(m_name);
 }
 
-bool MssqlDriver::select(const QString &sql, MemDataSet *into, QString *error)
+void *MssqlDriver::connectionHandle() const
 {
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
-    // The rows are read through ODBC itself on the plug-in's own connection handle, so the
-    // session and its transactions stay the ones every other call uses.
     const QVariant handle = db.isOpen() ? db.driver()->handle() : QVariant();
     void *const *dbc
         = handle.metaType().id() == QMetaType::VoidStar ? static_cast<void *const *>(handle.constData()) : nullptr;
-    if (dbc && *dbc)
-        return odbcSelect(*dbc, sql, into, error);
+    return dbc ? *dbc : nullptr;
+}
+
+void MssqlDriver::setCommandTimeout(int seconds)
+{
+    m_commandTimeout = qMax(0, seconds);
+}
+
+bool MssqlDriver::noteOutcome(bool ok, qint64 elapsedMs)
+{
+    // A server that refused or a link that broke answers at once; only a host that went quiet
+    // lets the whole wait pass, and then the driver has given the connection up.
+    m_timedOut = !ok && m_commandTimeout > 0 && elapsedMs >= m_commandTimeout * 1000LL - 250
+        && connectionDead(connectionHandle());
+    return ok;
+}
+
+bool MssqlDriver::select(const QString &sql, MemDataSet *into, QString *error)
+{
+    // The rows are read through ODBC itself on the plug-in's own connection handle, so the
+    // session and its transactions stay the ones every other call uses.
+    if (void *dbc = connectionHandle()) {
+        QElapsedTimer clock;
+        clock.start();
+        const bool ok = odbcSelect(dbc, sql, into, error, m_commandTimeout);
+        return noteOutcome(ok, clock.elapsed());
+    }
     // Without an open connection the plug-in's query reports the failure as it always has.
-    QSqlQuery q(db);
+    QSqlQuery q(QSqlDatabase::database(m_name, false));
     q.exec(sql);
     return fail(error, normaliseError(q.lastError()));
 }
 
+// A statement whose wait differs from the connection's (a backup that may take an hour) runs on
+// a statement of its own, its rows if any passed over.
+bool MssqlDriver::executeOwnStatement(const QString &sql, QString *error)
+{
+    MemDataSet rows;
+    return odbcSelect(connectionHandle(), sql, &rows, error, m_commandTimeout);
+}
+
 bool MssqlDriver::execute(const QString &sql, const QList<BlobParam> &blobs, QString *error)
 {
+    QElapsedTimer clock;
+    clock.start();
+    if (blobs.isEmpty() && m_commandTimeout != m_connectionTimeout && connectionHandle()) {
+        const bool ok = executeOwnStatement(sql, error);
+        return noteOutcome(ok, clock.elapsed());
+    }
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
     QSqlQuery q(db);
     // A scrollable query would make FreeTDS open a server cursor for a statement that returns no rows.
@@ -209,19 +282,29 @@ bool MssqlDriver::execute(const QString &sql, const QList<BlobParam> &blobs, QSt
         ok = q.exec(sql);
     } else {
         ok = q.prepare(sql);
+        if (ok)
+            setStatementTimeout(q.result()->handle(), m_commandTimeout);
         for (const BlobParam &b : blobs)
             q.bindValue(QLatin1Char(':') + b.name, b.bytes, QSql::ParamType(QSql::In | QSql::Binary));
         ok = ok && q.exec();
     }
-    return (ok && drainResults(q)) || fail(error, normaliseError(q.lastError()));
+    ok = ok && drainResults(q);
+    return noteOutcome(ok, clock.elapsed()) || fail(error, normaliseError(q.lastError()));
 }
 
-bool MssqlDriver::tableColumns(const QString &table, QStringList *columns, QString *)
+bool MssqlDriver::tableColumns(const QString &table, QStringList *columns, QString *error)
 {
+    QElapsedTimer clock;
+    clock.start();
     const QSqlRecord rec = QSqlDatabase::database(m_name, false).record(table);
     columns->clear();
     for (int i = 0; i < rec.count(); ++i)
         columns->append(rec.fieldName(i));
+    // The catalogue answers no error of its own: an empty list from a host that went quiet
+    // must not read as a table without columns.
+    if (rec.isEmpty() && !noteOutcome(false, clock.elapsed()) && m_timedOut)
+        return fail(error, QStringLiteral("Timeout expired"));
+    m_timedOut = false;
     return true;
 }
 

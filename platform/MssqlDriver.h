@@ -15,6 +15,9 @@ namespace platform {
 //   LoginTimeout   seconds to wait for the server at open (default 15): a port that
 //                  accepts and never answers would otherwise hang for minutes; a reopen
 //                  after a broken link waits at most ReconnectLoginSeconds
+//   CommandTimeout seconds a statement may wait without an answer (0 or absent: none); a
+//                  statement that meets it is cancelled, and when the cancel is not
+//                  answered within as long again the connection is given up
 //   TDSVersion     FreeTDS protocol version (default 7.4)
 //   ODBCDriver     path of libtdsodbc.so when it is not in a standard place
 class MssqlDriver : public SqlDriver
@@ -35,6 +38,8 @@ public:
     bool beginTransaction(QString *error) override;
     bool commit(QString *error) override;
     bool rollback(QString *error) override;
+    void setCommandTimeout(int seconds) override;
+    bool lastCallTimedOut() const override { return m_timedOut; }
 
     // The DSN-less connection string for these parameters, every value braced as it stands:
     // FreeTDS ends a braced value at the first "}" before ";" or the end and undoes no
@@ -48,8 +53,15 @@ public:
 
 private:
     bool openWithin(const ConnParams &params, int loginSeconds, QString *error);
+    void *connectionHandle() const;
+    // After a call: whether it failed for want of any answer (see lastCallTimedOut).
+    bool noteOutcome(bool ok, qint64 elapsedMs);
+    bool executeOwnStatement(const QString &sql, QString *error);
 
     QString m_name; // the QSqlDatabase connection name
+    int m_commandTimeout = 0; // what the calls wait now
+    int m_connectionTimeout = 0; // what the statements of Qt's plug-in wait: set at opening
+    bool m_timedOut = false;
 };
 
 } // namespace platform

@@ -477,7 +477,7 @@ bool fetchRows(const Statement &s, std::vector<Column> &columns, Block &block, M
 
 } // namespace
 
-bool odbcSelect(void *connection, const QString &sql, MemDataSet *into, QString *error)
+bool odbcSelect(void *connection, const QString &sql, MemDataSet *into, QString *error, int queryTimeoutSeconds)
 {
     const auto dbc = static_cast<SQLHDBC>(connection);
     std::vector<Column> columns;
@@ -490,6 +490,8 @@ bool odbcSelect(void *connection, const QString &sql, MemDataSet *into, QString 
     }
     // A scrollable statement would make FreeTDS open a server cursor.
     SQLSetStmtAttr(s.handle(), SQL_ATTR_CURSOR_TYPE, SQLPOINTER(SQL_CURSOR_FORWARD_ONLY), SQL_IS_UINTEGER);
+    if (queryTimeoutSeconds >= 0)
+        SQLSetStmtAttr(s.handle(), SQL_ATTR_QUERY_TIMEOUT, SQLPOINTER(SQLULEN(queryTimeoutSeconds)), SQL_IS_UINTEGER);
     const std::u16string text = sql.toStdU16String();
     const SQLRETURN r = SQLExecDirectW(
         s.handle(), reinterpret_cast<SQLWCHAR *>(const_cast<char16_t *>(text.data())), SQLINTEGER(text.size()));

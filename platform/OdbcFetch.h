@@ -16,6 +16,9 @@ class MemDataSet;
 // The fields, values and failure texts are those the plug-in's own query gives for the
 // same statement. A failure answers false with the text in *error; once the fields were
 // set, the set is left with them and no rows.
-bool odbcSelect(void *connection, const QString &sql, MemDataSet *into, QString *error);
+//
+// queryTimeoutSeconds is the statement's SQL_ATTR_QUERY_TIMEOUT (0: none); below 0 the
+// statement keeps the connection's own.
+bool odbcSelect(void *connection, const QString &sql, MemDataSet *into, QString *error, int queryTimeoutSeconds = -1);
 
 } // namespace platform

@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QHash>
 
+#include <utility>
+
 namespace platform {
 
 QString ConnParams::value(const QString &name, const QString &defaultValue) const
@@ -172,6 +174,8 @@ bool SqlConnection::openDriver(bool again, QString *error)
         m_driver = std::move(driver);
         m_error.clear();
         m_nextReconnectMs.reset();
+        m_lossTold = false;
+        passCommandTimeout();
         Q_EMIT opened();
         return true;
     }
@@ -180,6 +184,55 @@ bool SqlConnection::openDriver(bool again, QString *error)
     if (error)
         *error = m_error;
     return false;
+}
+
+void SqlConnection::markLost(const QString &text)
+{
+    m_link = Link::Lost;
+    m_error = text;
+    if (!m_nextReconnectMs)
+        m_nextReconnectMs = nowMs() + ReconnectSpacingMs;
+}
+
+bool SqlConnection::tellLossOnce()
+{
+    return !std::exchange(m_lossTold, true);
+}
+
+void SqlConnection::setCommandTimeout(int seconds)
+{
+    m_params.setValue(QStringLiteral("CommandTimeout"), QString::number(qMax(0, seconds)));
+    passCommandTimeout();
+}
+
+int SqlConnection::commandTimeout() const
+{
+    bool ok = false;
+    const int seconds = m_params.value(QStringLiteral("CommandTimeout")).trimmed().toInt(&ok);
+    return ok && seconds > 0 ? seconds : 0;
+}
+
+void SqlConnection::passCommandTimeout()
+{
+    if (m_driver)
+        m_driver->setCommandTimeout(effectiveCommandTimeout());
+}
+
+UntimedCalls::UntimedCalls(SqlConnection *conn)
+    : m_conn(conn)
+{
+    if (!m_conn)
+        return;
+    ++m_conn->m_untimed;
+    m_conn->passCommandTimeout();
+}
+
+UntimedCalls::~UntimedCalls()
+{
+    if (!m_conn)
+        return;
+    --m_conn->m_untimed;
+    m_conn->passCommandTimeout();
 }
 
 void SqlConnection::close()

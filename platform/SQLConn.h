@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -67,6 +68,13 @@ public:
     // A server method called as a command with ordinal parameters (the application
     // server's driver); the direct drivers do not offer it.
     virtual bool callMethod(const QString &command, const QVariantList &in, QVariantList *out, QString *error);
+
+    // How long a call may wait without any answer from the server, in seconds (0: as long as
+    // the server works on it). A driver without a time-out of its own ignores it.
+    virtual void setCommandTimeout(int seconds) { Q_UNUSED(seconds); }
+    // The last failed call waited its whole time-out without an answer and the connection
+    // is gone with it: the host has gone quiet, unlike a server that refused the call.
+    virtual bool lastCallTimedOut() const { return false; }
 };
 
 using SqlDriverFactory = std::function<std::unique_ptr<SqlDriver>()>;
@@ -122,14 +130,29 @@ public:
     enum class Link { Sound, Suspect, Lost };
     Link link() const { return m_link; }
     void setLink(Link link) { m_link = link; }
+    // A call got no answer at all (the host went quiet, the server's answer never came): the
+    // link is lost and the next reconnect is due ReconnectSpacingMs from now, calls until then
+    // failing at once with this text.
+    void markLost(const QString &text);
+    // True the first time after the link was last opened: a loss is told once.
+    bool tellLossOnce();
+
+    // The command time-out of every call: the parameter CommandTimeout in seconds (0 or
+    // absent: none), passed to the driver at each opening and when it changes.
+    void setCommandTimeout(int seconds);
+    int commandTimeout() const;
+    // While a UntimedCalls lives the calls wait as long as the server works on them.
+    int effectiveCommandTimeout() const { return m_untimed > 0 ? 0 : commandTimeout(); }
 
 Q_SIGNALS:
     void opened();
     void closed();
 
 private:
+    friend class UntimedCalls;
     bool openDriver(bool again, QString *error);
     qint64 nowMs() const;
+    void passCommandTimeout();
 
     QString m_driverName;
     ConnParams m_params;
@@ -141,6 +164,22 @@ private:
     Link m_link = Link::Sound;
     std::function<qint64()> m_msClock;
     std::optional<qint64> m_nextReconnectMs; // when the next reconnect is due, after a failed one
+    bool m_lossTold = false;
+    int m_untimed = 0;
+};
+
+// The statements that back up, restore, attach or clear the database run for as long as the
+// server needs: while this lives the connection's calls have no command time-out.
+class UntimedCalls
+{
+public:
+    explicit UntimedCalls(SqlConnection *conn);
+    ~UntimedCalls();
+    UntimedCalls(const UntimedCalls &) = delete;
+    UntimedCalls &operator=(const UntimedCalls &) = delete;
+
+private:
+    QPointer<SqlConnection> m_conn;
 };
 
 } // namespace platform

@@ -77,6 +77,8 @@ TfrmF_Cost::TfrmF_Cost(QWidget *parent)
     member.btnSelYeWuYuan = btnSelYeWuYuan;
     // Every member read re-rates the lines through the member's goods prices.
     connect(pClient->qry, &MemDataSet::contentReset, this, &TfrmF_Cost::cdsAfterOpen);
+    for (KeptBill *kept : {&m_kept, &m_keptRoom, &m_keptHangup})
+        kept->faceBy([this] { return Face(); });
     member.Begin();
     PrintMod = member.print.PrintMod;
     AfterClientLoaded();
@@ -293,6 +295,8 @@ void TfrmF_Cost::btnReadCardClick()
 
 void TfrmF_Cost::btnSanKeClick()
 {
+    if (!KeptBillsBeforeMemberChange(this))
+        return;
     member.SelectClient(QStringLiteral("-1"));
 }
 

@@ -137,7 +137,12 @@ private:
     bool CurrentLine();
     QString BillSalesman();
     // After a booked bill; announce false when the kept bill's look-up found it and said so.
-    void AfterSave(const QString &billId, bool room, bool announce);
+    // code: the card number of the bill's own member, for the operation log.
+    void AfterSave(const QString &billId, bool room, bool announce, const QString &code);
+    // A settled or parked room bill is saved no more, whatever the operator answers next.
+    void StopSaving();
+    // The bill on screen: the member, shop, amount due, lines, remark and salesman.
+    KeptBillFace Face();
     void LoadHangup(const QString &hangupId);
     void SetRoom();
     void LoadRoomData();
@@ -147,6 +152,7 @@ private:
 
     LineEditWatch *m_watch = nullptr;
     bool m_shown = false;
+    bool m_savingStopped = false;
     bool m_roomBillUnread = false;
     // The checkout (the consumption and the room's check-out), the room bill saved back to
     // the room, and the suspension: each press whose save failed keeps its bill until it is found.

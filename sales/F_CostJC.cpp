@@ -93,6 +93,12 @@ TfrmF_CostJC::TfrmF_CostJC(QWidget *parent)
     buildControls();
     step->lblYEWUYUAN = lblYEWUYUAN;
     step->btnSelYeWuYuan = btnSelYeWuYuan;
+    for (KeptBill *kept : {&m_kept, &m_keptSettle, &m_keptRoom})
+        kept->faceBy([this] {
+            KeptBillFace face = step->Face();
+            face.booked = {goodsId(), QString::number(quantity()), edtRemark->text(), step->T_L_YEWUYUAN_ID};
+            return face;
+        });
     step->Begin();
     btnYWY->setVisible(costJcOptionOn("TICHENG"));
     LoadCbx();
@@ -370,14 +376,21 @@ bool TfrmF_CostJC::roomBillRead()
     return !m_roomBillUnread;
 }
 
-void TfrmF_CostJC::finishSaved(const QString &billId, bool announce)
+void TfrmF_CostJC::stopSaving()
 {
+    m_savingStopped = true;
+    for (QPushButton *button : {btnOK, btnSaveRoom, btnJieZhange})
+        button->setEnabled(false);
+}
+
+void TfrmF_CostJC::finishSaved(const QString &billId, bool announce, const QString &cardNo)
+{
+    stopSaving();
     if (announce)
         ShowInfo(QStringLiteral("恭喜，计次消费成功！"), TipCaption);
     AddOpLog(OpLogBusiness,
-        QStringLiteral("用户进行了[") + windowTitle() + QStringLiteral("]操作，会员卡号为：[") + step->ClientCode()
+        QStringLiteral("用户进行了[") + windowTitle() + QStringLiteral("]操作，会员卡号为：[") + cardNo
             + QStringLiteral("]"));
-    btnOK->setEnabled(false);
     step->SendNotices(billId, QStringLiteral("JCXF"));
     setModalResult(mrOk);
 }
@@ -386,7 +399,8 @@ void TfrmF_CostJC::btnOKClick()
 {
     // A consumption whose save failed may have been booked all the same: it is looked up
     // first, and saved, when it must, under its own ID, so that no uses are taken twice.
-    if (!m_kept.pressGoesOn([this](const QString &id) { finishSaved(id, false); }))
+    if (m_savingStopped
+        || !m_kept.pressGoesOn([this](const QString &id) { finishSaved(id, false, m_kept.bookedFace().cardNo); }))
         return;
     const QString goods = goodsId();
     if (!checkEntries(false) || !checkCostAllowed(goods) || !checkBalance(goods)
@@ -404,16 +418,19 @@ void TfrmF_CostJC::btnOKClick()
         return;
     }
     m_kept.drop();
-    finishSaved(id, true);
+    finishSaved(id, true, step->ClientCode());
 }
 
 void TfrmF_CostJC::btnSaveRoomClick()
 {
-    if (!roomBillRead())
+    if (m_savingStopped || !roomBillRead())
         return;
     // A count bill whose save failed may be parked all the same: found, the window closes
     // as after a save, and the bill is not parked a second time.
-    if (!m_keptRoom.pressGoesOn([this](const QString &) { setModalResult(mrOk); }))
+    if (!m_keptRoom.pressGoesOn([this](const QString &) {
+            stopSaving();
+            setModalResult(mrOk);
+        }))
         return;
     if (!checkEntries(true))
         return;
@@ -434,14 +451,16 @@ void TfrmF_CostJC::btnSaveRoomClick()
         return;
     }
     m_keptRoom.drop();
+    stopSaving();
     setModalResult(mrOk);
 }
 
 void TfrmF_CostJC::btnJieZhangeClick()
 {
-    if (!roomBillRead())
+    if (m_savingStopped || !roomBillRead())
         return;
-    if (!m_keptSettle.pressGoesOn([this](const QString &id) { finishSaved(id, false); }))
+    if (!m_keptSettle.pressGoesOn(
+            [this](const QString &id) { finishSaved(id, false, m_keptSettle.bookedFace().cardNo); }))
         return;
     const QString goods = goodsId();
     if (!checkEntries(false) || !checkCostAllowed(goods) || !step->AcceptNoSalesman(QStringLiteral("JCXF_YWY_HINT"))
@@ -467,7 +486,7 @@ void TfrmF_CostJC::btnJieZhangeClick()
         return;
     }
     m_keptSettle.drop();
-    finishSaved(id, true);
+    finishSaved(id, true, step->ClientCode());
 }
 
 void TfrmF_CostJC::FormClose(QObject *sender, bool &freeOnClose)

@@ -87,12 +87,16 @@ private:
     bool checkPassword();
     // The steps after a saved bill; the form then closes with 1. announce false when the
     // kept bill's look-up found the bill booked and said so.
-    void finishSaved(const QString &billId, bool announce);
+    // cardNo: the card number of the bill's own member, for the operation log.
+    void finishSaved(const QString &billId, bool announce, const QString &cardNo);
+    // A booked consumption or check-out is saved no more, whatever the operator answers next.
+    void stopSaving();
     // False, after the box, while the room's parked count bill could not be read: a save or
     // a settlement would act on the defaults shown in its place.
     bool roomBillRead();
 
     bool m_shown = false;
+    bool m_savingStopped = false;
     bool m_roomBillUnread = false;
     // Each press whose save failed keeps its bill until it is found: the plain consumption,
     // the room's settlement and the room's count bill.

@@ -55,12 +55,15 @@ double totalOf(controls::NumberEdit *edit)
 
 void TfrmF_Cost::btnOKClick()
 {
+    if (m_savingStopped)
+        return;
     PostLines();
     if (RoomMode() && !RoomBillRead())
         return;
     // A bill whose save failed may have been booked all the same: it is looked up first,
     // and saved, when it must, under its own ID.
-    if (!m_kept.pressGoesOn([this](const QString &id) { AfterSave(id, RoomMode(), false); }))
+    if (!m_kept.pressGoesOn(
+            [this](const QString &id) { AfterSave(id, RoomMode(), false, m_kept.bookedFace().cardNo); }))
         return;
     MemDataSet *lines = pDataD->qry;
     if (!member.RequireClient())
@@ -84,14 +87,13 @@ void TfrmF_Cost::btnOKClick()
         return;
     CallSum();
     const bool room = RoomMode();
-    const Fen due = YuanToFen(totalOf(edtCOSTAMT));
     CheckoutResult result;
     const auto runCheckout = [this, room](CheckoutResult &r) {
         TellCheckoutTendersOf(
             *Params, room ? QStringLiteral("PRO_SAVECOSTGOODSAMT_ROOM") : QStringLiteral("PRO_SAVECOSTGOODSAMT"));
         return member.RunCheckout(QStringLiteral("SPXF"), totalOf(edtCOSTAMT), windowTitle(), r);
     };
-    const KeptBillFace face {member.ClientID(), AppInfo->GetString(BagKey::T_L_SHOP_ID), due, FaceLines(lines)};
+    const KeptBillFace face = m_kept.face();
     if (!m_kept.checkout(face, runCheckout, result))
         return;
     const QString billId = m_kept.idOr(newId());
@@ -133,7 +135,24 @@ void TfrmF_Cost::btnOKClick()
     if (!saved)
         return;
     m_kept.drop();
-    AfterSave(billId, room, true);
+    AfterSave(billId, room, true, member.ClientCode());
+}
+
+KeptBillFace TfrmF_Cost::Face()
+{
+    KeptBillFace face = member.Face();
+    face.due = YuanToFen(totalOf(edtCOSTAMT));
+    face.lines = FaceLines(pDataD->qry);
+    face.booked = {edtREMARK->text(), T_L_YEWUYUAN_ID};
+    return face;
+}
+
+void TfrmF_Cost::StopSaving()
+{
+    m_savingStopped = true;
+    for (QPushButton *button : {btnOK, btnJieZhange, btnSaveRoom})
+        if (button)
+            button->setEnabled(false);
 }
 
 void TfrmF_Cost::btnJieZhangeClick()
@@ -142,9 +161,10 @@ void TfrmF_Cost::btnJieZhangeClick()
         btnOKClick();
 }
 
-void TfrmF_Cost::AfterSave(const QString &billId, bool room, bool announce)
+void TfrmF_Cost::AfterSave(const QString &billId, bool room, bool announce, const QString &code)
 {
-    const QString code = member.ClientCode();
+    if (room)
+        StopSaving();
     if (announce)
         ShowInfo(QStringLiteral("恭喜，消费成功！"), TipCaption);
     AddOpLog(OpLogBusiness,
@@ -175,12 +195,9 @@ void TfrmF_Cost::AfterSave(const QString &billId, bool room, bool announce)
 void TfrmF_Cost::btnHangupClick()
 {
     PostLines();
-    // A checkout whose answer was lost may have sold these lines: suspended, they could be
-    // sold a second time.
-    if (!m_kept.pressGoesOn([this](const QString &id) { AfterSave(id, RoomMode(), false); }))
-        return;
     // A suspension whose answer was lost may be stored all the same: found, the window
-    // closes as after a suspension.
+    // closes as after a suspension. A checkout whose answer was lost may have sold these
+    // lines: it is looked up with every other bill of the window.
     if (!m_keptHangup.pressGoesOn([this](const QString &) { setModalResult(mrOk); }))
         return;
     MemDataSet *lines = pDataD->qry;
@@ -352,12 +369,17 @@ bool TfrmF_Cost::RoomBillRead()
 
 void TfrmF_Cost::btnSaveRoomClick()
 {
+    if (m_savingStopped)
+        return;
     PostLines();
     if (!RoomBillRead())
         return;
     // A room bill whose save failed may be parked all the same: found, the window closes as
     // after a save, and the bill is not parked a second time.
-    if (!m_keptRoom.pressGoesOn([this](const QString &) { setModalResult(mrOk); }))
+    if (!m_keptRoom.pressGoesOn([this](const QString &) {
+            StopSaving();
+            setModalResult(mrOk);
+        }))
         return;
     if (!member.RequireClient())
         return;
@@ -377,5 +399,6 @@ void TfrmF_Cost::btnSaveRoomClick()
         return;
     }
     m_keptRoom.drop();
+    StopSaving();
     setModalResult(mrOk);
 }

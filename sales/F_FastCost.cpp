@@ -54,6 +54,13 @@ TfrmF_FastCost::TfrmF_FastCost(QWidget *parent)
     buildControls();
     member.lblYEWUYUAN = lblYEWUYUAN;
     member.btnSelYeWuYuan = btnSelYeWuYuan;
+    // The amount typed is what the bill books; the due follows from it and the member.
+    m_kept.faceBy([this] {
+        KeptBillFace face = member.Face();
+        face.due = amount();
+        face.booked = {mmoCOSTREMARK->toPlainText(), member.T_L_YEWUYUAN_ID};
+        return face;
+    });
     if (member.Begin())
         showRate(true);
     lblInfo->setVisible(optionOn("FastZK"));
@@ -186,7 +193,8 @@ void TfrmF_FastCost::btnOKClick()
         return;
     // A bill whose save failed may have been booked all the same: it is looked up first,
     // and saved, when it must, under its own ID.
-    if (!m_kept.pressGoesOn([this](const QString &id) { afterSave(id); }) || !member.RequireClient())
+    if (!m_kept.pressGoesOn([this](const QString &id) { afterSave(id, m_kept.bookedFace().cardNo); })
+        || !member.RequireClient())
         return;
     const Fen typed = amount();
     if (typed <= 0) {
@@ -215,7 +223,7 @@ void TfrmF_FastCost::btnOKClick()
         TellCheckoutTendersOf(*Params, QStringLiteral("PRO_SAVECOSTAMT"));
         return member.RunCheckout(QStringLiteral("KSXF"), due, windowTitle(), r);
     };
-    const KeptBillFace face {member.ClientID(), AppInfo->GetString(BagKey::T_L_SHOP_ID), dueFen, {}};
+    const KeptBillFace face = m_kept.face();
     if (!m_kept.checkout(face, runCheckout, result))
         return;
 
@@ -236,14 +244,14 @@ void TfrmF_FastCost::btnOKClick()
     }
     m_kept.drop();
     ShowInfo(QStringLiteral("恭喜，消费成功！"), TipCaption);
-    afterSave(bill.id);
+    afterSave(bill.id, member.ClientCode());
 }
 
 // After the booked bill, in this order: the log, the closing, the receipt and notices.
-void TfrmF_FastCost::afterSave(const QString &billId)
+void TfrmF_FastCost::afterSave(const QString &billId, const QString &cardNo)
 {
     AddOpLog(OpLogBusiness,
-        QStringLiteral("用户进行了[") + windowTitle() + QStringLiteral("]操作，会员卡号为：[") + member.ClientCode()
+        QStringLiteral("用户进行了[") + windowTitle() + QStringLiteral("]操作，会员卡号为：[") + cardNo
             + QStringLiteral("]"));
     btnOK->setEnabled(false);
     member.SendNotices(billId, QStringLiteral("KSXF"));

@@ -71,7 +71,7 @@ private:
     void applyQuota();
     Fen amount() const;
     double memberRate();
-    void afterSave(const QString &billId);
+    void afterSave(const QString &billId, const QString &cardNo);
 
     KeptBill m_kept {this, {QStringLiteral("select * from VIW_PRINT_FASTCOST where ID="), true}};
 };

@@ -297,13 +297,19 @@ void TfrmF_JSCost::btnInClick()
     visit.clientId = Params->GetString(QStringLiteral("T_L_CLIENT_ID"));
     visit.userId = appText(BagKey::UserID);
     visit.shopId = appText(BagKey::T_L_SHOP_ID);
+    KeptBillFace face;
+    face.clientId = visit.clientId;
+    face.cardNo = visit.cardNo;
+    face.shopId = visit.shopId;
+    face.booked = {visit.itemId, visit.salesmanId};
+    m_keptIn.forgetUnless(face);
     QString fresh;
     NewOrderedID(fresh);
     visit.id = m_keptIn.idOr(fresh);
     // A refused insert must not look like a check-in: the customer would leave with a tag
     // the board does not know. The board shows what the database holds now.
     if (!runVisitStatement(JSCostCheckInSQL(visit))) {
-        m_keptIn.keep(visit.id);
+        m_keptIn.keep(visit.id, {}, face);
         LoadData();
         return;
     }
@@ -367,7 +373,7 @@ void TfrmF_JSCost::btnOutClick()
         r = CheckoutResult::readFrom(*Params);
         return true;
     };
-    const KeptBillFace face {visit.clientId, visit.shopId, YuanToFen(visit.cost), {}};
+    const KeptBillFace face {visit.clientId, visit.shopId, YuanToFen(visit.cost), {}, {}, {}};
     CheckoutResult paid;
     if (!m_keptOut.checkout(visitId, face, runCheckout, paid))
         return;

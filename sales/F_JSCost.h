@@ -131,7 +131,7 @@ private:
     KeptBill m_keptIn {this, {QStringLiteral("select * from T_L_COST_JS where ID="), false}};
     // Each visit whose check-out failed, found by its receipt row, with the press that
     // settled it: a wallet's money is saved again with that press's charge and moment.
-    KeptBill m_keptOut {this, {QStringLiteral("select * from VIW_PRINT_JSCOST where ID="), true}};
+    KeptBill m_keptOut {this, {QStringLiteral("select * from VIW_PRINT_JSCOST where ID="), true, true}};
     QHash<QString, CheckOutPress> m_keptPresses;
 };
 

@@ -197,7 +197,7 @@ void TfrmF_JSCost_Room::btnJieZhangeClick()
 
 KeptBillFace TfrmF_JSCost_Room::faceOf(Fen amt) const
 {
-    return {pData->GetStr(QStringLiteral("T_L_CLIENT_ID")), AppInfo->GetString(BagKey::T_L_SHOP_ID), amt, {}};
+    return {pData->GetStr(QStringLiteral("T_L_CLIENT_ID")), AppInfo->GetString(BagKey::T_L_SHOP_ID), amt, {}, {}, {}};
 }
 
 void TfrmF_JSCost_Room::settle(const QString &billId, const SettlePress &press, const CheckoutResult &result)

@@ -64,6 +64,6 @@ private:
     std::unique_ptr<TParvelReportStyle> m_report;
     BillPrintData m_print;
     // The parked bill whose settling failed, found by its receipt row.
-    KeptBill m_kept {this, {QStringLiteral("select * from VIW_PRINT_JSCOST where ID="), true}};
+    KeptBill m_kept {this, {QStringLiteral("select * from VIW_PRINT_JSCOST where ID="), true, true}};
     QHash<QString, SettlePress> m_keptPresses;
 };

@@ -339,17 +339,21 @@ void TfrmF_RoomCost::openTimedBill()
                                                                                : QStringLiteral("TfrmF_CardInput");
     if (!ShowModalByName(card) || Params->GetInteger(BagKey::ModalResult) != mrOk)
         return;
+    KeptBillFace face;
+    face.clientId = Params->GetString(QStringLiteral("T_L_CLIENT_ID"));
+    face.booked = {room, item};
+    m_kept.forgetUnless(face);
     QString fresh;
     NewOrderedID(fresh);
     const QString id = m_kept.idOr(fresh);
     SysSQLArgs->Clear();
     SysSQLArgs->Insert(QStringLiteral("ID"), id);
-    SysSQLArgs->Insert(QStringLiteral("T_L_CLIENT_ID"), Params->GetString(QStringLiteral("T_L_CLIENT_ID")));
+    SysSQLArgs->Insert(QStringLiteral("T_L_CLIENT_ID"), face.clientId);
     SysSQLArgs->Insert(QStringLiteral("T_L_GOODS_JS_ID"), item);
     SysSQLArgs->Insert(QStringLiteral("ROOMID"), room);
     SysSQLArgs->Insert(QStringLiteral("SQLCode"), QStringLiteral("PRO_USR_ROOM_JSCOST"));
     if (!RunSysSQLCheck(this, *SysSQLArgs, false)) {
-        m_kept.keep(id);
+        m_kept.keep(id, {}, face);
         return;
     }
     m_kept.drop();

@@ -80,8 +80,13 @@ private:
     platform::TimerClock *m_clock = nullptr;
     int m_timerId = 0;
     bool m_shown = false;
-    // A timed bill whose opening failed: found among the running room bills by its ID.
-    KeptBill m_kept {this, {QStringLiteral("select * from VIW_T_L_COST_JS_NOW_ROOM where ID="), false}};
+    // A timed bill whose opening failed: found by its ID among the running room bills, and
+    // among the settled timed bills, which keep the ID of the bill they settled, so that a
+    // bill checked out meanwhile is not opened again under its ID.
+    KeptBill m_kept {this,
+        {QStringLiteral("select ID from (select ID from VIW_T_L_COST_JS_NOW_ROOM union all select ID from "
+                        "VIW_PRINT_JSCOST) B where ID="),
+            false}};
 };
 
 // The clock every board made from now on refreshes on (null: each board's own).

@@ -90,6 +90,8 @@ TfrmF_Sale::TfrmF_Sale(QWidget *parent)
     connect(pDataD->qry, &MemDataSet::rowInserted, this, &TfrmF_Sale::CallSum);
     connect(pDataD->qry, &MemDataSet::rowRemoved, this, &TfrmF_Sale::CallSum);
     connect(pDataD->qry, &MemDataSet::rowChanged, this, &TfrmF_Sale::CallSum);
+    for (KeptBill *kept : {&m_kept, &m_keptRoom, &m_keptHangup})
+        kept->faceBy([this] { return Face(); });
     resize(1024, 700);
 }
 
@@ -415,7 +417,7 @@ void TfrmF_Sale::FormKeyDown(QObject *sender, int &Key, Qt::KeyboardModifiers Sh
 {
     TfrmBaseFormStyle::FormKeyDown(sender, Key, Shift);
     const bool enter = Key == Qt::Key_Return || Key == Qt::Key_Enter;
-    if (Key == Qt::Key_Space && btnJieZhang->isVisible() && btnJieZhang->isEnabled()) {
+    if (Key == Qt::Key_Space && btnJieZhang->isVisible() && btnJieZhang->isEnabled() && !m_savingStopped) {
         // The blank still reaches the focused box.
         QTimer::singleShot(0, btnJieZhang, &QPushButton::click);
     } else if (enter && sender == edtBarcode) {

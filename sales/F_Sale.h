@@ -224,19 +224,23 @@ private:
     bool RunCheckout(double due, CheckoutResult &result);
     bool SaveSale(const QString &billId, const CheckoutResult &result);
     // After a booked bill; announce false when the kept bill's look-up found it and said so.
-    void AfterSave(const QString &billId, bool announce);
+    // clientCode: the card number of the bill's own member, for the operation log.
+    void AfterSave(const QString &billId, bool announce, const QString &clientCode);
     // After a booked room check-out, in the room's order; announce as for AfterSave.
-    void AfterRoomSave(const QString &billId, bool announce);
+    void AfterRoomSave(const QString &billId, bool announce, const QString &clientCode);
     // The steps after a checkout the kept bill's look-up found booked (ordinary or room).
     void AfterBooked(const QString &billId);
-    // What a checkout result is taken for: the member, shop, amount due and lines.
-    KeptBillFace Face(double due);
+    // A settled room bill is settled or parked no more, whatever the operator answers next.
+    void StopSaving();
+    // The bill on screen: the member, shop, amount due, lines, remark and salesman.
+    KeptBillFace Face();
     // Saves the room's bill back to it (PRO_USR_ROOM_GOODSCOST).
     bool SaveRoomBill(const QString &billId);
 
     std::unique_ptr<TParvelReportStyle> m_report;
     BillPrintData m_print;
     bool m_shown = false;
+    bool m_savingStopped = false;
     bool m_roomBillUnread = false;
     bool m_keyShift = false; // the next letter or symbol key is shifted
     bool m_keyCaps = false;

@@ -29,6 +29,8 @@ using platform::MemDataSet;
 
 void TfrmF_Sale::btnJieZhangClick()
 {
+    if (m_savingStopped)
+        return;
     PostLines();
     JieZhang();
 }
@@ -83,7 +85,7 @@ void TfrmF_Sale::JieZhang()
     const double due = Total4ToDouble(LinesTotal4(lines));
     CheckoutResult result;
     const auto runCheckout = [this, due](CheckoutResult &r) { return RunCheckout(due, r); };
-    const KeptBillFace face = Face(due);
+    const KeptBillFace face = m_kept.face();
     if (!m_kept.checkout(face, runCheckout, result))
         return;
 
@@ -97,7 +99,7 @@ void TfrmF_Sale::JieZhang()
             return;
         }
         m_kept.drop();
-        AfterRoomSave(billId, true);
+        AfterRoomSave(billId, true, pClient->GetStr(QStringLiteral("CODE")));
         return;
     }
     if (!SaveSale(billId, result)) {
@@ -106,20 +108,28 @@ void TfrmF_Sale::JieZhang()
         return;
     }
     m_kept.drop();
-    AfterSave(billId, true);
+    AfterSave(billId, true, pClient->GetStr(QStringLiteral("CODE")));
 }
 
 void TfrmF_Sale::AfterBooked(const QString &billId)
 {
+    const QString clientCode = m_kept.bookedFace().cardNo;
     if (RoomMode())
-        AfterRoomSave(billId, false);
+        AfterRoomSave(billId, false, clientCode);
     else
-        AfterSave(billId, false);
+        AfterSave(billId, false, clientCode);
 }
 
-KeptBillFace TfrmF_Sale::Face(double due)
+KeptBillFace TfrmF_Sale::Face()
 {
-    return {ClientID(), AppInfo->GetString(BagKey::T_L_SHOP_ID), YuanToFen(due), FaceLines(pDataD->qry)};
+    KeptBillFace face;
+    face.clientId = ClientID();
+    face.cardNo = pClient->IsNotNull() ? pClient->GetStr(QStringLiteral("CODE")) : QString();
+    face.shopId = AppInfo->GetString(BagKey::T_L_SHOP_ID);
+    face.due = YuanToFen(Total4ToDouble(LinesTotal4(pDataD->qry)));
+    face.lines = FaceLines(pDataD->qry);
+    face.booked = {edtREMARK->text(), T_L_YEWUYUAN_ID};
+    return face;
 }
 
 bool TfrmF_Sale::RunCheckout(double due, CheckoutResult &result)
@@ -160,9 +170,8 @@ bool TfrmF_Sale::SaveSale(const QString &billId, const CheckoutResult &result)
     return QryPkg->doSQL(sql, LastErrMsg);
 }
 
-void TfrmF_Sale::AfterSave(const QString &billId, bool announce)
+void TfrmF_Sale::AfterSave(const QString &billId, bool announce, const QString &clientCode)
 {
-    const QString clientCode = pClient->GetStr(QStringLiteral("CODE"));
     if (announce)
         ShowHintMsg(QStringLiteral("恭喜，消费成功！"));
     AddOpLog(OpLogBusiness,

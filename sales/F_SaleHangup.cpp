@@ -45,11 +45,9 @@ void appendStoredLines(MemDataSet *stored, MemDataSet *lines)
 void TfrmF_Sale::btnHangupClick()
 {
     PostLines();
-    // A checkout whose answer was lost may have sold these lines: suspended, they could be
-    // sold a second time.
-    if (!m_kept.pressGoesOn([this](const QString &id) { AfterBooked(id); }))
-        return;
-    // A suspension whose answer was lost may be stored all the same: found, the next sale starts.
+    // A suspension whose answer was lost may be stored all the same: found, the next sale
+    // starts. A checkout whose answer was lost may have sold these lines: suspended, they
+    // could be sold a second time; it is looked up with every other bill of the window.
     if (!m_keptHangup.pressGoesOn([this](const QString &) { FormInit(); }))
         return;
     if (!pClient->qry->isActive() || pClient->IsNull()) {
@@ -84,7 +82,7 @@ void TfrmF_Sale::btnHangupClick()
 void TfrmF_Sale::mnuDelAllClick()
 {
     // Lines whose checkout may be booked are not dropped before the bill is looked up.
-    if (!m_kept.pressGoesOn([this](const QString &id) { AfterBooked(id); }))
+    if (!KeptBillsResolve(this))
         return;
     FormInit();
 }
@@ -95,6 +93,10 @@ void TfrmF_Sale::btnGetHangupClick()
         ShowWarnMsg(QString::fromUtf8(NoModuleRightMsg));
         return;
     }
+    // The lines on screen may be sold or suspended already: taken back over them, a
+    // suspension would replace a bill whose outcome is still unknown.
+    if (!KeptBillsResolve(this))
+        return;
     Params->Insert(BagKey::ModalType, QStringLiteral("GOODSCOST"));
     if (!ShowModalByName(QStringLiteral("TfrmF_CardInput")) || Params->GetInteger(BagKey::ModalResult) != mrOk)
         return;

@@ -39,6 +39,9 @@ const QString GoodsProcedure = QStringLiteral("PRO_USR_GET_T_L_GOODSLIST_FOR_SAL
 
 void TfrmF_Sale::ClientKeyDown()
 {
+    // A bill kept for the member on screen is resolved before another is read.
+    if (!KeptBillsBeforeMemberChange(this))
+        return;
     const QString text = edtClient->text();
     if (text.trimmed().isEmpty()) {
         ShowWarnMsg(QStringLiteral("请输入卡号/刷卡！"));
@@ -96,6 +99,8 @@ void TfrmF_Sale::AcceptClient(const QString &clientId)
 
 void TfrmF_Sale::btnClientClick()
 {
+    if (!KeptBillsBeforeMemberChange(this))
+        return;
     QString cardNo;
     ReadICCardNo(cardNo);
     edtClient->setText(cardNo);
@@ -108,6 +113,8 @@ void TfrmF_Sale::btnClientClick()
 
 void TfrmF_Sale::btnSanKeClick()
 {
+    if (!KeptBillsBeforeMemberChange(this))
+        return;
     const bool priced = RefreshRow(QStringLiteral("-1"));
     edtClient->clear();
     if (priced)

@@ -111,12 +111,17 @@ bool TfrmF_Sale::RoomBillRead()
 
 void TfrmF_Sale::btnSaveRoomClick()
 {
+    if (m_savingStopped)
+        return;
     PostLines();
     if (!RoomBillRead())
         return;
     // A room bill whose save failed may be parked all the same: found, the room closes as
     // after a save, and the bill is not parked a second time.
-    if (!m_keptRoom.pressGoesOn([this](const QString &) { setModalResult(mrOk); }))
+    if (!m_keptRoom.pressGoesOn([this](const QString &) {
+            StopSaving();
+            setModalResult(mrOk);
+        }))
         return;
     if (!pClient->qry->isActive() || pClient->IsNull()) {
         ShowWarnMsg(QStringLiteral("请先读卡！"));
@@ -130,8 +135,17 @@ void TfrmF_Sale::btnSaveRoomClick()
         return;
     }
     m_keptRoom.drop();
+    StopSaving();
     ShowHintMsg(QStringLiteral("房台开单成功！"));
     setModalResult(mrOk);
+}
+
+void TfrmF_Sale::StopSaving()
+{
+    m_savingStopped = true;
+    for (QPushButton *button : {btnJieZhang, btnSaveRoom})
+        if (button)
+            button->setEnabled(false);
 }
 
 bool TfrmF_Sale::SaveRoomBill(const QString &billId)
@@ -173,9 +187,9 @@ bool TfrmF_Sale::JieZhang_Room(const QString &billId, const CheckoutResult &resu
     return RunCheckoutSysSQL(this, *SysSQLArgs, result);
 }
 
-void TfrmF_Sale::AfterRoomSave(const QString &billId, bool announce)
+void TfrmF_Sale::AfterRoomSave(const QString &billId, bool announce, const QString &clientCode)
 {
-    const QString clientCode = pClient->GetStr(QStringLiteral("CODE"));
+    StopSaving();
     if (announce)
         ShowHintMsg(QStringLiteral("恭喜，消费成功！！"));
     AddOpLog(OpLogBusiness,

@@ -32,6 +32,15 @@ TGoodsDepositForm::TGoodsDepositForm(QWidget *parent, const Setup &setup, const 
     bottomBar->insertWidget(1, edtRemark, 3);
     SetupBillPrint(this, m_print, rptPrint);
     PrintMod = m_print.PrintMod;
+    m_kept.faceBy([this] {
+        KeptBillFace face;
+        face.clientId = ClientID();
+        QString ids;
+        QString qtys;
+        ChosenLists(ids, qtys);
+        face.booked = {ids, qtys, edtRemark->text()};
+        return face;
+    });
 }
 
 TGoodsDepositForm::~TGoodsDepositForm() = default;

@@ -94,6 +94,8 @@ void TfrmF_CallBackupToMail::tmr2Timer()
     const QString bak = base + QStringLiteral(".bak");
     const QString zip = base + QStringLiteral(".zip");
     QString error;
+    // A backup of a large database runs for as long as the server needs.
+    const platform::UntimedCalls untimed(pData->Conn);
     if (!pData->doSQL(BackupDatabaseSql(bak), error)) {
         status(QStringLiteral("备份失败，请检查文件夹读写权限！"));
         return;

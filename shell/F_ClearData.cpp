@@ -76,6 +76,8 @@ void TfrmF_ClearData::btnOKClick()
     DBPkg pkg;
     pkg.SetConn(SQLConn);
     QString error;
+    // Clearing a large database runs for as long as the server needs.
+    const platform::UntimedCalls untimed(SQLConn);
     // A refusal is in the data layer's error log; the dialog stays for another try.
     if (!pkg.doSQL(sql, error))
         return;

@@ -75,6 +75,8 @@ void TfrmF_DataBackup::btnOKClick()
     DBPkg pkg;
     pkg.SetConn(SQLConn);
     QString error;
+    // A backup of a large database runs for as long as the server needs.
+    const platform::UntimedCalls untimed(SQLConn);
     if (!pkg.doSQL(BackupDatabaseSql(path), error)) {
         ShowError(
             QStringLiteral("备份失败，请检查文件夹是否存在或者用户对文件夹有完全的读写权限！"), QStringLiteral("错误"));

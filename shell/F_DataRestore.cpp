@@ -131,6 +131,8 @@ void TfrmF_DataRestore::btnOKClick()
         restoreFailed(chosen);
         return;
     }
+    // A restore runs for as long as the server needs.
+    const platform::UntimedCalls untimed(SQLConn);
     DBPkg pkg;
     pkg.SetConn(SQLConn);
     if (!pkg.doSQL(sql, error)) {
@@ -180,6 +182,8 @@ bool TfrmF_DataRestore::extractArchive(QString *path, QString *extracted)
 
 bool TfrmF_DataRestore::readLogicalNames(const QString &path, QString *data, QString *log)
 {
+    // The server reads the backup file's header, which on a slow disk may take long.
+    const platform::UntimedCalls untimed(SQLConn);
     DBPkg pkg;
     pkg.SetConn(SQLConn);
     QString error;

@@ -437,5 +437,7 @@ void TfrmF_Login::btnOKClick()
     AppInfo->Insert(BagKey::AccountID, account);
     AddOpLog(OpLogSignIn, QStringLiteral("登陆系统"));
     writeRegistryLog();
+    // The sign-in's own calls wait as its step asks; every call after it has the command time-out.
+    SQLConn->setCommandTimeout(ReadCommandTimeout());
     setModalResult(mrOk);
 }

@@ -87,6 +87,8 @@ bool TfrmF_LoginM::LoadDB()
         ReadIniStr(ConfigFileName, QStringLiteral("Login"), QStringLiteral("ServerPort"), ConfigDefault::ServerPort));
     params.setValue(QStringLiteral("Password"), edtCODE->text());
     params.setValue(QStringLiteral("Database"), DBType);
+    // The sign-in's calls wait as long as the server works on them.
+    params.setValue(QStringLiteral("CommandTimeout"), QStringLiteral("0"));
     SQLConn->setTag(0);
     // The server's own text is not shown nor logged here: the dialog says the connection
     // failed, and nothing is logged before the employee matched.
@@ -113,5 +115,7 @@ void TfrmF_LoginM::btnOKClick()
     const QString used = SQLConn->params().value(QStringLiteral("HostName"));
     AppInfo->Insert(BagKey::ServerIP, used);
     WriteIniStr(ConfigFileName, QStringLiteral("Login"), QStringLiteral("ServerIP"), used);
+    // Every call after the sign-in has the command time-out.
+    SQLConn->setCommandTimeout(ReadCommandTimeout());
     setModalResult(mrOk);
 }

@@ -93,6 +93,7 @@ bool TfrmF_LoginS::connectTo(const QString &database)
     SQLConn->params().setValue(QStringLiteral("UserName"), AppInfo->GetString(BagKey::DBUserName));
     SQLConn->params().setValue(QStringLiteral("Password"), AppInfo->GetString(BagKey::DBPassword));
     SQLConn->params().setValue(QStringLiteral("DataBase"), database);
+    SQLConn->params().setValue(QStringLiteral("CommandTimeout"), QString::number(ReadCommandTimeout()));
     SQLConn->setTag(1);
     QString error;
     if (SQLConn->open(&error))
@@ -124,6 +125,8 @@ bool TfrmF_LoginS::attachIfUnknown()
     SetFilePri();
     const QString sql = QStringLiteral("exec sp_attach_db [") + DBType + QStringLiteral("], @filename1 =N")
         + QuotedStr(dataFile(DBType, ".mdf")) + QStringLiteral(",@filename2 =N") + QuotedStr(dataFile(DBType, ".ldf"));
+    // Attaching a large database takes as long as it takes.
+    const platform::UntimedCalls untimed(SQLConn);
     if (QryPkg->doSQL(sql, err))
         return true;
     ShowError(QStringLiteral("附加数据库失败，请确认数据库文件存在并且对其有完全的访问权限！"), QStringLiteral("提示"));

@@ -464,12 +464,16 @@ void TfrmF_Main::runEntry(int index, bool navigation)
             text(e.key), this, m_pgcMain, text(e.caption));
         break;
     case EntryAction::ChangeUser:
+        if (!closeKeptPages())
+            break;
         // The user switch follows only a confirmed shift handover.
         ShowModalByName(QStringLiteral("TfrmF_CalcSum"));
         if (Params->GetInteger(BagKey::ModalResult) != mrOk)
             break;
         [[fallthrough]];
     case EntryAction::ReLogin:
+        if (e.action == EntryAction::ReLogin && !closeKeptPages())
+            break;
         ShowModalByName(QStringLiteral("TfrmF_ReLogin"));
         if (Params->GetInteger(BagKey::ModalResult) == mrOk) {
             QString shopPri;

@@ -3,6 +3,7 @@
 #include "foundation/BaseFormStyle.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -189,6 +190,13 @@ private:
     void runEntry(int index, bool navigation);
     bool checkRight(const QString &code, const QString &refusal);
     void exitProgram();
+    void removePage(QWidget *page);
+    // Before the program closes or the counter passes to another operator: the close
+    // question of every window on the pages that keeps a bill, one each, in page order.
+    // False as soon as one is answered Cancel; otherwise true, with those pages in kept.
+    bool mayLeavePages(QList<QWidget *> *kept = nullptr);
+    // The user switch: asks the pages' windows that keep a bill, then closes their pages.
+    bool closeKeptPages();
     void buildHiddenShortcuts();
     void handleMessage(platform::WindowMessageEvent *message);
     void terminateProgram();

@@ -187,10 +187,49 @@ void TfrmF_Main::ClosePage()
     for (const auto *form : page->findChildren<TfrmBaseFormStyle *>())
         if (!form->MayClose())
             return;
-    m_pgcMain->removeTab(index);
+    removePage(page);
+}
+
+void TfrmF_Main::removePage(QWidget *page)
+{
+    m_pgcMain->removeTab(m_pgcMain->indexOf(page));
     page->deleteLater();
     if (m_pgcMain->count() > 0)
         m_pgcMain->setCurrentIndex(m_pgcMain->count() - 1);
+}
+
+bool TfrmF_Main::mayLeavePages(QList<QWidget *> *kept)
+{
+    ensureBuilt();
+    QList<QWidget *> asked;
+    for (int i = 0; i < m_pgcMain->count(); ++i) {
+        QWidget *page = m_pgcMain->widget(i);
+        bool keeps = false;
+        for (const auto *form : page->findChildren<TfrmBaseFormStyle *>()) {
+            if (form->CloseQuestion().isEmpty())
+                continue;
+            keeps = true;
+            if (!form->MayClose())
+                return false;
+        }
+        if (keeps)
+            asked.append(page);
+    }
+    if (kept)
+        *kept = asked;
+    return true;
+}
+
+bool TfrmF_Main::closeKeptPages()
+{
+    // A bill kept on a page would be saved under the next operator, or summed in the
+    // shift that follows the handover: its page closes with the operator's consent.
+    QList<QWidget *> kept;
+    if (!mayLeavePages(&kept))
+        return false;
+    for (QWidget *page : kept)
+        removePage(page);
+    return true;
 }
 
 int TfrmF_Main::SavePrintTemplate()
@@ -224,6 +263,12 @@ void TfrmF_Main::resizeEvent(QResizeEvent *event)
 
 void TfrmF_Main::closeEvent(QCloseEvent *event)
 {
+    // The pages' windows that keep a bill ask before anything else; the forced exits,
+    // which set m_closing, ask nothing.
+    if (!m_closing && !mayLeavePages()) {
+        event->ignore();
+        return;
+    }
     // The exit prompt of the built-in administrator with member backup.
     if (!m_closing && AppInfo->GetString(BagKey::UserID) == QLatin1String("-1")
         && AccOpt->GetInteger(QStringLiteral("BakFile")) == 1) {

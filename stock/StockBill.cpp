@@ -91,6 +91,8 @@ TfrmStockBill::TfrmStockBill(StockBillKind kind, QWidget *parent)
     : TfrmBaseFormStyle(parent)
     , m_design(StockBillDesignOf(kind))
     , m_report(std::make_unique<TParvelReportStyle>())
+    , m_kept(
+          this, {QStringLiteral("select 1 from ") + m_design.masterTable() + QStringLiteral(" where BILLID="), false})
 {
     setObjectName(QStringLiteral("frm") + m_design.masterTable());
     setWindowTitle(QString::fromUtf8(m_design.caption));
@@ -605,10 +607,10 @@ bool TfrmStockBill::saveBatch()
     // One text, one transaction: the document is stored with all its lines or not at all.
     if (!QryPkg->doSQL(TransactionBatch(master + lines), LastErrMsg)) {
         // The answer may have been lost after the server ran the batch.
-        m_lastSaveFailed = true;
+        m_kept.keep(masterText(QStringLiteral("BILLID")));
         return false;
     }
-    m_lastSaveFailed = false;
+    m_kept.drop();
     pMain->qry->mergeChangeLog();
     pDetail->qry->mergeChangeLog();
     return true;
@@ -616,16 +618,16 @@ bool TfrmStockBill::saveBatch()
 
 TfrmStockBill::LastSave TfrmStockBill::lookUpLastSave()
 {
-    if (!m_lastSaveFailed)
+    if (!m_kept.isKept())
         return LastSave::NotSaved;
     QString error;
     if (!QryPkg->DBSQL(QStringLiteral("select 1 from ") + m_design.masterTable() + QStringLiteral(" where BILLID=")
-                + QuotedStr(masterText(QStringLiteral("BILLID"))),
+                + QuotedStr(m_kept.id()),
             error))
         return LastSave::Unknown;
     if (QryPkg->qry->isEmpty())
         return LastSave::NotSaved;
-    m_lastSaveFailed = false;
+    m_kept.drop();
     pMain->qry->mergeChangeLog();
     pDetail->qry->mergeChangeLog();
     return LastSave::Saved;
@@ -644,12 +646,13 @@ void TfrmStockBill::btnSaveClick()
         return;
     // After a failed save the document may be stored already: its number would read as taken
     // and the stock it took as missing, so it is looked up before the checks.
+    // The box names the document by the number the operator sees on it.
     switch (lookUpLastSave()) {
     case LastSave::Saved:
-        finishSaved(QStringLiteral("上次操作已成功保存，单据编号：") + masterText(QStringLiteral("BILLCODE")));
+        finishSaved(m_kept.bookedText(masterText(QStringLiteral("BILLCODE"))));
         return;
     case LastSave::Unknown:
-        ShowError(QStringLiteral("无法确认上次操作是否已保存，请检查网络后重试！"), QStringLiteral("错误"));
+        ShowError(m_kept.lookupFailedText(), QStringLiteral("错误"));
         return;
     case LastSave::NotSaved:
         break;
@@ -664,6 +667,12 @@ void TfrmStockBill::btnSaveClick()
         return;
     }
     finishSaved(QString::fromUtf8(m_design.savedText));
+}
+
+void TfrmStockBill::FormClose(QObject *sender, bool &freeOnClose)
+{
+    Params->Insert(QStringLiteral("BillSaveUnknown"), m_kept.isKept());
+    TfrmBaseFormStyle::FormClose(sender, freeOnClose);
 }
 
 // ---- import ---------------------------------------------------------------------

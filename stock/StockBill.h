@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/BaseFormStyle.h"
+#include "payments/KeptBill.h"
 #include "reports/BillPrint.h"
 #include "stock/StockBillRules.h"
 
@@ -90,6 +91,9 @@ public:
     // Replaces the lines by those of the sheet; the workbook dialog and the file reading
     // are mnuImportClick's part.
     void ImportSheet(const platform::WorkbookSheet &sheet);
+    // Tells the bill list, through Params BillSaveUnknown, that the document closes after a
+    // save whose outcome is unknown: the list may hold it now.
+    void FormClose(QObject *sender, bool &freeOnClose) override;
 
     TParvelReportStyle &rptPrint() { return *m_report; }
     // The printer of the automatic receipt (the system's default when null).
@@ -125,7 +129,9 @@ private:
     ReportJobPrinter *m_printer = nullptr;
     QString m_seenShop;
     bool m_importing = false;
-    bool m_lastSaveFailed = false; // the last batch failed: the server may still have run it
+    // The document while its last batch failed: the server may still have run it. Closing
+    // the window asks first.
+    KeptBill m_kept;
 };
 
 // The four documents by their class names.

@@ -18,6 +18,7 @@
 #include "sales/F_Sale.h"
 #include "sales/SalesForms.h"
 #include "tests/members/MemberRows.h"
+#include "tests/support/BillWhereabouts.h"
 #include "tests/support/CheckoutAtOnce.h"
 #include "tests/support/FormRecorder.h"
 #include "tests/support/MessageRecorder.h"
@@ -169,7 +170,7 @@ template <class Form> std::function<void(TfrmBaseFormStyle *)> clicks(QPushButto
 void countTimes(TfrmBaseFormStyle *f)
 {
     auto *jc = static_cast<TfrmF_CostJC *>(f);
-    jc->edtQTY->setValue(2);
+    jc->edtQTY->setValue(jc->edtQTY->value().toDouble() + 1);
 }
 
 const char *const ReadFail = "数据读取失败，请联系管理员！";
@@ -550,14 +551,15 @@ TEST_P(KeptBillScenarioTest, RefusedSaveIsSavedOnceUnderTheSameIdOnTheNextPress)
 {
     const QString id = refused();
     ASSERT_FALSE(id.isEmpty());
-    // The operator changes the bill before trying again: it is still that bill.
+    // The operator changes the bill before trying again: it is another bill, saved under an
+    // ID of its own once the refused one is known not to be booked.
     window().changeDue(form);
     sql.clearTexts();
     boxes.clear();
     press();
     const QStringList texts = sql.plainTexts();
     ASSERT_EQ(execs().size(), 1);
-    EXPECT_EQ(billIdOf(execs().first()), id);
+    EXPECT_NE(billIdOf(execs().first()), id);
     EXPECT_LT(texts.indexOf(lookUpSql(id)), texts.indexOf(execs().first())) << "looked up before it is saved";
     EXPECT_GE(texts.indexOf(lookUpSql(id)), 0);
     EXPECT_EQ(checkouts(), collects() ? 2 : 0) << "no money was taken: the checkout collects again";
@@ -853,12 +855,32 @@ TEST_P(KeptLinesScenarioTest, SuspendingOrDroppingTheLinesLooksTheKeptCheckoutUp
             }
             if (found == Booked || !form->isVisible())
                 continue;
-            // Still kept: the checkout looks the same bill up again.
+            // Still kept after a failed look-up, the checkout looks the same bill up again;
+            // known not to be booked, it is forgotten.
             sql.clearTexts();
             press();
-            EXPECT_TRUE(sql.plainTexts().contains(lookUpSql(id)));
+            EXPECT_EQ(sql.plainTexts().contains(lookUpSql(id)), found == LookUpFails);
         }
     }
+}
+
+// The room bills, which another counter can move to another room (换台).
+class KeptMovedRoomBillTest : public KeptBillScenarioTest
+{
+};
+
+// The room bill of a lost answer, booked by the server, then moved to another room at another
+// counter: the bill keeps its ID there, and the next press finds it and parks nothing again.
+TEST_P(KeptMovedRoomBillTest, TheNextPressFindsTheBillMovedToAnotherRoom)
+{
+    const QString id = lostAnswer();
+    ASSERT_FALSE(id.isEmpty());
+    static const QRegularExpression table(QStringLiteral(" from (\\w+) "));
+    AnswerBillWhere(sql, id, {table.match(QLatin1String(window().lookUp)).captured(1)});
+    reconnectAfterBreak();
+    boxes.clear();
+    press();
+    expectFound(id, 0);
 }
 
 std::string caseName(const ::testing::TestParamInfo<std::tuple<Route, int>> &info)
@@ -889,5 +911,11 @@ INSTANTIATE_TEST_SUITE_P(Windows, KeptFaceScenarioTest,
     ::testing::Combine(::testing::Values(Route::Tds, Route::AppServer), ::testing::Values(0, 1, 2, 3)), caseName);
 INSTANTIATE_TEST_SUITE_P(Windows, KeptLinesScenarioTest,
     ::testing::Combine(::testing::Values(Route::Tds, Route::AppServer), ::testing::Values(0, 1)), caseName);
+INSTANTIATE_TEST_SUITE_P(Windows, KeptMovedRoomBillTest,
+    ::testing::Combine(
+        ::testing::Values(Route::Tds, Route::AppServer), ::testing::ValuesIn(rowsWhere([](const Window &w) {
+            return QByteArray(w.lookUp).contains("_HANGUP where") && !QByteArray(w.lookUp).contains("HANGUP_NEW");
+        }))),
+    caseName);
 
 } // namespace

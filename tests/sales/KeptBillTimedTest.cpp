@@ -18,6 +18,7 @@
 #include "sales/F_T_L_GOODS_IN.h"
 #include "sales/SalesForms.h"
 #include "tests/members/MemberRows.h"
+#include "tests/support/BillWhereabouts.h"
 #include "tests/support/CheckoutAtOnce.h"
 #include "tests/support/FormRecorder.h"
 #include "tests/support/MessageRecorder.h"
@@ -117,8 +118,10 @@ TfrmBaseFormStyle *openDeposit(const char *formClass)
 const QList<Window> &windows()
 {
     static const QList<Window> all {
-        {"timed room opening", "exec PRO_USR_ROOM_JSCOST ", "select * from VIW_T_L_COST_JS_NOW_ROOM where ID=", false,
-            "", false, "exec PRO_USR_GET_T_L_ROOM_ONLINE", false, "",
+        {"timed room opening", "exec PRO_USR_ROOM_JSCOST ",
+            "select ID from (select ID from VIW_T_L_COST_JS_NOW_ROOM union all select ID from VIW_PRINT_JSCOST) B "
+            "where ID=",
+            false, "", false, "exec PRO_USR_GET_T_L_ROOM_ONLINE", false, "",
             [] { return made<TfrmF_RoomCost>("TfrmF_RoomCost"); }, openTimedRoom,
             [](SqlDouble &sql) { refuseWithRow(sql, "PRO_USR_ROOM_JSCOST", "该房台已开单！"); }},
         {"goods deposit", "exec PRO_USR_MAKE_GOODS_IN ", "select * from VIW_PRINT_T_L_GOODS_IN where GUID=", false,
@@ -338,9 +341,10 @@ protected:
         if (!form)
             return {};
         sql.clearTexts();
+        const int resets = link.relay().resets();
         link.relay().resetAfter(QByteArray(window().saving));
         press();
-        EXPECT_EQ(link.relay().resets(), 1);
+        EXPECT_EQ(link.relay().resets(), resets + 1);
         EXPECT_EQ(bookings().size(), 1);
         EXPECT_GE(boxes.count(), 1);
         if (!boxes.messages().isEmpty()) {
@@ -551,6 +555,48 @@ TEST_P(KeptVisitTimedTest, KeptWalletResultStaysWithItsVisit)
     EXPECT_EQ(bookings().first(), first);
 }
 
+// The bill of a lost answer, booked by the server, then taken a step further at another
+// counter: the next press still finds it wherever the step left it, and books nothing.
+class KeptLaterStepTimedTest : public KeptBillTimedTest
+{
+public:
+    static constexpr int TimedRoomOpening = 0;
+    static constexpr int TimedCheckIn = 6;
+};
+
+TEST_P(KeptLaterStepTimedTest, TheNextPressFindsTheBillAfterItsLaterStep)
+{
+    struct Step
+    {
+        int window;
+        const char *name;
+        QStringList heldIn; // where the server holds the bill after the step
+        QStringList goneFrom; // where it no longer is
+    };
+    const Step steps[] {
+        {TimedRoomOpening, "checked out at another counter", {"VIW_PRINT_JSCOST"}, {"VIW_T_L_COST_JS_NOW_ROOM"}},
+        {TimedRoomOpening, "moved to another room", {"VIW_T_L_COST_JS_NOW_ROOM"}, {"VIW_PRINT_JSCOST"}},
+        {TimedCheckIn, "checked out at another counter", {"T_L_COST_JS", "VIW_PRINT_JSCOST"}, {"VIW_T_L_COST_JS_NOW"}},
+    };
+    for (const Step &step : steps) {
+        if (step.window != std::get<1>(GetParam()))
+            continue;
+        SCOPED_TRACE(step.name);
+        boxes.clear();
+        const QString id = lostAnswer();
+        ASSERT_FALSE(id.isEmpty());
+        AnswerBillWhere(sql, id, step.heldIn, step.goneFrom);
+        reconnectAfterBreak();
+        sql.clearTexts();
+        boxes.clear();
+        press();
+        EXPECT_TRUE(bookings().isEmpty()) << "booked once: " << qPrintable(sql.plainTexts().join('\n'));
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.last().text, bookedText(id));
+        delete form.data();
+    }
+}
+
 std::string caseName(const ::testing::TestParamInfo<std::tuple<Route, int>> &info)
 {
     QString name = QString::fromLatin1(windows()[std::get<1>(info.param)].name);
@@ -569,6 +615,10 @@ INSTANTIATE_TEST_SUITE_P(Visits, KeptChargeTimedTest,
 INSTANTIATE_TEST_SUITE_P(Visits, KeptVisitTimedTest,
     ::testing::Combine(
         ::testing::Values(Route::Tds, Route::AppServer), ::testing::Values(KeptChargeTimedTest::TimedCheckOut)),
+    caseName);
+INSTANTIATE_TEST_SUITE_P(Windows, KeptLaterStepTimedTest,
+    ::testing::Combine(::testing::Values(Route::Tds, Route::AppServer),
+        ::testing::Values(KeptLaterStepTimedTest::TimedRoomOpening, KeptLaterStepTimedTest::TimedCheckIn)),
     caseName);
 
 } // namespace

@@ -83,6 +83,7 @@ TEST_F(LoginMTest, SignsInThroughTheServerAndKeepsItsAddress)
     EXPECT_EQ(SQLConn->params().value("Password"), "001");
     EXPECT_EQ(SQLConn->params().value("Database"), "QZ_TESMAR");
     EXPECT_EQ(SQLConn->params().value("Port"), QString::number(peer.port()));
+    EXPECT_EQ(SQLConn->effectiveCommandTimeout(), 30) << "the calls after the sign-in wait 30 s for an answer";
 
     EXPECT_EQ(AppInfo->GetString("ServerIP"), "127.0.0.1");
     EXPECT_EQ(AppInfo->GetString("UserID"), "E1");

@@ -108,6 +108,8 @@ TEST_F(LoginSTds, FirstSignInAttachesTheShopDatabaseAndChecksTheEmployee)
         QStringList({KnownSelect, attach, "select * from T_L_DBINFO", "select * from VIW_TBL_SYS_SQL", EmployeeSelect,
             "select NAME from T_L_SHOP where ID='S01'", LogInsert}));
 
+    EXPECT_EQ(SQLConn->effectiveCommandTimeout(), 30) << "every call waits 30 s for an answer";
+    EXPECT_EQ(SQLConn->params().value("CommandTimeout"), "30");
     const QList<TdsPeer::Login> logins = peer.logins();
     ASSERT_EQ(logins.size(), 2);
     EXPECT_EQ(logins[0].database, QStringLiteral("master"));

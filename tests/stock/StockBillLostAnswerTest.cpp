@@ -8,6 +8,10 @@
 #include "tests/stock/StockTestBase.h"
 #include "tests/support/RelayedConnection.h"
 
+#include <QPushButton>
+#include <QTest>
+
+#include <functional>
 #include <memory>
 
 using platform::FieldType;
@@ -150,6 +154,62 @@ TEST_P(StockBillLostAnswer, AFailedLookUpSavesNothing)
     EXPECT_EQ(boxes.last().text, QStringLiteral("上次操作已成功保存，单据编号：") + billCode);
     EXPECT_EQ(form->result(), 1);
     EXPECT_TRUE(batches().isEmpty());
+}
+
+// After a save whose answer was lost the document may be stored: every way of closing it asks
+// first, Cancel keeps it open with its lines, OK closes it.
+TEST_P(StockBillLostAnswer, ClosingAfterALostAnswerAsksFirst)
+{
+    form->show();
+    lostAnswer();
+    const QString question = QStringLiteral("上次操作未能确认是否已保存，关闭窗口后将无法核对，确定关闭？");
+    struct Way
+    {
+        const char *name;
+        std::function<void()> close;
+    };
+    const Way ways[] {
+        {"取消", [&] { form->btnCancel->click(); }},
+        {"close box", [&] { form->close(); }},
+        {"Esc", [&] { QTest::keyClick(form.get(), Qt::Key_Escape); }},
+    };
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.name);
+        boxes.clear();
+        boxes.script({platform::MessageButton::Cancel});
+        way.close();
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.last().buttons, platform::OkCancel);
+        EXPECT_EQ(boxes.last().caption, QStringLiteral("提示"));
+        EXPECT_EQ(boxes.last().text, question);
+        EXPECT_TRUE(form->isVisible()) << "Cancel keeps the document";
+        EXPECT_EQ(form->pDetail->qry->recordCount(), 1);
+    }
+    boxes.clear();
+    boxes.script({platform::MessageButton::Ok});
+    form->btnCancel->click();
+    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(Params->GetBool(QStringLiteral("BillSaveUnknown"))) << "the bill list refreshes";
+}
+
+// A document saved, or closed without a failed save, closes without a question.
+TEST_P(StockBillLostAnswer, ClosingAfterTheOutcomeIsKnownAsksNothing)
+{
+    form->show();
+    lostAnswer();
+    stored();
+    form->btnSaveClick();
+    EXPECT_EQ(form->result(), 1);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(Params->GetBool(QStringLiteral("BillSaveUnknown")));
+
+    std::unique_ptr<TfrmStockBill> other(open(QStringLiteral("TfrmT_B_S_BILL")));
+    other->show();
+    boxes.clear();
+    other->btnCancel->click();
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_FALSE(other->isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, StockBillLostAnswer, ::testing::Values(Route::Tds, Route::AppServer),

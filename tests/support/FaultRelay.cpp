@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <list>
 #include <thread>
 
@@ -97,11 +98,72 @@ struct FaultRelay::Private
     QList<QByteArray> markers; // armed, in the order queued
     int resets = 0;
 
+    // The quiet host and the slow line.
+    struct SlowPass
+    {
+        QByteArray marker;
+        int chunkBytes = 1;
+        int intervalMs = 0;
+    };
+    std::atomic<bool> quiet {false};
+    QList<QByteArray> holdMarkers;
+    QList<SlowPass> slowPasses;
+
     void acceptLoop();
     void relay(int client);
     // The armed marker the client's bytes (with the tail of the previous read) carry; taken out.
     bool takeMarker(const QByteArray &seen);
+    // The same for the hold and slow markers.
+    void takeHoldMarker(const QByteArray &seen);
+    bool takeSlowPass(const QByteArray &seen, SlowPass *pass);
 };
+
+namespace {
+
+bool carries(const QByteArray &seen, const QByteArray &marker)
+{
+    return seen.contains(marker) || seen.contains(utf16le(marker));
+}
+
+// The server's bytes to the program in pieces, a pause after each.
+bool sendSlowly(int fd, const char *data, ssize_t size, int chunkBytes, int intervalMs)
+{
+    while (size > 0) {
+        const ssize_t n = std::min<ssize_t>(size, std::max(1, chunkBytes));
+        if (!sendAll(fd, data, n))
+            return false;
+        data += n;
+        size -= n;
+        std::this_thread::sleep_for(std::chrono::milliseconds(intervalMs));
+    }
+    return true;
+}
+
+} // namespace
+
+void FaultRelay::Private::takeHoldMarker(const QByteArray &seen)
+{
+    QMutexLocker lock(&mutex);
+    for (int i = 0; i < holdMarkers.size(); ++i) {
+        if (carries(seen, holdMarkers[i])) {
+            holdMarkers.removeAt(i);
+            quiet = true;
+            return;
+        }
+    }
+}
+
+bool FaultRelay::Private::takeSlowPass(const QByteArray &seen, SlowPass *pass)
+{
+    QMutexLocker lock(&mutex);
+    for (int i = 0; i < slowPasses.size(); ++i) {
+        if (carries(seen, slowPasses[i].marker)) {
+            *pass = slowPasses.takeAt(i);
+            return true;
+        }
+    }
+    return false;
+}
 
 bool FaultRelay::Private::takeMarker(const QByteArray &seen)
 {
@@ -137,8 +199,15 @@ void FaultRelay::Private::relay(int client)
     }
     QByteArray tail; // the end of the client's last read, so that a marker split over two reads is found
     bool dropAnswer = false;
+    SlowPass slow;
+    bool slowAnswer = false;
     char buffer[65536];
     while (!stopping) {
+        if (quiet) {
+            // The host is away: the bytes wait in the sockets, nothing is closed.
+            std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+            continue;
+        }
         pollfd p[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
         if (::poll(p, 2, kPollMs) <= 0)
             continue;
@@ -149,9 +218,12 @@ void FaultRelay::Private::relay(int client)
             const QByteArray seen = tail + QByteArray(buffer, qsizetype(n));
             if (!dropAnswer && takeMarker(seen))
                 dropAnswer = true;
+            slowAnswer = slowAnswer || takeSlowPass(seen, &slow);
             tail = seen.right(256);
             if (!sendAll(server, buffer, n))
                 break;
+            // Marked after the bytes went on: the server has the call, its answer stays away.
+            takeHoldMarker(seen);
         }
         if (p[1].revents & (POLLIN | POLLHUP | POLLERR)) {
             const ssize_t n = ::recv(server, buffer, sizeof buffer, 0);
@@ -168,7 +240,8 @@ void FaultRelay::Private::relay(int client)
                 ::close(server);
                 return;
             }
-            if (!sendAll(client, buffer, n))
+            if (slowAnswer ? !sendSlowly(client, buffer, n, slow.chunkBytes, slow.intervalMs)
+                           : !sendAll(client, buffer, n))
                 break;
         }
     }
@@ -211,4 +284,26 @@ int FaultRelay::resets() const
 {
     QMutexLocker lock(&d->mutex);
     return d->resets;
+}
+
+void FaultRelay::holdAnswersAfter(const QByteArray &marker)
+{
+    QMutexLocker lock(&d->mutex);
+    d->holdMarkers.append(marker);
+}
+
+void FaultRelay::answerAgain()
+{
+    d->quiet = false;
+}
+
+bool FaultRelay::holding() const
+{
+    return d->quiet;
+}
+
+void FaultRelay::passSlowlyAfter(const QByteArray &marker, int chunkBytes, int intervalMs)
+{
+    QMutexLocker lock(&d->mutex);
+    d->slowPasses.append({marker, chunkBytes, intervalMs});
 }

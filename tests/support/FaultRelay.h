@@ -32,6 +32,20 @@ public:
     // The resets made so far.
     int resets() const;
 
+    // The next time the program's bytes carry this text they still go to the server; from then
+    // on the host is quiet: nothing more passes either way, on that connection, the others and
+    // new ones (accepted, never served), and nothing is reset, as when the server's cable is
+    // pulled. answerAgain() ends the quiet; what was held then passes late, as TCP would
+    // deliver it. One shot each.
+    void holdAnswersAfter(const QByteArray &marker);
+    void answerAgain();
+    // Whether the quiet of holdAnswersAfter has begun (and not ended).
+    bool holding() const;
+    // The next time the program's bytes carry this text, the server's answer on that
+    // connection is passed in pieces of chunkBytes, one every intervalMs: a slow line that
+    // never stops for long. One shot each.
+    void passSlowlyAfter(const QByteArray &marker, int chunkBytes, int intervalMs);
+
     struct Private;
 
 private:

@@ -1,6 +1,7 @@
 #include "tests/support/RelayedConnection.h"
 
 #include "foundation/AppVar.h"
+#include "foundation/Config.h"
 #include "platform/MssqlDriver.h"
 #include "tests/support/SqlDouble.h"
 
@@ -34,6 +35,8 @@ bool RelayedConnection::open(Route route, SqlDouble &sql, QString *error)
         conn->params().setValue(QStringLiteral("DataBase"), QStringLiteral("QZ_TESMAR"));
         conn->params().setValue(QStringLiteral("User_Name"), QStringLiteral("sa"));
         conn->params().setValue(QStringLiteral("LoginTimeout"), QStringLiteral("3"));
+        // The command time-out as the direct sign-in sets it, before the connection opens.
+        conn->params().setValue(QStringLiteral("CommandTimeout"), QString::number(ReadCommandTimeout()));
         conn->setTag(1);
     } else {
         m_app.answerFrom(sql);
@@ -45,7 +48,12 @@ bool RelayedConnection::open(Route route, SqlDouble &sql, QString *error)
         conn->params().setValue(QStringLiteral("ConnectTimeout"), QStringLiteral("2000"));
         conn->setTag(0);
     }
-    return conn->open(error);
+    if (!conn->open(error))
+        return false;
+    // The application-server sign-ins give the calls after them their command time-out.
+    if (route == Route::AppServer)
+        conn->setCommandTimeout(ReadCommandTimeout());
+    return true;
 }
 
 bool RelayedConnection::reconnectAfterBreak(QString *error)

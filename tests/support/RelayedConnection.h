@@ -29,7 +29,8 @@ public:
     static bool unavailable(Route route);
 
     // Points the program's connection (SQLConn) at the route, answered from sql, and opens
-    // it; false with the driver's text in error otherwise.
+    // it with the command time-out of Config.ini as the route's sign-in gives it; false with
+    // the driver's text in error otherwise.
     bool open(Route route, SqlDouble &sql, QString *error);
 
     // The direct back end keeps its broken connection until it is opened again (the
