@@ -8,7 +8,8 @@
 // every page open and the operator signed in.
 //
 // CI runs fixed seeds. By hand: KEPT_WALK_SEED=<n> KEPT_WALK_STEPS=<n>; a failing walk prints
-// its seed, the rule and every step.
+// its seed, the rule and every step. KEPT_WALK_PRINT=1 prints the steps of a walk that
+// passed; KEPT_WALK_PAGES=1 adds the pages open after each step.
 #include "controls/NumberEdit.h"
 #include "members/F_Charge.h"
 #include "members/MembersForms.h"
@@ -219,9 +220,11 @@ QString KeptBillPageWalk::press(const QString &page)
         broke(QStringLiteral("page %1 is gone without being closed").arg(page));
         return QStringLiteral("press 确定 on %1").arg(page);
     }
-    const bool lost = m_random() % 2 == 0;
-    if (lost)
+    SqlDouble::Rule *loss = nullptr;
+    if (m_random() % 2 == 0) {
         sql.onPattern(QStringLiteral("^exec PRO_SAVECHARGEAMT")).error(QStringLiteral("连接已断开")).times(1);
+        loss = &sql.shared().rules->back();
+    }
     const int from = int(sql.calls().size());
     showPage(page);
     charge->edtActualAmt->setFocus();
@@ -229,6 +232,10 @@ QString KeptBillPageWalk::press(const QString &page)
     TypeText(charge->edtActualAmt, QStringLiteral("100"));
     charge->btnOK->click();
     QTest::qWait(0);
+    // A loss the press did not reach (the window sent no charge) is taken back.
+    const bool lost = loss && loss->remaining == 0;
+    if (loss && loss->remaining > 0)
+        loss->times(0);
     settleCalls(from, page, lost);
     QString what
         = QStringLiteral("press 确定 on %1%2").arg(page, lost ? QStringLiteral(" (its answer lost)") : QString());
@@ -368,7 +375,7 @@ QString KeptBillPageWalk::switchUser(const char *how)
         if (m_pages[page].kept && asked(from) == 0)
             broke(QStringLiteral("switching user closed page %1 while its window kept a bill, without the question")
                       .arg(page));
-        if (!m_pages[page].kept && asked(from) == 0)
+        if (!m_pages[page].kept)
             broke(QStringLiteral("switching user closed page %1, whose window keeps no bill").arg(page));
         m_pages.remove(page);
     }
