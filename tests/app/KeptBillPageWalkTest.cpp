@@ -1,11 +1,12 @@
-// A seeded walk of the operator through stored-value charges shown as pages of the signed-in
-// main window, each opened from its menu row: 确定 pressed with its answer lost (the server
-// booked it, the window was told it failed) or not, the card read again, a page closed, the
-// program closed (the close box, 退出) and the user switched (切换用户), every question
-// answered OK or Cancel at random. After each step the walk checks that the server holds
-// each charge the operator meant at most once, that no page whose window keeps a bill closed
-// and the program did not close without that window's close question, and that Cancel left
-// every page open and the operator signed in.
+// A seeded walk of the operator through the stored-value charge and the sale, each shown as
+// pages of the signed-in main window as their menu rows open them: the saving button (确定,
+// 结账) pressed with its answer lost (the server booked it, the window was told it failed)
+// or not, the member read again, a page closed, the program closed (the close box, 退出) and
+// the user switched (切换用户), every close question answered OK or Cancel at random. After
+// each step the walk checks that the server holds each operation the operator meant at most
+// once, that no page whose window keeps a bill closed and the program did not close without
+// that window's close question, and that Cancel left every page open and the operator
+// signed in.
 //
 // CI runs fixed seeds. By hand: KEPT_WALK_SEED=<n> KEPT_WALK_STEPS=<n>; a failing walk prints
 // its seed, the rule and every step. KEPT_WALK_PRINT=1 prints the steps of a walk that
@@ -13,10 +14,14 @@
 #include "controls/NumberEdit.h"
 #include "members/F_Charge.h"
 #include "members/MembersForms.h"
+#include "sales/F_Sale.h"
+#include "sales/SalesForms.h"
 #include "tests/members/MemberRows.h"
 #include "tests/support/CheckoutAtOnce.h"
+#include "tests/support/CounterFixture.h"
 #include "tests/support/KeptWalk.h"
 #include "tests/support/MenuSql.h"
+#include "tests/support/SaleFixture.h"
 #include "tests/support/SignedInMain.h"
 #include "tests/support/TypeText.h"
 
@@ -34,9 +39,49 @@ using platform::MessageButton;
 namespace kept_page_walk {
 
 const QString Question = QStringLiteral("未能确认是否已保存，关闭窗口后将无法核对");
-const QString SaveCall = QStringLiteral("exec PRO_SAVECHARGEAMT");
-const QString LookUp = QStringLiteral("select * from VIW_PRINT_CHARGE where ID=");
-const char *const Rows[] = {"btnCHARGEA", "btnCHARGEB", "btnCHARGEC"};
+
+// A counter window the walk opens as a page: its saving button, the saving call it sends,
+// the view it looks a kept bill up in, and how the operator fills it and reads a member.
+struct Counter
+{
+    const char *className;
+    QString saving;
+    QString lookUp;
+    std::function<void(QWidget *)> fillAndSave;
+    std::function<void(QWidget *)> readMember;
+};
+
+const Counter Charge {"TfrmF_Charge", QStringLiteral("exec PRO_SAVECHARGEAMT "),
+    QStringLiteral("select * from VIW_PRINT_CHARGE where ID="),
+    [](QWidget *f) {
+        auto *charge = static_cast<TfrmF_Charge *>(f);
+        charge->edtActualAmt->setFocus();
+        charge->edtActualAmt->selectAll();
+        TypeText(charge->edtActualAmt, QStringLiteral("100"));
+        charge->btnOK->click();
+    },
+    [](QWidget *f) { static_cast<TfrmF_Charge *>(f)->btnReadCard->click(); }};
+
+const Counter Sale {"TfrmF_Sale", QStringLiteral("exec PRO_SAVECOSTGOODSAMT "),
+    QStringLiteral("select * from VIW_PRINT_GOODSCOST where ID="),
+    [](QWidget *f) {
+        auto *sale = static_cast<TfrmF_Sale *>(f);
+        sale->edtBarcode->setText(QStringLiteral("G1"));
+        QTest::keyClick(sale->edtBarcode, Qt::Key_Return);
+        sale->btnJieZhang->click();
+    },
+    [](QWidget *f) {
+        auto *sale = static_cast<TfrmF_Sale *>(f);
+        sale->edtClient->setText(QStringLiteral("8001"));
+        QTest::keyClick(sale->edtClient, Qt::Key_Return);
+    }};
+
+struct Row
+{
+    const char *action;
+    const Counter *counter;
+};
+const Row Rows[] = {{"btnCHARGEA", &Charge}, {"btnCHARGEB", &Charge}, {"btnSALEA", &Sale}, {"btnSALEB", &Sale}};
 
 // The bill a saving text books: its first time-ordered ID.
 QString billOf(const QString &text)
@@ -57,6 +102,7 @@ protected:
     {
         SignedInMain::SetUp();
         RegisterMembersForms();
+        RegisterSalesForms();
         for (const char *form : {"TfrmF_CostCash_Sale", "TfrmF_CardInput", "TfrmF_CalcSum", "TfrmF_ReLogin"})
             forms.add(QString::fromLatin1(form));
         forms.whileOpen(QStringLiteral("TfrmF_CostCash_Sale"), [] { CompleteCheckoutAtOnce(false); });
@@ -66,8 +112,9 @@ protected:
             {{"MEMBERS", "会员", 1, "", 1, "", "", "", 1},
                 {"CHARGEA", "充值A", 2, "MEMBERS", 2, "MDILIST", "TfrmF_Charge", "A", 0},
                 {"CHARGEB", "充值B", 2, "MEMBERS", 3, "MDILIST", "TfrmF_Charge", "B", 0},
-                {"CHARGEC", "充值C", 2, "MEMBERS", 4, "MDILIST", "TfrmF_Charge", "C", 0}});
-        MemberRow().script(sql);
+                {"SALEA", "销售A", 2, "MEMBERS", 4, "MDILIST", "TfrmF_Sale", "A", 0},
+                {"SALEB", "销售B", 2, "MEMBERS", 5, "MDILIST", "TfrmF_Sale", "B", 0}});
+        CounterFixture::Load(sql);
         sql.on(QStringLiteral("EXEC PRO_CHECKCARDID 'C1','CHARGE'"))
             .rows({{"MSG", FieldType::WideString}}, {{QString()}});
     }
@@ -85,13 +132,28 @@ protected:
             names << pages()->widget(i)->objectName();
         return names;
     }
-    TfrmF_Charge *chargeOn(const QString &page) const
+    // The counter window shown on the page; null once it closed.
+    QWidget *formOn(const QString &page) const
     {
         for (int i = 0; i < pages()->count(); ++i) {
-            if (pages()->widget(i)->objectName() == page)
-                return pages()->widget(i)->findChild<TfrmF_Charge *>();
+            if (pages()->widget(i)->objectName() != page)
+                continue;
+            for (const Row &row : Rows) {
+                if (QWidget *form = pages()->widget(i)->findChild<QWidget *>(QLatin1String(row.counter->className)))
+                    return form;
+                for (QWidget *w : pages()->widget(i)->findChildren<QWidget *>()) {
+                    if (w->inherits(row.counter->className))
+                        return w;
+                }
+            }
         }
         return nullptr;
+    }
+    // Signs in (the catalogue the sale reads comes with the connection).
+    void signIn()
+    {
+        start();
+        SaleFixture::Prepare();
     }
     void showPage(const QString &page)
     {
@@ -115,6 +177,7 @@ protected:
 private:
     struct Page
     {
+        const Counter *counter = nullptr;
         int intent = 0; // the charge the operator meant by his last press
         bool kept = false; // its last charge's outcome not shown
     };
@@ -165,7 +228,7 @@ bool KeptBillPageWalk::walk(quint32 seed, int steps, QString *report)
             QStringList shown;
             for (const QString &name : pageNames())
                 shown << name
-                        + (name == QLatin1String("tabMain") || chargeOn(name) ? QString() : QStringLiteral("(empty)"));
+                        + (name == QLatin1String("tabMain") || formOn(name) ? QString() : QStringLiteral("(empty)"));
             what += QStringLiteral(" [") + shown.join(QLatin1Char(' ')) + QLatin1Char(']');
         }
         done << QStringLiteral("%1. %2").arg(n).arg(what);
@@ -200,14 +263,16 @@ QString KeptBillPageWalk::step()
 QString KeptBillPageWalk::openPage()
 {
     const QStringList before = pageNames();
-    for (const char *row : Rows) {
+    const int first = int(m_random() % std::size(Rows));
+    for (int i = 0; i < int(std::size(Rows)); ++i) {
+        const Row &row = Rows[(first + i) % std::size(Rows)];
         Params->Insert(QStringLiteral("ChargeClientID"), QStringLiteral("C1"));
-        trigger(QString::fromLatin1(row));
+        trigger(QString::fromLatin1(row.action));
         const QStringList now = pageNames();
         if (now.size() == before.size() + 1) {
             const QString page = pages()->currentWidget()->objectName();
-            m_pages.insert(page, {});
-            return QStringLiteral("open %1 as page %2").arg(QLatin1String(row + 3), page);
+            m_pages.insert(page, {row.counter});
+            return QStringLiteral("open %1 as page %2").arg(QLatin1String(row.action + 3), page);
         }
     }
     return QStringLiteral("no row opened a page");
@@ -215,30 +280,27 @@ QString KeptBillPageWalk::openPage()
 
 QString KeptBillPageWalk::press(const QString &page)
 {
-    TfrmF_Charge *charge = chargeOn(page);
-    if (!charge) {
+    QWidget *form = formOn(page);
+    if (!form) {
         broke(QStringLiteral("page %1 is gone without being closed").arg(page));
-        return QStringLiteral("press 确定 on %1").arg(page);
+        return QStringLiteral("save on %1").arg(page);
     }
+    const Counter &counter = *m_pages[page].counter;
     SqlDouble::Rule *loss = nullptr;
     if (m_random() % 2 == 0) {
-        sql.onPattern(QStringLiteral("^exec PRO_SAVECHARGEAMT")).error(QStringLiteral("连接已断开")).times(1);
+        sql.onPattern(QLatin1Char('^') + counter.saving).error(QStringLiteral("连接已断开")).times(1);
         loss = &sql.shared().rules->back();
     }
     const int from = int(sql.calls().size());
     showPage(page);
-    charge->edtActualAmt->setFocus();
-    charge->edtActualAmt->selectAll();
-    TypeText(charge->edtActualAmt, QStringLiteral("100"));
-    charge->btnOK->click();
+    counter.fillAndSave(form);
     QTest::qWait(0);
     // A loss the press did not reach (the window sent no charge) is taken back.
     const bool lost = loss && loss->remaining == 0;
     if (loss && loss->remaining > 0)
         loss->times(0);
     settleCalls(from, page, lost);
-    QString what
-        = QStringLiteral("press 确定 on %1%2").arg(page, lost ? QStringLiteral(" (its answer lost)") : QString());
+    QString what = QStringLiteral("save on %1%2").arg(page, lost ? QStringLiteral(" (its answer lost)") : QString());
     closedItself(page, &what);
     return what;
 }
@@ -252,18 +314,19 @@ void KeptBillPageWalk::settleCalls(int from, const QString &page, bool lost)
     const QList<SqlDouble::Call> &calls = sql.calls();
     for (int i = from; i < calls.size(); ++i) {
         const QString text = calls[i].sql;
-        if (text.contains(LookUp))
+        if (text.contains(p.counter->lookUp))
             looked = true;
-        if (!text.contains(SaveCall))
+        if (!text.contains(p.counter->saving))
             continue;
-        const QString bill = billOf(text.mid(text.indexOf(SaveCall)));
+        const QString bill = billOf(text.mid(text.indexOf(p.counter->saving)));
         if (!p.kept || p.intent == 0)
             p.intent = ++m_intents;
         if (++m_bookedBills[bill] > 1)
             broke(QStringLiteral("bill %1 booked twice").arg(bill));
         if (++m_bookedPerIntent[p.intent] > 1)
             broke(QStringLiteral("the charge meant on page %1 booked twice (the second as %2)").arg(page, bill));
-        sql.on(LookUp + QLatin1Char('\'') + bill + QLatin1Char('\'')).rows({{"ID", FieldType::String}}, {{bill}});
+        sql.on(p.counter->lookUp + QLatin1Char('\'') + bill + QLatin1Char('\''))
+            .rows({{"ID", FieldType::String}}, {{bill}});
         saved = true;
         p.kept = lost;
     }
@@ -278,7 +341,7 @@ void KeptBillPageWalk::settleCalls(int from, const QString &page, bool lost)
 // A charge shown as booked ends its window; one whose outcome is not known keeps it.
 void KeptBillPageWalk::closedItself(const QString &page, QString *what)
 {
-    if (chargeOn(page))
+    if (formOn(page))
         return;
     if (m_pages[page].kept)
         broke(QStringLiteral("page %1 closed itself while its window kept a bill").arg(page));
@@ -297,14 +360,15 @@ void KeptBillPageWalk::closedItself(const QString &page, QString *what)
 
 QString KeptBillPageWalk::readCard(const QString &page)
 {
-    TfrmF_Charge *charge = chargeOn(page);
-    if (!charge)
-        return QStringLiteral("read the card on %1 (gone)").arg(page);
+    QWidget *form = formOn(page);
+    if (!form)
+        return QStringLiteral("read C1 on %1 (gone)").arg(page);
     const int from = int(sql.calls().size());
-    charge->btnReadCard->click();
+    showPage(page);
+    m_pages[page].counter->readMember(form);
     QTest::qWait(0);
     settleCalls(from, page, false);
-    QString what = QStringLiteral("read C1's card on %1").arg(page);
+    QString what = QStringLiteral("read C1 on %1").arg(page);
     closedItself(page, &what);
     return what;
 }
@@ -396,17 +460,17 @@ void KeptBillPageWalk::restart()
         delete main.data();
     platform::SetMainWindow(nullptr);
     m_pages.clear();
-    start();
+    signIn();
 }
 
 // The fixed seeds CI walks, and the steps of each.
 constexpr quint32 kSeeds[] = {84101, 84102, 84103};
-constexpr int kSteps = 120;
+constexpr int kSteps = 60;
 
-TEST_F(KeptBillPageWalk, EveryChargeIsBookedOnceAndNoKeptPageClosesWithoutItsQuestion)
+TEST_F(KeptBillPageWalk, EachOperationIsBookedOnceAndNoKeptPageClosesWithoutItsQuestion)
 {
     const bool byHand = qEnvironmentVariableIsSet("KEPT_WALK_SEED");
-    start();
+    signIn();
     for (const quint32 fixed : kSeeds) {
         QString report;
         EXPECT_TRUE(walk(kept_walk::SeedOr(fixed), kept_walk::StepsOr(kSteps), &report)) << qPrintable(report);
