@@ -27,7 +27,9 @@
 #include "sales/F_Cost.h"
 #include "sales/F_CostJC.h"
 #include "sales/F_FastCost.h"
+#include "sales/F_CalcSum.h"
 #include "sales/F_Sale.h"
+#include "sales/F_T_L_GOODS_IN.h"
 #include "sales/SalesForms.h"
 #include "tests/support/CheckoutAtOnce.h"
 #include "tests/support/CounterFixture.h"
@@ -211,6 +213,22 @@ kept_walk::Window memberWindow(const char *name, const char *className, const ch
 }
 
 const QString GoodsView = QStringLiteral("select * from VIW_PRINT_GOODSCOST where ID=");
+
+// The sale's 寄件 / 取件 after the card input found member C1: every good offered chosen.
+kept_walk::Window goodsMovement(const char *name, const char *className, const char *procedure, const char *refusal)
+{
+    return {name,
+        [=]() -> QWidget * {
+            Params->Insert(QStringLiteral("T_L_CLIENT_ID"), QStringLiteral("C1"));
+            auto *form = shown<TGoodsDepositForm>(className);
+            if (form)
+                form->btnAllR->click();
+            return form;
+        },
+        {saving("确定", clicks(&TGoodsDepositForm::btnOK), procedure,
+            QStringLiteral("select * from VIW_PRINT_T_L_GOODS_IN where GUID="), refusedRow(procedure, refusal))},
+        {clicked("全部选入", &TGoodsDepositForm::btnAllR)}, [](QWidget *) { return QStringLiteral("C1"); }};
+}
 
 const QList<kept_walk::Window> &windows()
 {
@@ -402,6 +420,41 @@ const QList<kept_walk::Window> &windows()
                 enterChild(f, "edtINJF", "20");
             },
             {{QStringLiteral("转入 30"), [](QWidget *f, const Member &) { enterChild(f, "edtINJF", "30"); }}}),
+        {"card change",
+            []() -> QWidget * {
+                Params->Insert(QStringLiteral("ChangeCardClientCode"), QStringLiteral("8001"));
+                auto *form = shown<TfrmF_ChangeCard>("TfrmF_ChangeCard");
+                if (form) {
+                    form->printer = &receipts();
+                    enter(form->edtN, QStringLiteral("9001"));
+                }
+                return form;
+            },
+            {saving("确定", clicks(&TfrmF_ChangeCard::btnOK), "PRO_SAVECHANGERECORD",
+                QStringLiteral("select * from VIW_PRINT_CHANGECARD where ID="))},
+            {{QStringLiteral("旧卡号"),
+                 [](QWidget *f, const Member &m) {
+                     auto *change = static_cast<TfrmF_ChangeCard *>(f);
+                     enter(change->edtO, m.card.isEmpty() ? QStringLiteral("8001") : m.card);
+                     QTest::keyClick(change->edtO, Qt::Key_Return);
+                 },
+                 true},
+                {QStringLiteral("新卡号 9002"),
+                    [](QWidget *f, const Member &) {
+                        enter(static_cast<TfrmF_ChangeCard *>(f)->edtN, QStringLiteral("9002"));
+                    }}},
+            // The member found for the old number, named on the panel.
+            [](QWidget *f) {
+                auto *name = f->findChild<QLineEdit *>(QStringLiteral("edtName"));
+                const QString shown = name ? name->text() : QString();
+                return shown.startsWith(QStringLiteral("会员")) ? shown.mid(2) : QString();
+            }},
+        goodsMovement("goods deposit", "TfrmF_T_L_GOODS_IN", "PRO_USR_MAKE_GOODS_IN", "寄存商品已停用！"),
+        goodsMovement("goods take-out", "TfrmF_T_L_GOODS_OUT", "PRO_USR_MAKE_GOODS_OUT", "寄存数量不足"),
+        {"handover", []() -> QWidget * { return shown<TfrmF_CalcSum>("TfrmF_CalcSum"); },
+            {saving("交班", clicks(&TfrmF_CalcSum::btnJB), "PRO_JBSUM",
+                QStringLiteral("select * from VIW_PRINT_JB where ID="))},
+            {}, [](QWidget *) { return QString(); }},
     };
     return all;
 }
@@ -427,6 +480,7 @@ protected:
             [] { Params->Insert(QStringLiteral("T_L_CLIENT_ID"), cardDialogMember()); });
         CounterFixture::Load(sql);
         CounterFixture::MemberAccounts(sql);
+        CounterFixture::MovementsAndHandover(sql);
         members();
         DictionaryFixture::setDictionaryNames(AppInfo);
         QString error;

@@ -50,19 +50,41 @@ inline void Rooms(SqlDouble &sql)
             {"@GUID", "@T_L_CLIENT_ID", "@T_L_SHOP_ID", "@CREATEUSER", "@T_L_YEWUYUAN_ID", "@T_L_GOODS_JC_ID", "@TIMES",
                 "@REMARK", "@ROOMID"}},
     };
+    // The goods deposit and take-out: the member's goods listed, the movement recorded.
+    const QStringList movement {"@GUID", "@T_L_CLIENT_ID", "@T_L_GOODS_STR", "@REMARK", "@QTYSTR"};
+    const QList<std::pair<const char *, QStringList>> goods {
+        {"PRO_USR_GET_T_L_GOODSLIST_FOR_SALE", {"@T_L_GOODSTYPE_ID", "@KEYWORD", "@BARCODE", "@T_L_GOODS_ID"}},
+        {"PRO_USR_GET_T_L_GOODS_OUT_SUM", {"@T_L_GOODSTYPE_ID", "@KEYWORD", "@T_L_CLIENT_ID"}},
+        {"PRO_USR_MAKE_GOODS_IN", movement}, {"PRO_USR_MAKE_GOODS_OUT", movement}};
     QList<QList<platform::Value>> catalogue {
         {SaleFixture::GoodsProc, "P", ""}, {"PRO_USR_ROOM_GOODSCOST", "P", ""}, {"PRO_SAVECOSTGOODSAMT_ROOM", "P", ""}};
-    for (const auto &[name, params] : count) {
+    for (const auto &[name, params] : count + goods) {
         catalogue.append({QString::fromLatin1(name), "P", ""});
         QList<QList<platform::Value>> info;
         for (const QString &param : params)
             info.append({param, param == QLatin1String("@TIMES") ? QStringLiteral("int") : QStringLiteral("nvarchar")});
         sql.on(QStringLiteral("EXEC PRO_SYS_GetProcInfo '%1'").arg(QLatin1String(name)))
             .rows({{"参数名", FieldType::WideString}, {"参数类型", FieldType::String}}, info);
-        RoomFixture::AnswerResult(sql, name, 0, "");
+        if (!QByteArray(name).startsWith("PRO_USR_GET_"))
+            RoomFixture::AnswerResult(sql, name, 0, "");
     }
     sql.on(QStringLiteral("select * from VIW_TBL_SYS_SQL"))
         .rows({{"CODE", FieldType::String}, {"SQLTYPE", FieldType::String}, {"TVPF", FieldType::String}}, catalogue);
+}
+
+// The goods offered for deposit and in C1's keeping, the chosen list's columns; the handover's
+// first shift counted at 18:00.
+inline void MovementsAndHandover(SqlDouble &sql)
+{
+    const QList<platform::FieldDef> goods {{"ID", FieldType::String}, {"CODE", FieldType::String},
+        {"NAME", FieldType::WideString}, {"QTY", FieldType::Float}};
+    sql.onPattern(QStringLiteral("^exec PRO_USR_GET_T_L_GOODSLIST_FOR_SALE"))
+        .rows(goods, {{"G1", "001", QStringLiteral("可乐"), 0.0}});
+    sql.onPattern(QStringLiteral("^exec PRO_USR_GET_T_L_GOODS_OUT_SUM")).rows(goods, {{"G1", "001", "可乐", 4.0}});
+    sql.onPattern(QStringLiteral("'xxxx'")).rows(goods);
+    sql.on(QStringLiteral("select getdate()"))
+        .rows({{"COLUMN1", FieldType::DateTime}}, {{QDateTime(QDate(2026, 3, 1), QTime(18, 0))}});
+    sql.onPattern(QStringLiteral("^exec PRO_GETCALCSUM ")).rows({{"COSTIN", FieldType::Float}}, {{320.5}});
 }
 
 // What the counter windows read, whichever peer carries it.
