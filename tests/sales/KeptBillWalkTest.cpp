@@ -28,6 +28,7 @@
 #include "sales/F_CostJC.h"
 #include "sales/F_FastCost.h"
 #include "sales/F_CalcSum.h"
+#include "sales/F_JSCost.h"
 #include "sales/F_Sale.h"
 #include "sales/F_T_L_GOODS_IN.h"
 #include "sales/SalesForms.h"
@@ -449,6 +450,16 @@ const QList<kept_walk::Window> &windows()
                 const QString shown = name ? name->text() : QString();
                 return shown.startsWith(QStringLiteral("会员")) ? shown.mid(2) : QString();
             }},
+        // The member of a check-in is the card shown in the card dialog the press opens.
+        {"timed check-in", []() -> QWidget * { return shown<TfrmF_JSCost>("TfrmF_JSCost"); },
+            {{QStringLiteral("进场"), [](QWidget *f) { static_cast<TfrmF_JSCost *>(f)->btnIn->trigger(); },
+                QStringLiteral("^insert into T_L_COST_JS\\("), "insert into T_L_COST_JS(",
+                QStringLiteral("select * from T_L_COST_JS where ID=")}},
+            {{QStringLiteral("出示卡"),
+                [](QWidget *, const Member &m) {
+                    cardDialogMember() = m.id == QLatin1String("-1") ? QStringLiteral("C1") : m.id;
+                }}},
+            [](QWidget *) { return cardDialogMember(); }},
         goodsMovement("goods deposit", "TfrmF_T_L_GOODS_IN", "PRO_USR_MAKE_GOODS_IN", "寄存商品已停用！"),
         goodsMovement("goods take-out", "TfrmF_T_L_GOODS_OUT", "PRO_USR_MAKE_GOODS_OUT", "寄存数量不足"),
         {"handover", []() -> QWidget * { return shown<TfrmF_CalcSum>("TfrmF_CalcSum"); },
@@ -473,8 +484,12 @@ protected:
         InitGlobalObjects();
         RegisterMembersForms();
         RegisterSalesForms();
-        for (const char *name : {"TfrmF_CostCash_Sale", "TfrmF_WaitClose", "TfrmF_CardInput"})
+        for (const char *name : {"TfrmF_CostCash_Sale", "TfrmF_WaitClose", "TfrmF_CardInput", "TfrmF_SelGoods_JS"})
             forms.add(QString::fromLatin1(name));
+        forms.whileOpen(QStringLiteral("TfrmF_SelGoods_JS"), [] {
+            Params->Insert(QStringLiteral("T_L_GOODS_JS_ID"), QStringLiteral("J1"));
+            Params->Insert(QStringLiteral("CARDNO"), QStringLiteral("A01"));
+        });
         forms.whileOpen(QStringLiteral("TfrmF_CostCash_Sale"), [] { CompleteCheckoutAtOnce(false); });
         forms.whileOpen(QStringLiteral("TfrmF_CardInput"),
             [] { Params->Insert(QStringLiteral("T_L_CLIENT_ID"), cardDialogMember()); });
