@@ -58,6 +58,10 @@ using platform::FieldType;
 
 namespace kept_bill_walk {
 
+// The fixed seeds CI walks, and the steps of each.
+constexpr quint32 kSeeds[] = {84001, 84002};
+constexpr int kSteps = 150;
+
 // The member the card dialog reads next.
 QString &cardDialogMember()
 {
@@ -460,6 +464,17 @@ const QList<kept_walk::Window> &windows()
                     cardDialogMember() = m.id == QLatin1String("-1") ? QStringLiteral("C1") : m.id;
                 }}},
             [](QWidget *) { return cardDialogMember(); }},
+        // The visit on the board is C1's; the board reloads after a booked check-out, without it.
+        {"timed check-out", []() -> QWidget * { return shown<TfrmF_JSCost>("TfrmF_JSCost"); },
+            {{QStringLiteral("出场"), [](QWidget *f) { static_cast<TfrmF_JSCost *>(f)->btnOut->trigger(); },
+                QStringLiteral("^exec PRO_SAVECOSTJS "), "exec PRO_SAVECOSTJS ",
+                QStringLiteral("select * from VIW_PRINT_JSCOST where ID=")}},
+            {}, [](QWidget *) { return QStringLiteral("C1"); },
+            [](SqlDouble &sql) {
+                // Each walk's visits of its own: a bill of an earlier walk is never looked up.
+                static int walks = 0;
+                CounterFixture::TimedBoard(sql, 2 * kSteps, 1 + 1000 * walks++);
+            }},
         goodsMovement("goods deposit", "TfrmF_T_L_GOODS_IN", "PRO_USR_MAKE_GOODS_IN", "寄存商品已停用！"),
         goodsMovement("goods take-out", "TfrmF_T_L_GOODS_OUT", "PRO_USR_MAKE_GOODS_OUT", "寄存数量不足"),
         {"handover", []() -> QWidget * { return shown<TfrmF_CalcSum>("TfrmF_CalcSum"); },
@@ -469,10 +484,6 @@ const QList<kept_walk::Window> &windows()
     };
     return all;
 }
-
-// The fixed seeds CI walks, and the steps of each.
-constexpr quint32 kSeeds[] = {84001, 84002};
-constexpr int kSteps = 150;
 
 class KeptBillWalk : public ::testing::TestWithParam<std::tuple<Route, int>>
 {
@@ -495,7 +506,7 @@ protected:
             [] { Params->Insert(QStringLiteral("T_L_CLIENT_ID"), cardDialogMember()); });
         CounterFixture::Load(sql);
         CounterFixture::MemberAccounts(sql);
-        CounterFixture::MovementsAndHandover(sql);
+        CounterFixture::Services(sql);
         members();
         DictionaryFixture::setDictionaryNames(AppInfo);
         QString error;

@@ -72,10 +72,37 @@ inline void Rooms(SqlDouble &sql)
         .rows({{"CODE", FieldType::String}, {"SQLTYPE", FieldType::String}, {"TVPF", FieldType::String}}, catalogue);
 }
 
-// The goods offered for deposit and in C1's keeping, the chosen list's columns; the handover's
-// first shift counted at 18:00.
-inline void MovementsAndHandover(SqlDouble &sql)
+// The timed board: one visit of member C1, 30 yuan at 10:00; each later reading of the
+// board lists the next visit (V<first>, V<first + 1>, ... for the readings given, then V0),
+// so a visit the board was reloaded after is never offered again.
+inline void TimedBoard(SqlDouble &sql, int readings = 1, int first = 1)
 {
+    const QDateTime at(QDate(2026, 3, 1), QTime(10, 0));
+    // The rule added last answers first: V0 for good, then each visit once, the first last.
+    for (int n = 0; n <= readings; ++n) {
+        const int visit = n == 0 ? 0 : first + readings - n;
+        SqlDouble::Rule &board
+            = sql.on(QStringLiteral("select * from VIW_T_L_COST_JS_NOW where T_L_SHOP_ID='S1' order by BEGINDATE"))
+                  .rows({{"ID", FieldType::String}, {"T_L_CLIENT_ID", FieldType::String}, {"CARDNO", FieldType::String},
+                            {"BEGINDATE", FieldType::DateTime}, {"NOWDATE", FieldType::DateTime},
+                            {"COST", FieldType::Float}},
+                      {{QStringLiteral("V%1").arg(visit), "C1", "A01", at.addSecs(-3600), at, 30.0}});
+        if (visit > 0)
+            board.times(1);
+    }
+}
+
+// The goods offered for deposit and in C1's keeping, the chosen list's columns; the handover's
+// first shift counted at 18:00; the timed board and C1's account there.
+inline void Services(SqlDouble &sql)
+{
+    TimedBoard(sql);
+    sql.on(QStringLiteral("select * from T_L_CLIENT where ID='C1'"))
+        .rows({{"ID", FieldType::String}, {"CODE", FieldType::String}, {"NAME", FieldType::WideString},
+                  {"JF", FieldType::Float}, {"AMT", FieldType::Float}, {"Password", FieldType::String}},
+            {{"C1", "8001", QStringLiteral("王小明"), 120.0, 350.5, ""}});
+    sql.on(QStringLiteral("select 1 from [syscolumns] where id=object_id('PRO_SAVECOSTJS') and name='@TRADENO'"))
+        .rows({{"X", FieldType::Integer}}, {{1}});
     const QList<platform::FieldDef> goods {{"ID", FieldType::String}, {"CODE", FieldType::String},
         {"NAME", FieldType::WideString}, {"QTY", FieldType::Float}};
     sql.onPattern(QStringLiteral("^exec PRO_USR_GET_T_L_GOODSLIST_FOR_SALE"))
