@@ -11,6 +11,7 @@
 // KEPT_WALK_ALL=1 goes on after a broken rule and lists every one; KEPT_WALK_PRINT=1 prints
 // the steps of a walk that passed.
 #include "controls/NumberEdit.h"
+#include "controls/PanelBoard.h"
 #include "foundation/AppVar.h"
 #include "foundation/BaseFormStyle.h"
 #include "foundation/ClientGetServerMethord.h"
@@ -29,6 +30,7 @@
 #include "sales/F_FastCost.h"
 #include "sales/F_CalcSum.h"
 #include "sales/F_JSCost.h"
+#include "sales/F_RoomCost.h"
 #include "sales/F_Sale.h"
 #include "sales/F_T_L_GOODS_IN.h"
 #include "sales/SalesForms.h"
@@ -122,6 +124,14 @@ Action readCard(QPushButton *(*button)(QWidget *))
             button(f)->click();
         },
         true};
+}
+
+// The card the customer will show when the press opens the card dialog.
+Action showCard()
+{
+    return {QStringLiteral("出示卡"), [](QWidget *, const Member &m) {
+                cardDialogMember() = m.id == QLatin1String("-1") ? QStringLiteral("C1") : m.id;
+            }};
 }
 
 template <class Form> Action clicked(const char *name, QPushButton *Form::*button, bool takesMember = false)
@@ -459,11 +469,7 @@ const QList<kept_walk::Window> &windows()
             {{QStringLiteral("进场"), [](QWidget *f) { static_cast<TfrmF_JSCost *>(f)->btnIn->trigger(); },
                 QStringLiteral("^insert into T_L_COST_JS\\("), "insert into T_L_COST_JS(",
                 QStringLiteral("select * from T_L_COST_JS where ID=")}},
-            {{QStringLiteral("出示卡"),
-                [](QWidget *, const Member &m) {
-                    cardDialogMember() = m.id == QLatin1String("-1") ? QStringLiteral("C1") : m.id;
-                }}},
-            [](QWidget *) { return cardDialogMember(); }},
+            {showCard()}, [](QWidget *) { return cardDialogMember(); }},
         // The visit on the board is C1's; the board reloads after a booked check-out, without it.
         {"timed check-out", []() -> QWidget * { return shown<TfrmF_JSCost>("TfrmF_JSCost"); },
             {{QStringLiteral("出场"), [](QWidget *f) { static_cast<TfrmF_JSCost *>(f)->btnOut->trigger(); },
@@ -475,6 +481,27 @@ const QList<kept_walk::Window> &windows()
                 static int walks = 0;
                 CounterFixture::TimedBoard(sql, 2 * kSteps, 1 + 1000 * walks++);
             }},
+        // The free room R1 opened as a timed bill: its state label, then 计时消费 in the
+        // cost-type dialog; the member is the card shown in the card dialog.
+        {"timed room opening",
+            []() -> QWidget * {
+                auto *board = shown<TfrmF_RoomCost>("TfrmF_RoomCost");
+                if (board)
+                    board->resize(1000, 680);
+                return board;
+            },
+            {saving(
+                "开台",
+                [](QWidget *f) {
+                    auto *board = static_cast<TfrmF_RoomCost *>(f);
+                    const QRect at = board->grdData->labelRect(0, QStringLiteral("lblSTATUS"));
+                    QTest::mouseClick(board->grdData->viewport(), Qt::LeftButton, {}, at.center());
+                },
+                "PRO_USR_ROOM_JSCOST",
+                QStringLiteral("select ID from (select ID from VIW_T_L_COST_JS_NOW_ROOM union all select ID from "
+                               "VIW_PRINT_JSCOST) B where ID="),
+                refusedRow("PRO_USR_ROOM_JSCOST", "该房台已开单！"))},
+            {showCard()}, [](QWidget *) { return cardDialogMember(); }},
         goodsMovement("goods deposit", "TfrmF_T_L_GOODS_IN", "PRO_USR_MAKE_GOODS_IN", "寄存商品已停用！"),
         goodsMovement("goods take-out", "TfrmF_T_L_GOODS_OUT", "PRO_USR_MAKE_GOODS_OUT", "寄存数量不足"),
         {"handover", []() -> QWidget * { return shown<TfrmF_CalcSum>("TfrmF_CalcSum"); },
@@ -497,6 +524,9 @@ protected:
         RegisterSalesForms();
         for (const char *name : {"TfrmF_CostCash_Sale", "TfrmF_WaitClose", "TfrmF_CardInput", "TfrmF_SelGoods_JS"})
             forms.add(QString::fromLatin1(name));
+        forms.add(QStringLiteral("TfrmF_ChooseCostType"));
+        forms.whileOpen(
+            QStringLiteral("TfrmF_ChooseCostType"), [] { Params->Insert(QStringLiteral("RoomCostType"), 3); });
         forms.whileOpen(QStringLiteral("TfrmF_SelGoods_JS"), [] {
             Params->Insert(QStringLiteral("T_L_GOODS_JS_ID"), QStringLiteral("J1"));
             Params->Insert(QStringLiteral("CARDNO"), QStringLiteral("A01"));
