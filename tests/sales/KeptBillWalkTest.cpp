@@ -30,6 +30,7 @@
 #include "sales/F_FastCost.h"
 #include "sales/F_CalcSum.h"
 #include "sales/F_JSCost.h"
+#include "sales/F_JSCost_Room.h"
 #include "sales/F_RoomCost.h"
 #include "sales/F_Sale.h"
 #include "sales/F_T_L_GOODS_IN.h"
@@ -124,6 +125,13 @@ Action readCard(QPushButton *(*button)(QWidget *))
             button(f)->click();
         },
         true};
+}
+
+// The server of the current walk, for a window whose opening adds to what it holds.
+SqlDouble *&walkSql()
+{
+    static SqlDouble *sql = nullptr;
+    return sql;
 }
 
 // The card the customer will show when the press opens the card dialog.
@@ -502,6 +510,28 @@ const QList<kept_walk::Window> &windows()
                                "VIW_PRINT_JSCOST) B where ID="),
                 refusedRow("PRO_USR_ROOM_JSCOST", "该房台已开单！"))},
             {showCard()}, [](QWidget *) { return cardDialogMember(); }},
+        // Each opening settles another room's timed bill of C1, 30 yuan since 8:00.
+        {"timed room check-out",
+            []() -> QWidget * {
+                static int bills = 0;
+                const QString id = QStringLiteral("L%1").arg(4000 + ++bills);
+                walkSql()
+                    ->on(QStringLiteral("select * from VIW_T_L_COST_JS_NOW_ROOM where ID='%1'").arg(id))
+                    .rows({{"ID", FieldType::String}, {"T_L_CLIENT_ID", FieldType::String}, {"CODE", FieldType::String},
+                              {"NAME", FieldType::WideString}, {"BEGINDATE", FieldType::DateTime},
+                              {"COST", FieldType::Float}},
+                        {{id, "C1", "8001", QStringLiteral("王小明"), QDateTime(QDate(2026, 3, 1), QTime(8, 0)),
+                            30.0}});
+                Params->Insert(QStringLiteral("RoomID"), QStringLiteral("R4"));
+                Params->Insert(QStringLiteral("RoomName"), QStringLiteral("V2"));
+                Params->Insert(QStringLiteral("AreaName"), QStringLiteral("包厢"));
+                Params->Insert(QStringLiteral("LINKID"), id);
+                return shown<TfrmF_JSCost_Room>("TfrmF_JSCost_Room");
+            },
+            {saving("结账", clicks(&TfrmF_JSCost_Room::btnJieZhange), "PRO_SAVECOSTJS_ROOM",
+                QStringLiteral("select * from VIW_PRINT_JSCOST where ID="),
+                refusedRow("PRO_SAVECOSTJS_ROOM", "该房台已结账！"))},
+            {}, [](QWidget *) { return QStringLiteral("C1"); }, [](SqlDouble &sql) { walkSql() = &sql; }},
         goodsMovement("goods deposit", "TfrmF_T_L_GOODS_IN", "PRO_USR_MAKE_GOODS_IN", "寄存商品已停用！"),
         goodsMovement("goods take-out", "TfrmF_T_L_GOODS_OUT", "PRO_USR_MAKE_GOODS_OUT", "寄存数量不足"),
         {"handover", []() -> QWidget * { return shown<TfrmF_CalcSum>("TfrmF_CalcSum"); },

@@ -59,14 +59,21 @@ inline void Rooms(SqlDouble &sql)
         {"PRO_USR_MAKE_GOODS_IN", movement}, {"PRO_USR_MAKE_GOODS_OUT", movement},
         // The room board and its timed opening.
         {"PRO_USR_GET_T_L_ROOM_ONLINE", {}}, {"PRO_USR_GET_T_L_ROOM_INUSE", {}},
-        {"PRO_USR_ROOM_JSCOST", {"@ID", "@T_L_CLIENT_ID", "@T_L_GOODS_JS_ID", "@ROOMID"}}};
+        {"PRO_USR_ROOM_JSCOST", {"@ID", "@T_L_CLIENT_ID", "@T_L_GOODS_JS_ID", "@ROOMID"}},
+        {"PRO_SAVECOSTJS_ROOM",
+            {"@T_L_COST_JS_ID", "@T_L_CLIENT_ID", "@T_L_SHOP_ID", "@CREATEUSER", "@AMT", "@ACTUALAMT", "@CASHCOST",
+                "@TRADENO", "@ALIPAYCOST", "@WXPAYCOST"}}};
     QList<QList<platform::Value>> catalogue {
         {SaleFixture::GoodsProc, "P", ""}, {"PRO_USR_ROOM_GOODSCOST", "P", ""}, {"PRO_SAVECOSTGOODSAMT_ROOM", "P", ""}};
     for (const auto &[name, params] : count + goods) {
         catalogue.append({QString::fromLatin1(name), "P", ""});
         QList<QList<platform::Value>> info;
         for (const QString &param : params)
-            info.append({param, param == QLatin1String("@TIMES") ? QStringLiteral("int") : QStringLiteral("nvarchar")});
+            info.append({param,
+                param == QLatin1String("@TIMES") ? QStringLiteral("int")
+                    : param.endsWith(QLatin1String("AMT")) || param.endsWith(QLatin1String("COST"))
+                    ? QStringLiteral("decimal")
+                    : QStringLiteral("nvarchar")});
         sql.on(QStringLiteral("EXEC PRO_SYS_GetProcInfo '%1'").arg(QLatin1String(name)))
             .rows({{"参数名", FieldType::WideString}, {"参数类型", FieldType::String}}, info);
         if (!QByteArray(name).startsWith("PRO_USR_GET_"))

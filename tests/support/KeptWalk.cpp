@@ -29,7 +29,7 @@ QString billIdOf(const QString &text)
     const QString ordered = id.match(text).captured(1);
     if (!ordered.isEmpty())
         return ordered;
-    static const QRegularExpression first(QStringLiteral("^exec \\w+ '([^']+)'"));
+    static const QRegularExpression first(QStringLiteral("^exec \\w+ +'([^']+)'"));
     return first.match(text).captured(1);
 }
 
