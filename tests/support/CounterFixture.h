@@ -50,11 +50,10 @@ inline void Rooms(SqlDouble &sql)
             {"@GUID", "@T_L_CLIENT_ID", "@T_L_SHOP_ID", "@CREATEUSER", "@T_L_YEWUYUAN_ID", "@T_L_GOODS_JC_ID", "@TIMES",
                 "@REMARK", "@ROOMID"}},
     };
-    // The goods deposit and take-out: the member's goods listed, the movement recorded; the
-    // room board.
+    // The goods deposit and take-out (listing the goods offered by the sale's goods procedure):
+    // the member's goods listed, the movement recorded; the room board.
     const QStringList movement {"@GUID", "@T_L_CLIENT_ID", "@T_L_GOODS_STR", "@REMARK", "@QTYSTR"};
     const QList<std::pair<const char *, QStringList>> goods {
-        {"PRO_USR_GET_T_L_GOODSLIST_FOR_SALE", {"@T_L_GOODSTYPE_ID", "@KEYWORD", "@BARCODE", "@T_L_GOODS_ID"}},
         {"PRO_USR_GET_T_L_GOODS_OUT_SUM", {"@T_L_GOODSTYPE_ID", "@KEYWORD", "@T_L_CLIENT_ID"}},
         {"PRO_USR_MAKE_GOODS_IN", movement}, {"PRO_USR_MAKE_GOODS_OUT", movement},
         // The room board and its timed opening.
