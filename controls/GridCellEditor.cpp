@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 
+#include <cmath>
 #include <optional>
 
 namespace controls {
@@ -124,19 +125,21 @@ void GridCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, 
     // Taken before the model hears of it: a refusal's box takes the focus, and the commit
     // that follows must not write the same text again.
     edit->setModified(false);
-    bool ok = false;
-    const double v = text.toDouble(&ok);
-    if (text.isEmpty() || text == u"-" || text == u"." || !ok) {
+    // Only an emptied cell is cleared. A number the field cannot hold (beyond 64 bits for a
+    // whole number, beyond a double for the others, such as 310 digits) leaves the cell
+    // its value, as for a number the field's own range refuses.
+    if (text.isEmpty() || text == u"-" || text == u".") {
         model->setData(index, QVariant(), Qt::EditRole);
     } else if (isWholeCell(index)) {
-        // A whole number beyond 64 bits fits no integer field: the cell keeps its value, as
-        // for a number the field's own range refuses.
         bool whole = false;
         const qlonglong n = text.toLongLong(&whole);
         if (whole)
             model->setData(index, n, Qt::EditRole);
     } else {
-        model->setData(index, v, Qt::EditRole);
+        bool ok = false;
+        const double v = text.toDouble(&ok);
+        if (ok && std::isfinite(v))
+            model->setData(index, v, Qt::EditRole);
     }
 }
 

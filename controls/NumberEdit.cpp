@@ -13,13 +13,31 @@ NumberEdit::NumberEdit(QWidget *parent)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     connect(this, &QLineEdit::editingFinished, this, [this] {
-        if (hasFocus() && text() != m_number) {
-            m_number = text().trimmed() == QLatin1String("-") ? QString() : text().trimmed();
-            if (m_link)
-                m_link->write();
-            Q_EMIT valueEdited();
-        }
+        if (hasFocus())
+            commitText();
     });
+}
+
+bool NumberEdit::commitText()
+{
+    if (text() == m_number)
+        return true;
+    if (refuses(text())) {
+        // The box keeps its value; the refusal is told once the text shows it again.
+        setText(m_number);
+        Q_EMIT refused();
+        return false;
+    }
+    m_number = text().trimmed() == QLatin1String("-") ? QString() : text().trimmed();
+    if (m_link)
+        m_link->write();
+    Q_EMIT valueEdited();
+    return true;
+}
+
+bool NumberEdit::takeTyped()
+{
+    return !hasFocus() || commitText();
 }
 
 void NumberEdit::setDisplayFormat(const QString &format)
@@ -30,7 +48,9 @@ void NumberEdit::setDisplayFormat(const QString &format)
 
 Value NumberEdit::value() const
 {
-    const QString plain = hasFocus() ? text() : m_number;
+    QString plain = hasFocus() ? text() : m_number;
+    if (refuses(plain))
+        plain = m_number;
     bool ok = false;
     const double v = plain.trimmed().toDouble(&ok);
     return ok ? Value(v) : Value::null();
@@ -43,7 +63,9 @@ QString NumberEdit::shownText() const
     const QString display = ok ? formatFloat(m_format, stored) : QString();
     // The box holds a typed number while it has the focus, and also when a text was put in
     // without the focus coming first; otherwise it shows the stored number formatted.
-    const QString plain = (hasFocus() || text() != display ? text() : m_number).trimmed();
+    QString plain = (hasFocus() || text() != display ? text() : m_number).trimmed();
+    if (refuses(plain))
+        plain = m_number;
     const double v = plain.toDouble(&ok);
     return ok ? formatFloat(m_format, v) : QString();
 }
@@ -96,12 +118,7 @@ void NumberEdit::focusInEvent(QFocusEvent *event)
 
 void NumberEdit::focusOutEvent(QFocusEvent *event)
 {
-    if (text() != m_number) {
-        m_number = text().trimmed() == QLatin1String("-") ? QString() : text().trimmed();
-        if (m_link)
-            m_link->write();
-        Q_EMIT valueEdited();
-    }
+    commitText();
     QLineEdit::focusOutEvent(event);
     setValidator(nullptr);
     showValue();

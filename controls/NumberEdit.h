@@ -4,6 +4,8 @@
 
 #include <QLineEdit>
 
+#include <functional>
+
 namespace controls {
 
 // A number editor: blank is a valid entry and means NULL. Out of focus the value is
@@ -21,6 +23,14 @@ public:
     void setIntegerOnly(bool on) { m_integerOnly = on; }
     bool integerOnly() const { return m_integerOnly; }
 
+    // A typed text the predicate refuses (a figure beyond what the box may hold) is not
+    // taken: when the box is left or Enter is pressed the box shows its value again and
+    // tells refused(); until then the box reads as its value.
+    void setRefusal(std::function<bool(const QString &)> refuses) { m_refuses = std::move(refuses); }
+    // Takes what is typed as leaving the box does (a command that reads the box calls it
+    // first, as Enter may press it without leaving the box); false when it was refused.
+    bool takeTyped();
+
     platform::Value value() const; // NULL when blank
     // The value as the box shows it out of focus (through its display format), also while
     // it is being typed into; empty when blank.
@@ -34,6 +44,7 @@ public:
 
 Q_SIGNALS:
     void valueEdited();
+    void refused();
 
 protected:
     void focusInEvent(QFocusEvent *event) override;
@@ -41,11 +52,15 @@ protected:
 
 private:
     void showValue();
+    bool refuses(const QString &text) const { return m_refuses && m_refuses(text); }
+    // The typed text as the box's number; false (and the value shown again) when refused.
+    bool commitText();
 
     QString m_format;
     bool m_integerOnly = false;
     QString m_number; // the value as plain text; empty = NULL
     FieldLink *m_link = nullptr;
+    std::function<bool(const QString &)> m_refuses;
 };
 
 } // namespace controls

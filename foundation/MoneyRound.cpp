@@ -140,6 +140,44 @@ Fen VariantToFenHalfAway(const QVariant &value)
     return variantToFen(value, Half::AwayFromZero);
 }
 
+bool FenFits(Fen fen)
+{
+    return fen >= -MoneyLimitFen && fen <= MoneyLimitFen;
+}
+
+bool YuanToFenChecked(double yuan, Fen *fen)
+{
+    if (!std::isfinite(yuan) || std::fabs(yuan) > MoneyLimitYuan + 0.005)
+        return false;
+    const Fen value = YuanToFen(yuan);
+    if (!FenFits(value))
+        return false;
+    *fen = value;
+    return true;
+}
+
+bool TextBeyondMoneyLimit(const QString &text)
+{
+    QString plain = text.trimmed();
+    plain.remove(QLatin1Char(','));
+    // Only a plain decimal counts: a sign, digits and one point.
+    qsizetype digits = 0;
+    for (qsizetype i = 0; i < plain.size(); ++i) {
+        const QChar c = plain[i];
+        if (c.isDigit() && c.unicode() < 128)
+            ++digits;
+        else if (!((c == QLatin1Char('-') || c == QLatin1Char('+')) && i == 0) && c != QLatin1Char('.'))
+            return false;
+    }
+    if (digits == 0 || plain.count(QLatin1Char('.')) > 1)
+        return false;
+    Fen fen = 0;
+    if (parsePlainDecimal(plain, &fen, Half::AwayFromZero))
+        return !FenFits(fen);
+    // Digits beyond what fen holds.
+    return true;
+}
+
 double FenToYuan(Fen fen)
 {
     return FenToText(fen).toDouble();

@@ -38,6 +38,24 @@ Fen YuanToFenHalfAway(double yuan);
 // empty, null or unreadable value gives 0.
 Fen VariantToFenHalfAway(const QVariant &value);
 
+// The largest money figure either way: 922,337,203,685,477 yuan, the whole yuan of the
+// database's money type and of the currency fields. A figure beyond it would wrap the sums
+// made of it, so every money box and line refuses it where it is typed or computed.
+constexpr Fen MoneyLimitFen = 92233720368547700;
+constexpr double MoneyLimitYuan = 922337203685477.0;
+inline const QString AmountOutOfRangeMsg = QStringLiteral("金额超出允许范围！");
+
+// Whether fen lies within the bound either way.
+bool FenFits(Fen fen);
+// A float in yuan as fen (YuanToFen) when it is a finite number within the bound; false
+// otherwise, *fen then left unchanged. Every conversion of a typed or computed amount
+// goes through here, so that no figure turns to 0 or wraps.
+bool YuanToFenChecked(double yuan, Fen *fen);
+// A typed text that reads as a number beyond the bound (or as one no float holds, such as
+// 310 digits): the box refuses it. An empty text, a text on its way to a number and a
+// figure within the bound are not.
+bool TextBeyondMoneyLimit(const QString &text);
+
 // Fen as a float in yuan, for the bags whose values are floats.
 double FenToYuan(Fen fen);
 

@@ -1,6 +1,7 @@
 #include "members/AdjustmentRow.h"
 
 #include "controls/NumberEdit.h"
+#include "foundation/MoneyBoxes.h"
 #include "foundation/MoneyRound.h"
 
 void AdjustmentFigures::setCurrent(qint64 current)
@@ -65,6 +66,10 @@ AdjustmentRow::AdjustmentRow(AdjustmentFigures::Unit unit, controls::NumberEdit 
         box->setValue(0.0);
     }
     m_now->setReadOnly(true);
+    if (unit == AdjustmentFigures::Money) {
+        GuardMoneyBox(m_change);
+        GuardMoneyBox(m_last);
+    }
     connect(m_change, &QLineEdit::textChanged, this, [this] { edited(m_change); });
     connect(m_last, &QLineEdit::textChanged, this, [this] { edited(m_last); });
 }
@@ -85,10 +90,27 @@ void AdjustmentRow::edited(controls::NumberEdit *box)
 {
     if (m_syncing)
         return;
+    // A money figure typed beyond the bound is not read: the box refuses it when left.
+    if (m_figures.unit() == AdjustmentFigures::Money && TextBeyondMoneyLimit(box->text()))
+        return;
+    const AdjustmentFigures before = m_figures;
     const qint64 figure = m_figures.parse(box->text());
     const bool changed = box == m_change ? m_figures.setChange(figure) : m_figures.setResult(figure);
+    // A result or change beyond the bound refuses the figure that computes it.
+    if (changed && m_figures.unit() == AdjustmentFigures::Money
+        && !(FenFits(m_figures.change()) && FenFits(m_figures.result()))) {
+        m_figures = before;
+        show();
+        ShowAmountOutOfRange();
+        return;
+    }
     if (changed)
         show();
+}
+
+bool AdjustmentRow::takeTyped()
+{
+    return TakeMoneyBoxes({m_change, m_last});
 }
 
 void AdjustmentRow::show()

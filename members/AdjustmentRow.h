@@ -59,6 +59,9 @@ public:
     const AdjustmentFigures &figures() const { return m_figures; }
     void setCurrent(qint64 current);
     void setCurrentKeepingResult(qint64 current);
+    // Takes what is typed into the change and result boxes (a money figure beyond the
+    // bound is refused there); false when refused.
+    bool takeTyped();
 
 private:
     void edited(controls::NumberEdit *box);

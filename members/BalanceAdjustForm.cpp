@@ -102,7 +102,9 @@ bool TfrmBalanceAdjust::readCurrent(qint64 *figure) const
     if (!member.HasClient())
         return true;
     const double value = member.pClient->GetFloat(QString::fromLatin1(m_setup.column));
-    *figure = m_setup.unit == AdjustmentFigures::Money ? YuanToFen(value) : std::llround(value);
+    if (m_setup.unit == AdjustmentFigures::Money)
+        return YuanToFenChecked(value, figure);
+    *figure = std::llround(value);
     return true;
 }
 
@@ -153,6 +155,8 @@ bool TfrmBalanceAdjust::readAgain()
 
 void TfrmBalanceAdjust::btnOKClick()
 {
+    if (!m_row->takeTyped())
+        return;
     // An adjustment whose save failed may have been booked all the same. With a view of its
     // bills every press names its after-save steps, also the first one: a bill it keeps and
     // a later card read finds booked runs them (its log, receipt and close).

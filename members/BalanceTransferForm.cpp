@@ -6,6 +6,7 @@
 #include "foundation/BagKeys.h"
 #include "foundation/DBPackage.h"
 #include "foundation/MessageBoxes.h"
+#include "foundation/MoneyBoxes.h"
 #include "foundation/OpLog.h"
 #include "foundation/OrderedID.h"
 #include "members/CardOpButtons.h"
@@ -54,6 +55,8 @@ void TfrmBalanceTransfer::buildControls()
     edtAmount->setObjectName(QString::fromLatin1(m_setup.amountName));
     edtAmount->setDisplayFormat(QStringLiteral("0.##;-0.##"));
     edtAmount->setIntegerOnly(m_setup.unit == AdjustmentFigures::Whole);
+    if (m_setup.unit == AdjustmentFigures::Money)
+        GuardMoneyBox(edtAmount);
     edtREMARK = new QLineEdit(grpMove);
     edtREMARK->setObjectName(QStringLiteral("edtREMARK"));
     lblInfo = new QLabel(grpMove);
@@ -193,6 +196,8 @@ bool TfrmBalanceTransfer::passesChecks()
 
 void TfrmBalanceTransfer::btnOKClick()
 {
+    if (!TakeMoneyBoxes({edtAmount}))
+        return;
     if (m_kept.isKept() && !readAgain())
         return;
     if (!passesChecks())

@@ -16,17 +16,29 @@ qint64 wholeOrZero(const QString &text)
 
 } // namespace
 
-QString ChargeJCDueText(qint64 quantity, const QString &priceText)
+std::optional<Fen> ChargeJCDue(qint64 quantity, const QString &priceText)
 {
     Fen price = 0;
     if (!TextToFen(priceText, &price))
         price = 0;
-    return FenToText(price * quantity);
+    Fen due = 0;
+    if (__builtin_mul_overflow(price, quantity, &due) || !FenFits(due))
+        return std::nullopt;
+    return due;
+}
+
+QString ChargeJCDueText(qint64 quantity, const QString &priceText)
+{
+    const auto due = ChargeJCDue(quantity, priceText);
+    return due ? FenToText(*due) : QString();
 }
 
 QString ChargeJCUsesText(qint64 quantity, const QString &usesText)
 {
-    return QString::number(quantity * wholeOrZero(usesText));
+    qint64 uses = 0;
+    if (__builtin_mul_overflow(quantity, wholeOrZero(usesText), &uses))
+        return QString();
+    return QString::number(uses);
 }
 
 std::optional<Fen> ParseChargeJCDue(const QString &text)

@@ -11,9 +11,12 @@
 // The count-card charge without its window: the amount due and the uses credited for a
 // rule and a quantity, the two boxes read back, and the exec of PRO_SAVECHARGEJC.
 
-// quantity x the price in priceText (0 when it holds no number), as the shortest decimal.
+// quantity x the price in priceText (0 when it holds no number); nothing when the product
+// is beyond MoneyLimitFen either way.
+std::optional<Fen> ChargeJCDue(qint64 quantity, const QString &priceText);
+// The same as the shortest decimal; empty beyond the bound.
 QString ChargeJCDueText(qint64 quantity, const QString &priceText);
-// quantity x the whole number in usesText (0 when it holds none).
+// quantity x the whole number in usesText (0 when it holds none); empty beyond 64 bits.
 QString ChargeJCUsesText(qint64 quantity, const QString &usesText);
 
 // The amount due as typed or filled: a decimal number and nothing else, taken to the fen

@@ -14,6 +14,7 @@
 #include "foundation/FormControls.h"
 #include "foundation/FormOpen.h"
 #include "foundation/MessageBoxes.h"
+#include "foundation/MoneyBoxes.h"
 #include "foundation/Rights.h"
 #include "members/BatchChargeText.h"
 #include "platform/MemDataSet.h"
@@ -95,6 +96,7 @@ void TfrmF_BatchCharge::buildControls()
     edtAMT->setIntegerOnly(true);
     edtAMT->setDisplayFormat(QStringLiteral("0"));
     edtAMT->setMaximumWidth(100);
+    GuardMoneyBox(edtAMT);
     edtREMARK = new QLineEdit(QStringLiteral("会员批量充值"), this);
     edtREMARK->setObjectName(QStringLiteral("edtREMARK"));
     btnSelAll = batchChargeButton(QStringLiteral("全选"), "btnSelAll", this);
@@ -158,6 +160,8 @@ void TfrmF_BatchCharge::btnOKClick()
         cbxPAYTYPE->setFocus();
         return;
     }
+    if (!TakeMoneyBoxes({edtAMT}))
+        return;
     Fen amount = 0;
     if (!TextToFen(edtAMT->text(), &amount) || amount <= 0) {
         ShowWarn(QStringLiteral("请输入正确的充值金额！"), TipCaption);

@@ -9,6 +9,7 @@
 #include "foundation/FormControls.h"
 #include "foundation/FormOpen.h"
 #include "foundation/MessageBoxes.h"
+#include "foundation/MoneyBoxes.h"
 #include "foundation/OpLog.h"
 #include "foundation/OrderedID.h"
 #include "foundation/ReadCard.h"
@@ -92,6 +93,7 @@ void TfrmF_ChangeCard::buildControls()
     edtA = new controls::NumberEdit(this);
     edtA->setObjectName(QStringLiteral("edtA"));
     edtA->setDisplayFormat(QStringLiteral("0.##;-0.##"));
+    GuardMoneyBox(edtA);
     edtREMARK = box("edtREMARK");
     chkLIMIT = new QCheckBox(QStringLiteral("挂失的卡号/卡面号禁用"), this);
     chkLIMIT->setObjectName(QStringLiteral("chkLIMIT"));
@@ -229,7 +231,7 @@ bool TfrmF_ChangeCard::passesChecks()
 
 void TfrmF_ChangeCard::btnOKClick()
 {
-    if (!btnOK->isEnabled())
+    if (!btnOK->isEnabled() || !TakeMoneyBoxes({edtA}))
         return;
     // A change whose save failed may have been booked all the same: it is looked up before
     // the checks, whose new-number check would find the member's own new card.
@@ -249,7 +251,9 @@ void TfrmF_ChangeCard::btnOKClick()
     bill.newCode = edtN->text();
     bool ok = false;
     const double fee = edtA->shownValue().toDouble(&ok);
-    bill.fee = ok ? YuanToFen(fee) : 0;
+    bill.fee = 0;
+    if (ok)
+        YuanToFenChecked(fee, &bill.fee);
     bill.remark = edtREMARK->text();
     bill.limit = chkLIMIT->isChecked();
     bill.newCardBackNo = edtCARDBACKNO->text();

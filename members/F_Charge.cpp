@@ -9,6 +9,7 @@
 #include "foundation/BagKeys.h"
 #include "foundation/DBProbe.h"
 #include "foundation/MessageBoxes.h"
+#include "foundation/MoneyBoxes.h"
 #include "foundation/OrderedID.h"
 
 #include <QGridLayout>
@@ -40,12 +41,14 @@ protected:
     }
 };
 
-// The box's amount as it shows it (also while typed into); an empty box is 0.
+// The box's amount as it shows it (also while typed into); an empty box is 0. A figure
+// beyond the bound is never read: the box reads as its value until it refuses the text.
 Fen boxAmount(const controls::NumberEdit *box)
 {
     bool ok = false;
     const double yuan = box->shownValue().toDouble(&ok);
-    return ok ? YuanToFen(yuan) : 0;
+    Fen fen = 0;
+    return ok && YuanToFenChecked(yuan, &fen) ? fen : 0;
 }
 
 ChargeAmounts::RuleAnswer lookUpRule(Fen paid)
@@ -58,7 +61,9 @@ ChargeAmounts::RuleAnswer lookUpRule(Fen paid)
     if (QryPkg->IsNull())
         return answer;
     answer.kind = ChargeAmounts::RuleAnswer::Found;
-    answer.gift = YuanToFen(QryPkg->GetFloat(QStringLiteral("GIFTAMT")));
+    // A gift beyond the bound counts as a rule that cannot apply.
+    if (!YuanToFenChecked(QryPkg->GetFloat(QStringLiteral("GIFTAMT")), &answer.gift))
+        answer.kind = ChargeAmounts::RuleAnswer::Failed;
     return answer;
 }
 
@@ -152,8 +157,10 @@ void TfrmF_Charge::buildControls()
     layout->addWidget(pnlgrp2);
     layout->addLayout(buttons);
 
-    for (controls::NumberEdit *box : {edtActualAmt, edtGiftAMT, edtChargeAMT})
+    for (controls::NumberEdit *box : {edtActualAmt, edtGiftAMT, edtChargeAMT}) {
+        GuardMoneyBox(box);
         connect(box, &QLineEdit::textChanged, this, [this, box] { boxEdited(box); });
+    }
     connect(btnReadCard, &QPushButton::clicked, this, &TfrmF_Charge::btnReadCardClick);
     connect(btnOK, &QPushButton::clicked, this, &TfrmF_Charge::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, [this] { setModalResult(mrCancel); });
@@ -171,6 +178,7 @@ void TfrmF_Charge::boxEdited(controls::NumberEdit *box)
     if (m_syncing)
         return;
     const Fen amount = boxAmount(box);
+    const ChargeAmounts before = m_amounts;
     bool changed = false;
     if (box == edtActualAmt)
         changed = m_amounts.setPaid(amount, lookUpRule);
@@ -178,6 +186,14 @@ void TfrmF_Charge::boxEdited(controls::NumberEdit *box)
         changed = m_amounts.setGift(amount);
     else
         changed = m_amounts.setCredited(amount);
+    // A sum or difference beyond the bound (a gift on top of a paid amount near it) refuses
+    // the change that computes it: every box shows its value again.
+    if (changed && !(FenFits(m_amounts.paid()) && FenFits(m_amounts.gift()) && FenFits(m_amounts.credited()))) {
+        m_amounts = before;
+        showAmounts();
+        ShowAmountOutOfRange();
+        return;
+    }
     if (changed)
         showAmounts();
 }
@@ -228,6 +244,9 @@ void TfrmF_Charge::btnOKClick()
         return;
     // A charge whose save failed may have been booked all the same: it is looked up first,
     // and saved, when it must, under its own ID, so that the card is never credited twice.
+    // Enter presses OK without leaving the box: a figure beyond the bound is refused first.
+    if (!TakeMoneyBoxes({edtActualAmt, edtGiftAMT, edtChargeAMT}))
+        return;
     if (!m_kept.pressGoesOn([this](const QString &id) { afterSave(id); }) || !passesChecks())
         return;
     // The checkout collects what the member pays; the gift costs him nothing.

@@ -10,6 +10,7 @@
 #include "foundation/ComboUtils.h"
 #include "foundation/DBProbe.h"
 #include "foundation/MessageBoxes.h"
+#include "foundation/MoneyBoxes.h"
 #include "foundation/OrderedID.h"
 #include "foundation/SqlText.h"
 #include "members/ChargeJCRules.h"
@@ -25,6 +26,9 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -171,6 +175,7 @@ void TfrmF_ChargeJC::buildControls()
     connect(edtQTY, &QLineEdit::textEdited, this, &TfrmF_ChargeJC::edtQTYChange);
     connect(edtQTY, &controls::NumberEdit::valueEdited, this, &TfrmF_ChargeJC::edtQTYChange);
     // A typed due is shown as it is charged once the box is left: to the fen.
+    GuardMoneyLine(edtYingFu);
     connect(edtYingFu, &QLineEdit::editingFinished, this, [this] {
         if (const auto due = ParseChargeJCDue(edtYingFu->text()))
             edtYingFu->setText(FenToText(*due));
@@ -185,7 +190,11 @@ void TfrmF_ChargeJC::buildControls()
 
 qint64 TfrmF_ChargeJC::quantity() const
 {
-    return qint64(edtQTY->value().toDouble());
+    // A quantity no 64-bit count holds makes every amount due beyond the bound.
+    const double typed = edtQTY->value().toDouble();
+    if (!std::isfinite(typed) || std::fabs(typed) >= 9.2e18)
+        return std::numeric_limits<qint64>::max();
+    return qint64(typed);
 }
 
 void TfrmF_ChargeJC::LoadGoods()
@@ -235,6 +244,14 @@ void TfrmF_ChargeJC::cbxRuleChange()
 
 void TfrmF_ChargeJC::edtQTYChange()
 {
+    // A quantity whose amount due is beyond the bound is refused: the box shows the last
+    // quantity again. A rule whose price takes even that beyond it leaves no due to charge.
+    if (!ChargeJCDue(quantity(), edtChong->text()) && quantity() != m_quantity) {
+        edtQTY->setValue(double(m_quantity));
+        ShowAmountOutOfRange();
+    }
+    if (ChargeJCDue(quantity(), edtChong->text()))
+        m_quantity = quantity();
     edtYingFu->setText(ChargeJCDueText(quantity(), edtChong->text()));
     edtCiShu->setText(ChargeJCUsesText(quantity(), edtCi->text()));
 }
@@ -273,6 +290,11 @@ bool TfrmF_ChargeJC::checkBoxes(Fen *due, qint64 *uses)
 {
     // The procedure gets the figures the operator sees: a box holding anything but a
     // number is refused rather than sent as some other value.
+    // A due typed beyond the bound is refused as the money boxes refuse it.
+    if (!TakeMoneyLine(edtYingFu)) {
+        edtYingFu->setFocus();
+        return false;
+    }
     const auto d = ParseChargeJCDue(edtYingFu->text());
     if (!d) {
         ShowWarn(QStringLiteral("应付金额不是有效的数字！"), TipCaption);

@@ -70,5 +70,6 @@ private:
     bool checkBoxes(Fen *due, qint64 *uses);
     void afterSave(const QString &billId);
 
+    qint64 m_quantity = 1; // the last quantity whose amount due is within the bound
     KeptBill m_kept {this, {QStringLiteral("select * from VIW_PRINT_CHARGEJC where ID="), true}};
 };

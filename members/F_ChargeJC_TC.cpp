@@ -6,6 +6,7 @@
 #include "foundation/BagKeys.h"
 #include "foundation/ComboUtils.h"
 #include "foundation/MessageBoxes.h"
+#include "foundation/MoneyBoxes.h"
 #include "foundation/OrderedID.h"
 #include "foundation/SqlText.h"
 #include "members/ChargeJCRules.h"
@@ -93,6 +94,7 @@ void TfrmF_ChargeJC_TC::buildControls()
     edtYingFu = new controls::NumberEdit(pnlgrp2);
     edtYingFu->setObjectName(QStringLiteral("edtYingFu"));
     edtYingFu->setDisplayFormat(QStringLiteral("0.00;-0.00"));
+    GuardMoneyBox(edtYingFu);
     QFont bold = edtYingFu->font();
     bold.setBold(true);
     edtYingFu->setFont(bold);
@@ -171,6 +173,8 @@ void TfrmF_ChargeJC_TC::btnOKClick()
 {
     // A package sale whose save failed may have been booked all the same: it is looked up
     // first, and saved, when it must, under its own ID, so that no package is sold twice.
+    if (!TakeMoneyBoxes({edtYingFu}))
+        return;
     if (!m_kept.pressGoesOn([this](const QString &id) { afterSave(id); }) || !step->RequireClient())
         return;
     ChargeJCTCArgs args;
@@ -189,7 +193,12 @@ void TfrmF_ChargeJC_TC::btnOKClick()
         edtYingFu->setFocus();
         return;
     }
-    args.due = YuanToFen(due);
+    // The package's price comes from the database: one beyond the bound is refused too.
+    if (!YuanToFenChecked(due, &args.due)) {
+        ShowAmountOutOfRange();
+        edtYingFu->setFocus();
+        return;
+    }
     if (!step->CheckState() || !step->AcceptNoSalesman(QStringLiteral("JCTC_YWY_HINT")))
         return;
     CheckoutResult result;

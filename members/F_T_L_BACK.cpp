@@ -7,6 +7,7 @@
 #include "foundation/BagKeys.h"
 #include "foundation/DBPackage.h"
 #include "foundation/MessageBoxes.h"
+#include "foundation/MoneyBoxes.h"
 #include "foundation/OpLog.h"
 #include "foundation/OrderedID.h"
 #include "foundation/SqlText.h"
@@ -30,7 +31,8 @@ Fen boxFen(const controls::NumberEdit *box)
 {
     bool ok = false;
     const double yuan = box->shownValue().toDouble(&ok);
-    return ok ? YuanToFen(yuan) : 0;
+    Fen fen = 0;
+    return ok && YuanToFenChecked(yuan, &fen) ? fen : 0;
 }
 
 } // namespace
@@ -77,6 +79,8 @@ void TfrmF_T_L_BACK::buildControls()
     chkYAJIN->setObjectName(QStringLiteral("chkYAJIN"));
     edtYAJIN = new controls::NumberEdit(grpBack);
     edtYAJIN->setObjectName(QStringLiteral("edtYAJIN"));
+    GuardMoneyBox(edtBACK);
+    GuardMoneyBox(edtYAJIN);
     edtREMARK = new QLineEdit(grpBack);
     edtREMARK->setObjectName(QStringLiteral("edtREMARK"));
     grid->addWidget(new QLabel(QStringLiteral("退还余额："), grpBack), 0, 0);
@@ -141,7 +145,7 @@ void TfrmF_T_L_BACK::btnReadCardClick()
 
 void TfrmF_T_L_BACK::btnOKClick()
 {
-    if (!btnOK->isEnabled())
+    if (!btnOK->isEnabled() || !TakeMoneyBoxes({edtBACK, edtYAJIN}))
         return;
     // A return whose save failed may have been booked all the same: it is looked up before
     // the card-state check, so that the balance and deposit are never refunded twice.

@@ -8,6 +8,7 @@
 #include "foundation/FormOpen.h"
 #include "foundation/LogFile.h"
 #include "foundation/MessageBoxes.h"
+#include "foundation/MoneyBoxes.h"
 #include "foundation/SqlText.h"
 #include "foundation/WebUtils.h"
 #include "payments/AppKeyFile.h"
@@ -104,6 +105,7 @@ void TfrmCostCashTabs::connectControls()
             continue;
         connect(r.chk, &QCheckBox::clicked, this, [this, b](bool on) { cashClicked(b, on); });
         connect(r.amount, &QLineEdit::textChanged, this, [this, b](const QString &text) { amountEdited(b, text); });
+        GuardMoneyLine(r.amount);
         r.amount->installEventFilter(this);
         if (r.second)
             connect(r.second, &QLineEdit::textChanged, this, [this, b](const QString &text) {
@@ -120,6 +122,7 @@ void TfrmCostCashTabs::connectControls()
         connect(r.query, &QPushButton::clicked, this, [this, w] { btnQueryResultClick(w); });
     }
     connect(edtCOSTAMT, &QLineEdit::textChanged, this, &TfrmCostCashTabs::dueEdited);
+    GuardMoneyLine(edtCOSTAMT);
     connect(pgcCost, &QTabWidget::currentChanged, this, [this](int index) {
         if (!m_syncing)
             tabShown(index);
@@ -196,7 +199,8 @@ void TfrmCostCashTabs::cashClicked(CashBox b, bool on)
 
 void TfrmCostCashTabs::amountEdited(CashBox b, const QString &text)
 {
-    if (m_syncing)
+    // A figure beyond the bound is not read: the box refuses it when left or at OK.
+    if (m_syncing || TextBeyondMoneyLimit(text))
         return;
     m_wxScanOpenAtStart = false;
     Fen fen = 0;
@@ -208,7 +212,7 @@ void TfrmCostCashTabs::amountEdited(CashBox b, const QString &text)
 
 void TfrmCostCashTabs::dueEdited(const QString &text)
 {
-    if (m_syncing)
+    if (m_syncing || TextBeyondMoneyLimit(text))
         return;
     Fen fen = 0;
     m_model->setDue(amountOfText(text, &fen) ? fen : 0);
@@ -341,6 +345,16 @@ void TfrmCostCashTabs::finish(const QString &tradeNo)
 
 void TfrmCostCashTabs::btnOKClick()
 {
+    // Enter presses OK without leaving the box: a figure beyond the bound is refused first.
+    QList<QLineEdit *> boxes {edtCOSTAMT};
+    for (const CashRow &r : m_rows)
+        boxes << r.amount;
+    for (QLineEdit *box : boxes) {
+        if (box && !TakeMoneyLine(box)) {
+            box->setFocus();
+            return;
+        }
+    }
     // The kept order may have been paid: taking the amount in another tender would charge
     // the customer twice.
     switch (resolveUnknown()) {

@@ -6,6 +6,7 @@
 #include "foundation/FormControls.h"
 #include "foundation/FormOpen.h"
 #include "foundation/MessageBoxes.h"
+#include "foundation/MoneyBoxes.h"
 #include "foundation/SqlText.h"
 #include "foundation/WebUtils.h"
 #include "payments/AppKeyFile.h"
@@ -87,6 +88,7 @@ void TfrmF_CostCash_Sale::connectControls()
         TenderRow &r = rows[i];
         connect(r.img, &QToolButton::clicked, this, [this, t] { SetChkEnable(t, m_model->state(t).selected ? 0 : 1); });
         connect(r.amount, &QLineEdit::textChanged, this, [this, t](const QString &text) { amountEdited(t, text); });
+        GuardMoneyLine(r.amount);
         r.amount->installEventFilter(this);
         if (r.second) {
             connect(r.second, &QLineEdit::textChanged, this, [this, t](const QString &text) {
@@ -100,6 +102,7 @@ void TfrmF_CostCash_Sale::connectControls()
     }
     edtCOSTAMT->installEventFilter(this);
     connect(edtCOSTAMT, &QLineEdit::textChanged, this, &TfrmF_CostCash_Sale::dueEdited);
+    GuardMoneyLine(edtCOSTAMT);
     lblCouponClient->installEventFilter(this);
     const auto personal = [this](Tender t, bool on) {
         applyFocus(t, m_model->setPersonal(t, on));
@@ -178,7 +181,8 @@ void TfrmF_CostCash_Sale::keypadKey(int key, const QString &text)
 
 void TfrmF_CostCash_Sale::amountEdited(Tender t, const QString &text)
 {
-    if (m_syncing)
+    // A figure beyond the bound is not read: the box refuses it when left or at OK.
+    if (m_syncing || TextBeyondMoneyLimit(text))
         return;
     Fen fen = 0;
     if (text.trimmed().isEmpty())
@@ -191,7 +195,7 @@ void TfrmF_CostCash_Sale::amountEdited(Tender t, const QString &text)
 
 void TfrmF_CostCash_Sale::dueEdited(const QString &text)
 {
-    if (m_syncing)
+    if (m_syncing || TextBeyondMoneyLimit(text))
         return;
     Fen fen = 0;
     m_model->setDue(TextToFen(text, &fen) ? fen : 0);
@@ -368,7 +372,7 @@ void TfrmF_CostCash_Sale::finish(const QString &tradeNo)
 
 void TfrmF_CostCash_Sale::btnOkClick()
 {
-    if (!btnOk->isEnabled())
+    if (!btnOk->isEnabled() || !takeTypedAmounts())
         return;
     // The kept order may have been paid: taking the amount again in another tender
     // would charge the customer twice.
@@ -376,6 +380,22 @@ void TfrmF_CostCash_Sale::btnOkClick()
     if (resolution == Resolution::Kept || resolution == Resolution::Recomputed)
         return;
     acceptAmounts();
+}
+
+bool TfrmF_CostCash_Sale::takeTypedAmounts()
+{
+    // Enter presses OK without leaving the box: a figure beyond the bound is refused first.
+    if (!TakeMoneyLine(edtCOSTAMT)) {
+        edtCOSTAMT->setFocus();
+        return false;
+    }
+    for (const TenderRow &r : rows) {
+        if (!TakeMoneyLine(r.amount)) {
+            r.amount->setFocus();
+            return false;
+        }
+    }
+    return true;
 }
 
 void TfrmF_CostCash_Sale::acceptAmounts()

@@ -103,6 +103,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Takes what is typed into the due and the amount boxes; false when one refused it.
+    bool takeTypedAmounts();
     void buildControls();
     QLayout *buildTop();
     void buildTenders();

@@ -22,10 +22,34 @@
 #include <QPushButton>
 
 #include <cmath>
+#include <optional>
+#include <vector>
 
 using platform::MemDataSet;
 
 namespace {
+
+// Writes the re-priced lines (an empty entry keeps its line) unless one of them, or the
+// bill they make, is beyond the currency type: then every line keeps its price and the
+// refusal is shown.
+void writePriced(MemDataSet *lines, const std::vector<std::optional<SaleLineValues>> &priced)
+{
+    std::vector<double> amounts;
+    for (int row = 0; row < lines->recordCount(); ++row) {
+        const auto &v = priced[std::size_t(row)];
+        amounts.push_back(v ? v->AMT : lines->valueAt(row, lines->findField(QStringLiteral("AMT"))).toDouble());
+    }
+    if (!AmountsFit(amounts)) {
+        ShowWarn(AmountOutOfRangeMsg, TipCaption);
+        return;
+    }
+    for (int row = 0; row < lines->recordCount(); ++row) {
+        if (!priced[std::size_t(row)])
+            continue;
+        lines->setRecNo(row);
+        WriteLineValues(lines, *priced[std::size_t(row)]);
+    }
+}
 
 QString shopId()
 {
@@ -237,6 +261,7 @@ void TfrmF_Cost::RefreshAllRow()
         return;
     Detached detached(m_watch);
     const int keep = lines->recNo();
+    std::vector<std::optional<SaleLineValues>> priced(std::size_t(lines->recordCount()));
     for (int row = 0; row < lines->recordCount(); ++row) {
         lines->setRecNo(row);
         if (OpenGoodsRow(lines->value(QStringLiteral("T_L_GOODS_ID")).toString()) != GoodsRow::Found)
@@ -247,8 +272,9 @@ void TfrmF_Cost::RefreshAllRow()
         v.DISCRATE = p.DISCRATE;
         v.PRICE = v.SCRPRICE * v.DISCRATE;
         v.AMT = v.PRICE * v.QTY;
-        WriteLineValues(lines, v);
+        priced[std::size_t(row)] = v;
     }
+    writePriced(lines, priced);
     if (keep >= 0 && lines->recordCount() > 0)
         lines->setRecNo(qMin(keep, lines->recordCount() - 1));
     CallSum();
@@ -264,6 +290,7 @@ void TfrmF_Cost::cdsAfterOpen()
         return;
     Detached detached(m_watch);
     const QString clientId = member.ClientID();
+    std::vector<std::optional<SaleLineValues>> priced(std::size_t(lines->recordCount()));
     for (int row = 0; row < lines->recordCount(); ++row) {
         lines->setRecNo(row);
         const QString goodsId = lines->value(QStringLiteral("T_L_GOODS_ID")).toString();
@@ -272,8 +299,9 @@ void TfrmF_Cost::cdsAfterOpen()
         SaleLineValues v = ReadLineValues(lines);
         v.DISCRATE = ReadGoodsPrice(QryPkg).DISCRATE;
         ApplyLineEditExact(v, QStringLiteral("DISCRATE"), false);
-        WriteLineValues(lines, v);
+        priced[std::size_t(row)] = v;
     }
+    writePriced(lines, priced);
     CallSum();
 }
 

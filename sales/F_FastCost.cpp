@@ -5,6 +5,7 @@
 #include "foundation/BagKeys.h"
 #include "foundation/DBProbe.h"
 #include "foundation/MessageBoxes.h"
+#include "foundation/MoneyBoxes.h"
 #include "foundation/OpLog.h"
 #include "foundation/OrderedID.h"
 #include "foundation/ShopLookups.h"
@@ -74,6 +75,7 @@ void TfrmF_FastCost::buildControls()
     edtCOSTAMT = new controls::NumberEdit(this);
     edtCOSTAMT->setObjectName(QStringLiteral("edtCOSTAMT"));
     edtCOSTAMT->setDisplayFormat(QStringLiteral("0.##;-0.##"));
+    GuardMoneyBox(edtCOSTAMT);
     QFont big = edtCOSTAMT->font();
     big.setPixelSize(35);
     edtCOSTAMT->setFont(big);
@@ -168,7 +170,8 @@ Fen TfrmF_FastCost::amount() const
     // The amount is the box's text as shown ("0.##"): what the operator sees is charged.
     bool ok = false;
     const double v = edtCOSTAMT->shownValue().toDouble(&ok);
-    return ok ? YuanToFen(v) : 0;
+    Fen fen = 0;
+    return ok && YuanToFenChecked(v, &fen) ? fen : 0;
 }
 
 void TfrmF_FastCost::btnReadCardClick()
@@ -186,7 +189,7 @@ void TfrmF_FastCost::btnSelYeWuYuanClick()
 
 void TfrmF_FastCost::btnOKClick()
 {
-    if (!btnOK->isEnabled())
+    if (!btnOK->isEnabled() || !TakeMoneyBoxes({edtCOSTAMT}))
         return;
     // A bill whose save failed may have been booked all the same: it is looked up first,
     // and saved, when it must, under its own ID.
@@ -208,6 +211,13 @@ void TfrmF_FastCost::btnOKClick()
             ? GetDiscRate(member.ClientID(), AppInfo->GetString(BagKey::T_L_SHOP_ID))
             : memberRate();
     const double due = FastCostDue(typed, discounted, rate);
+    // A member's rate above 1 may take the due beyond the bound.
+    Fen dueFen = 0;
+    if (!YuanToFenChecked(due, &dueFen)) {
+        ShowAmountOutOfRange();
+        edtCOSTAMT->setFocus();
+        return;
+    }
     CheckoutResult result;
     const auto runCheckout = [this, due](CheckoutResult &r) {
         TellCheckoutTendersOf(*Params, QStringLiteral("PRO_SAVECOSTAMT"));

@@ -124,7 +124,9 @@ public:
     // A new sale: no lines, the walk-in customer, empty boxes, no whole-bill salesman.
     void FormInit();
     void MakeRow(const QString &T_L_CLIENT_ID, const QString &T_L_GOODS_ID, double Qty);
-    void RefreshRow();
+    // Re-prices every line for the member given; false, with nothing written, when a line
+    // or the bill would go beyond the currency type (the refusal is shown).
+    bool RefreshRow(const QString &clientId);
     void CallSum();
     void BarcodeKeyDown();
     void ClientKeyDown();

@@ -26,6 +26,8 @@
 #include <QPushButton>
 
 #include <cmath>
+#include <optional>
+#include <vector>
 
 using platform::MemDataSet;
 
@@ -87,9 +89,12 @@ void TfrmF_Sale::ClientKeyDown()
 
 void TfrmF_Sale::AcceptClient(const QString &clientId)
 {
-    LoadClient(QStringLiteral("select * from VIW_T_L_CLIENT with (nolock) where ID=") + QuotedStr(clientId));
+    // The member's prices are worked out first: a bill they would take beyond the currency
+    // type keeps its member and every line its price.
+    const bool priced = RefreshRow(clientId);
     edtClient->clear();
-    RefreshRow();
+    if (priced)
+        LoadClient(QStringLiteral("select * from VIW_T_L_CLIENT with (nolock) where ID=") + QuotedStr(clientId));
 }
 
 void TfrmF_Sale::btnClientClick()
@@ -110,9 +115,10 @@ void TfrmF_Sale::btnSanKeClick()
 {
     if (!KeptBillsBeforeMemberChange(this))
         return;
-    LoadClient(QStringLiteral("select * from VIW_T_L_CLIENT where ID='-1'"));
+    const bool priced = RefreshRow(QStringLiteral("-1"));
     edtClient->clear();
-    RefreshRow();
+    if (priced)
+        LoadClient(QStringLiteral("select * from VIW_T_L_CLIENT where ID='-1'"));
 }
 
 bool TfrmF_Sale::OpenGoodsList(const QString &clientId, const QString &keyword, const QString &goodsId, QString &err)
@@ -127,31 +133,45 @@ bool TfrmF_Sale::OpenGoodsList(const QString &clientId, const QString &keyword, 
     return OpenSysSQL(QryPkg, *SysSQLArgs, err);
 }
 
-void TfrmF_Sale::RefreshRow()
+bool TfrmF_Sale::RefreshRow(const QString &clientId)
 {
     MemDataSet *lines = pDataD->qry;
     if (!lines->isActive())
-        return;
+        return true;
     AttachDataChange(false);
-    const QString clientId = ClientID();
     const int keep = lines->recNo();
+    // Every line's new values first, so that nothing is written when one of them, or the
+    // bill they make, is beyond the currency type.
+    std::vector<std::optional<SaleLineValues>> priced(std::size_t(lines->recordCount()));
+    std::vector<double> amounts;
     for (int row = 0; row < lines->recordCount(); ++row) {
         lines->setRecNo(row);
         const QString goodsId = lines->value(QStringLiteral("T_L_GOODS_ID")).toString();
+        SaleLineValues v = ReadLineValues(lines);
         QString err;
         // Goods the procedure no longer returns keep their prices.
-        if (!OpenGoodsList(clientId, QString(), goodsId, err) || QryPkg->IsNull())
+        if (OpenGoodsList(clientId, QString(), goodsId, err) && !QryPkg->IsNull()) {
+            v.SCRPRICE = QryPkg->GetFloat(QStringLiteral("SPRICE"));
+            v.DISCRATE = QryPkg->GetFloat(QStringLiteral("DISCRATE"));
+            v.PRICE = QryPkg->GetFloat(QStringLiteral("PRICE"));
+            v.AMT = v.PRICE * v.QTY;
+            priced[std::size_t(row)] = v;
+        }
+        amounts.push_back(v.AMT);
+    }
+    const bool fits = AmountsFit(amounts);
+    for (int row = 0; fits && row < lines->recordCount(); ++row) {
+        if (!priced[std::size_t(row)])
             continue;
-        SaleLineValues v = ReadLineValues(lines);
-        v.SCRPRICE = QryPkg->GetFloat(QStringLiteral("SPRICE"));
-        v.DISCRATE = QryPkg->GetFloat(QStringLiteral("DISCRATE"));
-        v.PRICE = QryPkg->GetFloat(QStringLiteral("PRICE"));
-        v.AMT = v.PRICE * v.QTY;
-        WriteLineValues(lines, v);
+        lines->setRecNo(row);
+        WriteLineValues(lines, *priced[std::size_t(row)]);
     }
     if (keep >= 0)
         lines->setRecNo(qMin(keep, lines->recordCount() - 1));
     AttachDataChange(true);
+    if (!fits)
+        ShowWarn(AmountOutOfRangeMsg, TipCaption);
+    return fits;
 }
 
 void TfrmF_Sale::BarcodeKeyDown()

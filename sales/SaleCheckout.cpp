@@ -48,9 +48,12 @@ qint64 LinesTotal4(MemDataSet *lines)
         return 0;
     const int amt = lines->findField(QStringLiteral("AMT"));
     for (int row = 0; amt >= 0 && row < lines->recordCount(); ++row) {
-        const double value = lines->valueAt(row, amt).toDouble();
-        if (std::isfinite(value))
-            total += std::llround(value * 10000.0);
+        // The forms refuse a line or a total beyond the currency type before it is
+        // written; one that came in all the same (a posted cell the form is still to refuse)
+        // is left out instead of wrapping the sum.
+        qint64 line = 0;
+        if (AmountToTotal4(lines->valueAt(row, amt).toDouble(), &line) && Total4SumFits(total, line))
+            total += line;
     }
     return total;
 }
@@ -76,6 +79,18 @@ bool Total4SumFits(qint64 a, qint64 b)
 {
     qint64 sum = 0;
     return !__builtin_add_overflow(a, b, &sum);
+}
+
+bool AmountsFit(const std::vector<double> &amounts)
+{
+    qint64 total = 0;
+    for (const double amount : amounts) {
+        qint64 line = 0;
+        if (!AmountToTotal4(amount, &line) || !Total4SumFits(total, line))
+            return false;
+        total += line;
+    }
+    return true;
 }
 
 bool LinesTotalFits(MemDataSet *lines, int row, double amount)

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 namespace platform {
 class MemDataSet;
@@ -35,8 +36,10 @@ bool LinesTotalFits(platform::MemDataSet *lines, int row, double amount);
 // Whether a sum of two totals in ten-thousandths stays within the currency type.
 bool Total4SumFits(qint64 a, qint64 b);
 
-// The refusal of a quantity, price or amount that makes a line or the bill too large.
-inline const QString AmountOutOfRangeMsg = QStringLiteral("金额超出允许范围！");
+// Whether every amount fits the currency type and so does their sum: the check of a
+// change that computes every line afresh (re-pricing for another member) before it writes
+// any. The refusal shows AmountOutOfRangeMsg (foundation/MoneyRound.h).
+bool AmountsFit(const std::vector<double> &amounts);
 
 // One insert per line, in row order, each starting with a blank, for the bill billId.
 // The salesman columns are written when the line set has them. newId gives each line a

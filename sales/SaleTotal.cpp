@@ -3,7 +3,7 @@
 #include "platform/MemDataSet.h"
 #include "sales/SaleCheckout.h"
 
-#include <cmath>
+#include <limits>
 
 using platform::MemDataSet;
 
@@ -26,8 +26,11 @@ qint64 SaleTotal::total4()
         return 0;
     // A posted insert tells of the state change before the new row: until the row's own
     // signal arrives the total is the one before it. Any row signal that finds the count
-    // off (rows that came in unannounced) counts the lines again.
-    return m_total;
+    // off (rows that came in unannounced) counts the lines again. A sum beyond the
+    // currency type (a line on its way to be refused) is shown at the type's bound.
+    constexpr __int128 lo = std::numeric_limits<qint64>::min();
+    constexpr __int128 hi = std::numeric_limits<qint64>::max();
+    return qint64(m_total < lo ? lo : m_total > hi ? hi : m_total);
 }
 
 bool SaleTotal::fitsWith(int row, double amount) const
@@ -40,16 +43,18 @@ bool SaleTotal::fitsWith(int row, double amount) const
     qint64 amount4 = 0;
     if (!AmountToTotal4(amount, &amount4))
         return false;
-    const qint64 others = row >= 0 && row < int(m_amounts.size()) ? m_total - m_amounts[row] : m_total;
-    return Total4SumFits(others, amount4);
+    const __int128 others = row >= 0 && row < int(m_amounts.size()) ? m_total - m_amounts[row] : m_total;
+    const __int128 sum = others + amount4;
+    return sum >= std::numeric_limits<qint64>::min() && sum <= std::numeric_limits<qint64>::max();
 }
 
 qint64 SaleTotal::amountOf(int row) const
 {
     if (m_amt < 0)
         return 0;
-    const double value = m_lines->valueAt(row, m_amt).toDouble();
-    return std::isfinite(value) ? qint64(std::llround(value * 10000.0)) : 0;
+    // A line beyond the currency type (posted before the form refuses it) counts as none.
+    qint64 amount = 0;
+    return AmountToTotal4(m_lines->valueAt(row, m_amt).toDouble(), &amount) ? amount : 0;
 }
 
 void SaleTotal::recount()
@@ -88,6 +93,6 @@ void SaleTotal::rowChanged(int row)
     if (row < 0 || row >= int(m_amounts.size()) || int(m_amounts.size()) != m_lines->recordCount())
         return recount();
     const qint64 amount = amountOf(row);
-    m_total += amount - m_amounts[row];
+    m_total += __int128(amount) - m_amounts[row];
     m_amounts[row] = amount;
 }

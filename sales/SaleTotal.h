@@ -36,6 +36,8 @@ private:
 
     QPointer<platform::MemDataSet> m_lines;
     int m_amt = -1;
-    qint64 m_total = 0;
+    // Wider than the currency type: a line the form is still to refuse may take the sum
+    // beyond it for a moment, and the sum must not wrap on its way back.
+    __int128 m_total = 0;
     std::vector<qint64> m_amounts; // per visible row, as last counted
 };

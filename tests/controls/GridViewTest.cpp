@@ -772,6 +772,54 @@ TEST_F(GridViewTest, IntegerCellKeepsItsValueWhenTheTypedNumberDoesNotFit)
     }
 }
 
+// A number no field of the cell's type holds (310 digits are beyond a double and beyond 64
+// bits) leaves the cell its value, without a box, as for a number beyond an integer
+// field's range; an emptied cell is cleared.
+TEST_F(GridViewTest, NumberCellKeepsItsValueWhenTheTypedNumberIsBeyondItsType)
+{
+    const QString digits310 = QStringLiteral("1") + QString(309, QLatin1Char('0'));
+    struct Case
+    {
+        const char *name;
+        FieldType type;
+        Value stored;
+        QString typed;
+        Value expected;
+    };
+    const Case cases[] = {
+        {"float", FieldType::Float, 5.5, digits310, 5.5},
+        {"currency", FieldType::Currency, 5.5, digits310, 5.5},
+        {"bcd", FieldType::Bcd, 5.5, digits310, 5.5},
+        {"integer", FieldType::Integer, 5, digits310, 5},
+        {"large integer, negative", FieldType::LargeInt, 5, QStringLiteral("-") + digits310, 5},
+        {"float, a figure that fits", FieldType::Float, 5.5, QStringLiteral("922337203685477"), 922337203685477.0},
+        {"float, emptied", FieldType::Float, 5.5, QString(), Value::null()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        data = makeDataSet({{"ID", FieldType::Integer}, {"V", c.type}}, {{1, c.stored}});
+        source = std::make_unique<platform::DataSource>(data.get());
+        grid = std::make_unique<GridView>();
+        grid->setDataSource(source.get());
+        grid->addColumn(col("ID"));
+        grid->addColumn(col("V"));
+        grid->resize(400, 200);
+        grid->show();
+        table()->setFocus();
+        table()->setCurrentIndex(grid->model()->index(0, 1));
+        QTest::keyClick(table(), Qt::Key_F2);
+        auto *editor = qobject_cast<QLineEdit *>(table()->indexWidget(table()->currentIndex()));
+        ASSERT_TRUE(editor);
+        editor->selectAll();
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        QTest::keyClicks(editor, c.typed);
+        grid->commitEdit();
+        const Value stored = data->valueAt(0, 1);
+        EXPECT_EQ(stored.hasValue(), c.expected.hasValue());
+        EXPECT_EQ(stored.toDouble(), c.expected.toDouble());
+    }
+}
+
 TEST(NumberCellText, FifteenDigitsWithoutExponent)
 {
     const struct

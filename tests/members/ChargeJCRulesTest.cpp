@@ -22,6 +22,9 @@ TEST(ChargeJCRulesTest, DueAndUsesFollowTheRuleAndTheQuantity)
         {"fen stay exact: 0.1 x 3", 3, "0.1", "1", "0.3", "3"},
         {"no rule chosen: both 0", 2, "", "", "0", "0"},
         {"a price that is no number counts 0", 2, "abc", "5", "0", "10"},
+        {"the largest due is taken", 922337203685477, "1", "1", "922337203685477", "922337203685477"},
+        {"a due beyond the bound leaves no due", 922337203685478, "1", "1", "", "922337203685478"},
+        {"a product beyond 64 bits leaves no due nor uses", 4611686018427387904, "3", "3", "", ""},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(ChargeJCDueText(c.quantity, c.price), c.due) << c.why;

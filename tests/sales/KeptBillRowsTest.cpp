@@ -6,6 +6,7 @@
 // the member the operation log names and what the window does in the end.
 #include "controls/NumberEdit.h"
 #include "foundation/AppVar.h"
+#include "foundation/ClientGetServerMethord.h"
 #include "members/CardInputRules.h"
 #include "members/MembersForms.h"
 #include "payments/KeptBill.h"
