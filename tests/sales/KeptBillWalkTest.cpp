@@ -11,6 +11,7 @@
 // KEPT_WALK_ALL=1 goes on after a broken rule and lists every one; KEPT_WALK_PRINT=1 prints
 // the steps of a walk that passed.
 #include "controls/NumberEdit.h"
+#include "controls/PanelBoard.h"
 #include "foundation/AppVar.h"
 #include "foundation/BaseFormStyle.h"
 #include "foundation/ClientGetServerMethord.h"
@@ -27,7 +28,12 @@
 #include "sales/F_Cost.h"
 #include "sales/F_CostJC.h"
 #include "sales/F_FastCost.h"
+#include "sales/F_CalcSum.h"
+#include "sales/F_JSCost.h"
+#include "sales/F_JSCost_Room.h"
+#include "sales/F_RoomCost.h"
 #include "sales/F_Sale.h"
+#include "sales/F_T_L_GOODS_IN.h"
 #include "sales/SalesForms.h"
 #include "tests/support/CheckoutAtOnce.h"
 #include "tests/support/CounterFixture.h"
@@ -54,6 +60,10 @@ using kept_walk::Member;
 using platform::FieldType;
 
 namespace kept_bill_walk {
+
+// The fixed seeds CI walks, and the steps of each.
+constexpr quint32 kSeeds[] = {84001, 84002};
+constexpr int kSteps = 150;
 
 // The member the card dialog reads next.
 QString &cardDialogMember()
@@ -115,6 +125,21 @@ Action readCard(QPushButton *(*button)(QWidget *))
             button(f)->click();
         },
         true};
+}
+
+// The server of the current walk, for a window whose opening adds to what it holds.
+SqlDouble *&walkSql()
+{
+    static SqlDouble *sql = nullptr;
+    return sql;
+}
+
+// The card the customer will show when the press opens the card dialog.
+Action showCard()
+{
+    return {QStringLiteral("出示卡"), [](QWidget *, const Member &m) {
+                cardDialogMember() = m.id == QLatin1String("-1") ? QStringLiteral("C1") : m.id;
+            }};
 }
 
 template <class Form> Action clicked(const char *name, QPushButton *Form::*button, bool takesMember = false)
@@ -211,6 +236,22 @@ kept_walk::Window memberWindow(const char *name, const char *className, const ch
 }
 
 const QString GoodsView = QStringLiteral("select * from VIW_PRINT_GOODSCOST where ID=");
+
+// The sale's 寄件 / 取件 after the card input found member C1: every good offered chosen.
+kept_walk::Window goodsMovement(const char *name, const char *className, const char *procedure, const char *refusal)
+{
+    return {name,
+        [=]() -> QWidget * {
+            Params->Insert(QStringLiteral("T_L_CLIENT_ID"), QStringLiteral("C1"));
+            auto *form = shown<TGoodsDepositForm>(className);
+            if (form)
+                form->btnAllR->click();
+            return form;
+        },
+        {saving("确定", clicks(&TGoodsDepositForm::btnOK), procedure,
+            QStringLiteral("select * from VIW_PRINT_T_L_GOODS_IN where GUID="), refusedRow(procedure, refusal))},
+        {clicked("全部选入", &TGoodsDepositForm::btnAllR)}, [](QWidget *) { return QStringLiteral("C1"); }};
+}
 
 const QList<kept_walk::Window> &windows()
 {
@@ -402,13 +443,104 @@ const QList<kept_walk::Window> &windows()
                 enterChild(f, "edtINJF", "20");
             },
             {{QStringLiteral("转入 30"), [](QWidget *f, const Member &) { enterChild(f, "edtINJF", "30"); }}}),
+        {"card change",
+            []() -> QWidget * {
+                Params->Insert(QStringLiteral("ChangeCardClientCode"), QStringLiteral("8001"));
+                auto *form = shown<TfrmF_ChangeCard>("TfrmF_ChangeCard");
+                if (form) {
+                    form->printer = &receipts();
+                    enter(form->edtN, QStringLiteral("9001"));
+                }
+                return form;
+            },
+            {saving("确定", clicks(&TfrmF_ChangeCard::btnOK), "PRO_SAVECHANGERECORD",
+                QStringLiteral("select * from VIW_PRINT_CHANGECARD where ID="))},
+            {{QStringLiteral("旧卡号"),
+                 [](QWidget *f, const Member &m) {
+                     auto *change = static_cast<TfrmF_ChangeCard *>(f);
+                     enter(change->edtO, m.card.isEmpty() ? QStringLiteral("8001") : m.card);
+                     QTest::keyClick(change->edtO, Qt::Key_Return);
+                 },
+                 true},
+                {QStringLiteral("新卡号 9002"),
+                    [](QWidget *f, const Member &) {
+                        enter(static_cast<TfrmF_ChangeCard *>(f)->edtN, QStringLiteral("9002"));
+                    }}},
+            // The member found for the old number, named on the panel.
+            [](QWidget *f) {
+                auto *name = f->findChild<QLineEdit *>(QStringLiteral("edtName"));
+                const QString shown = name ? name->text() : QString();
+                return shown.startsWith(QStringLiteral("会员")) ? shown.mid(2) : QString();
+            }},
+        // The member of a check-in is the card shown in the card dialog the press opens.
+        {"timed check-in", []() -> QWidget * { return shown<TfrmF_JSCost>("TfrmF_JSCost"); },
+            {{QStringLiteral("进场"), [](QWidget *f) { static_cast<TfrmF_JSCost *>(f)->btnIn->trigger(); },
+                QStringLiteral("^insert into T_L_COST_JS\\("), "insert into T_L_COST_JS(",
+                QStringLiteral("select * from T_L_COST_JS where ID=")}},
+            {showCard()}, [](QWidget *) { return cardDialogMember(); }},
+        // The visit on the board is C1's; the board reloads after a booked check-out, without it.
+        {"timed check-out", []() -> QWidget * { return shown<TfrmF_JSCost>("TfrmF_JSCost"); },
+            {{QStringLiteral("出场"), [](QWidget *f) { static_cast<TfrmF_JSCost *>(f)->btnOut->trigger(); },
+                QStringLiteral("^exec PRO_SAVECOSTJS "), "exec PRO_SAVECOSTJS ",
+                QStringLiteral("select * from VIW_PRINT_JSCOST where ID=")}},
+            {}, [](QWidget *) { return QStringLiteral("C1"); },
+            [](SqlDouble &sql) {
+                // Each walk's visits of its own: a bill of an earlier walk is never looked up.
+                static int walks = 0;
+                CounterFixture::TimedBoard(sql, 2 * kSteps, 1 + 1000 * walks++);
+            }},
+        // The free room R1 opened as a timed bill: its state label, then 计时消费 in the
+        // cost-type dialog; the member is the card shown in the card dialog.
+        {"timed room opening",
+            []() -> QWidget * {
+                auto *board = shown<TfrmF_RoomCost>("TfrmF_RoomCost");
+                if (board)
+                    board->resize(1000, 680);
+                return board;
+            },
+            {saving(
+                "开台",
+                [](QWidget *f) {
+                    auto *board = static_cast<TfrmF_RoomCost *>(f);
+                    const QRect at = board->grdData->labelRect(0, QStringLiteral("lblSTATUS"));
+                    QTest::mouseClick(board->grdData->viewport(), Qt::LeftButton, {}, at.center());
+                },
+                "PRO_USR_ROOM_JSCOST",
+                QStringLiteral("select ID from (select ID from VIW_T_L_COST_JS_NOW_ROOM union all select ID from "
+                               "VIW_PRINT_JSCOST) B where ID="),
+                refusedRow("PRO_USR_ROOM_JSCOST", "该房台已开单！"))},
+            {showCard()}, [](QWidget *) { return cardDialogMember(); }},
+        // Each opening settles another room's timed bill of C1, 30 yuan since 8:00.
+        {"timed room check-out",
+            []() -> QWidget * {
+                static int bills = 0;
+                const QString id = QStringLiteral("L%1").arg(4000 + ++bills);
+                walkSql()
+                    ->on(QStringLiteral("select * from VIW_T_L_COST_JS_NOW_ROOM where ID='%1'").arg(id))
+                    .rows({{"ID", FieldType::String}, {"T_L_CLIENT_ID", FieldType::String}, {"CODE", FieldType::String},
+                              {"NAME", FieldType::WideString}, {"BEGINDATE", FieldType::DateTime},
+                              {"COST", FieldType::Float}},
+                        {{id, "C1", "8001", QStringLiteral("王小明"), QDateTime(QDate(2026, 3, 1), QTime(8, 0)),
+                            30.0}});
+                Params->Insert(QStringLiteral("RoomID"), QStringLiteral("R4"));
+                Params->Insert(QStringLiteral("RoomName"), QStringLiteral("V2"));
+                Params->Insert(QStringLiteral("AreaName"), QStringLiteral("包厢"));
+                Params->Insert(QStringLiteral("LINKID"), id);
+                return shown<TfrmF_JSCost_Room>("TfrmF_JSCost_Room");
+            },
+            {saving("结账", clicks(&TfrmF_JSCost_Room::btnJieZhange), "PRO_SAVECOSTJS_ROOM",
+                QStringLiteral("select * from VIW_PRINT_JSCOST where ID="),
+                refusedRow("PRO_SAVECOSTJS_ROOM", "该房台已结账！"))},
+            {}, [](QWidget *) { return QStringLiteral("C1"); }, [](SqlDouble &sql) { walkSql() = &sql; }},
+        goodsMovement("goods deposit", "TfrmF_T_L_GOODS_IN", "PRO_USR_MAKE_GOODS_IN", "寄存商品已停用！"),
+        goodsMovement("goods take-out", "TfrmF_T_L_GOODS_OUT", "PRO_USR_MAKE_GOODS_OUT", "寄存数量不足"),
+        {"handover", []() -> QWidget * { return shown<TfrmF_CalcSum>("TfrmF_CalcSum"); },
+            {saving("交班", clicks(&TfrmF_CalcSum::btnJB), "PRO_JBSUM",
+                QStringLiteral("select * from VIW_PRINT_JB where ID="))},
+            {}, [](QWidget *) { return QString(); }},
     };
     return all;
 }
-
-// The fixed seeds CI walks, and the steps of each.
-constexpr quint32 kSeeds[] = {84001, 84002};
-constexpr int kSteps = 150;
 
 class KeptBillWalk : public ::testing::TestWithParam<std::tuple<Route, int>>
 {
@@ -420,13 +552,21 @@ protected:
         InitGlobalObjects();
         RegisterMembersForms();
         RegisterSalesForms();
-        for (const char *name : {"TfrmF_CostCash_Sale", "TfrmF_WaitClose", "TfrmF_CardInput"})
+        for (const char *name : {"TfrmF_CostCash_Sale", "TfrmF_WaitClose", "TfrmF_CardInput", "TfrmF_SelGoods_JS"})
             forms.add(QString::fromLatin1(name));
+        forms.add(QStringLiteral("TfrmF_ChooseCostType"));
+        forms.whileOpen(
+            QStringLiteral("TfrmF_ChooseCostType"), [] { Params->Insert(QStringLiteral("RoomCostType"), 3); });
+        forms.whileOpen(QStringLiteral("TfrmF_SelGoods_JS"), [] {
+            Params->Insert(QStringLiteral("T_L_GOODS_JS_ID"), QStringLiteral("J1"));
+            Params->Insert(QStringLiteral("CARDNO"), QStringLiteral("A01"));
+        });
         forms.whileOpen(QStringLiteral("TfrmF_CostCash_Sale"), [] { CompleteCheckoutAtOnce(false); });
         forms.whileOpen(QStringLiteral("TfrmF_CardInput"),
             [] { Params->Insert(QStringLiteral("T_L_CLIENT_ID"), cardDialogMember()); });
         CounterFixture::Load(sql);
         CounterFixture::MemberAccounts(sql);
+        CounterFixture::Services(sql);
         members();
         DictionaryFixture::setDictionaryNames(AppInfo);
         QString error;

@@ -50,19 +50,78 @@ inline void Rooms(SqlDouble &sql)
             {"@GUID", "@T_L_CLIENT_ID", "@T_L_SHOP_ID", "@CREATEUSER", "@T_L_YEWUYUAN_ID", "@T_L_GOODS_JC_ID", "@TIMES",
                 "@REMARK", "@ROOMID"}},
     };
+    // The goods deposit and take-out (listing the goods offered by the sale's goods procedure):
+    // the member's goods listed, the movement recorded; the room board.
+    const QStringList movement {"@GUID", "@T_L_CLIENT_ID", "@T_L_GOODS_STR", "@REMARK", "@QTYSTR"};
+    const QList<std::pair<const char *, QStringList>> goods {
+        {"PRO_USR_GET_T_L_GOODS_OUT_SUM", {"@T_L_GOODSTYPE_ID", "@KEYWORD", "@T_L_CLIENT_ID"}},
+        {"PRO_USR_MAKE_GOODS_IN", movement}, {"PRO_USR_MAKE_GOODS_OUT", movement},
+        // The room board and its timed opening.
+        {"PRO_USR_GET_T_L_ROOM_ONLINE", {}}, {"PRO_USR_GET_T_L_ROOM_INUSE", {}},
+        {"PRO_USR_ROOM_JSCOST", {"@ID", "@T_L_CLIENT_ID", "@T_L_GOODS_JS_ID", "@ROOMID"}},
+        {"PRO_SAVECOSTJS_ROOM",
+            {"@T_L_COST_JS_ID", "@T_L_CLIENT_ID", "@T_L_SHOP_ID", "@CREATEUSER", "@AMT", "@ACTUALAMT", "@CASHCOST",
+                "@TRADENO", "@ALIPAYCOST", "@WXPAYCOST"}}};
     QList<QList<platform::Value>> catalogue {
         {SaleFixture::GoodsProc, "P", ""}, {"PRO_USR_ROOM_GOODSCOST", "P", ""}, {"PRO_SAVECOSTGOODSAMT_ROOM", "P", ""}};
-    for (const auto &[name, params] : count) {
+    for (const auto &[name, params] : count + goods) {
         catalogue.append({QString::fromLatin1(name), "P", ""});
         QList<QList<platform::Value>> info;
         for (const QString &param : params)
-            info.append({param, param == QLatin1String("@TIMES") ? QStringLiteral("int") : QStringLiteral("nvarchar")});
+            info.append({param,
+                param == QLatin1String("@TIMES") ? QStringLiteral("int")
+                    : param.endsWith(QLatin1String("AMT")) || param.endsWith(QLatin1String("COST"))
+                    ? QStringLiteral("decimal")
+                    : QStringLiteral("nvarchar")});
         sql.on(QStringLiteral("EXEC PRO_SYS_GetProcInfo '%1'").arg(QLatin1String(name)))
             .rows({{"参数名", FieldType::WideString}, {"参数类型", FieldType::String}}, info);
-        RoomFixture::AnswerResult(sql, name, 0, "");
+        if (!QByteArray(name).startsWith("PRO_USR_GET_"))
+            RoomFixture::AnswerResult(sql, name, 0, "");
     }
     sql.on(QStringLiteral("select * from VIW_TBL_SYS_SQL"))
         .rows({{"CODE", FieldType::String}, {"SQLTYPE", FieldType::String}, {"TVPF", FieldType::String}}, catalogue);
+}
+
+// The timed board: one visit of member C1, 30 yuan at 10:00; each later reading of the
+// board lists the next visit (V<first>, V<first + 1>, ... for the readings given, then V0),
+// so a visit the board was reloaded after is never offered again.
+inline void TimedBoard(SqlDouble &sql, int readings = 1, int first = 1)
+{
+    const QDateTime at(QDate(2026, 3, 1), QTime(10, 0));
+    // The rule added last answers first: V0 for good, then each visit once, the first last.
+    for (int n = 0; n <= readings; ++n) {
+        const int visit = n == 0 ? 0 : first + readings - n;
+        SqlDouble::Rule &board
+            = sql.on(QStringLiteral("select * from VIW_T_L_COST_JS_NOW where T_L_SHOP_ID='S1' order by BEGINDATE"))
+                  .rows({{"ID", FieldType::String}, {"T_L_CLIENT_ID", FieldType::String}, {"CARDNO", FieldType::String},
+                            {"BEGINDATE", FieldType::DateTime}, {"NOWDATE", FieldType::DateTime},
+                            {"COST", FieldType::Float}},
+                      {{QStringLiteral("V%1").arg(visit), "C1", "A01", at.addSecs(-3600), at, 30.0}});
+        if (visit > 0)
+            board.times(1);
+    }
+}
+
+// The goods offered for deposit and in C1's keeping, the chosen list's columns; the handover's
+// first shift counted at 18:00; the timed board and C1's account there.
+inline void Services(SqlDouble &sql)
+{
+    TimedBoard(sql);
+    sql.on(QStringLiteral("select * from T_L_CLIENT where ID='C1'"))
+        .rows({{"ID", FieldType::String}, {"CODE", FieldType::String}, {"NAME", FieldType::WideString},
+                  {"JF", FieldType::Float}, {"AMT", FieldType::Float}, {"Password", FieldType::String}},
+            {{"C1", "8001", QStringLiteral("王小明"), 120.0, 350.5, ""}});
+    sql.on(QStringLiteral("select 1 from [syscolumns] where id=object_id('PRO_SAVECOSTJS') and name='@TRADENO'"))
+        .rows({{"X", FieldType::Integer}}, {{1}});
+    const QList<platform::FieldDef> goods {{"ID", FieldType::String}, {"CODE", FieldType::String},
+        {"NAME", FieldType::WideString}, {"QTY", FieldType::Float}};
+    sql.onPattern(QStringLiteral("^exec PRO_USR_GET_T_L_GOODSLIST_FOR_SALE"))
+        .rows(goods, {{"G1", "001", QStringLiteral("可乐"), 0.0}});
+    sql.onPattern(QStringLiteral("^exec PRO_USR_GET_T_L_GOODS_OUT_SUM")).rows(goods, {{"G1", "001", "可乐", 4.0}});
+    sql.onPattern(QStringLiteral("'xxxx'")).rows(goods);
+    sql.on(QStringLiteral("select getdate()"))
+        .rows({{"COLUMN1", FieldType::DateTime}}, {{QDateTime(QDate(2026, 3, 1), QTime(18, 0))}});
+    sql.onPattern(QStringLiteral("^exec PRO_GETCALCSUM ")).rows({{"COSTIN", FieldType::Float}}, {{320.5}});
 }
 
 // What the counter windows read, whichever peer carries it.

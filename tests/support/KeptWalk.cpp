@@ -29,7 +29,7 @@ QString billIdOf(const QString &text)
     const QString ordered = id.match(text).captured(1);
     if (!ordered.isEmpty())
         return ordered;
-    static const QRegularExpression first(QStringLiteral("^exec \\w+ '([^']+)'"));
+    static const QRegularExpression first(QStringLiteral("^exec \\w+ +'([^']+)'"));
     return first.match(text).captured(1);
 }
 
@@ -102,6 +102,8 @@ Walk::Walk(const Window &window, SqlDouble &sql, RelayedConnection &link, Messag
     , m_random(seed)
     , m_seed(seed)
 {
+    if (m_window.prepare)
+        m_window.prepare(m_sql);
     m_boxes.answerWith([this](const platform::MessageRequest &request) {
         const bool ok = m_random() % 3 != 0;
         const MessageButton yes = request.buttons & int(MessageButton::Yes) ? MessageButton::Yes : MessageButton::Ok;

@@ -64,6 +64,8 @@ struct Window
     QList<Action> actions;
     // The member on screen ("-1" the walk-in customer, empty when none).
     std::function<QString(QWidget *)> member;
+    // What the server holds for this window alone, set when a walk starts.
+    std::function<void(SqlDouble &)> prepare = {};
 };
 
 // One fault of a step.
