@@ -121,7 +121,14 @@ QString CouponInsertSQL(const QString &TypeID, const QString &Code, const QStrin
         + QStringLiteral(") ");
 }
 
-QString CouponSendResultText(int issued, int smsSent, int smsFailed, const QStringList &failedCards)
+QString CouponStoredSQL(const QString &Code, const QString &ClientID)
+{
+    return QStringLiteral("select 1 from T_L_COUPON where CODE=") + QuotedStr(Code)
+        + QStringLiteral(" and T_L_CLIENT_ID=") + QuotedStr(ClientID);
+}
+
+QString CouponSendResultText(
+    int issued, int smsSent, int smsFailed, const QStringList &failedCards, const QStringList &unknownCards)
 {
     QString text = QStringLiteral("成功发送电子券") + QString::number(issued) + QStringLiteral("张！")
         + QStringLiteral("\r\n") + QStringLiteral("短信发送") + QString::number(smsSent)
@@ -130,5 +137,7 @@ QString CouponSendResultText(int issued, int smsSent, int smsFailed, const QStri
         text += QStringLiteral("\r\n") + QString::number(failedCards.size())
             + QStringLiteral("位会员的电子券未能生成（读取失败或未取得券号），卡号：")
             + failedCards.join(QStringLiteral("、"));
+    if (!unknownCards.isEmpty())
+        text += QStringLiteral("\r\n发券结果未知：") + unknownCards.join(QStringLiteral("、"));
     return text;
 }

@@ -52,8 +52,11 @@ QString CouponSmsText(const QString &Msg, const QString &Code, const QString &Va
 QString CouponCheckSQL(const QString &TypeID, const QString &ClientID);
 QString CouponCodeSQL();
 QString CouponInsertSQL(const QString &TypeID, const QString &Code, const QString &ClientID);
+// Whether the coupon of this code was stored for the member (a row when it was).
+QString CouponStoredSQL(const QString &Code, const QString &ClientID);
 
 // The closing message of a send: coupons issued, SMS sent and failed, and when some
 // members' coupons could not be made (a failed select or no code), how many and their
-// card numbers.
-QString CouponSendResultText(int issued, int smsSent, int smsFailed, const QStringList &failedCards);
+// card numbers; then the cards of the members whose coupon may or may not be stored.
+QString CouponSendResultText(
+    int issued, int smsSent, int smsFailed, const QStringList &failedCards, const QStringList &unknownCards = {});

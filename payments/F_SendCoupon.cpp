@@ -170,16 +170,52 @@ void TfrmF_SendCoupon::btnFindClick()
     FilterByShopPri(pData, QStringLiteral("T_L_SHOP_ID"));
 }
 
+void TfrmF_SendCoupon::sendCouponSms(int row, const QString &code, int &smsSent, int &smsFailed)
+{
+    if (AccOpt->GetInteger(QStringLiteral("COUPONSMS")) != 1)
+        return;
+    MemDataSet *ds = pData->qry;
+    const auto text = [ds, row](const char *field) {
+        const int col = ds->findField(QLatin1String(field));
+        return col >= 0 ? ds->valueAt(row, col).toString() : QString();
+    };
+    const QString sms = CouponSmsText(SmsContent, code, couponText("TIMELIMIT"));
+    ++(SmsReplyIsSent(SendOneSms(text("NAME"), true, text("MOBILE"), sms)) ? smsSent : smsFailed);
+}
+
+TfrmF_SendCoupon::Doubt TfrmF_SendCoupon::resolveInDoubt(const QString &typeId, const QString &client, QString *code)
+{
+    const auto key = qMakePair(typeId, client);
+    const auto kept = m_inDoubt.constFind(key);
+    if (kept == m_inDoubt.cend())
+        return Doubt::Absent;
+    *code = kept.value();
+    QString error;
+    if (!QryPkg->DBSQL(CouponStoredSQL(*code, client), error))
+        return Doubt::Unknown;
+    m_inDoubt.remove(key);
+    return QryPkg->qry->isEmpty() ? Doubt::Absent : Doubt::Stored;
+}
+
 TfrmF_SendCoupon::Outcome TfrmF_SendCoupon::issue(int row, int &smsSent, int &smsFailed)
 {
     MemDataSet *ds = pData->qry;
     QString typeId;
     GetComboCode(cbxCoupon, typeId);
-    const auto text = [ds, row](const char *field) {
-        const int col = ds->findField(QLatin1String(field));
-        return col >= 0 ? ds->valueAt(row, col).toString() : QString();
-    };
-    const QString client = text("ID");
+    const int idField = ds->findField(QStringLiteral("ID"));
+    const QString client = idField >= 0 ? ds->valueAt(row, idField).toString() : QString();
+    // A coupon whose row may have been stored before is looked up first: found, he has it
+    // (and his SMS, never sent for it, goes now); not found, he is sent one as anyone else.
+    QString kept;
+    switch (resolveInDoubt(typeId, client, &kept)) {
+    case Doubt::Unknown:
+        return Outcome::Unknown;
+    case Doubt::Stored:
+        sendCouponSms(row, kept, smsSent, smsFailed);
+        return Outcome::Issued;
+    case Doubt::Absent:
+        break;
+    }
     QString error;
     if (!QryPkg->DBSQL(CouponCheckSQL(typeId, client), error))
         return Outcome::NotMade;
@@ -196,13 +232,16 @@ TfrmF_SendCoupon::Outcome TfrmF_SendCoupon::issue(int row, int &smsSent, int &sm
     if (code.trimmed().isEmpty())
         return Outcome::NotMade;
     if (!QryPkg->doSQL(CouponInsertSQL(typeId, code, client), error)) {
+        // No answer: the server may have stored the row. Its code is kept, so that the next
+        // send looks it up instead of giving him a second coupon.
+        if (QryPkg->LastCallUnanswered()) {
+            m_inDoubt.insert(qMakePair(typeId, client), code);
+            return Outcome::Unknown;
+        }
         ShowError(QStringLiteral("保存券号失败，原因是：") + error, QStringLiteral("错误"));
         return Outcome::NotIssued;
     }
-    if (AccOpt->GetInteger(QStringLiteral("COUPONSMS")) == 1) {
-        const QString sms = CouponSmsText(SmsContent, code, couponText("TIMELIMIT"));
-        ++(SmsReplyIsSent(SendOneSms(text("NAME"), true, text("MOBILE"), sms)) ? smsSent : smsFailed);
-    }
+    sendCouponSms(row, code, smsSent, smsFailed);
     return Outcome::Issued;
 }
 
@@ -253,7 +292,7 @@ void TfrmF_SendCoupon::btnOKClick()
     pro1->setRange(0, ticked);
     pro1->setValue(0);
     int smsSent = 0, smsFailed = 0;
-    QStringList failedCards;
+    QStringList failedCards, unknownCards;
     QList<int> served;
     const int card = ds->findField(QStringLiteral("CODE"));
     for (int row = 0; row < ds->recordCount(); ++row) {
@@ -265,13 +304,15 @@ void TfrmF_SendCoupon::btnOKClick()
             served << row;
         else if (outcome == Outcome::NotMade)
             failedCards << (card >= 0 ? ds->valueAt(row, card).toString() : QString());
+        else if (outcome == Outcome::Unknown)
+            unknownCards << (card >= 0 ? ds->valueAt(row, card).toString() : QString());
         pro1->setValue(pro1->value() + 1);
     }
     // The members served lose their tick, so that sending again reaches only those who got none.
     untick(served);
     setEnabled(true);
     pro1->setValue(0);
-    ShowInfo(CouponSendResultText(int(served.size()), smsSent, smsFailed, failedCards), TipCaption);
+    ShowInfo(CouponSendResultText(int(served.size()), smsSent, smsFailed, failedCards, unknownCards), TipCaption);
 }
 
 void TfrmF_SendCoupon::FormClose(QObject *sender, bool &freeOnClose)

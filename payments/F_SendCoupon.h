@@ -3,7 +3,9 @@
 #include "foundation/BaseFormStyle.h"
 #include "payments/SmsMemberPage.h"
 
+#include <QHash>
 #include <QList>
+#include <QPair>
 
 class DBPkg;
 class QComboBox;
@@ -52,12 +54,21 @@ protected:
 private:
     void FormShow();
     // What became of one ticked member: a coupon issued; none, as the type's rule refused
-    // it or its row could not be saved (shown at once); none, as no code could be made (a
-    // select failed or no code came back: named in the summary).
-    enum class Outcome { Issued, NotIssued, NotMade };
+    // it or the server refused its row (shown at once); none, as no code could be made (a
+    // select failed or no code came back: named in the summary); not known, as his row's
+    // insert or the look-up of it got no answer (named in the summary, his tick kept).
+    enum class Outcome { Issued, NotIssued, NotMade, Unknown };
     Outcome issue(int row, int &smsSent, int &smsFailed);
     // Takes the tick off these rows of the member page.
     void untick(const QList<int> &rows);
     QString couponText(const char *field) const;
+    // A coupon row of this type whose insert got no answer, looked up before the member is
+    // sent another: stored (its code in *code), absent (none kept, or not stored), or unknown
+    // (the look-up failed too; the code stays kept).
+    enum class Doubt { Absent, Stored, Unknown };
+    Doubt resolveInDoubt(const QString &typeId, const QString &client, QString *code);
+    void sendCouponSms(int row, const QString &code, int &smsSent, int &smsFailed);
     bool m_shown = false;
+    // The codes of coupon rows whose insert got no answer, by type and member, while the window is open.
+    QHash<QPair<QString, QString>, QString> m_inDoubt;
 };

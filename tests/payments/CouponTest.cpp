@@ -16,6 +16,7 @@
 #include "tests/support/HttpPeer.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/ModalDriver.h"
+#include "tests/support/RelayedConnection.h"
 #include "tests/support/TestText.h"
 
 #include <QComboBox>
@@ -551,5 +552,147 @@ TEST_F(CouponSendTest, ANullOrEmptyCodeIssuesNoCoupon)
             "K3");
     }
 }
+
+} // namespace
+
+namespace {
+
+// The coupon rows sent over a link that loses the answer of M3's insert after the server
+// stored it, on the TDS peer through the real FreeTDS driver and on the application-server
+// peer. Every code is QX, so M3's second row would carry the same text as his first.
+class CouponLostAnswerTest : public CouponSendTest, public ::testing::WithParamInterface<Route>
+{
+protected:
+    void SetUp() override
+    {
+        if (RelayedConnection::unavailable(GetParam()))
+            GTEST_SKIP() << "tdsodbc is not installed";
+        CouponSendTest::SetUp();
+        QString error;
+        ASSERT_TRUE(link.open(GetParam(), sql(), &error)) << qPrintable(error);
+        sql().onPattern("^SELECT DBO.FUN_GETCOUPONCODE\\(\\)").rows({{"C", FieldType::WideString}}, {{"QX"}});
+        sql().clearTexts();
+    }
+    void TearDown() override
+    {
+        CouponSendTest::TearDown();
+        if (SQLConn)
+            SQLConn->close();
+    }
+    QStringList ticked(TfrmF_SendCoupon &form) const
+    {
+        platform::MemDataSet *ds = form.pData->qry;
+        QStringList cards;
+        for (int row = 0; row < ds->recordCount(); ++row)
+            if (ds->valueAt(row, ds->findField("SEL")).toInt() == 1)
+                cards << ds->valueAt(row, ds->findField("CODE")).toString();
+        return cards;
+    }
+    QStringList rowsFor(const char *client) const
+    {
+        return writes().filter(QStringLiteral("T_L_COUPON(")).filter(QLatin1String(client));
+    }
+    // Sends to the ticked members and answers the question; the closing box's text.
+    QString send(TfrmF_SendCoupon &form)
+    {
+        boxes.script({MessageButton::Ok});
+        form.btnOK->click();
+        return boxes.last().text;
+    }
+    static QString lookUp()
+    {
+        return QStringLiteral("select 1 from T_L_COUPON where CODE='QX' and T_L_CLIENT_ID='M3'");
+    }
+
+    RelayedConnection link;
+};
+
+// M3's row stored, its answer lost: no box of a failed save, M3 named as not known and left
+// ticked; the next send looks his row up before anything else goes to him.
+TEST_P(CouponLostAnswerTest, ALostRowIsLookedUpBeforeTheMemberIsSentAnother)
+{
+    const struct
+    {
+        const char *name;
+        bool onePerMember; // the type's rule refuses M3 once he holds one
+        int stored; // the look-up's rows: 1 stored, 0 not stored, -1 the look-up fails
+        QStringList tickedAfter;
+        int rowsOfM3; // inserts for M3 in the second send
+        QString result;
+    } rows[] = {
+        {"stored, many per member", false, 1, {"K2"}, 0, "成功发送电子券1张！\r\n短信发送1条成功，失败0条！"},
+        {"stored, one per member", true, 1, {"K2"}, 0, "成功发送电子券1张！\r\n短信发送1条成功，失败0条！"},
+        {"not stored", false, 0, {"K2"}, 1, "成功发送电子券1张！\r\n短信发送1条成功，失败0条！"},
+        {"look-up fails", false, -1, {"K2", "K3"}, 0,
+            "成功发送电子券0张！\r\n短信发送0条成功，失败0条！\r\n发券结果未知：K3"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        TfrmF_SendCoupon form;
+        form.show();
+        form.cbxCoupon->setCurrentIndex(0);
+        form.members.btnFind->click();
+        const int resets = link.relay().resets();
+        link.relay().resetAfter(",1,'M3')");
+        const QString first = send(form);
+        EXPECT_EQ(link.relay().resets(), resets + 1);
+        ASSERT_EQ(rowsFor("'M3'").size(), 1) << "the server has his row";
+        EXPECT_EQ(s(first), "成功发送电子券3张！\r\n短信发送3条成功，失败0条！\r\n发券结果未知：K3");
+        for (const platform::MessageRequest &m : boxes.messages())
+            EXPECT_FALSE(m.text.startsWith(QStringLiteral("保存券号失败"))) << s(m.text);
+        EXPECT_EQ(ticked(form), QStringList({"K2", "K3"}));
+
+        if (row.onePerMember)
+            sql().on("select dbo.FUN_GETCOUPON('C1','M3')").rows({{"R", FieldType::Integer}}, {{1}});
+        if (row.stored < 0)
+            sql().on(lookUp()).error(QStringLiteral("事务死锁")).times(1);
+        else
+            sql().on(lookUp()).rows(
+                {{"X", FieldType::Integer}}, row.stored ? QList<QList<Value>> {{1}} : QList<QList<Value>> {});
+        sql().clearTexts();
+        peer.clearRequests();
+        boxes.clear();
+        const QString second = send(form);
+        const QStringList texts = sql().plainTexts();
+        EXPECT_TRUE(texts.contains(lookUp()));
+        EXPECT_EQ(rowsFor("'M3'").size(), row.rowsOfM3);
+        if (row.rowsOfM3 == 0) {
+            EXPECT_FALSE(texts.contains(QStringLiteral("select dbo.FUN_GETCOUPON('C1','M3')")))
+                << "a stored or unknown coupon asks the rule nothing";
+        }
+        EXPECT_EQ(s(second), s(row.result));
+        EXPECT_EQ(smsTexts().size(), row.stored < 0 ? 0 : 1) << "his SMS, once";
+        EXPECT_EQ(ticked(form), row.tickedAfter);
+        form.close();
+        sql().clearTexts();
+        sql().onPattern("^select dbo.FUN_GETCOUPON\\(").rows({{"R", FieldType::Integer}}, {{0}});
+        sql().on("select dbo.FUN_GETCOUPON('C1','M2')").rows({{"R", FieldType::Integer}}, {{1}});
+        peer.clearRequests();
+        boxes.clear();
+    }
+}
+
+// A row the server refused is not in doubt: the box as before, and the next send asks the
+// rule again without a look-up.
+TEST_P(CouponLostAnswerTest, ARefusedRowShowsItsBoxAndIsNotLookedUp)
+{
+    sql().onPattern("INSERT INTO T_L_COUPON\\(.*'M3'\\)").error("重复的券号").times(1);
+    TfrmF_SendCoupon form;
+    form.show();
+    form.cbxCoupon->setCurrentIndex(0);
+    form.members.btnFind->click();
+    send(form);
+    EXPECT_TRUE(std::any_of(boxes.messages().cbegin(), boxes.messages().cend(), [](const platform::MessageRequest &m) {
+        return m.text == QStringLiteral("保存券号失败，原因是：重复的券号");
+    }));
+    sql().clearTexts();
+    send(form);
+    EXPECT_FALSE(sql().plainTexts().contains(lookUp()));
+    EXPECT_EQ(rowsFor("'M3'").size(), 1);
+    EXPECT_EQ(ticked(form), QStringList({"K2"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, CouponLostAnswerTest, ::testing::Values(Route::Tds, Route::AppServer),
+    [](const ::testing::TestParamInfo<Route> &info) { return info.param == Route::Tds ? "Tds" : "AppServer"; });
 
 } // namespace
