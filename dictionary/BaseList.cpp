@@ -313,6 +313,7 @@ QString TfrmBaseList::MakeQueryString()
 
 bool TfrmBaseList::runQuery()
 {
+    const QueryTimeoutNotice notice;
     const QString sql = MakeQueryString();
     return !sql.isEmpty() && pData->DBSQL(sql, LastErrMsg);
 }
@@ -451,6 +452,7 @@ void TfrmBaseList::showEvent(QShowEvent *event)
 
 void TfrmBaseList::FormShow()
 {
+    const QueryTimeoutNotice notice;
     ShowFindPanel(ModName, pnlFind);
     SetAllFKEdit();
     if (runQuery())
@@ -472,8 +474,10 @@ void TfrmBaseList::openEditForm(const QString &selId)
     Params->Insert(BagKey::ModName, ModName);
     Params->Insert(BagKey::SelID, selId);
     ShowModalByName(EditForm.isEmpty() ? QStringLiteral("TfrmBaseEdit") : EditForm);
-    if (Params->GetInteger(BagKey::ModalResult) == 1)
+    if (Params->GetInteger(BagKey::ModalResult) == 1) {
+        const QueryTimeoutNotice notice;
         pData->Refresh();
+    }
 }
 
 void TfrmBaseList::btnNewClick()
@@ -490,6 +494,7 @@ void TfrmBaseList::btnEditClick()
 
 void TfrmBaseList::btnRefreshClick()
 {
+    const QueryTimeoutNotice notice;
     if (!pData->SelfSQL.isEmpty())
         pData->Refresh();
 }

@@ -476,6 +476,7 @@ void TfrmBaseReport::showEvent(QShowEvent *event)
 
 void TfrmBaseReport::FormShow()
 {
+    const QueryTimeoutNotice notice;
     ShowFindPanel(ModName, grpFind);
     SetAllFKEdit();
     if (grpFind->isHidden())
@@ -494,12 +495,14 @@ void TfrmBaseReport::FormClose(QObject *sender, bool &freeOnClose)
 
 void TfrmBaseReport::btnFindClick()
 {
+    const QueryTimeoutNotice notice;
     if (pData->DBSQL(MakeQueryString(), LastErrMsg))
         FilterByShopPri(pData, QStringLiteral("T_L_SHOP_ID"));
 }
 
 void TfrmBaseReport::btnRefreshClick()
 {
+    const QueryTimeoutNotice notice;
     if (!grpFind->isHidden())
         btnFindClick();
     else if (!pData->SelfSQL.isEmpty())

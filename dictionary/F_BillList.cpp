@@ -269,6 +269,7 @@ void TfrmF_BillList::showEvent(QShowEvent *event)
 
 void TfrmF_BillList::FormShow()
 {
+    const QueryTimeoutNotice notice;
     ShowFindPanel(ModName, pnlFind);
     SetAllFKEdit();
     const QString sql = MakeQueryString();
@@ -288,6 +289,7 @@ void TfrmF_BillList::FormClose(QObject *sender, bool &freeOnClose)
 
 void TfrmF_BillList::btnFindClick()
 {
+    const QueryTimeoutNotice notice;
     const QString sql = MakeQueryString();
     if (!sql.isEmpty())
         pData->DBSQL(sql, LastErrMsg);
@@ -295,6 +297,7 @@ void TfrmF_BillList::btnFindClick()
 
 void TfrmF_BillList::btnRefreshClick()
 {
+    const QueryTimeoutNotice notice;
     if (!pData->SelfSQL.isEmpty())
         pData->Refresh();
 }

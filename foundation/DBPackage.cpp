@@ -47,7 +47,42 @@ private:
     DBPkg *m_pkg;
 };
 
+// The notices alive now, and whether the outermost has told its time-out.
+int g_timeoutNotices = 0;
+bool g_timeoutTold = false;
+
 } // namespace
+
+QueryTimeoutNotice::QueryTimeoutNotice()
+{
+    if (g_timeoutNotices++ == 0)
+        g_timeoutTold = false;
+}
+
+QueryTimeoutNotice::~QueryTimeoutNotice()
+{
+    --g_timeoutNotices;
+}
+
+bool QueryTimeoutNotice::takesLossBox(platform::CallFailure failure)
+{
+    return g_timeoutNotices > 0 && failure == platform::CallFailure::TimedOut;
+}
+
+void QueryTimeoutNotice::selectFailed(platform::CallFailure failure, int seconds)
+{
+    if (!takesLossBox(failure) || g_timeoutTold)
+        return;
+    g_timeoutTold = true;
+    ShowInfo(text(seconds), TipCaption);
+}
+
+QString QueryTimeoutNotice::text(int seconds)
+{
+    return QStringLiteral("查询超时（超过%1秒），请缩小查询条件后重试，或在 Config.ini 的 [DBLogin] CommandTimeout "
+                          "中调整等待时间。")
+        .arg(seconds);
+}
 
 DBPkg::DBPkg(QObject *pForm)
     : Form(pForm)
@@ -159,7 +194,7 @@ void DBPkg::markLinkSuspect(const QString &text)
     const platform::SqlDriver *driver = Conn->driver();
     if (driver && driver->lastCallTimedOut()) {
         Conn->markLost(text);
-        if (Conn->tellLossOnce())
+        if (Conn->tellLossOnce() && !QueryTimeoutNotice::takesLossBox(m_lastFailure))
             tellLinkLost();
         return;
     }
@@ -185,16 +220,21 @@ void DBPkg::dropRows()
 bool DBPkg::DBSQL(const QString &sql, QString &ErrMsg)
 {
     m_lastFailure = platform::CallFailure::None;
+    bool ok = false;
     switch (backEnd()) {
     case BackEnd::Direct:
-        return ended(DBSQL_S(sql, ErrMsg));
+        ok = ended(DBSQL_S(sql, ErrMsg));
+        break;
     case BackEnd::Server:
-        return ended(DBSQL_M(sql, ErrMsg));
+        ok = ended(DBSQL_M(sql, ErrMsg));
+        break;
     case BackEnd::None:
+        m_lastFailure = platform::CallFailure::LinkBroken;
         break;
     }
-    m_lastFailure = platform::CallFailure::LinkBroken;
-    return false;
+    if (!ok)
+        QueryTimeoutNotice::selectFailed(m_lastFailure, Conn ? Conn->commandTimeout() : 0);
+    return ok;
 }
 
 bool DBPkg::doSQL(const QString &sql, QString &ErrMsg)

@@ -151,3 +151,22 @@ bool BuildSaveStatements(const platform::MemDataSet &delta, const QStringList &c
 // failing statement undoes whole: "SET XACT_ABORT ON; BEGIN TRAN; " + the statements
 // separated by "; " + "; COMMIT". It runs the same on both back ends.
 QString TransactionBatch(const QStringList &statements);
+
+// While one lives (a list, report or bill list opening or running its query), a select cut
+// off at its command time-out tells the user so once ("查询超时…", 提示) in place of the
+// lost-link box of that call: a shop with a large database learns why the list is empty and
+// where the wait is set. The link is handled as for any other call.
+class QueryTimeoutNotice
+{
+public:
+    QueryTimeoutNotice();
+    ~QueryTimeoutNotice();
+    QueryTimeoutNotice(const QueryTimeoutNotice &) = delete;
+    QueryTimeoutNotice &operator=(const QueryTimeoutNotice &) = delete;
+
+    // Whether the box about the link of a call that ended so stays away.
+    static bool takesLossBox(platform::CallFailure failure);
+    // After a failed select: the box, once per notice, when the select ran out its time-out.
+    static void selectFailed(platform::CallFailure failure, int seconds);
+    static QString text(int seconds);
+};

@@ -106,14 +106,15 @@ enum class Reconnect { NotDue, Failed, Done };
 using Link = platform::SqlConnection::Link;
 
 // The connection opened again after its link broke, through the connection's spaced reopen: after
-// a failed attempt the next one is no sooner than ten seconds later. The network box once per loss.
-Reconnect reopenLink(platform::SqlConnection *conn)
+// a failed attempt the next one is no sooner than ten seconds later. The network box once per loss,
+// unless a query's time-out notice speaks for the call that broke it.
+Reconnect reopenLink(platform::SqlConnection *conn, bool showBox = true)
 {
     conn->close();
     QString error;
     if (!conn->reopen(&error)) {
         conn->setLink(Link::Lost);
-        if (conn->tellLossOnce())
+        if (conn->tellLossOnce() && showBox)
             ShowError(QStringLiteral("与服务器连接失败，请检查网络！"), QStringLiteral("提示"));
         return Reconnect::Failed;
     }
@@ -152,7 +153,7 @@ Reconnect reconnectAfter(const ServerCallError &first, const RetryWords &words, 
     noteRaised(first, conn);
     if (!holdsAny(first.message, words.triggers))
         return Reconnect::NotDue;
-    return reopenLink(conn);
+    return reopenLink(conn, !QueryTimeoutNotice::takesLossBox(first.kind()));
 }
 
 // The retry after a reconnect raised too. When it got no answer either, the next reconnect waits
@@ -162,7 +163,8 @@ void retryRaised(
 {
     if (again.failure != DataSnapFailure::Remote)
         conn->markLost(again.message);
-    if (holdsAny(first.message, words.boxWords) && conn->tellLossOnce())
+    if (holdsAny(first.message, words.boxWords) && conn->tellLossOnce()
+        && !QueryTimeoutNotice::takesLossBox(again.kind()))
         ShowError(QStringLiteral("网络连接异常，请检查网络！"), QStringLiteral("错误"));
 }
 

@@ -16,6 +16,7 @@
 #include "tests/support/FormRecorder.h"
 #include "tests/support/ListFixture.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/RelayedConnection.h"
 #include "tests/support/SqlDouble.h"
 #include "tests/support/TdsPeer.h"
 #include "tests/support/TempProgramDir.h"
@@ -427,3 +428,44 @@ TEST_F(BaseListTest, AViewFailingAfterItsRowsListsNothingOnEitherRoute)
         ServerProxy = nullptr;
     }
 }
+
+namespace {
+
+// The employee list whose select outlasts the command time-out (2 s from Config.ini): the
+// host goes quiet after the select reached it. The list says so once, in place of the
+// lost-link box, and lists nothing, through the real driver as through the application server.
+TEST_F(BaseListTest, ASelectCutOffAtItsTimeOutSaysSoOnceOnEitherRoute)
+{
+    RegisterDictionaryForms();
+    for (const Route route : {Route::Tds, Route::AppServer}) {
+        if (RelayedConnection::unavailable(route))
+            continue;
+        SCOPED_TRACE(route == Route::Tds ? "direct" : "application server");
+        ASSERT_TRUE(home.writeFile(QStringLiteral("Config.ini"), "[DBLogin]\r\nCommandTimeout=2\r\n"));
+        RelayedConnection link;
+        QString error;
+        ASSERT_TRUE(link.open(route, sql, &error)) << s(error);
+        boxes.clear();
+        link.relay().holdAnswersAfter("from VIW_T_L_EMPLOY where 1=1");
+        Params->Insert(QStringLiteral("ModName"), ListFixture::Module);
+        std::unique_ptr<QWidget> window(platform::CreateFormByName(QStringLiteral("TfrmBaseList"), nullptr));
+        auto *list = qobject_cast<TfrmBaseList *>(window.get());
+        ASSERT_TRUE(list);
+        list->show();
+        EXPECT_TRUE(link.relay().holding());
+        ASSERT_EQ(boxes.count(), 1) << s(boxes.last().text);
+        EXPECT_EQ(boxes.last().kind, MessageKind::Information);
+        EXPECT_EQ(s(boxes.last().caption), "提示");
+        EXPECT_EQ(s(boxes.last().text),
+            "查询超时（超过2秒），请缩小查询条件后重试，或在 Config.ini 的 [DBLogin] CommandTimeout 中调整等待时间。");
+        EXPECT_EQ(list->pData->qry->recordCount(), 0);
+        EXPECT_EQ(list->grdData->model()->rowCount(), 0);
+        link.relay().answerAgain();
+        window.reset();
+        SQLConn->close();
+        delete ServerProxy;
+        ServerProxy = nullptr;
+    }
+}
+
+} // namespace

@@ -6,6 +6,7 @@
 #include "dictionary/F_BaseReportSum.h"
 #include "dictionary/F_BillList.h"
 #include "foundation/AppVar.h"
+#include "foundation/ClientGetServerMethord.h"
 #include "foundation/UserMessages.h"
 #include "platform/WindowMessages.h"
 #include "controls/ChartView.h"
@@ -13,6 +14,7 @@
 #include "tests/support/FakeJobPrinter.h"
 #include "tests/support/FormRecorder.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/RelayedConnection.h"
 #include "tests/support/RunTimeReport.h"
 #include "tests/support/SqlDouble.h"
 #include "tests/support/TempProgramDir.h"
@@ -751,6 +753,37 @@ TEST_F(ReportFormsTest, GroupedReportScreenshotWhenAsked)
     report->resize(900, 420);
     QTest::qWait(200);
     EXPECT_TRUE(report->grab().save(target));
+}
+
+// A report whose select outlasts the command time-out (2 s from Config.ini), the host gone
+// quiet after the select reached it: the box once, in place of the lost-link box, and no
+// rows, through the real driver as through the application server.
+TEST_F(ReportFormsTest, ASelectCutOffAtItsTimeOutSaysSoOnceOnEitherRoute)
+{
+    for (const Route route : {Route::Tds, Route::AppServer}) {
+        if (RelayedConnection::unavailable(route))
+            continue;
+        SCOPED_TRACE(route == Route::Tds ? "direct" : "application server");
+        ASSERT_TRUE(home.writeFile(QStringLiteral("Config.ini"), "[DBLogin]\r\nCommandTimeout=2\r\n"));
+        RelayedConnection link;
+        QString error;
+        ASSERT_TRUE(link.open(route, sql, &error)) << s(error);
+        boxes.clear();
+        link.relay().holdAnswersAfter("from VIW_RPT_NOFIND");
+        openReport(QStringLiteral("RPT_NOFIND"));
+        EXPECT_TRUE(link.relay().holding());
+        ASSERT_EQ(boxes.count(), 1) << s(boxes.last().text);
+        EXPECT_EQ(boxes.last().kind, platform::MessageKind::Information);
+        EXPECT_EQ(s(boxes.last().caption), "提示");
+        EXPECT_EQ(s(boxes.last().text),
+            "查询超时（超过2秒），请缩小查询条件后重试，或在 Config.ini 的 [DBLogin] CommandTimeout 中调整等待时间。");
+        EXPECT_EQ(report->pData->qry->recordCount(), 0);
+        link.relay().answerAgain();
+        delete report.data();
+        SQLConn->close();
+        delete ServerProxy;
+        ServerProxy = nullptr;
+    }
 }
 
 } // namespace
