@@ -101,8 +101,8 @@ protected:
 };
 
 // Restored, the main window takes a working size, the same with or without a window manager:
-// 1000 x 700 (both screens have room for it), centred on the screen it is on. Today's contents'
-// size would be a narrow column, the size before the first show a corner of the screen.
+// 1000 x 700 (both screens have room for it), centred on the screen it is on, not its
+// contents' bare size nor the size it had before its first show.
 TEST_P(MainWindowOnScreen, RestoredItTakesAWorkingSizeCentredOnItsScreen)
 {
     QScreen *screen = screenOfSize();
