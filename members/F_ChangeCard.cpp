@@ -44,7 +44,9 @@ TfrmF_ChangeCard::TfrmF_ChangeCard(QWidget *parent)
     SetDialogBorder(this);
     InitFormControls(this);
     SetupBillPrint(this, print, *rptPrint);
+    m_read = std::make_unique<DBPkg>(this);
     pClient->SetConn(SQLConn);
+    m_read->SetConn(SQLConn);
 }
 
 TfrmF_ChangeCard::~TfrmF_ChangeCard() = default;
@@ -154,31 +156,55 @@ bool TfrmF_ChangeCard::hasClient() const
 
 void TfrmF_ChangeCard::LookupClient()
 {
-    if (!KeptBillsBeforeMemberChange(this))
-        return;
-    if (!pClient->DBSQL(
-            QStringLiteral("select * from VIW_T_L_CLIENT where CODE=") + QuotedStr(edtO->text()), LastErrMsg)) {
-        ShowError(QStringLiteral("数据读取失败，请联系管理员！"), QStringLiteral("错误"));
+    // The member on screen stays until another is read: a look-up that fails (the kept
+    // change's or the member's own) reads nothing, and his number and boxes come back.
+    if (!KeptBillsBeforeMemberChange(this)) {
+        showHeldClient();
         return;
     }
+    const QString number = edtO->text();
+    // Read beside the held member: a failed select leaves no rows in the set it reads into.
+    if (!m_read->DBSQL(QStringLiteral("select * from VIW_T_L_CLIENT where CODE=") + QuotedStr(number), LastErrMsg)) {
+        ShowError(QStringLiteral("数据读取失败，请联系管理员！"), QStringLiteral("错误"));
+        showHeldClient();
+        return;
+    }
+    std::swap(pClient, m_read);
+    m_clientNumber = number;
     if (!hasClient()) {
         ShowWarn(QStringLiteral("卡号不存在！"), TipCaption);
         edtO->setFocus();
         return;
     }
+    fillClientBoxes();
+    edtN->setFocus();
+}
+
+void TfrmF_ChangeCard::fillClientBoxes()
+{
     for (QLineEdit *edit : std::as_const(displayBoxes))
         edit->setText(pClient->GetStr(edit->objectName().mid(3)));
-    edtN->setFocus();
+}
+
+void TfrmF_ChangeCard::showHeldClient()
+{
+    if (!hasClient())
+        return;
+    edtO->setText(m_clientNumber);
+    fillClientBoxes();
+}
+
+bool TfrmF_ChangeCard::showsHeldClient() const
+{
+    return hasClient() && edtO->text() == m_clientNumber;
 }
 
 void TfrmF_ChangeCard::oldNumberEdited()
 {
+    // The member found for the previous number stays held until the next look-up, but OK
+    // refuses while the box shows another number than the one he was found by.
     for (QLineEdit *edit : std::as_const(displayBoxes))
         edit->clear();
-    // The member found for the previous number is forgotten as well: the change must
-    // never go to a member other than the one whose old number is in the box.
-    if (platform::MemDataSet *ds = pClient->GetDS())
-        ds->close();
 }
 
 void TfrmF_ChangeCard::btnReadCardClick()
@@ -191,7 +217,7 @@ void TfrmF_ChangeCard::btnReadCardClick()
 
 bool TfrmF_ChangeCard::passesChecks()
 {
-    if (!hasClient()) {
+    if (!showsHeldClient()) {
         ShowWarn(QStringLiteral("请输入旧会员卡号！"), TipCaption);
         edtO->setFocus();
         return false;

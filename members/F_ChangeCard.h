@@ -62,11 +62,19 @@ protected:
 private:
     void buildControls();
     bool hasClient() const;
+    // The held member is the one whose number the old number's box shows.
+    bool showsHeldClient() const;
+    void fillClientBoxes();
+    // After a look-up that read no one: the held member's number and boxes again.
+    void showHeldClient();
     bool passesChecks();
     void oldNumberEdited();
     void afterSave(const QString &billId, const QString &cardNo);
     KeptBillFace face() const;
 
+    // The next member is read into this one, and takes pClient's place once read.
+    std::unique_ptr<DBPkg> m_read;
     bool m_shown = false;
+    QString m_clientNumber; // the number pClient's member was found by
     KeptBill m_kept {this, {QStringLiteral("select * from VIW_PRINT_CHANGECARD where ID=")}};
 };

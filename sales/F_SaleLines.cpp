@@ -420,5 +420,20 @@ void TfrmF_Sale::btnQJClick()
 
 void TfrmF_Sale::btnJBClick()
 {
+    // A checkout whose answer was lost belongs to this shift: the handover sums it only if it
+    // is booked before the handover reads the shift. A bill found booked runs its own steps
+    // and the handover counts it; one still in doubt, or not booked and to be sold again
+    // after the handover, is the operator's to drop, as when the page is closed.
+    const QString question = CloseQuestion();
+    if (!question.isEmpty()) {
+        const bool notFound = KeptBillsResolve(this);
+        const QString stillKept = CloseQuestion();
+        if (notFound || !stillKept.isEmpty()) {
+            if (!AskOkCancel(stillKept.isEmpty() ? question : stillKept, TipCaption))
+                return;
+            for (KeptBill *kept : {&m_kept, &m_keptRoom, &m_keptHangup})
+                kept->drop();
+        }
+    }
     ShowModalByName(QStringLiteral("TfrmF_CalcSum"));
 }

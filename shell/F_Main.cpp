@@ -191,6 +191,13 @@ TfrmF_Main::TfrmF_Main(QWidget *parent)
     SetAppErrorHandler([](const QString &message) { AddLogLine(ErrorLogFile, message); });
 }
 
+QRect MainNormalGeometry(const QRect &available)
+{
+    QRect normal(QPoint(), QSize(1000, 700).boundedTo(available.size()));
+    normal.moveCenter(available.center());
+    return normal;
+}
+
 TfrmF_Main::~TfrmF_Main()
 {
     SetAppErrorHandler({});
@@ -202,7 +209,6 @@ void TfrmF_Main::ensureBuilt()
     if (m_built)
         return;
     m_built = true;
-    const bool unplaced = isVisible() && isMaximized() && geometry() == m_shownGeometry;
     buildWindow();
     if (!isVisible())
         return;
@@ -211,18 +217,6 @@ void TfrmF_Main::ensureBuilt()
     for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
         if (!child->isWindow() && !(child->isHidden() && child->testAttribute(Qt::WA_WState_ExplicitShowHide)))
             child->show();
-    }
-    // A maximised window that nothing has sized since it was shown (no window manager
-    // to carry the maximising out) takes the size and place its first show gives a
-    // finished window: its contents' size, centred on the screen when it fits.
-    if (unplaced) {
-        adjustSize();
-        const QRect screenArea = screen()->availableGeometry();
-        if (width() < screenArea.width() * 8 / 9 && height() < screenArea.height() * 8 / 9) {
-            QRect area(QPoint(), size());
-            area.moveCenter(screenArea.center());
-            move(area.topLeft());
-        }
     }
     layout()->activate();
     if (AppInfo)
@@ -329,7 +323,6 @@ void TfrmF_Main::showEvent(QShowEvent *event)
     if (m_started)
         return;
     m_started = true;
-    m_shownGeometry = geometry();
     m_paintGate = new PaintGate(this);
     // The sign-in is a modal dialog of its own: open it once the window is on screen.
     QTimer::singleShot(0, this, [this] { runStartUp(); });

@@ -34,6 +34,10 @@ class WindowMessageEvent;
 // click checks (empty: none).
 inline constexpr char EntryRightProperty[] = "entryRight";
 
+// The main window's normal (restored) geometry on a screen of this available area: 1000 x 700,
+// or the area itself where it is smaller, centred on it.
+QRect MainNormalGeometry(const QRect &available);
+
 // The program's main window: the only window made at start-up and the frame of all
 // work between sign-in and exit. Its first show runs the sign-in of the configured
 // mode and then prepares the signed-in work; menus, buttons and navigation items open
@@ -219,7 +223,6 @@ private:
     QLabel *m_panels[5] = {};
     QLabel *m_gls1 = nullptr;
     bool m_built = false;
-    QRect m_shownGeometry; // at the first show, before the contents were made
     bool m_started = false;
     QPointer<QObject> m_paintGate; // holds the first paint back until the sign-in has painted
     bool m_closing = false;

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QScreen>
 #include <QThread>
 #include <QUrl>
 
@@ -36,6 +37,11 @@ bool isRecordFileName(const QString &name)
 
 bool TfrmF_Main::event(QEvent *event)
 {
+    // Polished as it is first shown, before it is mapped and maximised: the size it has now
+    // is what restoring it gives, with a window manager (which keeps it) or without one
+    // (nothing maximises it), and its contents' bare size is no working size.
+    if (event->type() == QEvent::Polish && !isVisible() && !isMaximized() && screen())
+        setGeometry(MainNormalGeometry(screen()->availableGeometry()));
     if (event->type() != platform::WindowMessageEvent::eventType())
         return TfrmBaseFormStyle::event(event);
     handleMessage(static_cast<platform::WindowMessageEvent *>(event));

@@ -338,12 +338,15 @@ void TfrmF_Main::Ph_OnCallIn(const QString &szCid)
         return;
     if (flag(Key::bCallOut) || flag(Key::bCallIn)) {
         // Another caller while a dialled or an answered call is on. Its ring-out is timed
-        // from here, as the box may send no ring while the line is taken.
-        if (m_waitingNumber.isEmpty()) {
+        // from here, as the box may send no ring while the line is taken. A caller ID from
+        // yet another number means the caller before him has gone: his row is written now.
+        // The waiting number's own caller ID again counts as a ring.
+        if (number != m_waitingNumber) {
+            endWaitingCall();
             m_waitingNumber = number;
             m_waitingSince = phoneNow();
-            m_timers->start(MainTimer::RingTimeOut);
         }
+        m_timers->start(MainTimer::RingTimeOut);
         return;
     }
     Params->Insert(Key::bCallIn, true);

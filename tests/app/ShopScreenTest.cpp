@@ -3,6 +3,7 @@
 #include "platform/FormRegistry.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/ShopScreen.h"
+#include "tests/support/SignedInMain.h"
 #include "tests/support/SqlDouble.h"
 #include "tests/support/TempProgramDir.h"
 
@@ -85,5 +86,59 @@ TEST(ShopScreen, TheTimedBillingBoardOpensAtItsOwnSize)
     EXPECT_TRUE(ShopScreenFaults(form.get()).isEmpty())
         << ShopScreenFaults(form.get()).join(QLatin1Char('\n')).toStdString();
 }
+
+// The main window as the program shows it, maximised, on one of the screens, signed in.
+class MainWindowOnScreen : public SignedInMain, public ::testing::WithParamInterface<QSize>
+{
+protected:
+    QScreen *screenOfSize() const
+    {
+        for (QScreen *screen : QGuiApplication::screens())
+            if (screen->geometry().size() == GetParam())
+                return screen;
+        return nullptr;
+    }
+};
+
+// Restored, the main window takes a working size, the same with or without a window manager:
+// 1000 x 700 (both screens have room for it), centred on the screen it is on, not its
+// contents' bare size nor the size it had before its first show.
+TEST_P(MainWindowOnScreen, RestoredItTakesAWorkingSizeCentredOnItsScreen)
+{
+    QScreen *screen = screenOfSize();
+    ASSERT_TRUE(screen);
+    const QRect area = screen->availableGeometry();
+    dir.writeFile(QStringLiteral("Config.ini"), "[Version]\r\nbSingle=1\r\n");
+    main = qobject_cast<TfrmF_Main *>(platform::CreateFormByName(QStringLiteral("TfrmF_Main"), nullptr));
+    ASSERT_TRUE(main);
+    main->timers()->setClock(&clock);
+    platform::SetMainWindow(main);
+    main->setScreen(screen);
+    main->showMaximized();
+    QTRY_VERIFY_WITH_TIMEOUT(main->bShow, 5000);
+    EXPECT_TRUE(main->isMaximized()) << "it opens maximised";
+    EXPECT_EQ(main->screen(), screen);
+    EXPECT_TRUE(area.contains(main->frameGeometry()));
+
+    const QRect normal(area.x() + (area.width() - 1000) / 2, area.y() + (area.height() - 700) / 2, 1000, 700);
+    main->showNormal();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(main->isMaximized());
+    EXPECT_EQ(main->geometry(), normal);
+    EXPECT_EQ(main->normalGeometry(), normal);
+    EXPECT_TRUE(ShopScreenFaults(main).isEmpty()) << ShopScreenFaults(main).join(QLatin1Char('\n')).toStdString();
+
+    // Maximised and restored again by the operator: the same place.
+    main->showMaximized();
+    QCoreApplication::processEvents();
+    main->showNormal();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(main->geometry(), normal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, MainWindowOnScreen, ::testing::Values(ShopScreenSize, WideScreenSize),
+    [](const ::testing::TestParamInfo<QSize> &info) {
+        return QStringLiteral("%1x%2").arg(info.param.width()).arg(info.param.height()).toStdString();
+    });
 
 } // namespace

@@ -193,7 +193,8 @@ TEST_F(ChangeCardTest, OldNumberMustFindTheMemberTypedInTheBox)
     TypeText(form->edtO, "8001");
     QTest::keyClick(form->edtO, Qt::Key_Return);
     EXPECT_EQ(form->findChild<QLineEdit *>("edtName")->text(), "王小明");
-    // Another number typed over the found one empties the boxes and forgets the member.
+    // Another number typed over the found one empties the boxes; OK refuses until it is
+    // looked up.
     TypeText(form->edtO, "2");
     EXPECT_TRUE(form->findChild<QLineEdit *>("edtName")->text().isEmpty());
     fill("9001", "");
@@ -205,6 +206,12 @@ TEST_F(ChangeCardTest, OldNumberMustFindTheMemberTypedInTheBox)
     QTest::keyClick(form->edtO, Qt::Key_Return);
     EXPECT_EQ(boxes.last().text, "数据读取失败，请联系管理员！");
     EXPECT_EQ(boxes.last().kind, MessageKind::Error);
+    // Nothing was read: the member found before is back with his number.
+    EXPECT_EQ(form->edtO->text(), "8001");
+    EXPECT_EQ(form->findChild<QLineEdit *>("edtName")->text(), "王小明");
+    form->btnOK->click();
+    ASSERT_EQ(execs().size(), 1);
+    EXPECT_TRUE(execs().first().contains("'C1','S1','0001','8001','9001'")) << qPrintable(execs().first());
 }
 
 TEST_F(ChangeCardTest, CancelledQuestionAndFailedSaveKeepTheFormOpen)

@@ -389,6 +389,55 @@ TEST_P(MemberKeptWalletRowsTest, KeptWalletResultThenAnotherMembersCardIsRefused
     EXPECT_TRUE(form->isVisible());
 }
 
+class MemberKeptCardChangeRowsTest : public MemberKeptBillRowsTest
+{
+};
+
+// C1's card change refused and kept; the operator types other old numbers. The member on
+// screen stays until another is read: a look-up that fails (the kept change's, then the
+// member's own) puts his number back with his boxes, and OK goes only for the number shown.
+TEST_P(MemberKeptCardChangeRowsTest, FailedLookUpsKeepTheMemberAndItsNumber)
+{
+    const QString id = firstPress(true);
+    ASSERT_FALSE(id.isEmpty());
+    QLineEdit *number = child(form, "edtO");
+    QLineEdit *name = child(form, "edtName");
+    const QString c1Name = name->text();
+    ASSERT_FALSE(c1Name.isEmpty());
+
+    sql.on(lookUpSql(id)).error(QStringLiteral("Communication link failure")).times(1);
+    sql.clearTexts();
+    boxes.clear();
+    typeOldNumber(form, "8002");
+    EXPECT_EQ(boxTexts(), QStringList {QStringLiteral("无法确认上次操作是否已保存，请检查网络后重试！")});
+    EXPECT_FALSE(sql.plainTexts().contains(QStringLiteral("select * from VIW_T_L_CLIENT where CODE='8002'")));
+    EXPECT_EQ(number->text(), QStringLiteral("8001"));
+    EXPECT_EQ(name->text(), c1Name);
+
+    // Typed over, not looked up: the boxes empty and OK refuses.
+    number->setText(QStringLiteral("8002"));
+    EXPECT_TRUE(name->text().isEmpty());
+    boxes.clear();
+    press();
+    EXPECT_EQ(boxes.last().text, QStringLiteral("请输入旧会员卡号！"));
+    EXPECT_TRUE(execs().isEmpty()) << "nothing sent for the number typed";
+
+    sql.on(QStringLiteral("select * from VIW_T_L_CLIENT where CODE='8003'"))
+        .error(QStringLiteral("Communication link failure"))
+        .times(1);
+    boxes.clear();
+    typeOldNumber(form, "8003");
+    EXPECT_EQ(boxTexts(), QStringList {QStringLiteral("数据读取失败，请联系管理员！")});
+    EXPECT_EQ(number->text(), QStringLiteral("8001"));
+    EXPECT_EQ(name->text(), c1Name);
+
+    press();
+    ASSERT_EQ(execs().size(), 1);
+    EXPECT_TRUE(execs().last().contains(QStringLiteral(",'C1','S1','0001','8001','9001'")))
+        << qPrintable(execs().last());
+    EXPECT_EQ(form->result(), mrOk);
+}
+
 std::string caseName(const ::testing::TestParamInfo<std::tuple<Route, int>> &info)
 {
     return (std::get<0>(info.param) == Route::Tds ? "Tds_" : "AppServer_")
@@ -411,6 +460,10 @@ INSTANTIATE_TEST_SUITE_P(LookedUp, MemberKeptLookedUpRowsTest,
     caseName);
 INSTANTIATE_TEST_SUITE_P(NoView, MemberKeptNoViewRowsTest,
     ::testing::Combine(kRoutes, ::testing::ValuesIn(rowsWhere([](const Window &w) { return w.view == nullptr; }))),
+    caseName);
+INSTANTIATE_TEST_SUITE_P(CardChange, MemberKeptCardChangeRowsTest,
+    ::testing::Combine(kRoutes,
+        ::testing::ValuesIn(rowsWhere([](const Window &w) { return qstrcmp(w.className, "TfrmF_ChangeCard") == 0; }))),
     caseName);
 INSTANTIATE_TEST_SUITE_P(Wallet, MemberKeptWalletRowsTest,
     ::testing::Combine(kRoutes, ::testing::ValuesIn(rowsWhere([](const Window &w) { return w.checkout; }))), caseName);

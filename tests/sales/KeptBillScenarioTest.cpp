@@ -12,6 +12,7 @@
 #include "payments/CheckoutTails.h"
 #include "payments/KeptBill.h"
 #include "platform/FormRegistry.h"
+#include "sales/F_CalcSum.h"
 #include "sales/F_Cost.h"
 #include "sales/F_CostJC.h"
 #include "sales/F_FastCost.h"
@@ -23,6 +24,7 @@
 #include "tests/support/CounterFixture.h"
 #include "tests/support/FormRecorder.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/support/RelayedConnection.h"
 #include "tests/support/RoomFixture.h"
 #include "tests/support/RunTimeReport.h"
@@ -769,6 +771,104 @@ TEST_P(KeptLinesScenarioTest, SuspendingOrDroppingTheLinesLooksTheKeptCheckoutUp
     }
 }
 
+// The sale, whose own 交班 opens the handover.
+class KeptHandoverScenarioTest : public KeptBillScenarioTest
+{
+};
+
+// The sale's checkout answer was lost: its 交班 looks the bill up before the handover reads
+// the shift. Booked, its own steps run and the handover that opens next counts it; not
+// booked or in doubt, the operator is asked as when the page closes: Cancel opens no
+// handover, OK drops the bill and opens it.
+TEST_P(KeptHandoverScenarioTest, HandoverLooksTheKeptCheckoutUpBeforeItOpens)
+{
+    sql.on(QStringLiteral("select getdate()"))
+        .rows({{"COLUMN1", FieldType::DateTime}}, {{QDateTime(QDate(2026, 3, 1), QTime(18, 0))}});
+    sql.onPattern(QStringLiteral("^exec PRO_GETCALCSUM ")).rows({{"COSTIN", FieldType::Float}}, {{15.0}});
+    const QString question = QStringLiteral("上次结账未能确认是否已保存，关闭窗口后将无法核对，确定关闭？");
+    enum Found { Booked, NotBooked, LookUpFails };
+    const struct
+    {
+        const char *why;
+        Found found;
+        platform::MessageButton answer; // to the close question, when it is asked
+        bool opens;
+    } cases[] = {
+        {"booked: no question, the handover counts it", Booked, platform::MessageButton::Cancel, true},
+        {"not booked, Cancel", NotBooked, platform::MessageButton::Cancel, false},
+        {"not booked, OK", NotBooked, platform::MessageButton::Ok, true},
+        {"look-up fails, Cancel", LookUpFails, platform::MessageButton::Cancel, false},
+        {"look-up fails, OK", LookUpFails, platform::MessageButton::Ok, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        delete form.data();
+        sql.clearTexts();
+        const QString id = lostAnswer();
+        ASSERT_FALSE(id.isEmpty());
+        if (c.found == Booked)
+            booked(id);
+        else if (c.found == LookUpFails)
+            sql.on(lookUpSql(id)).error(QStringLiteral("Communication link failure")).times(1);
+        else
+            sql.on(lookUpSql(id)).rows({{"ID", FieldType::String}});
+        sql.clearTexts();
+        boxes.clear();
+        if (c.found != Booked)
+            boxes.script({c.answer});
+        bool opened = false;
+        QStringList sentBefore;
+        RunOnNextModal([&](QWidget *dialog) {
+            auto *handover = qobject_cast<TfrmF_CalcSum *>(dialog);
+            ASSERT_TRUE(handover);
+            opened = true;
+            sentBefore = sql.plainTexts();
+            EXPECT_EQ(handover->findChild<controls::NumberEdit *>(QStringLiteral("edtCOSTIN"))->text(),
+                QStringLiteral("￥15.00"));
+            handover->btnCancel->click();
+        });
+        static_cast<TfrmF_Sale *>(form.data())->btnJB->trigger();
+        CancelModalWatchers();
+
+        EXPECT_EQ(opened, c.opens);
+        const QStringList texts = sql.plainTexts();
+        const qsizetype lookUp = texts.indexOf(lookUpSql(id));
+        EXPECT_GE(lookUp, 0) << "looked up";
+        const qsizetype sum = texts.indexOf(QRegularExpression(QStringLiteral("exec PRO_GETCALCSUM .*")));
+        EXPECT_EQ(sum >= 0, c.opens);
+        if (opened) {
+            EXPECT_TRUE(sentBefore.contains(lookUpSql(id))) << "before the handover opens";
+        }
+        QStringList questions;
+        for (const platform::MessageRequest &box : boxes.messages())
+            if (box.buttons != platform::OkOnly)
+                questions << box.text;
+        switch (c.found) {
+        case Booked:
+            ASSERT_GE(boxes.count(), 1);
+            EXPECT_EQ(boxes.messages().first().text, KeptBillBookedText(id));
+            EXPECT_TRUE(questions.isEmpty()) << "nothing to ask";
+            EXPECT_TRUE(noticeSentFor(id)) << "the booked bill's own steps";
+            EXPECT_LT(lookUp, sum) << "the shift is read after the bill is found booked";
+            break;
+        case LookUpFails:
+            ASSERT_GE(boxes.count(), 2);
+            EXPECT_EQ(boxes.messages().first().text, QStringLiteral("无法确认上次结账是否已保存，请检查网络后重试！"));
+            [[fallthrough]];
+        case NotBooked:
+            EXPECT_EQ(questions, QStringList {question});
+            break;
+        }
+        EXPECT_TRUE(execs().isEmpty()) << "nothing saved again";
+        if (!form)
+            continue;
+        // Dropped on OK: the sale closes without asking, and its next checkout takes a new ID.
+        // Kept on Cancel after a failed look-up: still the operator's to resolve.
+        const bool stillKept = c.found == LookUpFails && !c.opens;
+        EXPECT_EQ(form->CloseQuestion().isEmpty(), !stillKept);
+    }
+}
+
 // The room bills, which another counter can move to another room (换台).
 class KeptMovedRoomBillTest : public KeptBillScenarioTest
 {
@@ -815,6 +915,8 @@ INSTANTIATE_TEST_SUITE_P(Windows, KeptFaceScenarioTest,
     ::testing::Combine(::testing::Values(Route::Tds, Route::AppServer), ::testing::Values(0, 1, 2, 3)), caseName);
 INSTANTIATE_TEST_SUITE_P(Windows, KeptLinesScenarioTest,
     ::testing::Combine(::testing::Values(Route::Tds, Route::AppServer), ::testing::Values(0, 1)), caseName);
+INSTANTIATE_TEST_SUITE_P(Windows, KeptHandoverScenarioTest,
+    ::testing::Combine(::testing::Values(Route::Tds, Route::AppServer), ::testing::Values(0)), caseName);
 INSTANTIATE_TEST_SUITE_P(Windows, KeptMovedRoomBillTest,
     ::testing::Combine(
         ::testing::Values(Route::Tds, Route::AppServer), ::testing::ValuesIn(rowsWhere([](const Window &w) {

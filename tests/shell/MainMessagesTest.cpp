@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QLabel>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
 #include <QUrl>
@@ -247,6 +248,29 @@ TEST_F(MainMessages, HideRestoreKeyAsksForThePasswordWhenSet)
     EXPECT_TRUE(main->isVisible());
     EXPECT_TRUE(main->isMaximized());
     EXPECT_EQ(forms.opened(), QStringList {QStringLiteral("TfrmF_InputPass")});
+}
+
+// On a screen narrower than the working size of 1000 x 700 the restored main window takes the
+// screen's width and 700 of its height, centred, after the hide key's restore (maximised) as
+// after its start. (The headless platform keeps the frame's left edge on the screen.)
+TEST_F(MainMessages, OnANarrowScreenTheRestoredWindowTakesItsWidth)
+{
+    sql.on(QStringLiteral("select * from T_F_ACCOPT"))
+        .rows({{"NAME", FieldType::String}, {"VALUE", FieldType::String}}, {{"FormTop", "1"}});
+    start();
+    ASSERT_EQ(main->screen()->availableGeometry(), QRect(0, 0, 800, 800)) << "the headless platform's screen";
+    const auto expectNormal = [](const QRect &geometry) {
+        EXPECT_EQ(geometry.size(), QSize(800, 700));
+        EXPECT_EQ(geometry.top(), 50);
+    };
+    expectNormal(main->geometry());
+    main->HotKeyPressed(Qt::Key_F8);
+    main->HotKeyPressed(Qt::Key_F8);
+    ASSERT_TRUE(main->isMaximized());
+    main->showNormal();
+    QCoreApplication::processEvents();
+    expectNormal(main->geometry());
+    expectNormal(main->normalGeometry());
 }
 
 TEST_F(MainMessages, HiddenShortcutsOpenTheirForms)

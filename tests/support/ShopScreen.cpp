@@ -111,11 +111,16 @@ void UseShopScreen()
     QFile file(config);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return;
-    file.write(QStringLiteral("{\"screens\": [{\"name\": \"shop\", \"x\": 0, \"y\": 0, \"width\": %1, \"height\": %2, "
-                              "\"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}\n")
-                   .arg(ShopScreenSize.width())
-                   .arg(ShopScreenSize.height())
-                   .toLatin1());
+    const QString screen = QStringLiteral("{\"name\": \"%1\", \"x\": %2, \"y\": 0, \"width\": %3, \"height\": %4, "
+                                          "\"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}");
+    file.write(
+        QStringLiteral("{\"screens\": [%1, %2]}\n")
+            .arg(screen.arg(QStringLiteral("shop")).arg(0).arg(ShopScreenSize.width()).arg(ShopScreenSize.height()),
+                screen.arg(QStringLiteral("wide"))
+                    .arg(ShopScreenSize.width())
+                    .arg(WideScreenSize.width())
+                    .arg(WideScreenSize.height()))
+            .toLatin1());
     file.close();
     std::atexit([] { QFile::remove(config); });
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));

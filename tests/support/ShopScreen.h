@@ -9,8 +9,11 @@ class QWidget;
 // ask for on it, so that it fits with a window manager's frame and task bar.
 inline constexpr QSize ShopScreenSize {1024, 768};
 inline constexpr QSize LargestMinimumSize {1000, 720};
+// A wide screen of an office desk, beside the shop's screen on its right.
+inline constexpr QSize WideScreenSize {1920, 1080};
 
-// Makes the headless platform of this test program show one screen of the shop's size. It
+// Makes the headless platform of this test program show one screen of the shop's size, the
+// primary one, with a wide screen beside it that a window reaches only when put there. It
 // must run before the application object is made (from a static initialiser); under another
 // platform (a screenshot run under xcb) it does nothing.
 void UseShopScreen();
