@@ -152,6 +152,14 @@ QString plainNumberText(double value)
     if (!std::isfinite(value))
         return QString();
     const double rounded = QString::number(value, 'g', 15).toDouble();
+    if (!std::isfinite(rounded)) {
+        // The 15 digits of the largest doubles round past the largest double: the figure is
+        // written from those digits ("-1.79769313486232e+308"), zeros after them.
+        const QString scientific = QString::number(value, 'e', 14);
+        const qsizetype e = scientific.indexOf(QLatin1Char('e'));
+        QString text = scientific.left(e).remove(QLatin1Char('.'));
+        return text + QString(scientific.mid(e + 1).toInt() - 14, QLatin1Char('0'));
+    }
     const int exponent = rounded == 0 ? 0 : int(std::floor(std::log10(std::fabs(rounded))));
     QString text = QString::number(rounded, 'f', qBound(0, 14 - exponent, 340));
     if (text.contains(QLatin1Char('.'))) {

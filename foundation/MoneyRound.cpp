@@ -39,7 +39,9 @@ bool parsePlainDecimal(const QString &text, Fen *fen, Half half = Half::Even, bo
         return false;
     const int places = wholeYuan ? 0 : 2;
     const QString kept = (decimals + QStringLiteral("00")).left(places);
-    Fen value = whole * (wholeYuan ? 1 : 100) + kept.toLongLong();
+    // Worked wider than fen: 17 whole digits in fen, a rounding up or the whole yuan's
+    // hundredfold may pass 64 bits, and such a text is as unreadable as one of 18 digits.
+    __int128 value = __int128(whole) * (wholeYuan ? 1 : 100) + kept.toLongLong();
     const QString cut = decimals.mid(places);
     if (!cut.isEmpty()) {
         bool tailAboveZero = false;
@@ -57,7 +59,9 @@ bool parsePlainDecimal(const QString &text, Fen *fen, Half half = Half::Even, bo
     }
     if (wholeYuan)
         value *= 100;
-    *fen = negative ? -value : value;
+    if (value > std::numeric_limits<Fen>::max())
+        return false;
+    *fen = negative ? -Fen(value) : Fen(value);
     return true;
 }
 

@@ -4,11 +4,21 @@
 
 namespace {
 
-// Whole yuan, rounded up: 50.01 -> 51, -0.5 -> 0.
-qint64 ceilYuan(Fen fen)
+// Whole yuan, rounded up: 50.01 -> 51, -0.5 -> 0. Worked wider than fen: the largest
+// amount times the members passes 64 bits.
+QString ceilYuanText(__int128 fen)
 {
-    const qint64 whole = fen / 100;
-    return fen % 100 > 0 ? whole + 1 : whole;
+    __int128 whole = fen / 100;
+    if (fen % 100 > 0)
+        ++whole;
+    const bool negative = whole < 0;
+    QString digits;
+    do {
+        const int digit = int(whole % 10);
+        digits.prepend(QLatin1Char(char('0' + (negative ? -digit : digit))));
+        whole /= 10;
+    } while (whole != 0);
+    return negative ? QLatin1Char('-') + digits : digits;
 }
 
 } // namespace
@@ -31,8 +41,8 @@ QString BatchChargeQuestion(int members, const QString &payType, Fen amount)
         "充值信息为 会员数：[%1]，充值方式：[%2]，充值金额：[%3]，合计充值金额：[%4] 确定执行充值操作？")
         .arg(members)
         .arg(payType)
-        .arg(ceilYuan(amount))
-        .arg(ceilYuan(amount * members));
+        .arg(ceilYuanText(amount))
+        .arg(ceilYuanText(__int128(amount) * members));
 }
 
 QString BatchChargeSummary(const BatchChargeTally &tally)

@@ -106,15 +106,19 @@ void TfrmOpeningBalanceEdit::fillFromParams()
         edtValue->setValue(std::isfinite(v) ? std::ceil(v) : 0.0);
 }
 
-qint64 TfrmOpeningBalanceEdit::value() const
+bool TfrmOpeningBalanceEdit::readValue(qint64 *value) const
 {
+    const QString text = edtValue->text().trimmed();
     Fen fen = 0;
-    if (!TextToFen(edtValue->text(), &fen))
-        return 0;
+    // An emptied box is 0 (the row goes); a figure that cannot be read or lies beyond the
+    // bound is no 0, or the member's row would go with it.
+    if (!text.isEmpty() && (!TextToFen(text, &fen) || !FenFits(fen)))
+        return false;
     if (m_setup.kind == OpeningKind::Amount)
-        return fen;
-    // Uses and points are whole: a fraction is raised to the next whole number.
-    return fen / 100 + (fen % 100 > 0 ? 1 : 0);
+        *value = fen;
+    else // Uses and points are whole: a fraction is raised to the next whole number.
+        *value = fen / 100 + (fen % 100 > 0 ? 1 : 0);
+    return true;
 }
 
 void TfrmOpeningBalanceEdit::btnOKClick()
@@ -129,7 +133,13 @@ void TfrmOpeningBalanceEdit::btnOKClick()
         ShowWarn(QStringLiteral("请选择计次商品！"), TipCaption);
         return;
     }
-    if (!QryPkg->doSQL(OpeningSaveText(m_setup.kind, clientId, goodsId, value()), LastErrMsg)) {
+    qint64 figure = 0;
+    if (!readValue(&figure)) {
+        ShowWarn(AmountOutOfRangeMsg, TipCaption);
+        edtValue->setFocus();
+        return;
+    }
+    if (!QryPkg->doSQL(OpeningSaveText(m_setup.kind, clientId, goodsId, figure), LastErrMsg)) {
         ShowError(QStringLiteral("操作失败，请联系管理员！"), QStringLiteral("错误"));
         return;
     }

@@ -37,8 +37,9 @@ public:
     QPushButton *btnOK = nullptr;
     QPushButton *btnCancel = nullptr;
 
-    // The value as saved: fen for stored value, whole uses or points (rounded up).
-    qint64 value() const;
+    // The value as saved: fen for stored value, whole uses or points (rounded up); 0 for
+    // an empty box. False for a figure that cannot be read or lies beyond the money bound.
+    bool readValue(qint64 *value) const;
     void btnOKClick();
 
 protected:

@@ -62,6 +62,10 @@ QString floatText(double v)
 {
     if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e15)
         return QString::number(qint64(v));
+    // The shortest digits that read back as the same double, never with an exponent: SQL
+    // Server converts no "5e-04" to money or decimal, and a shop reads 0.0005.
+    if (std::isfinite(v))
+        return QString::number(v, 'f', QLocale::FloatingPointShortest);
     return QString::number(v, 'g', QLocale::FloatingPointShortest);
 }
 
@@ -254,8 +258,10 @@ qint64 Value::toDateTimeMs(bool *ok) const
     bool good = true;
     switch (kind()) {
     case Kind::Date:
-        r = as<QDate>().toJulianDay() * kMsPerDay;
+        // An invalid date's day number times a day's milliseconds passes 64 bits.
         good = as<QDate>().isValid();
+        if (good)
+            r = as<QDate>().toJulianDay() * kMsPerDay;
         break;
     case Kind::Time:
         r = kTimeBaseDay * kMsPerDay + as<QTime>().msecsSinceStartOfDay();

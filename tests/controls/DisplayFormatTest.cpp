@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 TEST(DisplayFormat, FormatsNumbersLikeTheDesignFormats)
@@ -35,6 +37,34 @@ TEST(DisplayFormat, FormatsNumbersLikeTheDesignFormats)
     };
     for (const Case &c : cases)
         EXPECT_EQ(controls::formatFloat(QString::fromUtf8(c.format), c.value), QString::fromUtf8(c.expected)) << c.why;
+}
+
+// The largest doubles' 15 digits round past the largest double: the figure is shown from
+// those digits, never as "inf.00".
+TEST(DisplayFormat, TheLargestDoublesShowTheirFigure)
+{
+    const double largest = std::numeric_limits<double>::max();
+    const QString whole = QStringLiteral("179769313486232") + QString(294, QLatin1Char('0'));
+    QString grouped = whole;
+    for (qsizetype at = grouped.size() - 3; at > 0; at -= 3)
+        grouped.insert(at, QLatin1Char(','));
+    struct Case
+    {
+        const char *format;
+        double value;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"0.00", largest, whole + QStringLiteral(".00")},
+        {"#,##0.00", largest, grouped + QStringLiteral(".00")},
+        {"#,##0.00", -largest, QLatin1Char('-') + grouped + QStringLiteral(".00")},
+        {"0.##;(0.##)", -largest, QLatin1Char('(') + whole + QLatin1Char(')')},
+        {"\"¥\"#,##0", largest, QStringLiteral("¥") + grouped},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(controls::formatFloat(QString::fromUtf8(c.format), c.value).toStdString(), c.expected.toStdString())
+            << c.format;
+    EXPECT_EQ(controls::plainNumberText(-largest), QLatin1Char('-') + whole);
 }
 
 TEST(DisplayFormat, OnlyWebAndMailAddressesOpen)

@@ -1,6 +1,7 @@
 // The grid's exports, written through the save dialog's seven filter lines and read back
 // by independent readers (openpyxl, xlrd, Python's csv, XML and HTML readers): each file
 // holds the rows as the grid holds them.
+#include "controls/GridModel.h"
 #include "controls/GridView.h"
 #include "dictionary/GridExport.h"
 #include "dictionary/GridViewExport.h"
@@ -278,5 +279,36 @@ TEST_F(GridExportReadBackTest, NumbersReadBackEqualToFifteenDigits)
             EXPECT_LE(std::fabs(back - it.value()), std::fabs(it.value()) * 1e-15)
                 << it.key().toStdString() << ": " << cell.toStdString();
         }
+    }
+}
+
+// A display format over the largest doubles shows their figure in the grid and in the
+// .txt and .html exports: the 15 digits with zeros after them, never "inf.00".
+TEST_F(GridExportReadBackTest, FormattedLargestDoublesShowTheirFigure)
+{
+    controls::GridView &view = m_grid.view();
+    controls::GridColumn number = view.column(Number);
+    number.editor = controls::EditorKind::Number; // as a list form sets up a float field
+    number.displayFormat = QStringLiteral("#,##0.00");
+    view.setColumn(Number, number);
+    QString grouped = QStringLiteral("179769313486232") + QString(294, QLatin1Char('0'));
+    for (qsizetype at = grouped.size() - 3; at > 0; at -= 3)
+        grouped.insert(at, QLatin1Char(','));
+    const QString expected[] = {grouped + QStringLiteral(".00"), QLatin1Char('-') + grouped + QStringLiteral(".00")};
+    const char *labels[] = {"max", "lowest"};
+    for (int i = 0; i < 2; ++i) {
+        int row = 0;
+        while (row < int(rows().size()) && QByteArray(rows()[row].label) != labels[i])
+            ++row;
+        EXPECT_EQ(
+            view.model()->data(view.model()->index(row, Number)).toString().toStdString(), expected[i].toStdString());
+    }
+    for (const Way &way : kWays) {
+        if (QByteArray(way.reader) != "txt" && QByteArray(way.reader) != "htm")
+            continue;
+        SCOPED_TRACE(way.name);
+        const ReadBack read = exported(way);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(shown(read.cell(labels[i], Number)), "s:" + expected[i].toStdString()) << labels[i];
     }
 }

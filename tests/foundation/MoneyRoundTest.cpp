@@ -173,3 +173,73 @@ TEST(MoneyRound, DueToFenIsTheFigureShown)
     EXPECT_EQ(VariantToFenHalfAway(QVariant()), 0);
     EXPECT_EQ(YuanToFenHalfAway(std::numeric_limits<double>::infinity()), 0);
 }
+
+// Texts of every length from 15 to 20 digits at the 64-bit edge, with and without decimals
+// and sign: a figure fen holds is read whole; one whose fen, rounding or whole yuan pass 64
+// bits is unreadable (false, or 0 for the whole-yuan readings), never a wrapped figure.
+TEST(MoneyRound, TextsAtTheSixtyFourBitEdgeAreReadWholeOrRefused)
+{
+    struct Case
+    {
+        const char *text;
+        const char *fen; // TextToFen; nullptr for false
+        const char *fenHalfAway; // TextToFenHalfAway
+        const char *halfEvenYuan; // VariantRoundHalfEvenToYuan, as fen
+        const char *floorYuan; // VariantFloorToYuan, as fen
+    };
+    const Case cases[] = {
+        {"922337203685477", "92233720368547700", "92233720368547700", "92233720368547700", "92233720368547700"},
+        {"-922337203685477", "-92233720368547700", "-92233720368547700", "-92233720368547700", "-92233720368547700"},
+        {"922337203685477.075", "92233720368547708", "92233720368547708", "92233720368547700", "92233720368547700"},
+        {"-922337203685477.075", "-92233720368547708", "-92233720368547708", "-92233720368547700",
+            "-92233720368547800"},
+        {"9223372036854775", "922337203685477500", "922337203685477500", "922337203685477500", "922337203685477500"},
+        {"-9223372036854775", "-922337203685477500", "-922337203685477500", "-922337203685477500",
+            "-922337203685477500"},
+        {"9223372036854775.075", "922337203685477508", "922337203685477508", "922337203685477500",
+            "922337203685477500"},
+        {"-9223372036854775.075", "-922337203685477508", "-922337203685477508", "-922337203685477500",
+            "-922337203685477600"},
+        {"92233720368547758", "9223372036854775800", "9223372036854775800", "9223372036854775800",
+            "9223372036854775800"},
+        {"-92233720368547758", "-9223372036854775800", "-9223372036854775800", "-9223372036854775800",
+            "-9223372036854775800"},
+        // The half fen rounds up past 64 bits; the whole yuan cut to 92233720368547758 still fit.
+        {"92233720368547758.075", nullptr, nullptr, "9223372036854775800", "9223372036854775800"},
+        {"-92233720368547758.075", nullptr, nullptr, "-9223372036854775800", "0"},
+        {"92233720368547758.07", "9223372036854775807", "9223372036854775807", "9223372036854775800",
+            "9223372036854775800"},
+        {"-92233720368547758.07", "-9223372036854775807", "-9223372036854775807", "-9223372036854775800", "0"},
+        {"92233720368547758.08", nullptr, nullptr, "9223372036854775800", "9223372036854775800"},
+        // 17 digits whose fen pass 64 bits: read as -9223372036854775716 fen before.
+        {"92233720368547759", nullptr, nullptr, "0", "0"},
+        {"-92233720368547759", nullptr, nullptr, "0", "0"},
+        {"922337203685477580", nullptr, nullptr, "0", "0"},
+        {"-922337203685477580", nullptr, nullptr, "0", "0"},
+        {"922337203685477580.075", nullptr, nullptr, "0", "0"},
+        {"-922337203685477580.075", nullptr, nullptr, "0", "0"},
+        {"9223372036854775807", nullptr, nullptr, "0", "0"},
+        {"-9223372036854775807", nullptr, nullptr, "0", "0"},
+        {"9223372036854775807.075", nullptr, nullptr, "0", "0"},
+        {"-9223372036854775807.075", nullptr, nullptr, "0", "0"},
+        {"92233720368547758075", nullptr, nullptr, "0", "0"},
+        {"-92233720368547758075", nullptr, nullptr, "0", "0"},
+        {"92233720368547758075.075", nullptr, nullptr, "0", "0"},
+        {"-92233720368547758075.075", nullptr, nullptr, "0", "0"},
+    };
+    const auto read = [](bool (*convert)(const QString &, Fen *), const QString &text) {
+        Fen fen = 7;
+        const bool ok = convert(text, &fen);
+        return ok ? QString::number(fen) : fen == 7 ? QStringLiteral("false") : QStringLiteral("false, changed");
+    };
+    for (const Case &c : cases) {
+        const QString text = QString::fromLatin1(c.text);
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(read(TextToFen, text).toStdString(), c.fen ? c.fen : "false");
+        EXPECT_EQ(read(TextToFenHalfAway, text).toStdString(), c.fenHalfAway ? c.fenHalfAway : "false");
+        EXPECT_EQ(QString::number(VariantRoundHalfEvenToYuan(text)).toStdString(), c.halfEvenYuan);
+        EXPECT_EQ(QString::number(VariantFloorToYuan(text)).toStdString(), c.floorYuan);
+        EXPECT_EQ(TextBeyondMoneyLimit(text),
+            std::string(c.text) != "922337203685477" && std::string(c.text) != "-922337203685477");
+    }
+}

@@ -194,3 +194,32 @@ TEST_F(BatchChargeTest, AUserOfOneShopSeesOnlyItsMembersWithoutShopRights)
 }
 
 } // namespace
+
+// The largest amount for 101 members: the question's total is the true figure, not one
+// wrapped at 64 bits ("[-91311383164862339]"); answered No, nothing is charged.
+TEST_F(BatchChargeTest, TheTotalOfTheLargestAmountForManyMembersIsTheTrueFigure)
+{
+    QList<QList<platform::Value>> rows;
+    for (int i = 1; i <= 101; ++i)
+        rows.append(
+            {QString("M%1").arg(i), 0, QString("8%1").arg(i, 3, 10, QChar('0')), QString("会员%1").arg(i), "L1", "S1"});
+    session.sql.on(BatchChargeListSql("", false, ""))
+        .rows({{"ID", FieldType::String}, {"SEL", FieldType::Integer}, {"CODE", FieldType::String},
+                  {"NAME", FieldType::WideString}, {"T_L_CLIENTLEVEL_ID", FieldType::String},
+                  {"T_L_SHOP_ID", FieldType::String}},
+            rows);
+    AppInfo->Insert(QStringLiteral("UserID"), QStringLiteral("-1"));
+    open();
+    form->btnFind->click();
+    ASSERT_EQ(form->pData->qry->recordCount(), 101);
+    form->btnSelAll->click();
+    fill("现金", "922337203685477");
+    boxes.clear();
+    boxes.script({platform::MessageButton::No});
+    form->btnOK->click();
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(s(boxes.last().text),
+        "充值信息为 会员数：[101]，充值方式：[现金]，充值金额：[922337203685477]，合计充值金额：[93156057572233177] "
+        "确定执行充值操作？");
+    EXPECT_TRUE(calls().isEmpty());
+}

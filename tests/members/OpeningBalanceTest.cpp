@@ -2,6 +2,8 @@
 #include "controls/GridView.h"
 #include "controls/NumberEdit.h"
 #include "foundation/AppVar.h"
+#include "foundation/ClientGetServerMethord.h"
+#include "foundation/MoneyRound.h"
 #include "members/F_NewStart.h"
 #include "members/F_NewStart1.h"
 #include "members/F_NewStart2.h"
@@ -10,6 +12,7 @@
 #include "platform/MemDataSet.h"
 #include "tests/members/MemberDictionary.h"
 #include "tests/members/MembersFixture.h"
+#include "tests/support/AppServerPeer.h"
 #include "tests/support/FormRecorder.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TypeText.h"
@@ -20,10 +23,12 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 using platform::FieldType;
 using platform::MessageButton;
+using platform::MessageKind;
 
 namespace {
 
@@ -186,6 +191,94 @@ TEST_F(OpeningBalanceTest, EditorsReplaceTheMembersRow)
     jf->btnOK->click();
     EXPECT_EQ(s(boxes.last().text), "操作失败，请联系管理员！");
     EXPECT_TRUE(jf->isVisible());
+}
+
+// A figure the editor cannot read or that lies beyond the money bound is no 0: taken as one
+// it would delete the member's row and say "操作成功！". Each of the three editors refuses it,
+// sends nothing and stays open; an emptied box is 0 and a figure within the bound is saved,
+// directly and through the application server alike.
+TEST_F(OpeningBalanceTest, AFigureBeyondTheBoundIsRefusedInEveryEditor)
+{
+    struct Editor
+    {
+        const char *name;
+        std::function<std::unique_ptr<TfrmOpeningBalanceEdit>()> open;
+        OpeningKind kind;
+        const char *goods;
+    };
+    const Editor editors[] = {
+        {"会员金额期初", [this] { return std::unique_ptr<TfrmOpeningBalanceEdit>(openEditor<TfrmF_NewStart>()); },
+            OpeningKind::Amount, ""},
+        {"会员计次商品期初", [this] { return std::unique_ptr<TfrmOpeningBalanceEdit>(openEditor<TfrmF_NewStart1>()); },
+            OpeningKind::Count, "G1"},
+        {"会员积分期初", [this] { return std::unique_ptr<TfrmOpeningBalanceEdit>(openEditor<TfrmF_NewStart2>()); },
+            OpeningKind::Points, ""},
+    };
+    struct Case
+    {
+        const char *why;
+        const char *typed;
+        bool refused;
+        Fen fen; // the figure saved, in fen (whole uses and points as fen / 100)
+    };
+    const Case cases[] = {
+        {"18 digits", "123456789012345678", true, 0},
+        {"17 digits whose fen pass 64 bits", "92233720368547759", true, 0},
+        {"16 digits, beyond the bound", "1000000000000000", true, 0},
+        {"a negative beyond the bound", "-1000000000000000", true, 0},
+        {"the largest figure", "922337203685477", false, 92233720368547700},
+        {"an emptied box is 0", "", false, 0},
+    };
+    const auto runAll = [&](const char *route) {
+        for (const Editor &e : editors) {
+            for (const Case &c : cases) {
+                SCOPED_TRACE(std::string(route) + ", " + e.name + ": " + c.why);
+                Params->Insert("bEdit", 0);
+                auto editor = e.open();
+                editor->edtT_L_CLIENT_ID->setChoice("张三", "C1");
+                if (editor->edtT_L_GOODS_JC_ID)
+                    editor->edtT_L_GOODS_JC_ID->setChoice("洗车", e.goods);
+                if (*c.typed)
+                    typeValue(editor->edtValue, QString::fromLatin1(c.typed));
+                else
+                    editor->edtValue->clear();
+                session.sql.clearTexts();
+                boxes.clear();
+                editor->btnOK->click();
+                ASSERT_EQ(boxes.count(), 1);
+                if (c.refused) {
+                    EXPECT_EQ(boxes.last().text, AmountOutOfRangeMsg);
+                    EXPECT_EQ(s(boxes.last().caption), "提示");
+                    EXPECT_EQ(boxes.last().kind, MessageKind::Warning);
+                    EXPECT_FALSE(sentLike("SET XACT_ABORT ON"));
+                    EXPECT_TRUE(editor->isVisible());
+                    EXPECT_NE(editor->result(), mrOk);
+                } else {
+                    const qint64 figure = e.kind == OpeningKind::Amount ? c.fen : c.fen / 100;
+                    EXPECT_TRUE(sent(OpeningSaveText(e.kind, "C1", e.goods, figure)));
+                    EXPECT_EQ(s(boxes.last().text), "操作成功！");
+                    EXPECT_EQ(editor->result(), mrOk);
+                }
+            }
+        }
+    };
+    runAll("direct");
+
+    AppServerPeer peer;
+    peer.answerFrom(session.sql);
+    SQLConn->close();
+    SQLConn->setDriverName("DataSnap");
+    SQLConn->params().setValue("HostName", peer.host());
+    SQLConn->params().setValue("Port", QString::number(peer.port()));
+    SQLConn->params().setValue("Database", "ACC01");
+    SQLConn->params().setValue("ConnectTimeout", "2000");
+    SQLConn->setTag(0);
+    QString error;
+    ASSERT_TRUE(SQLConn->open(&error)) << error.toStdString();
+    runAll("application server");
+    SQLConn->close();
+    delete ServerProxy;
+    ServerProxy = nullptr;
 }
 
 } // namespace

@@ -401,4 +401,83 @@ TEST_F(MoneyBoundTest, EveryMoneyBoxAndLineRefusesAFigureBeyondTheBoundWhereItIs
     }
 }
 
+// Figures of every length from 15 to 20 digits at the 64-bit edge, with and without decimals
+// and sign, each beyond the bound: every guarded box refuses them whole, as it refuses any
+// figure beyond the bound, and reading them is no undefined arithmetic (the sanitizer build
+// runs this).
+TEST_F(MoneyBoundTest, FiguresAtTheSixtyFourBitEdgeAreRefusedByTheGuardedBoxes)
+{
+    QStringList texts;
+    const QString edge = QStringLiteral("92233720368547758075");
+    for (int length = 15; length <= 20; ++length) {
+        for (const QString &figure : {edge.left(length), edge.left(length) + QStringLiteral(".075")}) {
+            // 922,337,203,685,477 itself is the largest figure: taken, as its own row shows.
+            if (figure != Largest)
+                texts << figure << QLatin1Char('-') + figure;
+        }
+    }
+    texts << QStringLiteral("92233720368547759") << QStringLiteral("92233720368547758.07");
+    // A box refuses the figure whole and shows what it held (refused); the adjustment's change
+    // refuses the keystroke that takes the balance beyond the bound, keeping the digits before
+    // it, which are then the figure shown and saved.
+    struct Box
+    {
+        const char *why;
+        std::function<Outcome(const QString &)> run;
+        Outcome refused;
+        bool keepsTheDigitsBefore = false;
+    };
+    const Box guarded[] = {
+        {"the charge's paid",
+            [&](const QString &typed) {
+                return typeInto(
+                    "TfrmF_Charge",
+                    [this] {
+                        AccOpt->Insert(QStringLiteral("CHARGEFUZHI"), 1);
+                        preset("ChargeClientID");
+                    },
+                    "edtActualAmt", typed, Ending::Enter, "btnOK", "PRO_SAVECHARGEAMT");
+            },
+            {true, "0", "", ""}},
+        {"the checkout's cash",
+            [&](const QString &typed) {
+                return typeInto(
+                    "TfrmF_CostCash_Sale", [this] { walkInCheckout(30); }, "edtECASH", typed, Ending::Enter, "btnOk",
+                    "PRO_SAVECOSTGOODSAMT");
+            },
+            {true, "30", "", ""}},
+        {"the adjustment's change",
+            [&](const QString &typed) {
+                return typeInto(
+                    "TfrmF_AmtChange", [this] { preset("ChangeAmtClientID"); }, "edtCHANGEAMT", typed,
+                    Ending::LeaveThenOk, "btnOK", "PRO_SAVECHANGEAMT");
+            },
+            {true, "0", "", ""}, true},
+        {"the card return",
+            [&](const QString &typed) {
+                return typeInto(
+                    "TfrmF_T_L_BACK", [this] { preset("BackClientID"); }, "edtBACK", typed, Ending::LeaveThenOk,
+                    "btnOK", nullptr);
+            },
+            {true, "350.5", "", ""}},
+    };
+    for (const Box &box : guarded) {
+        for (const QString &typed : std::as_const(texts)) {
+            SCOPED_TRACE(std::string(box.why) + ": " + s(typed));
+            const Outcome o = box.run(typed);
+            if (!box.keepsTheDigitsBefore) {
+                EXPECT_EQ(o, box.refused);
+                continue;
+            }
+            int refusals = 0;
+            for (const platform::MessageRequest &m : boxes.messages())
+                refusals += m.text == AmountOutOfRangeMsg ? 1 : 0;
+            EXPECT_GE(refusals, 1) << o;
+            Fen shown = 0;
+            EXPECT_TRUE(TextToFen(o.shown, &shown) && FenFits(shown)) << o;
+            EXPECT_TRUE(o.sent.isEmpty() || o.sent.endsWith(QLatin1Char(',') + o.shown + QStringLiteral(",''"))) << o;
+        }
+    }
+}
+
 } // namespace
