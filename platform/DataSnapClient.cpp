@@ -9,6 +9,8 @@
 #include <QJsonValue>
 #include <QUrl>
 
+#include <limits>
+
 namespace platform {
 
 namespace {
@@ -97,7 +99,11 @@ bool readValue(const QJsonValue &member, QVariant *value)
         *value = member.toBool();
         return true;
     case QJsonValue::Double: {
+        // Numbers are 32-bit integers: one beyond them has no value of the protocol, and
+        // converting it to int would be undefined.
         const double number = member.toDouble();
+        if (!(number >= double(std::numeric_limits<int>::min()) && number <= double(std::numeric_limits<int>::max())))
+            return false;
         if (number == static_cast<double>(static_cast<int>(number)))
             *value = static_cast<int>(number);
         else
@@ -138,7 +144,8 @@ bool readValues(const QJsonArray &members, QVariantList *values, QString *error)
     for (qsizetype i = 0; i < members.size(); ++i) {
         QVariant value;
         if (!readValue(members.at(i), &value)) {
-            *error = QStringLiteral("value %1 has no known type").arg(i);
+            *error = members.at(i).isDouble() ? QStringLiteral("value %1 is a number beyond 32 bits").arg(i)
+                                              : QStringLiteral("value %1 has no known type").arg(i);
             return false;
         }
         values->append(value);
