@@ -241,6 +241,9 @@ bool fillTemporal(const Column &c, std::size_t rows, ColumnStore::Column &out, Q
         });
     case Fill::Time2:
         return fillEach(c, rows, out, [&](std::size_t k, char *to, std::uint8_t *) {
+            // A length the driver does not know (SQL_NO_TOTAL) says nothing of the bytes bound.
+            if (c.lengths[k] < 0)
+                return fitsColumn(c, c.lengths[k], error);
             const SQLLEN length = std::min(c.lengths[k], c.width);
             const QTime time = length >= 6 ? time2Of(at(k), length) : QTime();
             return time.isValid() ? put(to, qint32(time.msecsSinceStartOfDay())) : refuse(c, at(k), length, out, error);
@@ -368,10 +371,13 @@ void chooseRead(Column *c, SQLSMALLINT type, SQLULEN size, bool money)
     }
 }
 
+// The driver's UTF-16 units as they are: a leading U+FEFF is the text's own first character and
+// a leading U+FFFE no sign to swap the bytes (QString::fromUtf16 takes either for a byte-order
+// mark). A lone surrogate becomes U+FFFD where the text is stored, as on the block's path.
 QString fromWide(const SQLWCHAR *text, qsizetype units)
 {
-    static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the driver manager's wide characters are UTF-16");
-    return QString::fromUtf16(reinterpret_cast<const char16_t *>(text), units);
+    static_assert(sizeof(SQLWCHAR) == sizeof(QChar), "the driver manager's wide characters are UTF-16");
+    return QString(reinterpret_cast<const QChar *>(text), units);
 }
 
 // A value in its C form; `length` is what the driver gave for it.
@@ -413,8 +419,8 @@ Value decode(const Column &c, const char *p, SQLLEN length)
         return Value(QTime(t.hour, t.minute, t.second));
     }
     case Read::Time2: {
-        if (length < 6)
-            return Value(QByteArray(p, int(length))); // does not fit a time field: the select fails
+        if (length < 6) // does not fit a time field: the select fails
+            return Value(QByteArray(p, qsizetype(std::max<SQLLEN>(length, 0))));
         return Value(time2Of(p, length));
     }
     case Read::Timestamp: {
@@ -434,7 +440,7 @@ Value decode(const Column &c, const char *p, SQLLEN length)
 // A bound value longer than its column says cannot be read whole: better no rows than a cut value.
 bool fitsColumn(const Column &c, SQLLEN length, QString *error)
 {
-    if (length == SQL_NULL_DATA || (length != SQL_NO_TOTAL && length <= roomOf(c)))
+    if (length == SQL_NULL_DATA || (length >= 0 && length <= roomOf(c)))
         return true;
     if (error)
         *error = QStringLiteral("%1: 值超出了列的长度").arg(c.def.name);
