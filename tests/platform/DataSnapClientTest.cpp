@@ -163,6 +163,37 @@ TEST(DataSnapClient, ANumberBeyondIntIsAMalformedAnswer)
     EXPECT_EQ(error.toStdString(), "value 1 is a number beyond 32 bits");
 }
 
+// A text that begins with U+FEFF keeps it both ways: in the parameters the server reads and in
+// the answer the client reads, whether the server wrote the character as its UTF-8 bytes or as
+// an escape. Qt's JSON reader took the bytes for a byte-order mark and dropped them.
+TEST(DataSnapClient, TextsBeginningWithAByteOrderMarkKeepIt)
+{
+    const QVariantList texts = {QStringLiteral("\uFEFF会员"), QStringLiteral("\uFEFF"), QStringLiteral("a\uFEFFb"),
+        QStringLiteral("\uFEFF\uFEFFx")};
+    AppServerPeer peer;
+    peer.setMethod(QStringLiteral("Execsql_D"), echo);
+    const DataSnapClient client(settingsFor(peer));
+    const DataSnapReply reply = client.call(QStringLiteral("TDsSerModule"), QStringLiteral("Execsql_D"), texts);
+    ASSERT_TRUE(reply.ok) << reply.error.toStdString();
+    const auto joined = [](const QVariantList &values) {
+        std::u16string all;
+        for (const QVariant &v : values)
+            all += v.toString().toStdU16String() + u"|";
+        return all;
+    };
+    ASSERT_EQ(peer.calls().size(), 1);
+    EXPECT_EQ(joined(peer.calls()[0].in), joined(texts));
+    EXPECT_EQ(joined(reply.values.mid(0, texts.size())), joined(texts));
+
+    for (const QByteArray &body : {QByteArray("{\"result\":[\"\xEF\xBB\xBF\xE4\xBC\x9A\xE5\x91\x98\",[1]]}"),
+             QByteArray(R"({"result":["\ufeff会员",[1]]})")}) {
+        QVariantList values;
+        QString remote, format;
+        ASSERT_TRUE(platform::DecodeDataSnapResult(body, &values, &remote, &format)) << format.toStdString();
+        EXPECT_EQ(values.value(0).toString().toStdU16String(), u"\uFEFF会员");
+    }
+}
+
 TEST(DataSnapClient, ProbeAsksTheAdministrativeClass)
 {
     AppServerPeer peer;
