@@ -47,3 +47,16 @@ function(tesmar_fuzz target test_name project_dir seeds_dir)
         COMMAND ${_fuzz_dir}/${target} -max_total_time=20 -timeout=10 -rss_limit_mb=2048
                 -print_final_stats=1 ${_fuzz_dir}/corpus ${seeds_dir})
 endfunction()
+
+# The same target's entry point built with the main compiler around a small replay main
+# (tests/support/replay), run over its seeds as one ctest: an input that once failed fails
+# every build, with clang or without.
+#   tesmar_fuzz_replay(<target> <test name> <seeds folder> SOURCES <files> LIBRARIES <targets>)
+function(tesmar_fuzz_replay target test_name seeds_dir)
+    cmake_parse_arguments(PARSE_ARGV 3 _replay "" "" "SOURCES;LIBRARIES")
+    add_executable(${target}_replay ${PROJECT_SOURCE_DIR}/tests/support/replay/FuzzReplay.cpp ${_replay_SOURCES})
+    target_include_directories(${target}_replay PRIVATE ${PROJECT_SOURCE_DIR})
+    tesmar_test_code(${target}_replay)
+    target_link_libraries(${target}_replay PRIVATE ${_replay_LIBRARIES})
+    add_test(NAME ${test_name} COMMAND ${target}_replay ${seeds_dir})
+endfunction()

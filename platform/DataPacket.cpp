@@ -188,6 +188,21 @@ bool readColumn(Source &r, ColumnStore::Column &c, quint32 n, QString *error)
     return r.readVector(&c.heap, total, WithSpareBytes(total) - total);
 }
 
+// The fewest bytes that follow the row count of a packet of these fields and rows: each row's
+// status in a delta packet, and per column each value's mark, then its fixed bytes or its length
+// (and the column's total of text bytes).
+quint64 leastRowBytes(const QList<FieldDef> &fields, quint32 rows, bool delta)
+{
+    quint64 perRow = delta ? 1 : 0;
+    quint64 perColumn = 0;
+    for (const FieldDef &f : fields) {
+        const int width = ColumnStore::fixedWidth(f.type);
+        perRow += 1 + quint64(width ? width : sizeof(quint32));
+        perColumn += width ? 0 : sizeof(quint64);
+    }
+    return perRow * rows + perColumn;
+}
+
 bool decodePacket(Source &r, ColumnStore *store, std::vector<RowStatus> *statuses, QString *error)
 {
     QString detail;
@@ -225,6 +240,12 @@ bool decodePacket(Source &r, ColumnStore *store, std::vector<RowStatus> *statuse
     quint32 rows = 0;
     if (!r.get(&rows) || rows > quint32(INT_MAX))
         return bad(QString());
+    // A damaged header must not make the load reserve room for rows that are not there: rows
+    // without fields hold no bytes at all, and every row of a field takes some.
+    if (rows > 0 && fields.isEmpty())
+        return bad(QStringLiteral("%1 rows without fields").arg(rows));
+    if (leastRowBytes(fields, rows, kind == 1) > r.maxBytesLeft())
+        return bad(QStringLiteral("%1 rows claimed, more than the packet holds").arg(rows));
     statuses->clear();
     if (kind == 1) {
         std::vector<std::uint8_t> s;

@@ -9,15 +9,28 @@
 #include <QJsonValue>
 #include <QUrl>
 
+#include <limits>
+
 namespace platform {
 
 namespace {
+
+// Qt's JSON reader takes a U+FEFF that begins a text, written as its UTF-8 bytes, for a
+// byte-order mark and drops it; as the escape "\ufeff" it stays. Those bytes stand only inside
+// a text of a body, but for a mark before the whole of it.
+QByteArray escapedMarks(const QByteArray &json)
+{
+    const qsizetype from = json.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    if (json.indexOf("\xEF\xBB\xBF", from) < 0)
+        return json;
+    return json.left(from) + json.mid(from).replace("\xEF\xBB\xBF", "\\ufeff");
+}
 
 // A text as a JSON string literal (quotes included).
 QByteArray jsonString(const QString &text)
 {
     const QByteArray array = QJsonDocument(QJsonArray {text}).toJson(QJsonDocument::Compact);
-    return array.mid(1, array.size() - 2);
+    return escapedMarks(array.mid(1, array.size() - 2));
 }
 
 void appendBytes(QByteArray &out, const QByteArray &bytes)
@@ -97,7 +110,11 @@ bool readValue(const QJsonValue &member, QVariant *value)
         *value = member.toBool();
         return true;
     case QJsonValue::Double: {
+        // Numbers are 32-bit integers: one beyond them has no value of the protocol, and
+        // converting it to int would be undefined.
         const double number = member.toDouble();
+        if (!(number >= double(std::numeric_limits<int>::min()) && number <= double(std::numeric_limits<int>::max())))
+            return false;
         if (number == static_cast<double>(static_cast<int>(number)))
             *value = static_cast<int>(number);
         else
@@ -138,7 +155,8 @@ bool readValues(const QJsonArray &members, QVariantList *values, QString *error)
     for (qsizetype i = 0; i < members.size(); ++i) {
         QVariant value;
         if (!readValue(members.at(i), &value)) {
-            *error = QStringLiteral("value %1 has no known type").arg(i);
+            *error = members.at(i).isDouble() ? QStringLiteral("value %1 is a number beyond 32 bits").arg(i)
+                                              : QStringLiteral("value %1 has no known type").arg(i);
             return false;
         }
         values->append(value);
@@ -389,7 +407,7 @@ QByteArray EncodeDataSnapError(const QString &message)
 bool DecodeDataSnapParameters(const QByteArray &body, QVariantList *in, QString *error)
 {
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(escapedMarks(body), &parseError);
     const QJsonValue parameters = document.object().value(QLatin1String("_parameters"));
     if (!document.isObject() || !parameters.isArray()) {
         *error = QStringLiteral("the request is not {\"_parameters\":[...]}");
@@ -407,7 +425,7 @@ bool DecodeDataSnapResult(const QByteArray &body, QVariantList *values, QString 
         packets.clear();
     }
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(rest, &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(escapedMarks(rest), &parseError);
     if (!document.isObject()) {
         *formatError = body.trimmed().isEmpty() ? QStringLiteral("the answer is empty")
                                                 : QStringLiteral("the answer is not a JSON object (%1 at %2)")

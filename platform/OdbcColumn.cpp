@@ -112,18 +112,24 @@ bool timestampMs(const SQL_TIMESTAMP_STRUCT &t, qint64 *ms)
     return true;
 }
 
-// The failure text of a value that its field cannot hold, as the fill of values gives it.
-bool refuse(const Column &c, const char *p, SQLLEN length, const ColumnStore::Column &out, QString *error)
+// A value the block's own conversion does not take, converted as a row read converts it
+// (decoded, then appended as a value), so that both reads take the same bytes or refuse them
+// with the same text.
+bool throughValue(const Column &c, const char *p, SQLLEN length, const ColumnStore::Column &out, char *to,
+    std::uint8_t *state, QString *error)
 {
     ColumnStore::Column scratch;
     scratch.type = out.type;
     scratch.width = out.width;
     QString why;
-    if (ColumnStore::appendValue(scratch, decode(c, p, length), &why))
-        why = QStringLiteral("the value does not fit its field");
-    if (error)
-        *error = c.def.name + QStringLiteral(": ") + why;
-    return false;
+    if (!ColumnStore::appendValue(scratch, decode(c, p, length), &why)) {
+        if (error)
+            *error = c.def.name + QStringLiteral(": ") + why;
+        return false;
+    }
+    std::memcpy(to, scratch.fixed.data(), std::size_t(out.width));
+    *state = scratch.state[0];
+    return true;
 }
 
 // The texts or binaries of a block onto the column's heap, each encoded once from the bound buffer.
@@ -171,8 +177,10 @@ bool fillValues(const Column &c, std::size_t rows, ColumnStore::Column &out, QSt
 
 // The fixed-width values of a block in the column's own form, each converted by `convert`
 // (k, its bytes in the column, its state) from the bound buffer; a NULL (from its length)
-// is a zero value marked null.
-template <typename Convert> bool fillEach(const Column &c, std::size_t rows, ColumnStore::Column &out, Convert convert)
+// is a zero value marked null. A length the driver does not know (SQL_NO_TOTAL) or one
+// beyond the buffer says nothing of the bytes bound: the select fails, as a row read fails.
+template <typename Convert>
+bool fillEach(const Column &c, std::size_t rows, ColumnStore::Column &out, QString *error, Convert convert)
 {
     const SQLLEN *lengths = c.lengths.data();
     std::uint8_t *state = out.state.extend(rows);
@@ -181,7 +189,8 @@ template <typename Convert> bool fillEach(const Column &c, std::size_t rows, Col
     char *fixed = out.fixed.extend(rows * std::size_t(out.width));
     std::memset(fixed, 0, rows * std::size_t(out.width));
     for (std::size_t k = 0; k < rows; ++k) {
-        if (lengths[k] != SQL_NULL_DATA && !convert(k, fixed + k * std::size_t(out.width), state + k))
+        if (lengths[k] != SQL_NULL_DATA
+            && (!fitsColumn(c, lengths[k], error) || !convert(k, fixed + k * std::size_t(out.width), state + k)))
             return false;
     }
     out.state.commit(rows);
@@ -195,34 +204,34 @@ bool fillNumbers(const Column &c, std::size_t rows, ColumnStore::Column &out, QS
     const auto at = [&c, values](std::size_t k) { return values + k * std::size_t(c.width); };
     switch (c.fill) {
     case Fill::Bool:
-        return fillEach(c, rows, out, [&](std::size_t k, char *to, std::uint8_t *) {
+        return fillEach(c, rows, out, error, [&](std::size_t k, char *to, std::uint8_t *) {
             *to = bound<SQLINTEGER>(at(k)) != 0 ? 1 : 0;
             return true;
         });
     case Fill::Int16:
-        return fillEach(c, rows, out, [&](std::size_t k, char *to, std::uint8_t *) {
+        return fillEach(c, rows, out, error, [&](std::size_t k, char *to, std::uint8_t *state) {
             const SQLINTEGER v = bound<SQLINTEGER>(at(k));
             if (v < std::numeric_limits<qint16>::min() || v > std::numeric_limits<qint16>::max())
-                return refuse(c, at(k), c.lengths[k], out, error);
+                return throughValue(c, at(k), c.lengths[k], out, to, state, error);
             return put(to, qint16(v));
         });
     case Fill::Int32:
-        return fillEach(c, rows, out,
+        return fillEach(c, rows, out, error,
             [&](std::size_t k, char *to, std::uint8_t *) { return put(to, qint32(bound<SQLINTEGER>(at(k)))); });
     case Fill::Int64:
-        return fillEach(c, rows, out,
+        return fillEach(c, rows, out, error,
             [&](std::size_t k, char *to, std::uint8_t *) { return put(to, qint64(bound<SQLBIGINT>(at(k)))); });
     case Fill::Double:
-        return fillEach(c, rows, out,
+        return fillEach(c, rows, out, error,
             [&](std::size_t k, char *to, std::uint8_t *) { return put(to, double(bound<SQLDOUBLE>(at(k)))); });
     default:
-        return fillEach(c, rows, out, [&](std::size_t k, char *to, std::uint8_t *) {
+        return fillEach(c, rows, out, error, [&](std::size_t k, char *to, std::uint8_t *state) {
             if (!fitsColumn(c, c.lengths[k], error))
                 return false;
             // The server's own decimal text, converted once: the nearest double of the amount.
             bool ok = false;
             const double v = QByteArrayView(at(k), qsizetype(c.lengths[k])).toDouble(&ok);
-            return ok ? put(to, v) : refuse(c, at(k), c.lengths[k], out, error);
+            return ok ? put(to, v) : throughValue(c, at(k), c.lengths[k], out, to, state, error);
         });
     }
 }
@@ -233,20 +242,21 @@ bool fillTemporal(const Column &c, std::size_t rows, ColumnStore::Column &out, Q
     const auto at = [&c, values](std::size_t k) { return values + k * std::size_t(c.width); };
     switch (c.fill) {
     case Fill::Date:
-        return fillEach(c, rows, out, [&](std::size_t k, char *to, std::uint8_t *) {
+        return fillEach(c, rows, out, error, [&](std::size_t k, char *to, std::uint8_t *state) {
             const auto d = bound<SQL_DATE_STRUCT>(at(k));
             qint64 day = 0;
-            return julianDay(d.year, d.month, d.day, &day) ? put(to, qint32(day))
-                                                           : refuse(c, at(k), c.lengths[k], out, error);
+            return julianDay(d.year, d.month, d.day, &day)
+                ? put(to, qint32(day))
+                : throughValue(c, at(k), c.lengths[k], out, to, state, error);
         });
     case Fill::Time2:
-        return fillEach(c, rows, out, [&](std::size_t k, char *to, std::uint8_t *) {
-            const SQLLEN length = std::min(c.lengths[k], c.width);
-            const QTime time = length >= 6 ? time2Of(at(k), length) : QTime();
-            return time.isValid() ? put(to, qint32(time.msecsSinceStartOfDay())) : refuse(c, at(k), length, out, error);
+        return fillEach(c, rows, out, error, [&](std::size_t k, char *to, std::uint8_t *state) {
+            const QTime time = c.lengths[k] >= 6 ? time2Of(at(k), c.lengths[k]) : QTime();
+            return time.isValid() ? put(to, qint32(time.msecsSinceStartOfDay()))
+                                  : throughValue(c, at(k), c.lengths[k], out, to, state, error);
         });
     default:
-        return fillEach(c, rows, out, [&](std::size_t k, char *to, std::uint8_t *state) {
+        return fillEach(c, rows, out, error, [&](std::size_t k, char *to, std::uint8_t *state) {
             qint64 ms = 0;
             if (!timestampMs(bound<SQL_TIMESTAMP_STRUCT>(at(k)), &ms))
                 *state = std::uint8_t(ValueState::Null);
@@ -368,10 +378,13 @@ void chooseRead(Column *c, SQLSMALLINT type, SQLULEN size, bool money)
     }
 }
 
+// The driver's UTF-16 units as they are: a leading U+FEFF is the text's own first character and
+// a leading U+FFFE no sign to swap the bytes (QString::fromUtf16 takes either for a byte-order
+// mark). A lone surrogate becomes U+FFFD where the text is stored, as on the block's path.
 QString fromWide(const SQLWCHAR *text, qsizetype units)
 {
-    static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the driver manager's wide characters are UTF-16");
-    return QString::fromUtf16(reinterpret_cast<const char16_t *>(text), units);
+    static_assert(sizeof(SQLWCHAR) == sizeof(QChar), "the driver manager's wide characters are UTF-16");
+    return QString(reinterpret_cast<const QChar *>(text), units);
 }
 
 // A value in its C form; `length` is what the driver gave for it.
@@ -413,8 +426,8 @@ Value decode(const Column &c, const char *p, SQLLEN length)
         return Value(QTime(t.hour, t.minute, t.second));
     }
     case Read::Time2: {
-        if (length < 6)
-            return Value(QByteArray(p, int(length))); // does not fit a time field: the select fails
+        if (length < 6) // does not fit a time field: the select fails
+            return Value(QByteArray(p, qsizetype(std::max<SQLLEN>(length, 0))));
         return Value(time2Of(p, length));
     }
     case Read::Timestamp: {
@@ -434,7 +447,7 @@ Value decode(const Column &c, const char *p, SQLLEN length)
 // A bound value longer than its column says cannot be read whole: better no rows than a cut value.
 bool fitsColumn(const Column &c, SQLLEN length, QString *error)
 {
-    if (length == SQL_NULL_DATA || (length != SQL_NO_TOTAL && length <= roomOf(c)))
+    if (length == SQL_NULL_DATA || (length >= 0 && length <= roomOf(c)))
         return true;
     if (error)
         *error = QStringLiteral("%1: 值超出了列的长度").arg(c.def.name);

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include <sys/resource.h>
+
 using platform::FieldType;
 using platform::MemDataSet;
 using platform::RowStatus;
@@ -271,6 +273,105 @@ TEST(DataPacket, BadPacketsAreRefusedWithAText)
         EXPECT_EQ(back.errorString(), c.text) << c.why;
         EXPECT_EQ(back.fieldCount(), 1) << c.why; // nothing replaced
     }
+}
+
+namespace {
+
+// A packet header of its own: the fields (type and name) and the row count it claims.
+QByteArray packetHeader(std::uint8_t kind, const QList<std::pair<FieldType, QByteArray>> &fields, quint32 rows)
+{
+    QByteArray out("TMDP");
+    const auto put = [&out](auto v) { out.append(reinterpret_cast<const char *>(&v), sizeof v); };
+    put(quint16(platform::kDataPacketVersion));
+    put(kind);
+    put(std::uint8_t(0));
+    put(quint32(fields.size()));
+    for (const auto &[type, name] : fields) {
+        put(std::uint8_t(type));
+        put(quint32(0));
+        put(quint16(name.size()));
+        out += name;
+    }
+    put(rows);
+    return out;
+}
+
+QByteArray zlibOf(const QByteArray &plain)
+{
+    QByteArray packed(qsizetype(compressBound(uLong(plain.size()))), '\0');
+    uLongf size = uLongf(packed.size());
+    compress2(reinterpret_cast<Bytef *>(packed.data()), &size, reinterpret_cast<const Bytef *>(plain.constData()),
+        uLong(plain.size()), Z_DEFAULT_COMPRESSION);
+    packed.resize(qsizetype(size));
+    return packed;
+}
+
+long peakRssKb()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+} // namespace
+
+// A header that claims rows its bytes cannot hold, or rows of no field at all, is a damaged
+// packet: it is refused before room for those rows is taken, plain or compressed, and the set
+// keeps what it held. Rows of no field once loaded as a billion empty records.
+TEST(DataPacket, ClaimedRowsThePacketCannotHoldAreRefusedBeforeAnyRoom)
+{
+    const QList<std::pair<FieldType, QByteArray>> none;
+    const QList<std::pair<FieldType, QByteArray>> idName = {{FieldType::Integer, "ID"}, {FieldType::String, "NAME"}};
+    // One row of ID and NAME: its marks, the ID, NAME's length and total, and its byte.
+    const QByteArray oneRow = QByteArray("\0", 1) + QByteArray("\x07\0\0\0", 4) + QByteArray("\0", 1)
+        + QByteArray("\x01\0\0\0", 4) + QByteArray("\x01\0\0\0\0\0\0\0", 8) + "a";
+    struct Case
+    {
+        const char *why;
+        QByteArray packet;
+        const char *text;
+    } cases[] = {
+        {"no fields, the most rows", packetHeader(0, none, 0x7FFFFFFF),
+            "Invalid data packet: 2147483647 rows without fields"},
+        {"no fields, one row", packetHeader(0, none, 1), "Invalid data packet: 1 rows without fields"},
+        {"no fields, a delta", packetHeader(1, none, 3) + "\0\0\0", "Invalid data packet: 3 rows without fields"},
+        {"two fields, the most rows", packetHeader(0, idName, 0x7FFFFFFF) + oneRow,
+            "Invalid data packet: 2147483647 rows claimed, more than the packet holds"},
+        {"two fields, two rows in the bytes of one", packetHeader(0, idName, 2) + oneRow,
+            "Invalid data packet: 2 rows claimed, more than the packet holds"},
+        {"a delta's statuses count too", packetHeader(1, idName, 1) + oneRow.left(oneRow.size() - 1),
+            "Invalid data packet: 1 rows claimed, more than the packet holds"},
+    };
+    const long before = peakRssKb();
+    for (const Case &c : cases) {
+        for (const bool compressed : {false, true}) {
+            SCOPED_TRACE(std::string(c.why) + (compressed ? ", compressed" : ""));
+            MemDataSet back;
+            back.setFields({{"KEEP", FieldType::String}});
+            if (compressed) {
+                // Inflated bytes may be up to a thousand times the stream's: only the no-field claim
+                // and the most rows are beyond what any stream of this size can hold.
+                EXPECT_FALSE(back.loadCompressedPacket(zlibOf(c.packet)));
+                if (QByteArray(c.text).contains("without") || QByteArray(c.why).contains("most")) {
+                    EXPECT_EQ(back.errorString().toStdString(), c.text);
+                }
+            } else {
+                EXPECT_FALSE(back.loadPacket(c.packet));
+                EXPECT_EQ(back.errorString().toStdString(), c.text);
+            }
+            EXPECT_EQ(back.fieldCount(), 1); // nothing replaced
+        }
+    }
+    EXPECT_LT(peakRssKb() - before, 64 * 1024) << "kB more at the peak";
+
+    // The same header with as many rows as its bytes hold loads.
+    MemDataSet back;
+    ASSERT_TRUE(back.loadPacket(packetHeader(0, idName, 1) + oneRow)) << back.errorString().toStdString();
+    EXPECT_EQ(back.recordCount(), 1);
+    EXPECT_EQ(back.valueAt(0, 0).toInt(), 7);
+    EXPECT_EQ(back.valueAt(0, 1).toString(), "a");
+    ASSERT_TRUE(back.loadPacket(packetHeader(0, none, 0)));
+    EXPECT_EQ(back.recordCount(), 0);
 }
 
 TEST(DataPacket, CompressedPacketsLoadStraightFromTheStream)

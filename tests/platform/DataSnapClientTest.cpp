@@ -109,6 +109,91 @@ TEST(DataSnapClient, CallCarriesParametersByOrdinalAndReturnsOutputsThenResult)
     EXPECT_FALSE(calls[0].sentExpectContinue);
 }
 
+// Numbers of the protocol are 32-bit integers. One beyond them, in an answer of the server,
+// makes the answer malformed (it used to be converted to int, which is undefined): the call
+// fails with a communication error, the method may have run. The edges of int and a fraction
+// within them read as they did.
+TEST(DataSnapClient, ANumberBeyondIntIsAMalformedAnswer)
+{
+    struct Case
+    {
+        const char *why;
+        QVariant value;
+        QVariant read; // null: the answer is refused
+    };
+    const Case cases[] = {
+        {"the largest int", 2147483647, 2147483647},
+        {"the smallest int", -2147483647 - 1, -2147483647 - 1},
+        {"a fraction", 2147483646.5, 2147483646.5},
+        {"one beyond int", qint64(2147483648), QVariant()},
+        {"one below int", qint64(-2147483649), QVariant()},
+        {"a 64-bit figure", qint64(9007199254740993), QVariant()},
+        {"a huge double", 1e300, QVariant()},
+        {"a fraction beyond int", 4294967296.5, QVariant()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        AppServerPeer peer;
+        peer.setMethod(QStringLiteral("GetData_D"), [&c](const AppServerCall &) {
+            return AppServerAnswer::result({QByteArray("\x78\x9c"), c.value, 0});
+        });
+        const DataSnapClient client(settingsFor(peer));
+        const DataSnapReply reply = client.call(QStringLiteral("TDsSerModule"), QStringLiteral("GetData_D"),
+            {QStringLiteral("ACC01"), QStringLiteral("select 1")});
+        if (c.read.isNull()) {
+            EXPECT_FALSE(reply.ok);
+            EXPECT_EQ(reply.error.toStdString(),
+                "Communication error: value 1 is a number beyond 32 bits (TDsSerModule.GetData_D).");
+            EXPECT_EQ(reply.failure, DataSnapFailure::AfterSent);
+            EXPECT_TRUE(reply.values.isEmpty());
+        } else {
+            ASSERT_TRUE(reply.ok) << reply.error.toStdString();
+            ASSERT_EQ(reply.values.size(), 3);
+            EXPECT_EQ(reply.values[1], c.read);
+            EXPECT_EQ(reply.values[1].metaType(), c.read.metaType());
+        }
+    }
+    // The same in the body as a server writes it, and in a request the peer reads.
+    QVariantList values;
+    QString remote, format;
+    EXPECT_FALSE(platform::DecodeDataSnapResult(R"({"result":[1e400]})", &values, &remote, &format));
+    EXPECT_FALSE(format.isEmpty());
+    QString error;
+    EXPECT_FALSE(platform::DecodeDataSnapParameters(R"({"_parameters":["A",-2147483649]})", &values, &error));
+    EXPECT_EQ(error.toStdString(), "value 1 is a number beyond 32 bits");
+}
+
+// A text that begins with U+FEFF keeps it both ways: in the parameters the server reads and in
+// the answer the client reads, whether the server wrote the character as its UTF-8 bytes or as
+// an escape. Qt's JSON reader took the bytes for a byte-order mark and dropped them.
+TEST(DataSnapClient, TextsBeginningWithAByteOrderMarkKeepIt)
+{
+    const QVariantList texts = {QStringLiteral("\uFEFF会员"), QStringLiteral("\uFEFF"), QStringLiteral("a\uFEFFb"),
+        QStringLiteral("\uFEFF\uFEFFx")};
+    AppServerPeer peer;
+    peer.setMethod(QStringLiteral("Execsql_D"), echo);
+    const DataSnapClient client(settingsFor(peer));
+    const DataSnapReply reply = client.call(QStringLiteral("TDsSerModule"), QStringLiteral("Execsql_D"), texts);
+    ASSERT_TRUE(reply.ok) << reply.error.toStdString();
+    const auto joined = [](const QVariantList &values) {
+        std::u16string all;
+        for (const QVariant &v : values)
+            all += v.toString().toStdU16String() + u"|";
+        return all;
+    };
+    ASSERT_EQ(peer.calls().size(), 1);
+    EXPECT_EQ(joined(peer.calls()[0].in), joined(texts));
+    EXPECT_EQ(joined(reply.values.mid(0, texts.size())), joined(texts));
+
+    for (const QByteArray &body : {QByteArray("{\"result\":[\"\xEF\xBB\xBF\xE4\xBC\x9A\xE5\x91\x98\",[1]]}"),
+             QByteArray(R"({"result":["\ufeff会员",[1]]})")}) {
+        QVariantList values;
+        QString remote, format;
+        ASSERT_TRUE(platform::DecodeDataSnapResult(body, &values, &remote, &format)) << format.toStdString();
+        EXPECT_EQ(values.value(0).toString().toStdU16String(), u"\uFEFF会员");
+    }
+}
+
 TEST(DataSnapClient, ProbeAsksTheAdministrativeClass)
 {
     AppServerPeer peer;

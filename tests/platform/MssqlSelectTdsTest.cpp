@@ -563,3 +563,48 @@ TEST_F(MssqlSelectTds, MoneyArrivesAsTheNearestDoubleOfTheServersAmount)
         EXPECT_TRUE(got.store().get(int(std::size(cases)), 2).isNull());
     }
 }
+
+// A text that begins with U+FEFF keeps it, one that begins with U+FFFE is not byte-swapped, and
+// a lone surrogate reads as U+FFFD, on every path of a select: the bound block, the short
+// columns of a row read one at a time (the result has a long column) and the long value
+// itself. The row-by-row path used to take both marks for byte-order marks.
+TEST_F(MssqlSelectTds, TextsReadAlikeOnTheBlockTheRowAndTheLongValue)
+{
+    struct Case
+    {
+        const char *why;
+        QString sent;
+        QString read;
+    };
+    const QString lone = QStringLiteral("a") + QChar(0xD83D) + QStringLiteral("b");
+    const Case cases[] = {
+        {"a leading U+FEFF", QStringLiteral("\uFEFF会员"), QStringLiteral("\uFEFF会员")},
+        {"a leading U+FFFE", QStringLiteral("\uFFFEab"), QStringLiteral("\uFFFEab")},
+        {"only U+FEFF", QStringLiteral("\uFEFF"), QStringLiteral("\uFEFF")},
+        {"two marks", QStringLiteral("\uFEFF\uFEFFx"), QStringLiteral("\uFEFF\uFEFFx")},
+        {"a lone surrogate", lone, QStringLiteral("a\uFFFDb")},
+        {"no mark", QStringLiteral("会员卡"), QStringLiteral("会员卡")},
+    };
+    const QList<platform::FieldDef> fields
+        = {{"ID", FieldType::Integer}, {"TXT", FieldType::WideString}, {"NOTE", FieldType::Memo}};
+    QList<QList<Value>> rows;
+    for (const Case &c : cases)
+        rows.append({int(rows.size()), c.sent, c.sent});
+    peer.on(QStringLiteral("select * from T_BLOCK")).rows(fields, rows).types({"int", "nvarchar(20)", "nvarchar(20)"});
+    peer.on(QStringLiteral("select * from T_LONG")).rows(fields, rows).types({"int", "nvarchar(20)", "nvarchar(max)"});
+    platform::SqlDriver *direct = driver();
+    ASSERT_TRUE(direct);
+    MemDataSet block, byRow;
+    QString error;
+    ASSERT_TRUE(direct->select(QStringLiteral("select * from T_BLOCK"), &block, &error)) << s(error);
+    ASSERT_TRUE(direct->select(QStringLiteral("select * from T_LONG"), &byRow, &error)) << s(error);
+    ASSERT_EQ(block.recordCount(), int(std::size(cases)));
+    ASSERT_EQ(byRow.recordCount(), int(std::size(cases)));
+    for (int r = 0; r < int(std::size(cases)); ++r) {
+        SCOPED_TRACE(cases[r].why);
+        const std::u16string want = cases[r].read.toStdU16String();
+        EXPECT_EQ(block.valueAt(r, 1).toString().toStdU16String(), want) << "block";
+        EXPECT_EQ(byRow.valueAt(r, 1).toString().toStdU16String(), want) << "row by row";
+        EXPECT_EQ(byRow.valueAt(r, 2).toString().toStdU16String(), want) << "long value";
+    }
+}
