@@ -10,13 +10,18 @@
 
 namespace {
 
-bool paintsApart(const QList<TReportLine *> &lines)
+// Whether the lines' borders may all go out first; cells, when given, is set to the number of cells.
+bool paintsApart(const QList<TReportLine *> &lines, qsizetype *cells = nullptr)
 {
     int widest = 1;
+    qsizetype count = 0;
     for (const TReportLine *line : lines) {
+        count += line->Cells().size();
         for (const TReportCell *cell : line->Cells())
             widest = qMax(widest, cell->WidestBorder());
     }
+    if (cells)
+        *cells = count;
     for (const TReportLine *line : lines) {
         for (const TReportCell *cell : line->Cells()) {
             if (!cell->PaintsInsideBorders(widest))
@@ -96,7 +101,8 @@ void paintBorderLines(QPainter &painter, std::vector<CellBorderLine> &borders)
 
 void PaintPrintedLines(QPainter &painter, const QList<TReportLine *> &lines)
 {
-    if (!paintsApart(lines)) {
+    qsizetype cells = 0;
+    if (!paintsApart(lines, &cells)) {
         for (const TReportLine *line : lines) {
             for (const TReportCell *cell : line->Cells())
                 cell->PaintCell(painter, true);
@@ -104,6 +110,7 @@ void PaintPrintedLines(QPainter &painter, const QList<TReportLine *> &lines)
         return;
     }
     std::vector<CellBorderLine> borders;
+    borders.reserve(size_t(4 * cells));
     for (const TReportLine *line : lines) {
         for (const TReportCell *cell : line->Cells())
             cell->PrintBorderLines(borders);
