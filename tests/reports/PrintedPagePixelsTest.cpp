@@ -1,6 +1,7 @@
 #include "reports/ParvelReportStyle.h"
 #include "reports/ReportCell.h"
 #include "reports/ReportPage.h"
+#include "reports/TextMeasurer.h"
 #include "tests/reports/LayoutBenchReport.h"
 #include "tests/support/FakeReportPrinter.h"
 
@@ -133,9 +134,16 @@ TEST(PrintedPagePixelsTest, PagesPaintAsRecorded)
         SCOPED_TRACE(c.why);
         Data data(1000);
         c.fill(data);
-        const Printed printed = printedPages(c.report(), data);
-        EXPECT_EQ(printed.pages, c.pages);
-        EXPECT_EQ(printed.fingerprint.toStdString(), c.fingerprint);
+        // Printed with the text breaks kept from earlier reports, and again with every text
+        // laid out afresh, as on the first printing of new rows.
+        for (const bool forgetBreaks : {false, true}) {
+            SCOPED_TRACE(forgetBreaks ? "breaks laid out afresh" : "breaks kept");
+            if (forgetBreaks)
+                ForgetReportTextBreaks();
+            const Printed printed = printedPages(c.report(), data);
+            EXPECT_EQ(printed.pages, c.pages);
+            EXPECT_EQ(printed.fingerprint.toStdString(), c.fingerprint);
+        }
     }
 }
 
