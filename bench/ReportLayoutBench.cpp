@@ -1,10 +1,11 @@
 // Laying out a master/detail report of 1,000 detail rows (title, page head with the page
 // count, column heads, five fields per row, table sum, summary, page foot; 40 rows a table,
-// 26 pages) and painting its pages into a PDF, beside plain QPainter drawing the same texts
+// 25 pages) and painting its pages into a PDF, beside plain QPainter drawing the same texts
 // at the same places into a PDF in the same run. The report should make at least 100 pages
 // a second and stay within 2.5 times the plain drawing. The sized ratio (1,000, 10,000 and
-// 100,000 detail rows, both measured in CPU time in the same run) should stay within 2x
-// at every size, and the report's time per row should not grow with the rows.
+// 100,000 detail rows, both measured in CPU time in the same run) should stay within 1.2x
+// at every size, and within 1.10x in instructions; the report's time per row should not
+// grow with the rows. The fresh-breaks row (the first printing of new rows) has no target.
 #include "reports/ParvelReportStyle.h"
 #include "reports/ReportCell.h"
 #include "reports/ReportLine.h"
@@ -214,8 +215,13 @@ template <typename Work> void timed(double &sum, Work &&work)
     sum += threadCpuSeconds() - start;
 }
 
-// Each side's work goes through one of these two, never inlined: an instruction count toggles
-// on their names (valgrind --tool=callgrind --toggle-collect='*reportSide*' ...).
+// Each side's work goes through one of these two, never inlined, so that instructions can be
+// counted on each side of one iteration:
+//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*reportSide*'
+//     --toggle-collect='*plainSide*' bench_report_layout
+//     --benchmark_filter='BM_ReportOverPlainBySize/1000/'
+// then the inclusive counts of callgrind_annotate --inclusive=yes for the reportSide<...>
+// instantiations, summed, over those of plainSide<...>.
 template <typename Work> [[gnu::noinline]] void reportSide(double &sum, Work &&work)
 {
     timed(sum, work);
