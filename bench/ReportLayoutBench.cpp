@@ -1,18 +1,19 @@
 // Laying out a master/detail report of 1,000 detail rows (title, page head with the page
 // count, column heads, five fields per row, table sum, summary, page foot; 40 rows a table,
-// 26 pages) and painting its pages into a PDF, beside plain QPainter drawing the same texts
+// 25 pages) and painting its pages into a PDF, beside plain QPainter drawing the same texts
 // at the same places into a PDF in the same run. The report should make at least 100 pages
 // a second and stay within 2.5 times the plain drawing. The sized ratio (1,000, 10,000 and
-// 100,000 detail rows, both measured in CPU time in the same run) should stay within 2x
-// at every size, and the report's time per row should not grow with the rows.
+// 100,000 detail rows, both measured in CPU time in the same run) should stay within 1.2x
+// at every size, and within 1.10x in instructions; the report's time per row should not
+// grow with the rows. The fresh-breaks row (the first printing of new rows) has no target.
 #include "reports/ParvelReportStyle.h"
 #include "reports/ReportCell.h"
 #include "reports/ReportLine.h"
-#include "reports/ReportTemplateFile.h"
+#include "reports/TextMeasurer.h"
+#include "tests/reports/LayoutBenchReport.h"
 #include "tests/support/FakeReportPrinter.h"
 
 #include "platform/Fonts.h"
-#include "platform/MemDataSet.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -31,85 +32,14 @@
 
 namespace {
 
-using platform::FieldType;
-
 constexpr int DetailRows = 1000;
 
-void addLine(ReportTemplate &t, const QString &band, const QStringList &specs)
+LayoutBenchReport::Data &data(int rows = DetailRows)
 {
-    TemplateLine &line = t.Lines.emplace_back();
-    line.Fields.BandProPerty = band;
-    line.Fields.BandPrintProPerty = QStringLiteral("Band");
-    const int width = (t.PageWidth - t.MarginPixels.Left - t.MarginPixels.Right) / int(specs.size());
-    for (const QString &spec : specs) {
-        TemplateCell &cell = line.Cells.emplace_back();
-        ReportCellFields &f = cell.Fields;
-        f.CellIndex = int(line.Cells.size() - 1);
-        f.CellLeft = t.MarginPixels.Left + width * f.CellIndex;
-        f.CellWidth = width;
-        f.MinCellHeight = 22;
-        if (spec.size() > 2 && spec[1] == u':') {
-            f.CellPrintProperty = spec[0].unicode();
-            f.CellPrintContain = spec.mid(2);
-            f.CellText = u'[' + spec.mid(2) + u']';
-        } else {
-            f.CellText = spec;
-        }
-    }
-}
-
-QByteArray templateBytes()
-{
-    ReportTemplate t;
-    t.PageWidth = 794;
-    t.PageHeight = 1123;
-    t.MarginPixels = {40, 40, 40, 40};
-    t.MarginMillimetres = {10, 10, 10, 10};
-    t.IsNewTable = true;
-    t.DataLine = 40;
-    t.TablePerPage = 1;
-    addLine(t, QStringLiteral("标题"), {QStringLiteral("M:SHOP"), QStringLiteral("M:BILLNO")});
-    addLine(t, QStringLiteral("页首"), {QStringLiteral("`:PAGECOUNT"), QStringLiteral("`:DATE")});
-    addLine(t, QStringLiteral("表首"),
-        {QStringLiteral("序号"), QStringLiteral("商品名称"), QStringLiteral("数量"), QStringLiteral("单价"),
-            QStringLiteral("金额")});
-    addLine(t, QStringLiteral("内容"),
-        {QStringLiteral("D:NO"), QStringLiteral("D:GOODS"), QStringLiteral("D:QTY"), QStringLiteral("D:PRICE"),
-            QStringLiteral("D:AMT")});
-    addLine(t, QStringLiteral("表尾"), {QStringLiteral("本页合计"), QStringLiteral("&:求和(D.AMT)")});
-    addLine(t, QStringLiteral("总结"), {QStringLiteral("总计"), QStringLiteral("&:求和(D.AMT)")});
-    addLine(t, QStringLiteral("页尾"), {QStringLiteral("`:PAGENUM")});
-    QByteArray bytes;
-    WriteReportTemplate(t, &bytes);
-    return bytes;
-}
-
-struct ReportData
-{
-    platform::MemDataSet master;
-    platform::MemDataSet detail;
-    explicit ReportData(int rows = DetailRows)
-    {
-        master.setFields({{"SHOP", FieldType::String, 20}, {"BILLNO", FieldType::String, 20}});
-        master.appendLoaded({QStringLiteral("东门店"), QStringLiteral("XS202405010001")});
-        master.open();
-        detail.setFields({{"NO", FieldType::Integer, 0}, {"GOODS", FieldType::String, 40}, {"QTY", FieldType::Float, 0},
-            {"PRICE", FieldType::Currency, 0}, {"AMT", FieldType::Currency, 0}});
-        for (int i = 1; i <= rows; ++i) {
-            const double price = 3.5 + i % 17;
-            detail.appendLoaded(
-                {i, QStringLiteral("商品%1 规格%2").arg(i).arg(i % 7), double(i % 5 + 1), price, price * (i % 5 + 1)});
-        }
-        detail.open();
-    }
-};
-
-ReportData &data(int rows = DetailRows)
-{
-    static std::map<int, std::unique_ptr<ReportData>> made;
-    std::unique_ptr<ReportData> &d = made[rows];
+    static std::map<int, std::unique_ptr<LayoutBenchReport::Data>> made;
+    std::unique_ptr<LayoutBenchReport::Data> &d = made[rows];
     if (!d)
-        d = std::make_unique<ReportData>(rows);
+        d = std::make_unique<LayoutBenchReport::Data>(rows);
     return *d;
 }
 
@@ -122,14 +52,7 @@ double threadCpuSeconds()
 
 void loadReport(TParvelReportStyle &report, int rows = DetailRows)
 {
-    QByteArray bytes = templateBytes();
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    report.LoadFromStream(buffer);
-    report.setMasterSource(&data(rows).master);
-    report.setDataSource(&data(rows).detail);
-    report.SetDataset(QStringLiteral("M"), &data(rows).master);
-    report.SetDataset(QStringLiteral("D"), &data(rows).detail);
+    LayoutBenchReport::load(report, LayoutBenchReport::billTemplate(), data(rows));
 }
 
 std::unique_ptr<QPdfWriter> pdfWriter(QBuffer &out)
@@ -270,6 +193,8 @@ BENCHMARK(BM_ReportOverPlainRatio)->Unit(benchmark::kMillisecond)->MinTime(2);
 // The same pair at a growing number of detail rows, in CPU time. The pages of the two go
 // out in turn, page by page, so that both see the same load on a shared machine; one report
 // before the first timed one lets every size find the text breaks of the last printing.
+// The fresh-breaks row forgets those breaks before each report, as the first printing of new
+// rows finds none: each text is then laid out to measure it and again to paint it.
 struct PdfTarget
 {
     QBuffer out;
@@ -283,7 +208,31 @@ struct PdfTarget
     }
 };
 
-void BM_ReportOverPlainBySize(benchmark::State &state)
+template <typename Work> void timed(double &sum, Work &&work)
+{
+    const double start = threadCpuSeconds();
+    work();
+    sum += threadCpuSeconds() - start;
+}
+
+// Each side's work goes through one of these two, never inlined, so that instructions can be
+// counted on each side of one iteration:
+//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*reportSide*'
+//     --toggle-collect='*plainSide*' bench_report_layout
+//     --benchmark_filter='BM_ReportOverPlainBySize/1000/'
+// then the inclusive counts of callgrind_annotate --inclusive=yes for the reportSide<...>
+// instantiations, summed, over those of plainSide<...>.
+template <typename Work> [[gnu::noinline]] void reportSide(double &sum, Work &&work)
+{
+    timed(sum, work);
+}
+
+template <typename Work> [[gnu::noinline]] void plainSide(double &sum, Work &&work)
+{
+    timed(sum, work);
+}
+
+void reportOverPlainBySize(benchmark::State &state, bool freshBreaks)
 {
     const int rows = int(state.range(0));
     FakeReportPrinter printer(false);
@@ -293,43 +242,40 @@ void BM_ReportOverPlainBySize(benchmark::State &state)
     reportToPdf(report);
     double reportCpu = 0;
     double plainCpu = 0;
-    auto timed = [](double &sum, auto &&work) {
-        const double start = threadCpuSeconds();
-        work();
-        sum += threadCpuSeconds() - start;
-    };
     for (auto _ : state) {
+        if (freshBreaks)
+            ForgetReportTextBreaks();
         std::unique_ptr<PdfTarget> reportPdf;
         std::unique_ptr<PdfTarget> plainPdf;
-        timed(reportCpu, [&] {
+        reportSide(reportCpu, [&] {
             report.setRowsPerPage(0);
             report.PreparePrint(false);
             reportPdf = std::make_unique<PdfTarget>();
         });
-        timed(plainCpu, [&] {
+        plainSide(plainCpu, [&] {
             plainPdf = std::make_unique<PdfTarget>();
             plainPdf->painter->setFont(FontFromLogFont(DefaultCellFont()));
         });
         const qsizetype count = qMin(qsizetype(report.Pages().size()), pages.size());
         for (qsizetype i = 0; i < count; ++i) {
-            timed(reportCpu, [&] {
+            reportSide(reportCpu, [&] {
                 if (i > 0)
                     reportPdf->writer->newPage();
                 report.Pages().at(size_t(i))->paint(*reportPdf->painter);
             });
-            timed(plainCpu, [&] {
+            plainSide(plainCpu, [&] {
                 if (i > 0)
                     plainPdf->writer->newPage();
                 for (const PlainText &t : pages.at(i))
                     plainPdf->painter->drawText(t.rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, t.text);
             });
         }
-        timed(reportCpu, [&] {
+        reportSide(reportCpu, [&] {
             reportPdf->painter->end();
             benchmark::DoNotOptimize(reportPdf->out.size());
             reportPdf.reset();
         });
-        timed(plainCpu, [&] {
+        plainSide(plainCpu, [&] {
             plainPdf->painter->end();
             benchmark::DoNotOptimize(plainPdf->out.size());
             plainPdf.reset();
@@ -343,7 +289,18 @@ void BM_ReportOverPlainBySize(benchmark::State &state)
     state.counters["plain_us_per_row"] = plainCpu * 1e6 / n / rows;
     state.counters["ratio"] = plainCpu > 0 ? reportCpu / plainCpu : 0;
 }
+
+void BM_ReportOverPlainBySize(benchmark::State &state)
+{
+    reportOverPlainBySize(state, false);
+}
 BENCHMARK(BM_ReportOverPlainBySize)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+void BM_ReportOverPlainFreshBreaks(benchmark::State &state)
+{
+    reportOverPlainBySize(state, true);
+}
+BENCHMARK(BM_ReportOverPlainFreshBreaks)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 } // namespace
 

@@ -243,7 +243,7 @@ void TReportCell::CalcMinCellHeight()
     int h = measurer.textHeight(
         m_f.LogFont, text.isEmpty() ? QStringLiteral("汉") : text, m_f.CellWidth, boxWidth, &oneLine);
     if (oneLine && !text.isEmpty())
-        m_oneLine = {text, boxWidth, &measurer};
+        m_oneLine = {text, boxWidth, &measurer, h};
     else
         m_oneLine = {};
     // The measurement does not count the empty line a closing line break opens.

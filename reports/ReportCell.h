@@ -236,6 +236,8 @@ private:
         QString text;
         int width = -1;
         const TextMeasurer *measurer = nullptr;
+        // The font's line height, which the one line took.
+        int lineHeight = 0;
     } m_oneLine;
 };
 

@@ -35,6 +35,17 @@ bool isFirstRow(const TReportLine *line)
     return !line || line->Index() == 0;
 }
 
+// The pen of a text colour. The painter compares a pen it is given with its own and leaves
+// an equal one as it is; handing out the same pen object for the same colour makes that a
+// pointer comparison instead of a pen made, compared and freed for every text.
+const QPen &textPen(quint32 colorRef)
+{
+    static QPen pen(Qt::black);
+    if (const QColor color = ColorFromRef(colorRef); pen.color() != color)
+        pen = QPen(color);
+    return pen;
+}
+
 } // namespace
 
 CellContentPlan TReportCell::ContentPlan() const
@@ -223,10 +234,10 @@ void TReportCell::paintText(QPainter &painter, const ReportRect &rect, const QSt
     if (text.isEmpty())
         return;
     const TextMeasurer &measurer = ReportMeasurer();
-    const int lineHeight = measurer.lineHeight(m_f.LogFont);
     // Nearly every text of a printed page was measured on one line in this very box.
     const bool measuredOnOneLine = m_oneLine.measurer == &measurer && m_oneLine.width == rect.width()
         && m_oneLine.text.constData() == text.constData() && m_oneLine.text.size() == text.size();
+    const int lineHeight = measuredOnOneLine ? m_oneLine.lineHeight : measurer.lineHeight(m_f.LogFont);
     QStringList wrapped;
     if (!measuredOnOneLine) {
         wrapped = measurer.wrapLines(m_f.LogFont, text, rect.width());
@@ -239,7 +250,7 @@ void TReportCell::paintText(QPainter &painter, const ReportRect &rect, const QSt
     // same font: the cells of a page nearly all share one.
     if (const QFont font = FontFromLogFont(m_f.LogFont); painter.font() != font)
         painter.setFont(font);
-    painter.setPen(ColorFromRef(m_f.TextColor));
+    painter.setPen(textPen(m_f.TextColor));
     const Qt::Alignment horizontal = m_f.HorzAlign == 1 ? Qt::AlignHCenter
         : m_f.HorzAlign == 2                            ? Qt::AlignRight
                                                         : Qt::AlignLeft;

@@ -135,13 +135,22 @@ QString ReportLayout::capitals(long double value)
     return text;
 }
 
+platform::MemDataSet *ReportLayout::amountSet(const QString &name) const
+{
+    return name.startsWith(u'D') ? m_r.m_detail : m_r.m_master;
+}
+
 ReportLayout::FieldRead ReportLayout::readFieldAmount(const QString &name, ReportAmount *amount)
 {
-    platform::MemDataSet *ds = name.startsWith(u'D') ? m_r.m_detail : m_r.m_master;
+    platform::MemDataSet *ds = amountSet(name);
     if (!ds || !ds->isActive() || ds->eof() || ds->recNo() < 0)
         return FieldRead::Nothing;
+    return readColumnAmount(ds, ds->findField(TParvelReportStyle::StripSourcePrefix(name)), amount);
+}
+
+ReportLayout::FieldRead ReportLayout::readColumnAmount(platform::MemDataSet *ds, int col, ReportAmount *amount)
+{
     m_lastRead = ds;
-    const int col = ds->findField(TParvelReportStyle::StripSourcePrefix(name));
     std::optional<ReportAmount> read;
     if (col >= 0) {
         const platform::Value value = ds->value(col);
@@ -206,13 +215,25 @@ QString ReportLayout::GetAggregateText(const QString &expression, const QString 
     return QString();
 }
 
-std::optional<ReportAmount> ReportLayout::aggregateAmount(const TCalculateCell &aggregate)
+std::optional<ReportAmount> ReportLayout::aggregateAmount(TCalculateCell &aggregate)
 {
     // An expression that is one field in brackets comes to the field's amount: its text read
     // back gives the same amount, within a range where a long double holds every unit exactly.
     if (!aggregate.SoleName.isEmpty()) {
         ReportAmount amount;
-        switch (readFieldAmount(aggregate.SoleName, &amount)) {
+        // A cell hook may change the report between rows: the field is then looked up afresh.
+        if (!aggregate.SoleResolved || m_r.SetCellProperty) {
+            aggregate.SoleSet = amountSet(aggregate.SoleName);
+            aggregate.SoleColumn = aggregate.SoleSet
+                ? aggregate.SoleSet->findField(TParvelReportStyle::StripSourcePrefix(aggregate.SoleName))
+                : -1;
+            aggregate.SoleResolved = true;
+        }
+        platform::MemDataSet *ds = aggregate.SoleSet;
+        const FieldRead read = !ds || !ds->isActive() || ds->eof() || ds->recNo() < 0
+            ? FieldRead::Nothing
+            : readColumnAmount(ds, aggregate.SoleColumn, &amount);
+        switch (read) {
         case FieldRead::Nothing:
             return std::nullopt;
         case FieldRead::Error:
@@ -244,10 +265,15 @@ void ReportLayout::accumulateAggregates(const TReportLine *tl)
         std::optional<ReportAmount> amount = value;
         if (const ReportFieldAttribute *a = attributeOfFormula(aggregate.CellField); a && a->Decimals >= 0)
             *amount = amount->rounded(a->Decimals, Rounding::HalfAwayFromZero);
-        const QString &field = aggregate.Field;
-        const bool money = std::any_of(tl->Cells().cbegin(), tl->Cells().cend(),
-            [&field](const TReportCell *c) { return c->CellPrintContain() == field && c->CellType() == IsMoney; });
-        if (money)
+        if (aggregate.MoneyLine != tl || m_r.SetCellProperty) {
+            const QString &field = aggregate.Field;
+            aggregate.InMoneyCell
+                = std::any_of(tl->Cells().cbegin(), tl->Cells().cend(), [&field](const TReportCell *c) {
+                      return c->Fields().CellPrintContain == field && c->CellType() == IsMoney;
+                  });
+            aggregate.MoneyLine = tl;
+        }
+        if (aggregate.InMoneyCell)
             aggregate.SumDate += amount->rounded(2, Rounding::HalfAwayFromZero);
         else if (aggregate.SumOpen)
             aggregate.SumDate += *amount;
@@ -285,23 +311,52 @@ QString ReportLayout::formulaText(const TReportCell *tc)
     return valueText(tc, evaluate(text), format);
 }
 
+ReportLayout::FieldBinding ReportLayout::resolveField(const TReportCell *tc) const
+{
+    FieldBinding b;
+    b.set = tc->CellPrintProperty() == CellBinding::Detail ? m_r.m_detail : m_r.m_master;
+    if (!b.set)
+        return b;
+    const QString &name = tc->Fields().CellPrintContain;
+    b.column = b.set->findField(name);
+    if (b.column < 0)
+        return b;
+    b.type = b.set->fields().at(b.column).type;
+    b.rate = isRateField(name);
+    b.format = tc->Fields().PrintFormat;
+    if (const ReportFieldAttribute *a = attributeOf(name); a && a->Decimals >= 0)
+        MakeNumberFormat(QString(), a->Decimals, a->Thousands, b.format);
+    return b;
+}
+
+const ReportLayout::FieldBinding &ReportLayout::fieldBinding(const TReportCell *tc)
+{
+    // A cell hook may change the report between cells: its cells are looked up afresh.
+    if (m_r.SetCellProperty) {
+        m_hookBinding = resolveField(tc);
+        return m_hookBinding;
+    }
+    auto it = m_fieldBindings.constFind(tc);
+    if (it == m_fieldBindings.cend())
+        it = m_fieldBindings.insert(tc, resolveField(tc));
+    return *it;
+}
+
 bool ReportLayout::fieldText(const TReportCell *tc, ReportCellFields &f, QImage &picture)
 {
-    platform::MemDataSet *ds = tc->CellPrintProperty() == CellBinding::Detail ? m_r.m_detail : m_r.m_master;
+    const FieldBinding &b = fieldBinding(tc);
+    platform::MemDataSet *ds = b.set;
     if (!ds)
         return true;
     m_lastRead = ds;
-    const QString name = tc->CellPrintContain();
-    const int col = ds->findField(name);
+    const int col = b.column;
     if (col < 0)
-        return fail(QStringLiteral("field %1 not found").arg(name));
-    const FieldType type = ds->fields().at(col).type;
+        return fail(QStringLiteral("field %1 not found").arg(tc->Fields().CellPrintContain));
+    const FieldType type = b.type;
     const platform::Value value = ds->recNo() >= 0 ? ds->value(col) : platform::Value();
     if (!value.hasValue())
         return true;
-    QString format = tc->PrintFormat();
-    if (const ReportFieldAttribute *a = attributeOf(name); a && a->Decimals >= 0)
-        MakeNumberFormat(QString(), a->Decimals, a->Thousands, format);
+    const QString &format = b.format;
 
     if (type == FieldType::Blob) {
         if (std::unique_ptr<ReportGraphic> graphic = GraphicFromVariant(value.toBytes());
@@ -313,7 +368,7 @@ bool ReportLayout::fieldText(const TReportCell *tc, ReportCellFields &f, QImage 
     }
     if (isNumericField(type)) {
         const long double number = value.toDouble();
-        if (isRateField(name)) {
+        if (b.rate) {
             f.CellText = FormatReportNumber(QStringLiteral("0.##%"), number);
         } else if (tc->Capitalization()) {
             f.CellText = capitals(number);
@@ -345,7 +400,7 @@ bool ReportLayout::cellText(const TReportCell *tc, ReportCellFields &f, QImage &
         }
         return true;
     }
-    const QString source = tc->CellText();
+    const QString &source = tc->Fields().CellText;
     if (tc->OwnerCell() || source.isEmpty())
         return true;
     if (!IsPlaceholder(source)) {
@@ -399,6 +454,7 @@ bool ReportLayout::fillLineCells(const TReportLine *tl, TReportLine *nl)
     if (!m_filler && m_rowFirstLine && m_rowFirstLine->BandProPerty() == Band::Content && m_firstLineOfRow
         && !m_pageBreakLine)
         accumulateAggregates(tl);
+    nl->Cells().reserve(nl->Cells().size() + tl->Cells().size());
     for (const TReportCell *tc : tl->Cells()) {
         if (m_r.SetCellProperty) {
             m_r.SetCellProperty(&m_r);

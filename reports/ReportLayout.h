@@ -6,6 +6,8 @@
 #include "reports/ReportCell.h"
 #include "reports/ReportPageStore.h"
 
+#include "platform/FieldValue.h"
+
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -76,6 +78,13 @@ struct TCalculateCell
     bool SumOpen = false; // a running sum (求和)
     QString Field; // the field the sum shows in a money cell of the row ("(D.AMT)" gives AMT)
     QString SoleName; // the one field the expression is, in any brackets ("(D.AMT)" gives D.AMT)
+    // Looked up on the first row and kept for the layout: SoleName's data set and column, and
+    // whether the content line last summed shows Field in a money cell.
+    bool SoleResolved = false;
+    platform::MemDataSet *SoleSet = nullptr;
+    int SoleColumn = -1;
+    const TReportLine *MoneyLine = nullptr;
+    bool InMoneyCell = false;
 };
 
 // One layout of a run-time report: the band walk over the template lines, the cells'
@@ -135,9 +144,23 @@ private:
     bool fieldText(const TReportCell *tc, ReportCellFields &f, QImage &picture);
     QString formulaText(const TReportCell *tc);
     QString SubstituteFields(const QString &expression);
+    // What a field cell reads: its data set, the field's column and type, and the format
+    // its text is made with. Found by name once per layout, not for every row.
+    struct FieldBinding
+    {
+        platform::MemDataSet *set = nullptr;
+        int column = -1;
+        platform::FieldType type = platform::FieldType::String;
+        bool rate = false;
+        QString format;
+    };
+    FieldBinding resolveField(const TReportCell *tc) const;
+    const FieldBinding &fieldBinding(const TReportCell *tc);
     enum class FieldRead { Nothing, Error, Amount };
+    platform::MemDataSet *amountSet(const QString &name) const;
     FieldRead readFieldAmount(const QString &name, ReportAmount *amount);
-    std::optional<ReportAmount> aggregateAmount(const TCalculateCell &aggregate);
+    FieldRead readColumnAmount(platform::MemDataSet *ds, int col, ReportAmount *amount);
+    std::optional<ReportAmount> aggregateAmount(TCalculateCell &aggregate);
     QString GetAggregateText(const QString &expression, const QString &band) const;
     QString valueText(const TReportCell *tc, long double value, const QString &format);
     QString capitals(long double value);
@@ -177,6 +200,8 @@ private:
     QList<TReportLine *> m_printLines;
     std::unique_ptr<ReportPageStore> m_store = std::make_unique<ReportPageStore>();
     QHash<const TReportCell *, TReportCell *> m_ownerCells;
+    QHash<const TReportCell *, FieldBinding> m_fieldBindings;
+    FieldBinding m_hookBinding;
     int m_tablesOnPage = 1;
     bool m_pageStart = true;
     bool m_pageEnd = false;

@@ -10,13 +10,18 @@
 
 namespace {
 
-bool paintsApart(const QList<TReportLine *> &lines)
+// Whether the lines' borders may all go out first; cells, when given, is set to the number of cells.
+bool paintsApart(const QList<TReportLine *> &lines, qsizetype *cells = nullptr)
 {
     int widest = 1;
+    qsizetype count = 0;
     for (const TReportLine *line : lines) {
+        count += line->Cells().size();
         for (const TReportCell *cell : line->Cells())
             widest = qMax(widest, cell->WidestBorder());
     }
+    if (cells)
+        *cells = count;
     for (const TReportLine *line : lines) {
         for (const TReportCell *cell : line->Cells()) {
             if (!cell->PaintsInsideBorders(widest))
@@ -26,42 +31,36 @@ bool paintsApart(const QList<TReportLine *> &lines)
     return true;
 }
 
-// In the order of pen width, direction, row or column, start and end. A page's lines have
-// small widths and coordinates: they sort as one number each, which is several times faster
-// than comparing them field by field.
-void sortBorderLines(std::vector<CellBorderLine> &borders)
+// A page's lines have small widths and coordinates: each packs into one number that sorts in
+// the order of pen width, direction, row or column, start and end, several times faster than
+// comparing them field by field.
+constexpr int KeyBits = 18;
+constexpr int KeyOffset = 1 << (KeyBits - 1);
+constexpr quint64 KeyMask = (quint64(1) << KeyBits) - 1;
+
+bool packable(const CellBorderLine &b)
 {
-    constexpr int Bits = 18;
-    constexpr int Offset = 1 << (Bits - 1);
-    auto fits = [](int v) { return v >= -Offset && v < Offset; };
-    const bool packable = std::all_of(borders.cbegin(), borders.cend(), [&](const CellBorderLine &b) {
-        return b.width >= 0 && b.width < 256 && fits(b.at) && fits(b.from) && fits(b.to);
-    });
-    if (!packable) {
-        auto key = [](const CellBorderLine &b) { return std::tie(b.width, b.horizontal, b.at, b.from, b.to); };
-        std::sort(borders.begin(), borders.end(), [&](const auto &a, const auto &b) { return key(a) < key(b); });
-        return;
-    }
-    constexpr quint64 Mask = (quint64(1) << Bits) - 1;
-    std::vector<quint64> keys;
-    keys.reserve(borders.size());
-    for (const CellBorderLine &b : borders) {
-        keys.push_back(quint64(b.width) << (3 * Bits + 1) | quint64(b.horizontal) << (3 * Bits)
-            | quint64(b.at + Offset) << (2 * Bits) | quint64(b.from + Offset) << Bits | quint64(b.to + Offset));
-    }
-    std::sort(keys.begin(), keys.end());
-    for (size_t i = 0; i < keys.size(); ++i) {
-        const quint64 k = keys[i];
-        borders[i] = {int(k >> (3 * Bits + 1)), bool(k >> (3 * Bits) & 1), int(k >> (2 * Bits) & Mask) - Offset,
-            int(k >> Bits & Mask) - Offset, int(k & Mask) - Offset};
-    }
+    auto fits = [](int v) { return v >= -KeyOffset && v < KeyOffset; };
+    return b.width >= 0 && b.width < 256 && fits(b.at) && fits(b.from) && fits(b.to);
+}
+
+quint64 packed(const CellBorderLine &b)
+{
+    return quint64(b.width) << (3 * KeyBits + 1) | quint64(b.horizontal) << (3 * KeyBits)
+        | quint64(b.at + KeyOffset) << (2 * KeyBits) | quint64(b.from + KeyOffset) << KeyBits
+        | quint64(b.to + KeyOffset);
+}
+
+CellBorderLine unpacked(quint64 k)
+{
+    return {int(k >> (3 * KeyBits + 1)), bool(k >> (3 * KeyBits) & 1), int(k >> (2 * KeyBits) & KeyMask) - KeyOffset,
+        int(k >> KeyBits & KeyMask) - KeyOffset, int(k & KeyMask) - KeyOffset};
 }
 
 // Lines of one pen on the same row or column that overlap or meet are one line: with flat
-// ends, the stroke covers the same pixels.
-void paintBorderLines(QPainter &painter, std::vector<CellBorderLine> &borders)
+// ends, the stroke covers the same pixels. The lines come sorted; lineAt gives the i-th.
+template <typename LineAt> void paintJoinedLines(QPainter &painter, size_t count, LineAt lineAt)
 {
-    sortBorderLines(borders);
     std::vector<QLineF> run;
     int width = 0;
     auto flush = [&] {
@@ -71,11 +70,11 @@ void paintBorderLines(QPainter &painter, std::vector<CellBorderLine> &borders)
         }
         run.clear();
     };
-    for (size_t i = 0; i < borders.size();) {
-        CellBorderLine joined = borders[i];
+    for (size_t i = 0; i < count;) {
+        CellBorderLine joined = lineAt(i);
         size_t j = i + 1;
-        for (; j < borders.size(); ++j) {
-            const CellBorderLine &b = borders[j];
+        for (; j < count; ++j) {
+            const CellBorderLine b = lineAt(j);
             if (b.width != joined.width || b.horizontal != joined.horizontal || b.at != joined.at || b.from > joined.to)
                 break;
             joined.to = qMax(joined.to, b.to);
@@ -92,11 +91,31 @@ void paintBorderLines(QPainter &painter, std::vector<CellBorderLine> &borders)
     flush();
 }
 
+void paintBorderLines(QPainter &painter, std::vector<CellBorderLine> &borders)
+{
+    std::vector<quint64> keys;
+    keys.reserve(borders.size());
+    for (const CellBorderLine &b : borders) {
+        if (!packable(b))
+            break;
+        keys.push_back(packed(b));
+    }
+    if (keys.size() == borders.size()) {
+        std::sort(keys.begin(), keys.end());
+        paintJoinedLines(painter, keys.size(), [&keys](size_t i) { return unpacked(keys[i]); });
+        return;
+    }
+    auto key = [](const CellBorderLine &b) { return std::tie(b.width, b.horizontal, b.at, b.from, b.to); };
+    std::sort(borders.begin(), borders.end(), [&](const auto &x, const auto &y) { return key(x) < key(y); });
+    paintJoinedLines(painter, borders.size(), [&borders](size_t i) { return borders[i]; });
+}
+
 } // namespace
 
 void PaintPrintedLines(QPainter &painter, const QList<TReportLine *> &lines)
 {
-    if (!paintsApart(lines)) {
+    qsizetype cells = 0;
+    if (!paintsApart(lines, &cells)) {
         for (const TReportLine *line : lines) {
             for (const TReportCell *cell : line->Cells())
                 cell->PaintCell(painter, true);
@@ -104,6 +123,7 @@ void PaintPrintedLines(QPainter &painter, const QList<TReportLine *> &lines)
         return;
     }
     std::vector<CellBorderLine> borders;
+    borders.reserve(size_t(4 * cells));
     for (const TReportLine *line : lines) {
         for (const TReportCell *cell : line->Cells())
             cell->PrintBorderLines(borders);

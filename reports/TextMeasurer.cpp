@@ -28,6 +28,11 @@ public:
             return nullptr;
         return &insert(key, *old);
     }
+    void clear()
+    {
+        m_recent = {};
+        m_older = {};
+    }
     const QStringList &insert(const QString &text, int width, QStringList lines)
     {
         return insert(WrapKey {text, width}, std::move(lines));
@@ -82,6 +87,12 @@ public:
     int textWidth(const LogFontW &font, const QString &text) const override
     {
         return entryOf(font).metrics.horizontalAdvance(text);
+    }
+
+    void forgetBreaks() const
+    {
+        for (FontEntry &entry : m_fonts)
+            entry.wraps.clear();
     }
 
 private:
@@ -146,10 +157,15 @@ private:
     mutable std::deque<FontEntry> m_fonts;
 };
 
-const TextMeasurer *&currentMeasurer()
+const QtTextMeasurer &realMeasurer()
 {
     static const QtTextMeasurer real;
-    static const TextMeasurer *current = &real;
+    return real;
+}
+
+const TextMeasurer *&currentMeasurer()
+{
+    static const TextMeasurer *current = &realMeasurer();
     return current;
 }
 
@@ -171,6 +187,11 @@ int TextMeasurer::textHeight(
 const TextMeasurer &ReportMeasurer()
 {
     return *currentMeasurer();
+}
+
+void ForgetReportTextBreaks()
+{
+    realMeasurer().forgetBreaks();
 }
 
 ScopedReportMeasurer::ScopedReportMeasurer(const TextMeasurer *measurer)

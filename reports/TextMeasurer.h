@@ -39,6 +39,10 @@ public:
 // The measurer the report engine uses (Qt's metrics unless replaced).
 const TextMeasurer &ReportMeasurer();
 
+// Forgets the text breaks Qt's measurer keeps from one report to the next: the next report
+// lays every text out afresh, as the first printing of new rows does.
+void ForgetReportTextBreaks();
+
 // Replaces the report engine's measurer while it lives (tests); restores the previous one.
 class ScopedReportMeasurer
 {

@@ -236,4 +236,22 @@ TEST_F(ReportFillTest, CellPropertyEventBeforeEveryTemplateCell)
     EXPECT_EQ(calls, 2 + 3 * 2);
 }
 
+// The fields are looked up once per layout, but a cell hook may change the report between
+// rows: what it sets shows from the next cell on.
+TEST_F(ReportFillTest, CellHookChangesAreSeenByTheNextRows)
+{
+    FillKeyAmounts(detail, {{"A", 1.25}, {"B", 2.25}, {"C", 3.25}});
+    report.SetCellProperty = [this](TParvelReportStyle *) {
+        if (detail.value(QStringLiteral("KEY")).toString() == u"B")
+            report.FieldAttributeList = {{"AMT", 1, false, false}};
+        else
+            report.FieldAttributeList.clear();
+    };
+    RunTimeTemplate tpl;
+    tpl.line("内容", {"D:AMT", "D:KEY"});
+    const Dump pages = layOut(tpl);
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(pages.front(), (QList<QStringList> {{"1.25", "A"}, {"2.3", "B"}, {"3.25", "C"}}));
+}
+
 } // namespace
