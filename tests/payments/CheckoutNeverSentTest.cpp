@@ -204,6 +204,11 @@ TEST_F(CheckoutNeverSentTest, TheTabbedCheckoutsTakeCashAfterAPayThatNeverLeft)
                     changeShown = d->lblZhaoLing->toolTip();
                     boxes.script({MessageButton::Ok});
                     d->btnOK->click();
+                    // A checkout that did not close is closed, the question answered.
+                    if (d->isVisible()) {
+                        boxes.script({MessageButton::Ok});
+                        d->btnCancel->click();
+                    }
                 });
                 EXPECT_TRUE(ShowModalByName(QLatin1String(form)));
                 EXPECT_TRUE(ran);

@@ -532,7 +532,11 @@ TEST_F(CheckoutUnknownOutcomeTest, TheTabbedCheckoutsShowTheQueryOnTheTabShown)
             ASSERT_TRUE(d);
             ran = true;
             auto *line = d->findChild<QLabel *>(QStringLiteral("lblQuerying"));
-            ASSERT_TRUE(line) << "a line on the first tab";
+            EXPECT_TRUE(line) << "a line on the first tab";
+            if (!line) {
+                d->btnCancel->click();
+                return;
+            }
             EXPECT_FALSE(line->isVisibleTo(d)) << "hidden when empty";
             d->pgcCost->setCurrentIndex(1);
             QLineEdit *alipayScan = d->walletRow(Wallet::Alipay).scan;

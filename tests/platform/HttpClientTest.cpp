@@ -191,7 +191,8 @@ TEST(HttpClient, AFailedRequestSaysWhetherItWasSent)
         EXPECT_FALSE(reply.ok);
         EXPECT_FALSE(reply.errorText.isEmpty());
         EXPECT_EQ(reply.neverSent, c.neverSent) << reply.errorText.toStdString();
-        if (c.peer)
+        if (c.peer) {
             EXPECT_EQ(c.peer->requestCount(), c.neverSent ? 0 : 1);
+        }
     }
 }
