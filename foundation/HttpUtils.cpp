@@ -29,10 +29,12 @@ void HttpGetText(const QString &url, bool decodeUtf8, QString &reply)
     reply = decodeUtf8 ? QString::fromUtf8(answer.body) : answer.bodyText("ISO-8859-1");
 }
 
-void HttpGetForm(const QString &url, QString &reply)
+void HttpGetForm(const QString &url, QString &reply, bool *neverSent)
 {
     const platform::HttpReply answer = getForm(url);
     reply = answer.ok ? answer.bodyText() : QStringLiteral("error");
+    if (neverSent)
+        *neverSent = !answer.ok && answer.neverSent;
 }
 
 void HttpGetForm2(const QString &url, QString &reply)

@@ -15,8 +15,9 @@ void HttpGetText(const QString &url, bool decodeUtf8, QString &reply);
 
 // Content-Type "application/x-www-form-urlencoded" without a body, redirects not
 // followed. reply := the body (UTF-8 unless the answer names its charset), or "error"
-// on any failure.
-void HttpGetForm(const QString &url, QString &reply);
+// on any failure. *neverSent, when given, tells whether a failed request never left the
+// machine (the service cannot have acted on it).
+void HttpGetForm(const QString &url, QString &reply, bool *neverSent = nullptr);
 
 // As HttpGetForm; a failure leaves reply empty and its message in LastErrMsg.
 void HttpGetForm2(const QString &url, QString &reply);

@@ -401,16 +401,25 @@ void TfrmCostCashTabs::acceptCollected()
     finish(m_collectedTradeNo);
 }
 
-TfrmCostCashTabs::Resolution TfrmCostCashTabs::resolveUnknown()
+TfrmCostCashTabs::Resolution TfrmCostCashTabs::resolveUnknown(UnknownPaymentAnswer *found)
 {
     if (!m_unknown)
         return Resolution::None;
     const UnknownPayment kept = *m_unknown;
     UnknownPaymentAnswer answer;
     {
-        const UnknownPaymentQuerying querying({walletRow(Wallet::Alipay).info, walletRow(Wallet::WeiXin).info});
+        // Both wallet tabs name the kept order; on the first tab the cashier sees neither.
+        QList<QLabel *> labels {walletRow(Wallet::Alipay).info, walletRow(Wallet::WeiXin).info};
+        if (pgcCost->currentIndex() == 0) {
+            lblQuerying->show();
+            labels << lblQuerying;
+        }
+        const UnknownPaymentQuerying querying(labels);
         answer = QueryUnknownPayment(kept);
     }
+    lblQuerying->hide();
+    if (found)
+        *found = answer;
     if (answer.status == UnknownPaymentAnswer::Open) {
         ShowWarn(UnknownPaymentWarning(kept.tradeNo), TipCaption);
         return Resolution::Kept;
@@ -522,8 +531,17 @@ void TfrmCostCashTabs::btnQueryResultClick(Wallet w)
     // A kept order is settled as OK settles it: the figures of its scan may no longer be
     // the ones on the screen.
     if (m_unknown) {
-        if (resolveUnknown() == Resolution::Collected)
+        const Wallet kept = m_unknown->wallet == Tender::WeiXin ? Wallet::WeiXin : Wallet::Alipay;
+        UnknownPaymentAnswer answer;
+        const Resolution resolution = resolveUnknown(&answer);
+        if (resolution == Resolution::Collected) {
             acceptCollected();
+        } else if (answer.status == UnknownPaymentAnswer::NotPaid) {
+            // The customer has not paid: the tab says what the gateway found.
+            LastErrMsg = answer.error;
+            walletRow(kept).info->setText(
+                kept == Wallet::Alipay ? QStringLiteral("查询失败，原因：") + LastErrMsg : LastErrMsg);
+        }
         return;
     }
     const WalletRow &r = walletRow(w);

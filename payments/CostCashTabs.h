@@ -75,6 +75,9 @@ public:
     QLabel *lblAMT = nullptr;
     QLabel *lblJF = nullptr;
     QLabel *lblZhaoLing = nullptr;
+    // One line at the foot of the first tab, above OK: "正在查询支付状态，请稍候……" while a
+    // kept order is asked about from that tab; hidden otherwise.
+    QLabel *lblQuerying = nullptr;
     QGroupBox *pnlPassword = nullptr;
     QLineEdit *edtPassword = nullptr;
     QPushButton *btnOK = nullptr;
@@ -143,7 +146,9 @@ private:
     };
     // Before a scan in either tab and before OK: a payment the customer may already have
     // made is settled first, so that nobody is charged twice.
-    Resolution resolveUnknown();
+    // answer, when given, gets what the query found (its status stays Open when nothing
+    // was asked).
+    Resolution resolveUnknown(UnknownPaymentAnswer *answer = nullptr);
     // Closes with the wallet found paid, after the checks of OK on the amounts.
     void acceptCollected();
     std::optional<CashBox> boxOfAmount(const QObject *box) const;

@@ -135,7 +135,12 @@ QWidget *TfrmCostCashTabs::buildFirstTab()
     lblZhaoLing->setFont(bold);
     lblZhaoLing->setStyleSheet(QStringLiteral("color: red;"));
     grid->addWidget(lblZhaoLing, line, 1, 1, 2);
-    grid->setRowStretch(line + 1, 1);
+    lblQuerying = tabLabel(tab1, "lblQuerying");
+    lblQuerying->setFont(bold);
+    lblQuerying->setStyleSheet(QStringLiteral("color: red;"));
+    lblQuerying->hide();
+    grid->addWidget(lblQuerying, line + 1, 0, 1, 3);
+    grid->setRowStretch(line + 2, 1);
     return tab1;
 }
 

@@ -26,10 +26,12 @@ TfrmF_OskelPay::TfrmF_OskelPay(QWidget *parent)
 bool TfrmF_OskelPay::send(const QString &url)
 {
     QString reply;
-    HttpGetForm(url, reply);
+    bool neverSent = false;
+    HttpGetForm(url, reply, &neverSent);
     const OskelOutcome outcome = ReadOskelReply(reply);
     LastErrMsg = outcome.error;
-    m_unknown = outcome.unknown;
+    // A request that never reached the relay has moved no money.
+    m_unknown = outcome.unknown && !neverSent;
     if (outcome.ok)
         ResponseString = outcome.responseData;
     return outcome.ok;

@@ -27,6 +27,14 @@ bool writeRequestFile(const QString &fileName, const QString &xml, QByteArray *b
     return !body->isEmpty();
 }
 
+// A pay or refund request that never left the shop cannot have moved money: it is a plain
+// failure. A query stays what its reading says: the order it asks about stays unknown
+// however the query failed.
+bool failedUnsent(const platform::HttpReply &reply, bool query)
+{
+    return !query && !reply.ok && reply.neverSent;
+}
+
 } // namespace
 
 AlipayExchange SendAlipayRequest(AlipayMethod method, const QString &appId, const AlipayOrder &order)
@@ -44,6 +52,8 @@ AlipayExchange SendAlipayRequest(AlipayMethod method, const QString &appId, cons
     const platform::HttpReply reply = platform::HttpSend(request);
     AlipayExchange exchange;
     exchange.outcome = ReadAlipayReply(method, reply.ok, reply.body);
+    if (failedUnsent(reply, method == AlipayMethod::Query))
+        exchange.outcome.kind = AlipayOutcome::Failed;
     if (exchange.outcome.kind == AlipayOutcome::Done)
         exchange.responseString
             = QString::fromUtf8(QJsonDocument(exchange.outcome.response).toJson(QJsonDocument::Compact));
@@ -71,6 +81,8 @@ WXExchange SendWXPayRequest(WXPayCall call, const WXMerchant &merchant, const WX
     }
     const platform::HttpReply reply = platform::HttpSend(request);
     exchange.outcome = ReadWXReply(call, reply.ok, reply.body);
+    if (failedUnsent(reply, call == WXPayCall::Query))
+        exchange.outcome.kind = WXOutcome::Failed;
     if (exchange.outcome.kind == WXOutcome::Done)
         exchange.responseString = QString::fromUtf8(reply.body);
     return exchange;

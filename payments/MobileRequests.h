@@ -6,7 +6,9 @@
 // One request of the mobile payments to its gateway, sent and read: the payment
 // windows run their flows of these, the tabbed checkout dialogs their manual order
 // queries. The time of the request and the WeChat Pay nonce come from the payment
-// clock. LastErrMsg is left alone: the caller takes the outcome's error text.
+// clock. LastErrMsg is left alone: the caller takes the outcome's error text. A pay or
+// refund request that never left the machine (the gateway unreachable, its name not
+// resolved, the TLS handshake failed) is Failed with the network text, not Unknown.
 
 struct AlipayExchange
 {

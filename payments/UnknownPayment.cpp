@@ -11,6 +11,22 @@
 
 namespace {
 
+// An order query that found the order in a final state other than paid answers no error
+// text of its own: the state's description, or what the state means.
+QString wxStateText(const QMap<QString, QString> &reply)
+{
+    const QString desc = reply.value(QStringLiteral("trade_state_desc")).trimmed();
+    if (!desc.isEmpty())
+        return desc;
+    static const QMap<QString, QString> states = {{QStringLiteral("CLOSED"), QStringLiteral("订单已关闭")},
+        {QStringLiteral("REVOKED"), QStringLiteral("订单已撤销")},
+        {QStringLiteral("NOTPAY"), QStringLiteral("订单未支付")},
+        {QStringLiteral("PAYERROR"), QStringLiteral("支付失败")},
+        {QStringLiteral("REFUND"), QStringLiteral("订单已转入退款")}};
+    const QString state = reply.value(QStringLiteral("trade_state")).trimmed();
+    return states.value(state.toUpper(), state);
+}
+
 UnknownPaymentAnswer queryAlipay(const UnknownPayment &payment)
 {
     AlipayOrder order;
@@ -20,6 +36,7 @@ UnknownPaymentAnswer queryAlipay(const UnknownPayment &payment)
     UnknownPaymentAnswer answer;
     if (exchange.outcome.kind != AlipayOutcome::Done) {
         answer.status = exchange.outcome.notPaid ? UnknownPaymentAnswer::NotPaid : UnknownPaymentAnswer::Open;
+        answer.error = exchange.outcome.error;
         return answer;
     }
     RecordAlipayPayment(exchange.outcome.response, payment.tradeNo, exchange.responseString);
@@ -38,6 +55,9 @@ UnknownPaymentAnswer queryWXPay(const UnknownPayment &payment)
     UnknownPaymentAnswer answer;
     if (exchange.outcome.kind != WXOutcome::Done) {
         answer.status = exchange.outcome.notPaid ? UnknownPaymentAnswer::NotPaid : UnknownPaymentAnswer::Open;
+        answer.error = exchange.outcome.error;
+        if (answer.status == UnknownPaymentAnswer::NotPaid && answer.error.isEmpty())
+            answer.error = QStringLiteral("请求失败，原因：") + wxStateText(exchange.outcome.reply);
         return answer;
     }
     RecordWXPayment(exchange.outcome.reply, payment.tradeNo, exchange.responseString);

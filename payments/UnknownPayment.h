@@ -29,6 +29,7 @@ struct UnknownPaymentAnswer
     };
     Status status = Open;
     Fen paid = 0; // Paid: the amount the gateway reports; the attempt's when it reports none
+    QString error; // NotPaid: what the gateway said, as the query's LastErrMsg
 };
 
 // Sends one order query (alipay.trade.query, /pay/orderquery) and records a paid order

@@ -202,6 +202,7 @@ WXOutcome ReadWXReply(WXPayCall call, bool transportOk, const QByteArray &reply)
         } else if (!state.trimmed().isEmpty()) {
             outcome.kind = WXOutcome::Failed;
             outcome.notPaid = true;
+            outcome.reply = e;
         }
         return outcome;
     }

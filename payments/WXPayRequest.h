@@ -61,7 +61,7 @@ struct WXOutcome
     };
     Kind kind = Failed;
     QString error; // the text for LastErrMsg; empty: leave LastErrMsg as it is
-    QMap<QString, QString> reply; // the reply's elements by name
+    QMap<QString, QString> reply; // the reply's elements by name (Done, and a query's notPaid)
     // A query (Failed) that found the order in a state other than SUCCESS and
     // USERPAYING, or no such order (ORDERNOTEXIST): the customer has certainly not paid it.
     bool notPaid = false;

@@ -59,6 +59,42 @@ QByteArray charsetOf(const QByteArray &contentType)
     return {};
 }
 
+// Whether a failed transfer sent nothing: a failure of the connection phase while the
+// connection never completed (for https the TLS handshake, which ends only after the
+// TCP connection). libcurl writes the request only over a finished connection: no
+// request sets TLS early data or TCP Fast Open, and none reuses a connection. Anything
+// that may have answered (a status, a redirect) counts as sent.
+bool failedBeforeSending(const CurlEasy &easy, const QByteArray &url, CURLcode code)
+{
+    switch (code) {
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CIPHER:
+        break;
+    default:
+        return false;
+    }
+    long redirects = 0;
+    if (easy.status() != 0 || easy.info(CURLINFO_REDIRECT_COUNT, &redirects) != CURLE_OK || redirects != 0)
+        return false;
+    // Taken for https only when it surely is: plain http is held to the stricter test.
+    const char *scheme = nullptr;
+    const bool https = easy.info(CURLINFO_SCHEME, &scheme) == CURLE_OK && scheme
+        ? qstricmp(scheme, "https") == 0
+        : url.trimmed().toLower().startsWith("https:");
+    curl_off_t connected = -1;
+    if (easy.info(https ? CURLINFO_APPCONNECT_TIME_T : CURLINFO_CONNECT_TIME_T, &connected) != CURLE_OK)
+        return false;
+    return connected == 0;
+}
+
 } // namespace
 
 QByteArray HttpReply::header(const QByteArray &name) const
@@ -87,6 +123,7 @@ HttpReply HttpSend(const HttpRequest &request)
     CurlEasy easy;
     if (!easy.isValid()) {
         reply.errorText = easy.errorText(CURLE_FAILED_INIT);
+        reply.neverSent = true;
         return reply;
     }
     setOptions(easy, request, &reply);
@@ -94,6 +131,7 @@ HttpReply HttpSend(const HttpRequest &request)
     reply.status = easy.status();
     if (code != CURLE_OK) {
         reply.errorText = easy.errorText(code);
+        reply.neverSent = failedBeforeSending(easy, request.url, code);
         return reply;
     }
     reply.ok = reply.status >= 200 && reply.status < 300;

@@ -38,6 +38,10 @@ struct HttpReply
     HttpHeaders headers; // of the final answer; names as the peer wrote them
     QByteArray body;
     QString errorText; // empty when ok
+    // The request failed before any byte of it left the machine (the connection, or for
+    // https its TLS handshake, never completed): the peer cannot have acted on it.
+    // False whenever that is not certain.
+    bool neverSent = false;
 
     // The first header of that name (compared without regard to letter case).
     QByteArray header(const QByteArray &name) const;

@@ -451,3 +451,138 @@ TEST_F(CheckoutUnknownOutcomeTest, TheTabbedCheckoutsManualQueryOfAKeptOrderKeep
     EXPECT_EQ(FenToText(r.ZHAOLING), changeAtOk) << "handed back as shown";
     EXPECT_EQ(r.TRADENO, order);
 }
+
+// The manual query of a kept order that the gateway finds closed or never made says so in
+// the kept wallet's result label: Alipay "查询失败，原因：" + the reason, WeChat Pay the
+// query's own text; the order is no longer kept.
+TEST_F(CheckoutUnknownOutcomeTest, TheTabbedCheckoutsSayWhatTheManualQueryOfAKeptOrderFound)
+{
+    struct Case
+    {
+        const char *why;
+        Wallet wallet;
+        HttpPeerAnswer query;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {"Alipay TRADE_CLOSED", Wallet::Alipay, alipayQueried("TRADE_CLOSED"),
+            "查询失败，原因：交易已关闭，顾客未付款"},
+        {"Alipay ACQ.TRADE_NOT_EXIST", Wallet::Alipay, alipayNotFound(), "查询失败，原因：交易不存在"},
+        {"WeChat Pay CLOSED", Wallet::WeiXin, wxQueried("CLOSED"), "请求失败，原因：订单已关闭"},
+        {"WeChat Pay ORDERNOTEXIST", Wallet::WeiXin, wxNotExist(), "请求失败，原因：此交易订单号不存在"},
+    };
+    for (const char *form : {"TfrmF_CostCash", "TfrmF_CostCash1"}) {
+        Params->Insert(QStringLiteral("CallType"),
+            QString::fromLatin1(QLatin1String(form) == QLatin1String("TfrmF_CostCash") ? "SPXF" : "CZCZ"));
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(form) + ", " + c.why);
+            gateway.clearRequests();
+            boxes.clear();
+            Params->Insert(QStringLiteral("CostAmt"), 30.0);
+            const QString order = number(g_tradeNoDigits);
+            script(unknownInWindow);
+            bool ran = false;
+            RunOnNextModal([&](QWidget *dialog) {
+                auto *d = qobject_cast<TfrmCostCashTabs *>(dialog);
+                ASSERT_TRUE(d);
+                ran = true;
+                const auto &row = d->walletRow(c.wallet);
+                d->pgcCost->setCurrentIndex(c.wallet == Wallet::Alipay ? 1 : 2);
+                row.scan->setText(QStringLiteral("28001"));
+                QTest::keyClick(row.scan, Qt::Key_Return);
+                ASSERT_TRUE(d->unknownPayment());
+                gateway.clearRequests();
+                script([&](const Call &) { return c.query; });
+                row.query->click();
+                EXPECT_TRUE(d->isVisible());
+                EXPECT_FALSE(d->unknownPayment());
+                EXPECT_EQ(s(row.info->text()), c.shown);
+                EXPECT_TRUE(warningBoxes().isEmpty()) << s(warningBoxes().join('\n'));
+                d->btnCancel->click();
+            });
+            EXPECT_TRUE(ShowModalByName(QLatin1String(form)));
+            EXPECT_TRUE(ran);
+            EXPECT_EQ(calls(),
+                QStringList {queryName(c.wallet == Wallet::Alipay ? Tender::Alipay : Tender::WeiXin) + QLatin1Char(' ')
+                    + order});
+            EXPECT_EQ(Params->GetInteger(BagKey::ModalResult), mrCancel);
+            EXPECT_TRUE(recorded().isEmpty());
+        }
+    }
+}
+
+// OK pressed on the first tab (the wallet unticked to take cash) asks about the kept
+// order: "正在查询支付状态，请稍候……" stands on that tab, above OK, while the gateway holds
+// the query, and the line is gone when the answer is in.
+TEST_F(CheckoutUnknownOutcomeTest, TheTabbedCheckoutsShowTheQueryOnTheTabShown)
+{
+    for (const char *form : {"TfrmF_CostCash", "TfrmF_CostCash1"}) {
+        SCOPED_TRACE(form);
+        Params->Insert(QStringLiteral("CallType"),
+            QString::fromLatin1(QLatin1String(form) == QLatin1String("TfrmF_CostCash") ? "SPXF" : "CZCZ"));
+        Params->Insert(QStringLiteral("CostAmt"), 30.0);
+        boxes.clear();
+        script(unknownInWindow);
+        QMutex seenMutex;
+        QString painted;
+        QString paintedAtQuery;
+        bool ran = false;
+        RunOnNextModal([&](QWidget *dialog) {
+            auto *d = qobject_cast<TfrmCostCashTabs *>(dialog);
+            ASSERT_TRUE(d);
+            ran = true;
+            auto *line = d->findChild<QLabel *>(QStringLiteral("lblQuerying"));
+            EXPECT_TRUE(line) << "a line on the first tab";
+            if (!line) {
+                d->btnCancel->click();
+                return;
+            }
+            EXPECT_FALSE(line->isVisibleTo(d)) << "hidden when empty";
+            d->pgcCost->setCurrentIndex(1);
+            QLineEdit *alipayScan = d->walletRow(Wallet::Alipay).scan;
+            alipayScan->setText(QStringLiteral("28001"));
+            QTest::keyClick(alipayScan, Qt::Key_Return);
+            ASSERT_TRUE(d->unknownPayment());
+            d->walletRow(Wallet::Alipay).chk->click();
+            d->pgcCost->setCurrentIndex(0);
+            QCheckBox *cash = d->row(CashBox::Cash).chk;
+            if (!cash->isChecked())
+                cash->click();
+            struct PaintProbe : QObject
+            {
+                QLabel *label;
+                QMutex *mutex;
+                QString *painted;
+                bool eventFilter(QObject *o, QEvent *e) override
+                {
+                    if (o == label && e->type() == QEvent::Paint) {
+                        QMutexLocker locker(mutex);
+                        *painted = label->text();
+                    }
+                    return false;
+                }
+            } probe;
+            probe.label = line;
+            probe.mutex = &seenMutex;
+            probe.painted = &painted;
+            line->installEventFilter(&probe);
+            script([&](const Call &) {
+                QMutexLocker locker(&seenMutex);
+                paintedAtQuery = painted;
+                return alipayQueried("WAIT_BUYER_PAY");
+            });
+            boxes.clear();
+            d->btnOK->click();
+            line->removeEventFilter(&probe);
+            EXPECT_TRUE(d->isVisible());
+            EXPECT_EQ(warningBoxes().size(), 1) << "still unknown";
+            EXPECT_FALSE(line->isVisible()) << "gone when the answer is in";
+            EXPECT_TRUE(line->text().isEmpty());
+            boxes.script({MessageButton::Ok});
+            d->btnCancel->click();
+        });
+        EXPECT_TRUE(ShowModalByName(QLatin1String(form)));
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(s(paintedAtQuery), "正在查询支付状态，请稍候……");
+    }
+}

@@ -523,3 +523,96 @@ TEST_F(PayReportTest, RefundWhoseAnswerIsLostIsUnknownAndNotSentAgain)
 }
 
 } // namespace
+
+// A refund that never left the shop (the gateway's port closed, or for WeChat Pay a
+// wrong certificate password) is a plain failure: the box says why, nothing is marked or
+// kept, and the same row's refund goes out at once when the line is back, reaching the
+// gateway once.
+TEST_F(PayReportTest, ARefundThatNeverLeftMayBeSentAgainAtOnce)
+{
+    int closedPort = 0;
+    {
+        HttpPeer gone;
+        closedPort = gone.port();
+    }
+    struct Case
+    {
+        const char *why;
+        const Report &report;
+        bool wrongPassword; // else the gateway's port is closed
+        const char *failure;
+        HttpPeerAnswer done;
+        const char *info;
+    };
+    const HttpPeerAnswer alipayDone = HttpPeerAnswer::json(
+        R"({"alipay_trade_refund_response":{"code":"10000","trade_no":"2026121522001400002"},"sign":"c2lnbg=="})");
+    const HttpPeerAnswer wxDone = HttpPeerAnswer::text(
+        "<xml><return_code><![CDATA[SUCCESS]]></return_code><result_code><![CDATA[SUCCESS]]></result_code>"
+        "<refund_id><![CDATA[5000]]></refund_id></xml>",
+        "text/xml");
+    const Case cases[] = {
+        {"Alipay, port closed", Alipay, false, "请求异常，请检查网络连接！", alipayDone, "单据撤销成功！"},
+        {"WeChat Pay, port closed", WXpay, false, "请求异常，请检查网络连接！", wxDone, "单据撤销成功！"},
+        {"WeChat Pay, wrong certificate password", WXpay, true, "请求异常，请检查网络连接！", wxDone, "单据撤销成功！"},
+        {"relay, port closed", Relay, false, "数据处理失败，请联系管理员！",
+            HttpPeerAnswer::json(R"({"ErrCode":"0","ResponseData":"R1"})"), "退款成功，单据未撤销！"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        std::optional<HttpPeer> tlsPeer;
+        if (&c.report != &Relay)
+            tlsPeer.emplace(HttpPeerTls {.askClientCert = &c.report == &WXpay});
+        HttpPeer plainPeer;
+        OpensslKey key;
+        HttpPeer &peer = tlsPeer ? *tlsPeer : plainPeer;
+        ASSERT_TRUE(peer.isReady() && key.ready()) << "openssl could not make the test's certificates";
+        const auto setLine = [&](bool down) {
+            const QString host = down && !c.wrongPassword
+                ? QStringLiteral("%1://127.0.0.1:%2").arg(QLatin1String(tlsPeer ? "https" : "http")).arg(closedPort)
+                : peer.url(QString());
+            if (&c.report == &Relay) {
+                session.dir.writeFile(QStringLiteral("Config.ini"),
+                    (QLatin1String("[Pay]\r\nOskelPayURL=") + host + QLatin1String("/?")).toUtf8());
+            } else if (&c.report == &WXpay) {
+                payConfig(QLatin1String("WXPayHost=") + host + QLatin1String("\r\nWXCertFile=") + peer.clientCertFile()
+                        + QLatin1String("\r\nWXCertPassword=")
+                        + (down && c.wrongPassword ? QStringLiteral("wrong") : HttpPeer::clientCertPassword())
+                        + QLatin1String("\r\n"),
+                    peer);
+            } else {
+                payConfig(QLatin1String("AlipayGateway=") + host + QLatin1String("/gateway.do\r\n"), peer);
+            }
+        };
+        AccOpt->Insert(QStringLiteral("WXAppID"), QStringLiteral("wx100"));
+        AccOpt->Insert(QStringLiteral("WXSHOPID"), QStringLiteral("1900"));
+        QString sealed;
+        ASSERT_TRUE(ProtectOption(QStringLiteral("MerchantKey0123456789abcdefABCDEF"), &sealed));
+        AccOpt->Insert(QStringLiteral("WXSecret"), sealed);
+        AccOpt->Insert(QStringLiteral("APAppID"), QStringLiteral("2016001"));
+        AccOpt->Insert(QStringLiteral("APPKey"), key.privatePem());
+        WriteAppKeyFile();
+        AccOpt->Insert(QStringLiteral("ShopID"), QStringLiteral("M100"));
+        AccOpt->Insert(QStringLiteral("terminal_id"), QStringLiteral("T01"));
+        ASSERT_TRUE(ProtectOption(QStringLiteral("tok-5f1c9e2a7b"), &sealed));
+        AccOpt->Insert(QStringLiteral("access_token"), sealed);
+        session.dir.writeFile(QStringLiteral("ErrorLog.txt"), QByteArray());
+
+        setLine(true);
+        openReport(c.report);
+        refund();
+        EXPECT_EQ(peer.requestCount(), 0);
+        EXPECT_EQ(boxes.last().kind, MessageKind::Error);
+        EXPECT_EQ(s(boxes.last().text), "操作失败，原因：" + std::string(c.failure));
+        EXPECT_TRUE(sentMatching(QStringLiteral("^(UPDATE|exec)")).isEmpty());
+        EXPECT_FALSE(errorLog().contains(QStringLiteral("退款结果未知"))) << s(errorLog());
+
+        setLine(false);
+        peer.enqueue(c.done);
+        openReport(c.report);
+        refund();
+        EXPECT_EQ(peer.requestCount(), 1) << "the same row's refund, once";
+        EXPECT_EQ(sentMatching(QStringLiteral("^UPDATE ")).size(), 1);
+        EXPECT_EQ(s(boxes.last().text), c.info);
+        delete report.data();
+    }
+}

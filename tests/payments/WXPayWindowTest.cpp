@@ -1,6 +1,7 @@
 #include "foundation/AppVar.h"
 #include "foundation/SecretOptions.h"
 #include "foundation/TextUtils.h"
+#include "payments/PayRecord.h"
 #include "tests/payments/MobilePayFixture.h"
 #include "tests/support/TestText.h"
 
@@ -385,13 +386,15 @@ TEST_F(WXPayWindowTest, RefundUsesTheClientCertificateAndMarksTheRow)
     // each ending (the refusal above and this refund).
     EXPECT_EQ(clock.waits(), (QList<int> {2000, 2000}));
 
-    // A wrong password: the peer never sees the request, but the program cannot tell a
-    // refund that never left from one whose answer was lost, so it is not sent again blindly.
+    // A wrong password fails the TLS handshake before the request is written: a plain
+    // failure, the row free for the refund once the password is put right.
     config(QLatin1String("WXCertFile=") + peer.clientCertFile() + QLatin1String("\r\nWXCertPassword=wrong\r\n"));
     Params->Insert(QStringLiteral("bAlipayReturn"), true);
     EXPECT_EQ(open(QStringLiteral("TfrmF_WXPay")), 2);
-    EXPECT_EQ(s(LastErrMsg), "退款结果未知，请在支付记录中查询后再退款！");
+    EXPECT_EQ(s(LastErrMsg), "请求异常，请检查网络连接！");
     EXPECT_EQ(peer.requestCount(), 2);
+    EXPECT_FALSE(IsUnknownRefund(QStringLiteral("T_L_WXPAY"), QStringLiteral("12")));
+    EXPECT_FALSE(errorLog().contains(QStringLiteral("退款结果未知"))) << s(errorLog());
 }
 
 TEST_F(WXPayWindowTest, PaymentTakenButNotRecordedIsLoggedWarnedAndStillPaid)

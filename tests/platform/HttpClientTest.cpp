@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using platform::HttpReply;
 using platform::HttpRequest;
 using platform::HttpSend;
@@ -122,4 +124,75 @@ TEST(HttpClient, OnlyHttpSchemesAreAllowed)
     EXPECT_FALSE(reply.ok);
     EXPECT_TRUE(reply.body.isEmpty());
     EXPECT_FALSE(reply.errorText.isEmpty());
+}
+
+// A failed request says whether it left the machine: only a failure while the connection
+// (for https the TLS handshake) never completed is taken for one that sent nothing.
+TEST(HttpClient, AFailedRequestSaysWhetherItWasSent)
+{
+    HttpPeer plain;
+    HttpPeer tls {HttpPeerTls {}};
+    HttpPeer other {HttpPeerTls {}};
+    HttpPeer asking {HttpPeerTls {.askClientCert = true}};
+    ASSERT_TRUE(tls.isReady() && other.isReady() && asking.isReady()) << "openssl could not make the certificates";
+    int closedPort = 0;
+    {
+        HttpPeer gone;
+        closedPort = gone.port();
+    }
+    struct Case
+    {
+        const char *why;
+        HttpPeer *peer; // the peer addressed, or none
+        QString url;
+        std::function<void(HttpRequest &)> setUp;
+        HttpPeerAnswer answer;
+        bool neverSent;
+    } cases[] = {
+        {"nothing listens on the port", nullptr, QStringLiteral("http://127.0.0.1:%1/pay").arg(closedPort), {}, {},
+            true},
+        {"nothing listens, https", nullptr, QStringLiteral("https://127.0.0.1:%1/pay").arg(closedPort), {}, {}, true},
+        {"the name does not resolve", nullptr, QStringLiteral("https://gateway.invalid/pay"), {}, {}, true},
+        {"not http", nullptr, QStringLiteral("ftp://127.0.0.1/pay"), {}, {}, true},
+        {"the CA file does not hold the peer's certificate", &tls, tls.url("/pay"),
+            [&](HttpRequest &r) { r.caFile = other.certFile(); }, {}, true},
+        {"the system store does not know the peer", &tls, tls.url("/pay"), {}, {}, true},
+        {"a wrong client certificate password", &asking, asking.url("/pay"),
+            [&](HttpRequest &r) {
+                r.caFile = asking.certFile();
+                r.clientCertFile = asking.clientCertFile();
+                r.clientCertPassword = QStringLiteral("wrong");
+            },
+            {}, true},
+        {"reset after the request was read", &plain, plain.url("/pay"), {}, HttpPeerAnswer::connectionReset(), false},
+        {"TLS: reset after the request was read", &tls, tls.url("/pay"),
+            [&](HttpRequest &r) { r.caFile = tls.certFile(); }, HttpPeerAnswer::connectionReset(), false},
+        {"timed out waiting for the answer", &plain, plain.url("/pay"), [](HttpRequest &r) { r.timeoutMs = 200; },
+            HttpPeerAnswer::text("late").delayed(1000), false},
+        {"TLS: timed out waiting for the answer", &tls, tls.url("/pay"),
+            [&](HttpRequest &r) {
+                r.caFile = tls.certFile();
+                r.timeoutMs = 300;
+            },
+            HttpPeerAnswer::text("late").delayed(1500), false},
+        {"an error status", &plain, plain.url("/pay"), {}, HttpPeerAnswer::error(500), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        if (c.peer) {
+            c.peer->clearRequests();
+            if (!c.neverSent)
+                c.peer->enqueue(c.answer);
+        }
+        HttpRequest request = get(c.url);
+        if (c.setUp)
+            c.setUp(request);
+        const HttpReply reply = HttpSend(request);
+        EXPECT_FALSE(reply.ok);
+        EXPECT_FALSE(reply.errorText.isEmpty());
+        EXPECT_EQ(reply.neverSent, c.neverSent) << reply.errorText.toStdString();
+        if (c.peer) {
+            EXPECT_EQ(c.peer->requestCount(), c.neverSent ? 0 : 1);
+        }
+    }
 }
