@@ -1,6 +1,7 @@
 #include "controls/LineEdit.h"
 #include "controls/NumberEdit.h"
 #include "foundation/AppVar.h"
+#include "foundation/DBProbe.h"
 #include "members/F_Charge.h"
 #include "payments/F_CostCash_Sale.h"
 #include "platform/FormRegistry.h"
@@ -296,6 +297,7 @@ TEST_F(ChargeTest, RefusalsComeInOrderAndSaveNothing)
         SCOPED_TRACE(c.why);
         member.notCharge = c.notCharge;
         member.script(session.sql);
+        ForgetProbes(); // another database each time
         if (c.column)
             notChargeColumn();
         else
