@@ -280,10 +280,9 @@ void TfrmF_Cost::AfterClientLoaded()
     const std::optional<double> rate
         = member.HasClient() ? CostClientRate(pClient, AppInfo->GetString(BagKey::T_L_SHOP_ID)) : 1;
     // Lines priced without the member's rate would be saved at prices that are not his.
+    // Told when a press would save (LinesRated).
     m_rateUnread = !rate;
     ClientRate = rate.value_or(1);
-    if (m_rateUnread)
-        LinesRated();
 }
 
 void TfrmF_Cost::btnReadCardClick()

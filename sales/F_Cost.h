@@ -155,7 +155,8 @@ private:
     bool m_savingStopped = false;
     bool m_roomBillUnread = false;
     // The member's goods prices could not be asked for: the lines keep prices that may not
-    // be his, and no press saves them until a member read re-rates them.
+    // be his, and no press saves them (LinesRated tells why) until a member read re-rates
+    // them.
     bool m_linesUnrated = false;
     bool m_rateUnread = false; // the same for the member's rate, which prices new lines
     GoodsSources m_rowSources;

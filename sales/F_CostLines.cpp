@@ -275,11 +275,12 @@ void TfrmF_Cost::RefreshAllRow()
     Detached detached(m_watch);
     const int keep = lines->recNo();
     std::vector<std::optional<SaleLineValues>> priced(std::size_t(lines->recordCount()));
+    bool unrated = false;
     for (int row = 0; row < lines->recordCount(); ++row) {
         lines->setRecNo(row);
         const GoodsRow found = OpenGoodsRow(lines->value(QStringLiteral("T_L_GOODS_ID")).toString());
         // A line whose price could not be asked for keeps a price that may not be the member's.
-        m_linesUnrated = m_linesUnrated || found == GoodsRow::Failed;
+        unrated = unrated || found == GoodsRow::Failed;
         if (found != GoodsRow::Found)
             continue;
         const GoodsPrice p = ReadGoodsPrice(QryPkg);
@@ -291,6 +292,8 @@ void TfrmF_Cost::RefreshAllRow()
         priced[std::size_t(row)] = v;
     }
     writePriced(lines, priced);
+    // Every line asked for anew: what the member read could not answer is answered now.
+    m_linesUnrated = unrated;
     if (keep >= 0 && lines->recordCount() > 0)
         lines->setRecNo(qMin(keep, lines->recordCount() - 1));
     CallSum();
@@ -307,12 +310,9 @@ void TfrmF_Cost::cdsAfterOpen()
         return;
     }
     const ProbeResult perMember = ProbeObject(QryPkg2, QStringLiteral("FUN_VIW_SELGOODS_ALL"));
+    // Told when a press would save them (LinesRated).
     m_linesUnrated = perMember == ProbeResult::Failed;
-    if (m_linesUnrated) {
-        ShowError(LinesUnratedMsg, ErrorCaption);
-        return;
-    }
-    if (perMember == ProbeResult::Absent)
+    if (perMember != ProbeResult::Present)
         return;
     Detached detached(m_watch);
     const QString clientId = member.ClientID();
