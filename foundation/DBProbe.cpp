@@ -60,7 +60,8 @@ ProbeResult probe(DBPkg *pkg, const QString &sql)
         LastErrMsg = ReadFailMsg;
         return ProbeResult::Failed;
     }
-    if (const auto found = answersFor(pkg->Conn).constFind(sql); found != answersFor(pkg->Conn).constEnd())
+    const QHash<QString, bool> &answers = answersFor(pkg->Conn);
+    if (const auto found = answers.constFind(sql); found != answers.constEnd())
         return *found ? ProbeResult::Present : ProbeResult::Absent;
     QString error;
     if (!pkg->DBSQL(sql, error)) {
