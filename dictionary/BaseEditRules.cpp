@@ -117,8 +117,16 @@ QString LostCardSql(const QString &number)
 
 bool LostCardRefuses(const QString &code, const QString &cardBackNo)
 {
-    if (!ColumnExists(QStringLiteral("T_L_CHANGERECORD"), QStringLiteral("LIMIT")))
+    switch (ProbeColumn(QStringLiteral("T_L_CHANGERECORD"), QStringLiteral("LIMIT"))) {
+    case ProbeResult::Absent:
         return false;
+    case ProbeResult::Failed:
+        // As a test that cannot be run: a lost card must never come back in.
+        LastErrMsg = ReadFailMsg;
+        return true;
+    case ProbeResult::Present:
+        break;
+    }
     const struct
     {
         const QString &number;

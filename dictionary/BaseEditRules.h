@@ -41,7 +41,8 @@ std::optional<platform::Value> LevelEndDate(
 // The lost-card test of a member's card and card-face numbers (either may be empty):
 // true, with LastErrMsg set, when one of them stands as the old number of a change record
 // that locked it, or when the test cannot be run (a lost card must never come back in;
-// the error goes to the error log). Asked only when T_L_CHANGERECORD has column LIMIT.
+// the error goes to the error log). Asked only when T_L_CHANGERECORD has column LIMIT (a
+// probe without an answer refuses as a test that cannot be run).
 bool LostCardRefuses(const QString &code, const QString &cardBackNo);
 
 // The select of that test for one number.

@@ -74,9 +74,10 @@ bool fillsPlaceholder(QWidget *control)
         || qobject_cast<controls::DateEdit *>(control);
 }
 
+// An unanswered probe counts as present: the account may have shop rights to keep to.
 bool hasShopFunction()
 {
-    return TableExists(QStringLiteral("FUN_GETSHOPPRI"));
+    return ProbeObject(QryPkg, QStringLiteral("FUN_GETSHOPPRI")) != ProbeResult::Absent;
 }
 
 const char CancelQuestion[] = "确定要执行单据删除操作？\r\n\r\n"

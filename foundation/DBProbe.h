@@ -5,20 +5,33 @@
 class DBPkg;
 
 // Probes of the database catalogue: optional tables, views, procedures, functions and
-// procedure parameters are used only when the database has them. Each probe replaces
-// the result of the shared object it runs on and fills LastErrMsg when its select fails.
+// procedure parameters are used only when the database has them. The structure does not
+// change while a shop works, so an answer is asked once and kept for the account database
+// and back end it came from; the kept answers are forgotten whenever the link is opened
+// again, and by ForgetProbes. A kept answer sends nothing and leaves the shared object's
+// rows alone; a probe that is sent replaces them. A probe that got no answer is not kept
+// (the next one asks again) and fills LastErrMsg.
 
 // What a probe found; Failed when the catalogue could not be read at all.
 enum class ProbeResult { Present, Absent, Failed };
 
 // "select 1 from [sysobjects] where name=" + the quoted name, on pkg.
 ProbeResult ProbeObject(DBPkg *pkg, const QString &name);
+// "select 1 from [syscolumns] where id=object_id(" + the quoted table + ") and name=" + the
+// quoted column, on QryPkg: a column of a table or view, or a parameter of a procedure (with
+// its "@", for example "@TRADENO").
+ProbeResult ProbeColumn(const QString &table, const QString &column);
 
 // True when a table, view, procedure or function of that name exists (on QryPkg);
-// false when it does not and when the probe fails.
+// false when it does not and when the probe fails: only for what a failed probe may
+// safely leave out (an optional control, page or tender).
 bool TableExists(const QString &name);
 // The same on QryPkg2, for a caller still walking the rows of QryPkg.
 bool TableExists2(const QString &name);
-// True when the table, view or procedure has a column or parameter of that name (a
-// parameter with its "@", for example "@TRADENO"); on QryPkg; false when the probe fails.
+// True when the table, view or procedure has a column or parameter of that name; false
+// when it has not and when the probe fails (as TableExists).
 bool ColumnExists(const QString &table, const QString &column);
+
+// Forgets every kept answer: the program restored, attached or cleared a database, whose
+// structure may differ from the one probed.
+void ForgetProbes();

@@ -105,8 +105,14 @@ void TfrmF_CardInput::btnOKClick()
 
 void TfrmF_CardInput::CheckCardID(const QString &clientId)
 {
-    const bool withCardInput = ColumnExists(QStringLiteral("PRO_CHECKCARDID"), QStringLiteral("@CARDINPUT"));
-    const QString sql = CheckCardIdSql(clientId, Params->GetString(BagKey::ModalType), withCardInput);
+    // The check must learn how the card was given where it asks; unanswered, nothing is checked.
+    const ProbeResult withCardInput = ProbeColumn(QStringLiteral("PRO_CHECKCARDID"), QStringLiteral("@CARDINPUT"));
+    if (withCardInput == ProbeResult::Failed) {
+        ShowError(ReadFailMsg, ErrorCaption);
+        return;
+    }
+    const QString sql
+        = CheckCardIdSql(clientId, Params->GetString(BagKey::ModalType), withCardInput == ProbeResult::Present);
     if (!RunCardCheck(sql, edtCODE, false))
         return;
     Params->Insert(QStringLiteral("T_L_CLIENT_ID"), clientId);

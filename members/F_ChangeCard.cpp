@@ -283,8 +283,11 @@ void TfrmF_ChangeCard::btnOKClick()
     bill.remark = edtREMARK->text();
     bill.limit = chkLIMIT->isChecked();
     bill.newCardBackNo = edtCARDBACKNO->text();
-    const bool withCardBackNo = ColumnExists(QStringLiteral("PRO_SAVECHANGERECORD"), QStringLiteral("@CARDBACKNO"));
-    if (!QryPkg->doSQL(ChangeCardExecText(bill, withCardBackNo), LastErrMsg)) {
+    // Without the answer the new card's back number could be dropped from the record.
+    const ProbeResult withCardBackNo
+        = ProbeColumn(QStringLiteral("PRO_SAVECHANGERECORD"), QStringLiteral("@CARDBACKNO"));
+    if (withCardBackNo == ProbeResult::Failed
+        || !QryPkg->doSQL(ChangeCardExecText(bill, withCardBackNo == ProbeResult::Present), LastErrMsg)) {
         m_kept.keep(bill.id);
         ShowError(QStringLiteral("换卡失败，请联系管理员！"), QStringLiteral("错误"));
         return;

@@ -225,8 +225,13 @@ bool TfrmF_Charge::passesChecks()
 {
     if (!member.RequireClient())
         return false;
-    if (ColumnExists(QStringLiteral("VIW_T_L_CLIENT"), QStringLiteral("NOTCHARGE"))
-        && member.pClient->GetInt(QStringLiteral("NOTCHARGE")) == 1) {
+    // Whether the member's level forbids charges cannot be told without the answer.
+    const ProbeResult levelRule = ProbeColumn(QStringLiteral("VIW_T_L_CLIENT"), QStringLiteral("NOTCHARGE"));
+    if (levelRule == ProbeResult::Failed) {
+        ShowError(ReadFailMsg, ErrorCaption);
+        return false;
+    }
+    if (levelRule == ProbeResult::Present && member.pClient->GetInt(QStringLiteral("NOTCHARGE")) == 1) {
         ShowWarn(QStringLiteral("该会员级别设置不允许进行充值操作！"), TipCaption);
         return false;
     }
@@ -253,7 +258,10 @@ void TfrmF_Charge::btnOKClick()
     const Fen paid = m_amounts.paid();
     CheckoutResult result;
     const auto runCheckout = [this, paid](CheckoutResult &r) {
-        const ChargeProbes probes = ProbeChargeProcedure();
+        // A probe without an answer offers no wallet and no relay; the save asks it again.
+        ChargeProbes probes;
+        QString unanswered;
+        ProbeChargeProcedure(&probes, unanswered);
         TellCheckoutTenders(*Params, probes.trade, probes.relay);
         return member.RunCheckout(QStringLiteral("CZCZ"), FenToYuan(paid), windowTitle(), r);
     };
@@ -276,8 +284,9 @@ void TfrmF_Charge::save(const CheckoutResult &result, const KeptBillFace &face)
     bill.paid = m_amounts.paid();
     bill.remark = edtRemark->text();
     bill.salesmanId = member.T_L_YEWUYUAN_ID;
-    const QString sql = ChargeExecText(bill, result, ProbeChargeProcedure());
-    if (!QryPkg->doSQL(sql, LastErrMsg)) {
+    ChargeProbes probes;
+    if (!ProbeChargeProcedure(&probes, LastErrMsg)
+        || !QryPkg->doSQL(ChargeExecText(bill, result, probes), LastErrMsg)) {
         m_kept.keep(bill.id, result, face);
         ShowSaveFailure(QStringLiteral("充值失败，请联系管理员！"), QStringLiteral("错误"), result, LastErrMsg);
         return;

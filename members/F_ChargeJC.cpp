@@ -359,10 +359,12 @@ void TfrmF_ChargeJC::btnOKClick()
     args.quantity = quantity();
     args.remark = edtRemark->text();
     args.salesmanId = step->T_L_YEWUYUAN_ID;
-    if (ColumnExists(QStringLiteral("PRO_SAVECHARGEJC"), QStringLiteral("@ENDDATE")))
+    // Without the answer the end date could be dropped from a procedure that takes it.
+    const ProbeResult withEndDate = ProbeColumn(QStringLiteral("PRO_SAVECHARGEJC"), QStringLiteral("@ENDDATE"));
+    if (withEndDate == ProbeResult::Present)
         args.endDate = edtCHAREENDDATE->isNull() ? QDate() : edtCHAREENDDATE->value().toDate();
-    QString error;
-    if (!QryPkg->doSQL(ChargeJCExecText(args, result), error)) {
+    QString error = LastErrMsg;
+    if (withEndDate == ProbeResult::Failed || !QryPkg->doSQL(ChargeJCExecText(args, result), error)) {
         m_kept.keep(args.id, result, face);
         ShowSaveFailure(QStringLiteral("计次充值失败，请联系管理员！"), QStringLiteral("错误"), result, error);
         return;

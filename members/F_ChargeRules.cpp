@@ -1,5 +1,6 @@
 #include "members/F_ChargeRules.h"
 
+#include "foundation/AppVar.h"
 #include "foundation/DBProbe.h"
 #include "foundation/SqlText.h"
 
@@ -46,14 +47,20 @@ QString ChargeRuleSql(Fen paid)
     return QStringLiteral("select * from T_L_CHARGE_RULE where AMT=") + FenToText(paid);
 }
 
-ChargeProbes ProbeChargeProcedure()
+bool ProbeChargeProcedure(ChargeProbes *probes, QString &ErrMsg)
 {
-    const QString procedure = QStringLiteral("PRO_SAVECHARGEAMT");
-    ChargeProbes probes;
-    probes.trade = ColumnExists(procedure, QStringLiteral("@TRADENO"));
-    probes.salesman = ColumnExists(procedure, QStringLiteral("@T_L_YEWUYUAN_ID"));
-    probes.relay = ColumnExists(procedure, QStringLiteral("@OSKELCOST"));
-    return probes;
+    *probes = ChargeProbes();
+    const auto has = [&ErrMsg](const char *param, bool *present) {
+        const ProbeResult found = ProbeColumn(QStringLiteral("PRO_SAVECHARGEAMT"), QLatin1String(param));
+        if (found == ProbeResult::Failed) {
+            ErrMsg = LastErrMsg;
+            return false;
+        }
+        *present = found == ProbeResult::Present;
+        return true;
+    };
+    return has("@TRADENO", &probes->trade) && has("@T_L_YEWUYUAN_ID", &probes->salesman)
+        && has("@OSKELCOST", &probes->relay);
 }
 
 QString ChargeExecText(const ChargeBill &bill, const CheckoutResult &r, const ChargeProbes &probes)

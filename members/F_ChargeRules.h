@@ -48,14 +48,15 @@ private:
 QString ChargeRuleSql(Fen paid);
 
 // What the database's PRO_SAVECHARGEAMT takes beyond its base arguments, probed at each
-// confirm.
+// confirm. False with ErrMsg as soon as a probe got no answer (the rest then false): a
+// save built on it would shift the later arguments into the places of the one left out.
 struct ChargeProbes
 {
     bool trade = false; // @TRADENO
     bool salesman = false; // @T_L_YEWUYUAN_ID
     bool relay = false; // @OSKELCOST
 };
-ChargeProbes ProbeChargeProcedure();
+bool ProbeChargeProcedure(ChargeProbes *probes, QString &ErrMsg);
 
 // The values of one charge that the saving procedure receives ahead of the checkout's.
 struct ChargeBill

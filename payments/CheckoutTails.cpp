@@ -1,5 +1,6 @@
 #include "payments/CheckoutTails.h"
 
+#include "foundation/AppVar.h"
 #include "foundation/DBProbe.h"
 #include "foundation/Pkg.h"
 #include "foundation/SqlText.h"
@@ -100,13 +101,26 @@ QString RelayTail(const CheckoutResult &r)
     return QLatin1Char(',') + FenToText(r.OSKELCOST);
 }
 
-TailProbes ProbeCheckoutTails(const QString &procedure)
+namespace {
+
+bool answered(ProbeResult found, bool *present, QString &ErrMsg)
 {
-    TailProbes probes;
-    probes.trade = ColumnExists(procedure, QStringLiteral("@TRADENO"));
-    probes.coupon = TableExists(QStringLiteral("T_L_COUPON"));
-    probes.relay = ColumnExists(procedure, QStringLiteral("@OSKELCOST"));
-    return probes;
+    if (found == ProbeResult::Failed) {
+        ErrMsg = LastErrMsg;
+        return false;
+    }
+    *present = found == ProbeResult::Present;
+    return true;
+}
+
+} // namespace
+
+bool ProbeCheckoutTails(const QString &procedure, TailProbes *probes, QString &ErrMsg, bool relay)
+{
+    *probes = TailProbes();
+    return answered(ProbeColumn(procedure, QStringLiteral("@TRADENO")), &probes->trade, ErrMsg)
+        && answered(ProbeObject(QryPkg, QStringLiteral("T_L_COUPON")), &probes->coupon, ErrMsg)
+        && (!relay || answered(ProbeColumn(procedure, QStringLiteral("@OSKELCOST")), &probes->relay, ErrMsg));
 }
 
 QString OptionalTails(const CheckoutResult &r, const TailProbes &probes)
@@ -121,12 +135,17 @@ QString OptionalTails(const CheckoutResult &r, const TailProbes &probes)
     return tails;
 }
 
-QString SavingExecText(const QString &procedure, const QString &leadingArgs, const CheckoutResult &r)
+bool SavingExecText(
+    const QString &procedure, const QString &leadingArgs, const CheckoutResult &r, QString *text, QString &ErrMsg)
 {
-    QString text = QStringLiteral("exec ") + procedure + QLatin1Char(' ');
+    TailProbes probes;
+    if (!ProbeCheckoutTails(procedure, &probes, ErrMsg))
+        return false;
+    *text = QStringLiteral("exec ") + procedure + QLatin1Char(' ');
     if (!leadingArgs.isEmpty())
-        text += leadingArgs + QLatin1Char(',');
-    return text + PaymentTail(r) + OptionalTails(r, ProbeCheckoutTails(procedure));
+        *text += leadingArgs + QLatin1Char(',');
+    *text += PaymentTail(r) + OptionalTails(r, probes);
+    return true;
 }
 
 void PutCheckoutArgs(const Pkg &params, Pkg &args)

@@ -48,21 +48,24 @@ QString CouponTail(const CheckoutResult &r);
 // ",OSKELCOST".
 QString RelayTail(const CheckoutResult &r);
 
-// What the database offers the saving procedure, probed on each save: a parameter
-// @TRADENO, table T_L_COUPON, a parameter @OSKELCOST. A probe that cannot be read
-// counts as absent.
+// What the database offers the saving procedure: a parameter @TRADENO, table
+// T_L_COUPON, a parameter @OSKELCOST (relay false: the procedure takes no relay amount,
+// nothing is asked). False with ErrMsg, the rest not asked, as soon as a probe cannot be
+// read: a tail left out would shift the later ones into its places, so such a save sends
+// nothing.
 struct TailProbes
 {
     bool trade = false;
     bool coupon = false;
     bool relay = false;
 };
-TailProbes ProbeCheckoutTails(const QString &procedure);
+bool ProbeCheckoutTails(const QString &procedure, TailProbes *probes, QString &ErrMsg, bool relay = true);
 
 // What the caller's save takes, told to the checkout before it opens (Params
 // CheckoutNoTrade, CheckoutNoRelay), so that it offers no tender whose money the save
 // would drop: a procedure without @TRADENO receives neither the order number nor the
-// Alipay and WeChat Pay amounts; a save without the relay's amount takes no relay.
+// Alipay and WeChat Pay amounts; a save without the relay's amount takes no relay. A
+// probe that cannot be read offers no such tender.
 void TellCheckoutTenders(Pkg &params, bool takesTrade, bool takesRelay = true);
 // The same from the saving procedure's own parameters, probed now: @TRADENO for the
 // order number and the wallets' amounts, @OSKELCOST for the relay (a catalogued
@@ -74,8 +77,10 @@ QString OptionalTails(const CheckoutResult &r, const TailProbes &probes);
 
 // The whole exec of a saving procedure: "exec " + procedure + " " + the caller's own
 // leading arguments (already in their SQL forms, may be empty) + the payment tail +
-// the optional tails the database offers, probed now.
-QString SavingExecText(const QString &procedure, const QString &leadingArgs, const CheckoutResult &r);
+// the optional tails the database offers. False with ErrMsg when a probe of the tails
+// cannot be read: the caller fails its save as when the exec fails, sending nothing.
+bool SavingExecText(
+    const QString &procedure, const QString &leadingArgs, const CheckoutResult &r, QString *text, QString &ErrMsg);
 
 // The checkout keys of Params put into the bag of a catalogued saving call under
 // their own names (amounts as floats in yuan), next to the caller's keys.

@@ -332,8 +332,18 @@ void TfrmCostCashTabs::LookUpCoupon()
 bool TfrmCostCashTabs::couponAccepted()
 {
     const QString code = m_model->box(CashBox::Coupon).text;
-    if (code.trimmed().isEmpty() || !TableExists(QStringLiteral("FUN_CHECKCOUPON")))
+    if (code.trimmed().isEmpty())
         return true;
+    // A coupon is taken unchecked only where the database has no check at all.
+    switch (ProbeObject(QryPkg, QStringLiteral("FUN_CHECKCOUPON"))) {
+    case ProbeResult::Absent:
+        return true;
+    case ProbeResult::Failed:
+        ShowError(ReadFailMsg, ErrorCaption);
+        return false;
+    case ProbeResult::Present:
+        break;
+    }
     return CheckoutCouponAccepted(code, m_clientId, m_model->due());
 }
 

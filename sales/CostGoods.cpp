@@ -31,12 +31,18 @@ double rateOf(DBPkg *row, const QString &field)
 
 } // namespace
 
-GoodsSources ProbeGoodsSources(const std::function<bool(const QString &)> &exists)
+bool ProbeGoodsSources(DBPkg *pkg, GoodsSources *sources)
 {
-    GoodsSources s;
-    s.selGoodsAll = exists(QStringLiteral("FUN_VIW_SELGOODS_ALL"));
-    s.selGoods = exists(QStringLiteral("FUN_VIW_SELGOODS"));
-    return s;
+    *sources = GoodsSources();
+    const ProbeResult all = ProbeObject(pkg, QStringLiteral("FUN_VIW_SELGOODS_ALL"));
+    if (all == ProbeResult::Failed)
+        return false;
+    const ProbeResult shop = ProbeObject(pkg, QStringLiteral("FUN_VIW_SELGOODS"));
+    if (shop == ProbeResult::Failed)
+        return false;
+    sources->selGoodsAll = all == ProbeResult::Present;
+    sources->selGoods = shop == ProbeResult::Present;
+    return true;
 }
 
 QString GoodsShopClause(const QString &shopId, bool hasShopPri)
@@ -144,12 +150,18 @@ SaleLineValues PriceNewLine(
     return v;
 }
 
-double CostClientRate(DBPkg *client, const QString &shopId)
+std::optional<double> CostClientRate(DBPkg *client, const QString &shopId)
 {
     if (!client || client->IsNull())
         return 1;
-    if (TableExists(QStringLiteral("FUN_GETDISCRATE")))
+    switch (ProbeObject(QryPkg, QStringLiteral("FUN_GETDISCRATE"))) {
+    case ProbeResult::Failed:
+        return std::nullopt;
+    case ProbeResult::Present:
         return GetDiscRate(client->GetStr(QStringLiteral("ID")), shopId);
+    case ProbeResult::Absent:
+        break;
+    }
     const QString level = client->GetDS()->findField(QStringLiteral("T_L_CLIENTLEVEL_ID")) >= 0
         ? client->GetStr(QStringLiteral("T_L_CLIENTLEVEL_ID"))
         : QString();

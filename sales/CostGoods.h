@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class DBPkg;
 
@@ -25,8 +26,10 @@ struct GoodsSources
     bool selGoods = false; // FUN_VIW_SELGOODS
 };
 
-// The two functions probed with exists (TableExists or TableExists2).
-GoodsSources ProbeGoodsSources(const std::function<bool(const QString &)> &exists);
+// The two functions probed on pkg (QryPkg2 while QryPkg holds rows still read); false with
+// LastErrMsg as soon as a probe got no answer: the goods and the price a line takes depend
+// on them.
+bool ProbeGoodsSources(DBPkg *pkg, GoodsSources *sources);
 
 // " and (ISNULL(SHOPPRI,0)=0 OR ...)": goods restricted to some shops are found only where
 // they are shown. Empty for shop "-1" (all shops) and when the goods have no SHOPPRI column.
@@ -74,8 +77,9 @@ SaleLineValues PriceNewLine(
     const GoodsPrice &row, double qty, const GoodsSources &sources, bool fromPicker, double clientRate);
 
 // The rate of the member row: FUN_GETDISCRATE in the shop where the database has it,
-// else the rate of the member's level, else 1. Runs on QryPkg.
-double CostClientRate(DBPkg *client, const QString &shopId);
+// else the rate of the member's level, else 1. Runs on QryPkg. Empty, with LastErrMsg,
+// when the probe of the function got no answer: which rate holds is not known.
+std::optional<double> CostClientRate(DBPkg *client, const QString &shopId);
 
 // The lines of a room's goods bill without prices (the room's procedure prices them), one
 // insert per line joined by " ".

@@ -273,16 +273,16 @@ bool TfrmF_Cost::RoomMode() const
     return !Params->GetString(QStringLiteral("RoomID")).isEmpty();
 }
 
-GoodsSources TfrmF_Cost::Sources() const
-{
-    return ProbeGoodsSources(TableExists2);
-}
-
 // After a member read: the member's rate (the salesman of option TICHENG is taken by the
 // member step itself).
 void TfrmF_Cost::AfterClientLoaded()
 {
-    ClientRate = member.HasClient() ? CostClientRate(pClient, AppInfo->GetString(BagKey::T_L_SHOP_ID)) : 1;
+    const std::optional<double> rate
+        = member.HasClient() ? CostClientRate(pClient, AppInfo->GetString(BagKey::T_L_SHOP_ID)) : 1;
+    // Lines priced without the member's rate would be saved at prices that are not his.
+    // Told when a press would save (LinesRated).
+    m_rateUnread = !rate;
+    ClientRate = rate.value_or(1);
 }
 
 void TfrmF_Cost::btnReadCardClick()

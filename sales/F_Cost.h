@@ -125,9 +125,9 @@ private:
     void SetColReadonly();
     void AfterClientLoaded();
     void cdsAfterOpen();
-    GoodsSources Sources() const;
     // The goods row of one goods into QryPkg: Missing when the goods is no longer priced,
-    // Failed when the query itself failed.
+    // Failed when the query itself, or a probe of the goods sources, failed. The sources it
+    // was read from (m_rowSources) price its line.
     enum class GoodsRow { Found, Missing, Failed };
     GoodsRow OpenGoodsRow(const QString &goodsId);
     // One more unit of the goods: its line, or a new line priced from its goods row.
@@ -154,6 +154,13 @@ private:
     bool m_shown = false;
     bool m_savingStopped = false;
     bool m_roomBillUnread = false;
+    // The member's goods prices could not be asked for: the lines keep prices that may not
+    // be his, and no press saves them (LinesRated tells why) until a member read re-rates
+    // them.
+    bool m_linesUnrated = false;
+    bool m_rateUnread = false; // the same for the member's rate, which prices new lines
+    GoodsSources m_rowSources;
+    bool LinesRated();
     // The checkout (the consumption and the room's check-out), the room bill saved back to
     // the room, and the suspension: each press whose save failed keeps its bill until it is found.
     KeptBill m_kept {this, {QStringLiteral("select * from VIW_PRINT_GOODSCOST where ID="), true}};

@@ -322,8 +322,16 @@ bool TfrmF_CostJC::checkEntries(bool room)
 
 bool TfrmF_CostJC::checkCostAllowed(const QString &goods)
 {
-    if (!TableExists(QStringLiteral("PRO_CHECK_JCCOST")))
+    // The check is skipped only where the database has none.
+    switch (ProbeObject(QryPkg, QStringLiteral("PRO_CHECK_JCCOST"))) {
+    case ProbeResult::Absent:
         return true;
+    case ProbeResult::Failed:
+        ShowError(ReadFailMsg, QStringLiteral("错误"));
+        return false;
+    case ProbeResult::Present:
+        break;
+    }
     QString error;
     const QString sql
         = QStringLiteral("exec PRO_CHECK_JCCOST ") + QuotedStr(goods) + QLatin1Char(',') + QuotedStr(step->ClientID());

@@ -29,6 +29,8 @@ using platform::MemDataSet;
 
 namespace {
 
+const QString LinesUnratedMsg = QStringLiteral("无法读取会员的商品价格，请检查网络后重新读卡！");
+
 // Writes the re-priced lines (an empty entry keeps its line) unless one of them, or the
 // bill they make, is beyond the currency type: then every line keeps its price and the
 // refusal is shown.
@@ -79,7 +81,9 @@ private:
 
 TfrmF_Cost::GoodsRow TfrmF_Cost::OpenGoodsRow(const QString &goodsId)
 {
-    const QString sql = GoodsRowSQL(Sources(), member.ClientID(), shopId(), goodsId);
+    if (!ProbeGoodsSources(QryPkg2, &m_rowSources))
+        return GoodsRow::Failed;
+    const QString sql = GoodsRowSQL(m_rowSources, member.ClientID(), shopId(), goodsId);
     if (!QryPkg->DBSQL(sql, LastErrMsg))
         return GoodsRow::Failed;
     return QryPkg->IsNotNull() ? GoodsRow::Found : GoodsRow::Missing;
@@ -99,8 +103,17 @@ void TfrmF_Cost::AppendLine(const QString &goodsId, const SaleLineValues &values
 bool TfrmF_Cost::AddGoods(const QString &goodsId, bool fromPicker)
 {
     MemDataSet *lines = pDataD->qry;
-    if (!lines->isActive() || OpenGoodsRow(goodsId) != GoodsRow::Found)
+    if (!lines->isActive())
         return false;
+    switch (OpenGoodsRow(goodsId)) {
+    case GoodsRow::Found:
+        break;
+    case GoodsRow::Failed:
+        ShowError(ReadFailMsg, ErrorCaption);
+        return false;
+    case GoodsRow::Missing:
+        return false;
+    }
     Detached detached(m_watch);
     if (AccOpt->GetInteger(QStringLiteral("MUTIGOODS")) == 0
         && lines->locate(QStringLiteral("T_L_GOODS_ID"), goodsId)) {
@@ -114,7 +127,7 @@ bool TfrmF_Cost::AddGoods(const QString &goodsId, bool fromPicker)
         WriteLineValues(lines, v);
         return true;
     }
-    AppendLine(goodsId, PriceNewLine(ReadGoodsPrice(QryPkg), 1, Sources(), fromPicker, ClientRate));
+    AppendLine(goodsId, PriceNewLine(ReadGoodsPrice(QryPkg), 1, m_rowSources, fromPicker, ClientRate));
     return true;
 }
 
@@ -262,9 +275,13 @@ void TfrmF_Cost::RefreshAllRow()
     Detached detached(m_watch);
     const int keep = lines->recNo();
     std::vector<std::optional<SaleLineValues>> priced(std::size_t(lines->recordCount()));
+    bool unrated = false;
     for (int row = 0; row < lines->recordCount(); ++row) {
         lines->setRecNo(row);
-        if (OpenGoodsRow(lines->value(QStringLiteral("T_L_GOODS_ID")).toString()) != GoodsRow::Found)
+        const GoodsRow found = OpenGoodsRow(lines->value(QStringLiteral("T_L_GOODS_ID")).toString());
+        // A line whose price could not be asked for keeps a price that may not be the member's.
+        unrated = unrated || found == GoodsRow::Failed;
+        if (found != GoodsRow::Found)
             continue;
         const GoodsPrice p = ReadGoodsPrice(QryPkg);
         SaleLineValues v = ReadLineValues(lines);
@@ -275,6 +292,8 @@ void TfrmF_Cost::RefreshAllRow()
         priced[std::size_t(row)] = v;
     }
     writePriced(lines, priced);
+    // Every line asked for anew: what the member read could not answer is answered now.
+    m_linesUnrated = unrated;
     if (keep >= 0 && lines->recordCount() > 0)
         lines->setRecNo(qMin(keep, lines->recordCount() - 1));
     CallSum();
@@ -285,8 +304,15 @@ void TfrmF_Cost::RefreshAllRow()
 void TfrmF_Cost::cdsAfterOpen()
 {
     MemDataSet *lines = pDataD ? pDataD->qry : nullptr;
-    if (!lines || !lines->isActive() || lines->recordCount() == 0
-        || !TableExists2(QStringLiteral("FUN_VIW_SELGOODS_ALL")))
+    if (!lines || !lines->isActive() || lines->recordCount() == 0) {
+        // Lines added from now on are priced as they come.
+        m_linesUnrated = false;
+        return;
+    }
+    const ProbeResult perMember = ProbeObject(QryPkg2, QStringLiteral("FUN_VIW_SELGOODS_ALL"));
+    // Told when a press would save them (LinesRated).
+    m_linesUnrated = perMember == ProbeResult::Failed;
+    if (perMember != ProbeResult::Present)
         return;
     Detached detached(m_watch);
     const QString clientId = member.ClientID();
@@ -303,6 +329,13 @@ void TfrmF_Cost::cdsAfterOpen()
     }
     writePriced(lines, priced);
     CallSum();
+}
+
+bool TfrmF_Cost::LinesRated()
+{
+    if (m_linesUnrated || m_rateUnread)
+        ShowError(LinesUnratedMsg, ErrorCaption);
+    return !m_linesUnrated && !m_rateUnread;
 }
 
 bool TfrmF_Cost::IsDetailYeWuYuan()

@@ -58,7 +58,7 @@ void TfrmF_Cost::btnOKClick()
     if (m_savingStopped)
         return;
     PostLines();
-    if (RoomMode() && !RoomBillRead())
+    if ((RoomMode() && !RoomBillRead()) || !LinesRated())
         return;
     // A bill whose save failed may have been booked all the same: it is looked up first,
     // and saved, when it must, under its own ID.
@@ -126,7 +126,8 @@ void TfrmF_Cost::btnOKClick()
         bill.detailSql = MakeDetailSQL(lines, billId, newId);
         bill.total = totalOf(edtCOSTAMT);
         bill.remark = edtREMARK->text();
-        saved = QryPkg->doSQL(SaleExecText(bill, result), LastErrMsg);
+        QString exec;
+        saved = SaleExecText(bill, result, &exec, LastErrMsg) && QryPkg->doSQL(exec, LastErrMsg);
         if (!saved) {
             m_kept.keep(billId, result, face);
             ShowSaveFailure(QStringLiteral("消费失败，请联系管理员！"), QStringLiteral("错误"), result, LastErrMsg);
@@ -249,7 +250,7 @@ void TfrmF_Cost::LoadHangup(const QString &hangupId)
             return;
         }
         if (row == GoodsRow::Found)
-            priced.append({goodsId, PriceNewLine(ReadGoodsPrice(QryPkg), qty, Sources(), false, ClientRate)});
+            priced.append({goodsId, PriceNewLine(ReadGoodsPrice(QryPkg), qty, m_rowSources, false, ClientRate)});
     }
     if (QryPkg->DBSQL(HangupHeaderSQL(hangupId), LastErrMsg) && QryPkg->IsNotNull()
         && QryPkg->GetDS()->findField(QStringLiteral("REMARK")) >= 0)
@@ -372,7 +373,7 @@ void TfrmF_Cost::btnSaveRoomClick()
     if (m_savingStopped)
         return;
     PostLines();
-    if (!RoomBillRead())
+    if (!RoomBillRead() || !LinesRated())
         return;
     // A room bill whose save failed may be parked all the same: found, the window closes as
     // after a save, and the bill is not parked a second time.

@@ -32,11 +32,11 @@ bool optionOn(const char *name)
 
 } // namespace
 
-QString FastCostExecText(const FastCostBill &bill, const CheckoutResult &r)
+bool FastCostExecText(const FastCostBill &bill, const CheckoutResult &r, QString *text, QString &ErrMsg)
 {
     const QStringList leading {QuotedStr(bill.id), QuotedStr(bill.clientId), QuotedStr(bill.shopId),
         QuotedStr(bill.userId), QuotedStr(bill.salesmanId), FenToText(bill.amount), QuotedStr(bill.remark)};
-    return SavingExecText(QStringLiteral("PRO_SAVECOSTAMT"), leading.join(QLatin1Char(',')), r);
+    return SavingExecText(QStringLiteral("PRO_SAVECOSTAMT"), leading.join(QLatin1Char(',')), r, text, ErrMsg);
 }
 
 double FastCostDue(Fen amount, bool discounted, double rate)
@@ -206,10 +206,17 @@ void TfrmF_FastCost::btnOKClick()
         return;
     const bool discounted = optionOn("FastZK");
     double rate = 1;
-    if (discounted)
-        rate = TableExists(QStringLiteral("FUN_GETDISCRATE"))
-            ? GetDiscRate(member.ClientID(), AppInfo->GetString(BagKey::T_L_SHOP_ID))
-            : memberRate();
+    if (discounted) {
+        // Without the answer the rate is unknown: neither the shop's rate nor the member's
+        // column may stand in for it.
+        const ProbeResult byShop = ProbeObject(QryPkg, QStringLiteral("FUN_GETDISCRATE"));
+        if (byShop == ProbeResult::Failed) {
+            ShowError(ReadFailMsg, ErrorCaption);
+            return;
+        }
+        rate = byShop == ProbeResult::Present ? GetDiscRate(member.ClientID(), AppInfo->GetString(BagKey::T_L_SHOP_ID))
+                                              : memberRate();
+    }
     const double due = FastCostDue(typed, discounted, rate);
     // A member's rate above 1 may take the due beyond the bound.
     Fen dueFen = 0;
@@ -237,7 +244,8 @@ void TfrmF_FastCost::btnOKClick()
     bill.salesmanId = member.T_L_YEWUYUAN_ID;
     bill.amount = typed;
     bill.remark = mmoCOSTREMARK->toPlainText();
-    if (!QryPkg->doSQL(FastCostExecText(bill, result), LastErrMsg)) {
+    QString exec;
+    if (!FastCostExecText(bill, result, &exec, LastErrMsg) || !QryPkg->doSQL(exec, LastErrMsg)) {
         m_kept.keep(bill.id, result, face);
         ShowSaveFailure(QStringLiteral("消费失败，请联系管理员！"), QStringLiteral("错误"), result, LastErrMsg);
         return;

@@ -25,8 +25,9 @@ struct FastCostBill
 };
 
 // "exec PRO_SAVECOSTAMT " with the bill's values, the payment tail of the checkout and
-// the optional tails the database offers (probed now).
-QString FastCostExecText(const FastCostBill &bill, const CheckoutResult &r);
+// the optional tails the database offers; false with ErrMsg when their probes cannot be
+// read (SavingExecText).
+bool FastCostExecText(const FastCostBill &bill, const CheckoutResult &r, QString *text, QString &ErrMsg);
 
 // What the checkout collects: the amount, or with option FastZK the amount times the
 // member's rate (rate as given, the product unrounded).

@@ -356,8 +356,8 @@ void TfrmF_JSCost::btnOutClick()
     const QString code = pClient->GetStr(QStringLiteral("CODE"));
     const QString name = pClient->GetStr(QStringLiteral("NAME"));
 
-    TailProbes probes;
-    probes.trade = ColumnExists(QStringLiteral("PRO_SAVECOSTJS"), QStringLiteral("@TRADENO"));
+    // A probe that cannot be read offers no wallet; the save asks it again.
+    const bool takesTrade = ColumnExists(QStringLiteral("PRO_SAVECOSTJS"), QStringLiteral("@TRADENO"));
     const auto runCheckout = [&](CheckoutResult &r) {
         Params->Insert(BagKey::ClientID, visit.clientId);
         Params->Insert(QStringLiteral("ClientCode"), code);
@@ -371,7 +371,7 @@ void TfrmF_JSCost::btnOutClick()
         Params->Insert(QStringLiteral("Title"),
             QStringLiteral("【业务：") + windowTitle() + QStringLiteral(" | 会员：") + name + QStringLiteral("】"));
         // The visit's procedure has no relay amount: the checkout offers no relay.
-        TellCheckoutTenders(*Params, probes.trade, false);
+        TellCheckoutTenders(*Params, takesTrade, false);
         if (!ShowModalByName(QStringLiteral("TfrmF_CostCash_Sale")) || Params->GetInteger(BagKey::ModalResult) != 1)
             return false;
         r = CheckoutResult::readFrom(*Params);
@@ -382,8 +382,9 @@ void TfrmF_JSCost::btnOutClick()
     if (!m_keptOut.checkout(visitId, face, runCheckout, paid))
         return;
 
-    probes.coupon = TableExists(QStringLiteral("T_L_COUPON"));
-    if (!QryPkg->doSQL(JSCostSaveExec(visit, paid, probes), LastErrMsg)) {
+    TailProbes probes;
+    if (!ProbeCheckoutTails(QStringLiteral("PRO_SAVECOSTJS"), &probes, LastErrMsg, false)
+        || !QryPkg->doSQL(JSCostSaveExec(visit, paid, probes), LastErrMsg)) {
         m_keptOut.keepBeside(visitId, paid, face);
         m_keptPresses.insert(visitId, CheckOutPress {visit, code});
         ShowSaveFailure(QStringLiteral("消费失败，请联系管理员！"), ErrorCaption, paid, LastErrMsg);

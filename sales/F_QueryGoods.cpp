@@ -121,8 +121,8 @@ void TfrmF_QueryGoods::OpenGoods()
     args.shopId = AppInfo->GetString(BagKey::T_L_SHOP_ID);
     args.points = PointsMode;
     args.hasShopPri = args.shopId != QLatin1String("-1") && GoodsHaveShopPri();
-    const QString sql = QueryGoodsSQL(ProbeGoodsSources(TableExists), args);
-    if (!pData->DBSQL(sql, LastErrMsg))
+    GoodsSources sources;
+    if (!ProbeGoodsSources(QryPkg, &sources) || !pData->DBSQL(QueryGoodsSQL(sources, args), LastErrMsg))
         ShowError(QStringLiteral("查询商品信息失败，请联系管理员！"), QStringLiteral("错误"));
 }
 

@@ -166,8 +166,8 @@ bool TfrmF_Sale::SaveSale(const QString &billId, const CheckoutResult &result)
     });
     bill.total = Total4ToDouble(LinesTotal4(pDataD->qry));
     bill.remark = edtREMARK->text();
-    const QString sql = SaleExecText(bill, result);
-    return QryPkg->doSQL(sql, LastErrMsg);
+    QString sql;
+    return SaleExecText(bill, result, &sql, LastErrMsg) && QryPkg->doSQL(sql, LastErrMsg);
 }
 
 void TfrmF_Sale::AfterSave(const QString &billId, bool announce, const QString &clientCode)

@@ -108,8 +108,10 @@ TfrmF_Sum::TfrmF_Sum(QWidget *parent)
     const QString shopId = AppInfo->GetString(BagKey::T_L_SHOP_ID);
     if (shopId != QLatin1String("-1"))
         edtT_L_SHOP->setChoice(AppInfo->GetString(QStringLiteral("T_L_SHOP_NAME")), shopId);
-    // Only the administrator and accounts without shop rights may ask for every shop.
-    const bool hideShopClear = !IsSuperUser() && TableExists(QStringLiteral("FUN_GETSHOPPRI"));
+    // Only the administrator and accounts without shop rights may ask for every shop (an
+    // unanswered probe does not tell that the account has none).
+    const bool hideShopClear
+        = !IsSuperUser() && ProbeObject(QryPkg, QStringLiteral("FUN_GETSHOPPRI")) != ProbeResult::Absent;
     connect(edtT_L_SHOP, &controls::ButtonEdit::buttonClicked, this, [this, hideShopClear] {
         SelectLookupValue(edtT_L_SHOP, hideShopClear);
         DateChange();

@@ -145,12 +145,12 @@ QStringList FaceLines(MemDataSet *lines)
     return face;
 }
 
-QString SaleExecText(const SaleBill &bill, const CheckoutResult &result)
+bool SaleExecText(const SaleBill &bill, const CheckoutResult &result, QString *text, QString &ErrMsg)
 {
     const QStringList args {QuotedStr(bill.billId), QuotedStr(bill.clientId), QuotedStr(bill.shopId),
         QuotedStr(bill.userId), QuotedStr(bill.salesmanId), QuotedStr(bill.detailSql), SqlNumberText(bill.total),
         QuotedStr(bill.remark)};
-    return SavingExecText(SaleSaveProcedure, args.join(QLatin1Char(',')), result);
+    return SavingExecText(SaleSaveProcedure, args.join(QLatin1Char(',')), result, text, ErrMsg);
 }
 
 namespace {

@@ -64,8 +64,8 @@ struct SaleBill
 };
 
 // "exec PRO_SAVECOSTGOODSAMT " + the bill's arguments + the payment tails the database
-// offers (probed now).
-QString SaleExecText(const SaleBill &bill, const CheckoutResult &result);
+// offers; false with ErrMsg when their probes cannot be read (SavingExecText).
+bool SaleExecText(const SaleBill &bill, const CheckoutResult &result, QString *text, QString &ErrMsg);
 
 // The stock guard of option ZEROOUT: every line with a quantity above 0 whose goods is not
 // a service must be covered by the shop's stock, counting all lines of that goods together.

@@ -2,6 +2,7 @@
 
 #include "foundation/AppVar.h"
 #include "foundation/DBPackage.h"
+#include "foundation/DBProbe.h"
 #include "foundation/FormControls.h"
 #include "foundation/FormOpen.h"
 #include "foundation/MessageBoxes.h"
@@ -79,7 +80,10 @@ void TfrmF_ClearData::btnOKClick()
     // Clearing a large database runs for as long as the server needs.
     const platform::UntimedCalls untimed(SQLConn);
     // A refusal is in the data layer's error log; the dialog stays for another try.
-    if (!pkg.doSQL(sql, error))
+    const bool cleared = pkg.doSQL(sql, error);
+    // The clearing may have stopped half-way: its objects are asked for afresh.
+    ForgetProbes();
+    if (!cleared)
         return;
     ShowInfo(QStringLiteral("系统初始化成功，系统自动关闭，请重新运行！"), QStringLiteral("提示"));
     AddOpLog(OpLogSystem, QStringLiteral("系统初始化"));

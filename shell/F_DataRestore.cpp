@@ -3,6 +3,7 @@
 #include "controls/ButtonEdit.h"
 #include "foundation/AppVar.h"
 #include "foundation/DBPackage.h"
+#include "foundation/DBProbe.h"
 #include "foundation/FormControls.h"
 #include "foundation/FormOpen.h"
 #include "foundation/LogFile.h"
@@ -135,7 +136,10 @@ void TfrmF_DataRestore::btnOKClick()
     const platform::UntimedCalls untimed(SQLConn);
     DBPkg pkg;
     pkg.SetConn(SQLConn);
-    if (!pkg.doSQL(sql, error)) {
+    const bool restored = pkg.doSQL(sql, error);
+    // Whatever the batch got to, the database may no longer be the one probed.
+    ForgetProbes();
+    if (!restored) {
         // The batch may have stopped after taking the database offline; the sign-in needs it online.
         QString onlineError;
         if (!pkg.doSQL(

@@ -3,6 +3,7 @@
 #include "foundation/AppVar.h"
 #include "foundation/BagKeys.h"
 #include "foundation/Config.h"
+#include "foundation/DBProbe.h"
 #include "foundation/FormControls.h"
 #include "foundation/FormOpen.h"
 #include "foundation/LogFile.h"
@@ -127,7 +128,9 @@ bool TfrmF_LoginS::attachIfUnknown()
         + QuotedStr(dataFile(DBType, ".mdf")) + QStringLiteral(",@filename2 =N") + QuotedStr(dataFile(DBType, ".ldf"));
     // Attaching a large database takes as long as it takes.
     const platform::UntimedCalls untimed(SQLConn);
-    if (QryPkg->doSQL(sql, err))
+    const bool attached = QryPkg->doSQL(sql, err);
+    ForgetProbes();
+    if (attached)
         return true;
     ShowError(QStringLiteral("附加数据库失败，请确认数据库文件存在并且对其有完全的访问权限！"), QStringLiteral("提示"));
     m_failureShown = true;

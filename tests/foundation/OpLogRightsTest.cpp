@@ -113,8 +113,56 @@ TEST(Probes, AnswerFromTheCatalogueAndFalseWhenItCannotBeRead)
     EXPECT_TRUE(LastErrMsg.contains(QStringLiteral("连接中断")));
     EXPECT_TRUE(ColumnExists(QStringLiteral("PRO_SAVECHARGEJC"), QStringLiteral("@ENDDATE")));
     EXPECT_FALSE(ColumnExists(QStringLiteral("PRO_SAVECHARGEJC"), QStringLiteral("@OTHER")));
-    EXPECT_EQ(s.sql.plainTexts().at(4),
+    // TableExists2 found the answer of TableExists kept.
+    EXPECT_EQ(s.sql.plainTexts().at(3),
         QStringLiteral("select 1 from [syscolumns] where id=object_id('PRO_SAVECHARGEJC') and name='@ENDDATE'"));
+}
+
+// The structure does not change while a shop works: each probe is asked once for the account
+// database and back end; a failed one is asked again; an opening of the link, and a restore,
+// attach or clearing (ForgetProbes), forget every answer.
+TEST(Probes, AnAnswerIsKeptUntilTheLinkOpensAgain)
+{
+    DirectSession s;
+    const QString table = QStringLiteral("select 1 from [sysobjects] where name='T_L_COUPON'");
+    const QString column = QStringLiteral("select 1 from [syscolumns] where id=object_id('P') and name='@X'");
+    s.sql.on(table).rows(oneColumn, oneRow);
+    s.sql.on(column).error(QStringLiteral("连接中断")).times(1);
+    s.sql.on("select * from T_A").rows({{"ID", FieldType::String}}, {{"1"}});
+
+    EXPECT_EQ(ProbeObject(QryPkg, QStringLiteral("T_L_COUPON")), ProbeResult::Present);
+    EXPECT_EQ(ProbeColumn(QStringLiteral("P"), QStringLiteral("@X")), ProbeResult::Failed);
+    EXPECT_TRUE(LastErrMsg.contains(QStringLiteral("连接中断")));
+    ASSERT_TRUE(QryPkg->DBSQL(QStringLiteral("select * from T_A"), LastErrMsg));
+    s.sql.clearTexts();
+    EXPECT_TRUE(TableExists(QStringLiteral("T_L_COUPON")));
+    EXPECT_TRUE(TableExists2(QStringLiteral("T_L_COUPON")));
+    EXPECT_EQ(QryPkg->GetStr(QStringLiteral("ID")), QStringLiteral("1")) << "a kept answer leaves the rows alone";
+    EXPECT_EQ(ProbeColumn(QStringLiteral("P"), QStringLiteral("@X")), ProbeResult::Absent);
+    EXPECT_FALSE(ColumnExists(QStringLiteral("P"), QStringLiteral("@X")));
+    EXPECT_EQ(s.sql.plainTexts(), QStringList {column}) << "only the failed probe is asked again";
+
+    const auto asksAgain = [&](const char *why) {
+        s.sql.clearTexts();
+        EXPECT_TRUE(TableExists(QStringLiteral("T_L_COUPON")));
+        EXPECT_EQ(s.sql.plainTexts(), QStringList {table}) << why;
+    };
+    SQLConn->close();
+    ASSERT_TRUE(SQLConn->open());
+    asksAgain("after the link opened again");
+    ForgetProbes();
+    asksAgain("after a restore, attach or clearing");
+    SQLConn->params().setValue(QStringLiteral("Database"), QStringLiteral("OTHER"));
+    asksAgain("on another account database");
+    SQLConn->setTag(0);
+    SQLConn->setTag(1);
+    EXPECT_TRUE(TableExists(QStringLiteral("T_L_COUPON")));
+    EXPECT_EQ(s.sql.plainTexts().size(), 1) << "the same database and back end: kept";
+
+    // Without a link a probe fails and is not kept.
+    SQLConn->close();
+    EXPECT_EQ(ProbeObject(QryPkg, QStringLiteral("T_NEW")), ProbeResult::Failed);
+    EXPECT_FALSE(LastErrMsg.isEmpty());
 }
 
 TEST(Probes, TableExists2LeavesTheRowsOfQryPkgAlone)

@@ -1,6 +1,7 @@
 #include "controls/GridModel.h"
 #include "controls/GridView.h"
 #include "foundation/AppVar.h"
+#include "foundation/DBProbe.h"
 #include "foundation/FormOpen.h"
 #include "foundation/ReadCard.h"
 #include "foundation/IDCardReader.h"
@@ -173,6 +174,7 @@ TEST_F(CardInputTest, ExecTextsQuoteTheUntrimmedCodeAndFollowTheProbe)
     };
     const QString code = QStringLiteral(" O'8001 ");
     for (const Case &c : cases) {
+        ForgetProbes(); // another database each time
         session.sql.clearTexts();
         if (c.hasCardInput)
             session.sql.on(ProbeSql).rows({{"X", FieldType::Integer}}, {{1}});

@@ -1,6 +1,7 @@
 #include "controls/DateEdit.h"
 #include "controls/NumberEdit.h"
 #include "foundation/AppVar.h"
+#include "foundation/DBProbe.h"
 #include "members/F_ChargeJC.h"
 #include "members/MemberStep.h"
 #include "tests/members/CountCardFixture.h"
@@ -119,6 +120,7 @@ TEST_F(ChargeJCTest, SaveSendsTheExecWithTheEndDateOnlyWhenTheProcedureTakesIt)
 {
     for (bool endDate : {false, true}) {
         SCOPED_TRACE(endDate ? "with @ENDDATE" : "without @ENDDATE");
+        ForgetProbes(); // another database each time
         if (endDate)
             parameter("PRO_SAVECHARGEJC", "@ENDDATE");
         auto *f = open();

@@ -1,6 +1,7 @@
 #include "controls/LineEdit.h"
 #include "controls/NumberEdit.h"
 #include "foundation/AppVar.h"
+#include "foundation/DBProbe.h"
 #include "members/F_Charge.h"
 #include "payments/F_CostCash_Sale.h"
 #include "platform/FormRegistry.h"
@@ -296,6 +297,7 @@ TEST_F(ChargeTest, RefusalsComeInOrderAndSaveNothing)
         SCOPED_TRACE(c.why);
         member.notCharge = c.notCharge;
         member.script(session.sql);
+        ForgetProbes(); // another database each time
         if (c.column)
             notChargeColumn();
         else
@@ -353,6 +355,30 @@ TEST_F(ChargeTest, CancelledCheckoutSavesNothingAndKeepsTheValues)
     EXPECT_EQ(form->edtActualAmt->text(), "100");
     EXPECT_EQ(form->edtChargeAMT->text(), "120");
     EXPECT_FALSE(Params->GetValue("ClientPassword").isValid());
+}
+
+// A probe of the procedure's parameters that gets no answer shapes no save: left out, the
+// salesman's place would take the relay's amount. The charge fails as a failed save does and
+// is kept; the next press saves it with every argument.
+TEST_F(ChargeTest, UnansweredParameterProbeSavesNothingAndTheNextPressSavesEveryArgument)
+{
+    probes(true);
+    AccOpt->Insert(QStringLiteral("TICHENG"), 1);
+    // No answer before the checkout (no wallet is offered) nor at the save.
+    session.sql.on(probeSql("PRO_SAVECHARGEAMT", "@T_L_YEWUYUAN_ID")).error("连接中断").times(2);
+    open();
+    type(form->edtActualAmt, "100");
+    form->btnOKClick();
+    EXPECT_TRUE(execs().isEmpty()) << qPrintable(execs().join('\n'));
+    EXPECT_EQ(boxes.last().text, "充值失败，请联系管理员！");
+    EXPECT_EQ(boxes.last().caption, "错误");
+    EXPECT_TRUE(form->isVisible());
+
+    boxes.clear();
+    form->btnOKClick();
+    ASSERT_EQ(execs().size(), 1);
+    EXPECT_TRUE(execs().first().endsWith(",0,'T1',0,0,'Y9',0")) << qPrintable(execs().first());
+    EXPECT_EQ(boxes.last().text, "恭喜，充值成功！");
 }
 
 TEST_F(ChargeTest, FailedSaveShowsItsOwnTextAndStaysOpen)

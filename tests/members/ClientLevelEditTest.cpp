@@ -6,6 +6,7 @@
 #include "controls/GridView.h"
 #include "controls/NumberEdit.h"
 #include "foundation/AppVar.h"
+#include "foundation/DBProbe.h"
 #include "foundation/Pkg.h"
 #include "members/F_T_L_CLENTLEVEL.h"
 #include "platform/FormRegistry.h"
@@ -322,6 +323,7 @@ TEST_F(ClientLevelEditTest, NotChargeBoxOnlyWithItsColumnAndStoresOneOrZero)
         auto *form = open("L1");
         EXPECT_FALSE(form->chkNOTCHARGE) << "the column is not there";
     }
+    ForgetProbes(); // another database, with the column
     session.sql.on("select 1 from [syscolumns] where id=object_id('T_L_CLIENTLEVEL') and name='NOTCHARGE'")
         .rows({{"X", FieldType::Integer}}, {{1}});
     auto *form = open("L1");

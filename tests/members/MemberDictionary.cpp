@@ -1,5 +1,6 @@
 #include "tests/members/MemberDictionary.h"
 
+#include "foundation/DBProbe.h"
 #include "tests/support/DictionaryFixture.h"
 #include "tests/support/SqlDouble.h"
 
@@ -159,14 +160,17 @@ void answerList(SqlDouble &sql)
         .rows(memberFields(), {member("C1"), member("C2"), member("C3"), member("-1")});
 }
 
+// A structure scripted anew is another database's: the answers kept from before are forgotten.
 void objectExists(SqlDouble &sql, const QString &name, bool exists)
 {
+    ForgetProbes();
     auto &rule = sql.on(QStringLiteral("select 1 from [sysobjects] where name='") + name + QLatin1Char('\''));
     rule.rows({{"X", FieldType::Integer, 0}}, exists ? QList<QList<Value>> {{1}} : QList<QList<Value>> {});
 }
 
 void columnExists(SqlDouble &sql, const QString &table, const QString &column, bool exists)
 {
+    ForgetProbes();
     auto &rule = sql.on(QStringLiteral("select 1 from [syscolumns] where id=object_id('") + table
         + QStringLiteral("') and name='") + column + QLatin1Char('\''));
     rule.rows({{"X", FieldType::Integer, 0}}, exists ? QList<QList<Value>> {{1}} : QList<QList<Value>> {});

@@ -1,4 +1,5 @@
 #include "foundation/AppVar.h"
+#include "foundation/DBProbe.h"
 #include "payments/CheckoutTails.h"
 #include "tests/support/DirectSession.h"
 
@@ -69,11 +70,14 @@ TEST(CheckoutTails, EachTailFollowsItsProbe)
         const bool trade = mask & 1;
         const bool coupon = mask & 2;
         const bool relay = mask & 4;
+        // Another database's structure each time.
+        ForgetProbes();
         answerProbe(session.sql, paramProbe(QStringLiteral("@TRADENO")), trade);
         answerProbe(session.sql, kCouponProbe, coupon);
         answerProbe(session.sql, paramProbe(QStringLiteral("@OSKELCOST")), relay);
         session.sql.clearTexts();
-        const TailProbes probes = ProbeCheckoutTails(kProc);
+        TailProbes probes;
+        ASSERT_TRUE(ProbeCheckoutTails(kProc, &probes, LastErrMsg));
         EXPECT_EQ(session.sql.plainTexts(),
             QStringList(
                 {paramProbe(QStringLiteral("@TRADENO")), kCouponProbe, paramProbe(QStringLiteral("@OSKELCOST"))}));
@@ -87,19 +91,50 @@ TEST(CheckoutTails, EachTailFollowsItsProbe)
         EXPECT_EQ(OptionalTails(r, probes), expected)
             << "trade " << trade << " coupon " << coupon << " relay " << relay;
     }
-    // A probe that cannot be read leaves its tail out.
-    session.sql.on(paramProbe(QStringLiteral("@TRADENO"))).error(QStringLiteral("连接中断"));
-    answerProbe(session.sql, kCouponProbe, true);
-    answerProbe(session.sql, paramProbe(QStringLiteral("@OSKELCOST")), true);
-    EXPECT_EQ(OptionalTails(r, ProbeCheckoutTails(kProc)), QStringLiteral(",'Q''1',20,0"));
 
     // The whole text a consumption save sends: the caller's arguments, then the tails.
+    ForgetProbes();
     answerProbe(session.sql, paramProbe(QStringLiteral("@TRADENO")), true);
     answerProbe(session.sql, kCouponProbe, false);
     answerProbe(session.sql, paramProbe(QStringLiteral("@OSKELCOST")), false);
-    EXPECT_EQ(SavingExecText(kProc, QStringLiteral("'ID1','C1'"), r),
+    QString text;
+    ASSERT_TRUE(SavingExecText(kProc, QStringLiteral("'ID1','C1'"), r, &text, LastErrMsg));
+    EXPECT_EQ(text,
         QStringLiteral(
             "exec PRO_SAVECOSTAMT 'ID1','C1',12.5,0,0,0,100,0,'',0,'O''Neil',87.5,'2026121508000000012',0,0.5"));
+}
+
+// A probe that got no answer shapes no text: leaving its tail out would move the next
+// tail's values into its parameters (a coupon's code as the order number). The probes
+// after it are not asked; the ones answered before it are kept and not asked again.
+TEST(CheckoutTails, AProbeWithoutAnswerGivesNoText)
+{
+    const QList<std::pair<QString, QStringList>> cases {
+        {paramProbe(QStringLiteral("@TRADENO")), {paramProbe(QStringLiteral("@TRADENO"))}},
+        {kCouponProbe, {paramProbe(QStringLiteral("@TRADENO")), kCouponProbe}},
+        {paramProbe(QStringLiteral("@OSKELCOST")),
+            {paramProbe(QStringLiteral("@TRADENO")), kCouponProbe, paramProbe(QStringLiteral("@OSKELCOST"))}},
+    };
+    const CheckoutResult r = sampleResult();
+    for (const auto &[lost, sent] : cases) {
+        DirectSession session;
+        answerProbe(session.sql, paramProbe(QStringLiteral("@TRADENO")), true);
+        answerProbe(session.sql, kCouponProbe, true);
+        answerProbe(session.sql, paramProbe(QStringLiteral("@OSKELCOST")), true);
+        session.sql.on(lost).error(QStringLiteral("连接中断")).times(1);
+        QString text = QStringLiteral("untouched");
+        QString error;
+        EXPECT_FALSE(SavingExecText(kProc, QStringLiteral("'ID1'"), r, &text, error)) << qPrintable(lost);
+        EXPECT_TRUE(error.contains(QStringLiteral("连接中断"))) << qPrintable(error);
+        EXPECT_EQ(text, QStringLiteral("untouched"));
+        EXPECT_EQ(session.sql.plainTexts(), sent) << qPrintable(lost);
+
+        session.sql.clearTexts();
+        ASSERT_TRUE(SavingExecText(kProc, QStringLiteral("'ID1'"), r, &text, error));
+        EXPECT_EQ(session.sql.plainTexts(), cases.back().second.mid(sent.size() - 1))
+            << "the answered probes are not asked again";
+        EXPECT_TRUE(text.endsWith(QStringLiteral(",'2026121508000000012',0,0.5,'Q''1',20,0"))) << qPrintable(text);
+    }
 }
 
 TEST(CheckoutTails, CataloguedCallsTakeTheKeysByName)

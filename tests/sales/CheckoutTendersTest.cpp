@@ -5,6 +5,7 @@
 // parameters for.
 #include "controls/NumberEdit.h"
 #include "foundation/AppVar.h"
+#include "foundation/DBProbe.h"
 #include "members/F_Charge.h"
 #include "members/F_ChargeJC_TC.h"
 #include "members/MembersForms.h"
@@ -221,6 +222,7 @@ TEST_F(CheckoutTendersTest, TheCheckoutOffersOnlyTheTendersTheCallersProcedureTa
             SCOPED_TRACE(QStringLiteral("%1, @TRADENO %2, @OSKELCOST %3")
                              .arg(QLatin1String(caller.name), db.trade ? "yes" : "no", db.relay ? "yes" : "no")
                              .toStdString());
+            ForgetProbes(); // another database each time
             parameter(caller.procedure, "@TRADENO", db.trade);
             parameter(caller.procedure, "@OSKELCOST", db.relay);
             bool opened = false;

@@ -477,6 +477,58 @@ TEST_F(CostFormTest, ReadingACardRepricesTheLinesForTheNewMember)
     EXPECT_DOUBLE_EQ(total(), 5);
 }
 
+// Where the member's goods prices come from decides what each line costs: a probe of it that
+// got no answer refuses its step (no line added; no save until a member read re-rates the
+// lines), never prices the lines as if the database had no member prices.
+TEST_F(CostFormTest, UnansweredPriceSourceProbesRefuseTheirStep)
+{
+    const QString probe = QStringLiteral("select 1 from [sysobjects] where name='FUN_VIW_SELGOODS_ALL'");
+    const QString unrated = QStringLiteral("无法读取会员的商品价格，请检查网络后重新读卡！");
+    exists("FUN_VIW_SELGOODS_ALL");
+    goods("select * from DBO.FUN_VIW_SELGOODS_ALL('C1','S1') where ID='%1'", {{"G1", 10, 0.9}});
+    MemberRow other;
+    other.id = "C2";
+    other.name = "李雷";
+    other.script(session.sql);
+    goods("select * from DBO.FUN_VIW_SELGOODS_ALL('C2','S1') where ID='%1'", {{"G1", 10, 0.5}});
+    session.sql.on(probe).error(QStringLiteral("连接中断")).times(1);
+    open();
+    found("G1", {"G1"});
+    boxes.clear();
+    scan("G1");
+    EXPECT_EQ(lines()->recordCount(), 0) << "no line at a price whose source is unknown";
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().text, ReadFailMsg);
+    scan("G1");
+    ASSERT_EQ(lines()->recordCount(), 1);
+    EXPECT_DOUBLE_EQ(at(0, "PRICE"), 9);
+
+    // The link opened again while the operator waited (the kept answers go with it); the next
+    // card read gets no answer to the probe.
+    SQLConn->close();
+    ASSERT_TRUE(SQLConn->open());
+    session.sql.on(probe).error(QStringLiteral("连接中断"));
+    forms.whileOpen("TfrmF_CardInput", [] { Params->Insert("T_L_CLIENT_ID", "C2"); });
+    key(Qt::Key_F9);
+    EXPECT_EQ(form->member.edtNAME->text(), "李雷");
+    EXPECT_DOUBLE_EQ(at(0, "DISCRATE"), 0.9) << "the line keeps the price it had";
+    session.sql.clearTexts();
+    boxes.clear();
+    forms.clear();
+    form->btnOK->click();
+    EXPECT_TRUE(sent("exec PRO_SAVECOSTGOODSAMT ").isEmpty());
+    EXPECT_EQ(forms.count("TfrmF_CostCash_Sale"), 0) << "no money is taken";
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().text, unrated);
+
+    // Answered again, a new read makes the lines the member's: the save goes on.
+    exists("FUN_VIW_SELGOODS_ALL");
+    key(Qt::Key_F9);
+    EXPECT_DOUBLE_EQ(at(0, "DISCRATE"), 0.5);
+    form->btnOK->click();
+    EXPECT_EQ(sent("exec PRO_SAVECOSTGOODSAMT ").size(), 1);
+}
+
 TEST_F(CostFormTest, RoomModeLeavesOnlyWalkInAndCardKeys)
 {
     Params->Insert("RoomID", "R1");

@@ -1,5 +1,6 @@
 #include "dictionary/DDPackage.h"
 #include "foundation/AppVar.h"
+#include "foundation/DBProbe.h"
 #include "platform/MemDataSet.h"
 #include "sales/CostGoods.h"
 #include "sales/SaleHangup.h"
@@ -195,22 +196,24 @@ TEST_F(CostRateTest, MemberRateFromFunctionLevelOrNone)
 {
     member({"C1", "L1"});
     level({{0.9}});
-    EXPECT_DOUBLE_EQ(CostClientRate(&client, "S1"), 0.9);
+    EXPECT_DOUBLE_EQ(CostClientRate(&client, "S1").value_or(-1), 0.9);
     level({{platform::Value::null()}});
-    EXPECT_DOUBLE_EQ(CostClientRate(&client, "S1"), 1) << "a level without a rate is no discount";
+    EXPECT_DOUBLE_EQ(CostClientRate(&client, "S1").value_or(-1), 1) << "a level without a rate is no discount";
+    // Another database, with the function.
+    ForgetProbes();
     exists("FUN_GETDISCRATE");
     session.sql.on("SELECT DBO.FUN_GETDISCRATE('C1','S1')").rows({{"COLUMN1", FieldType::Float}}, {{0.75}});
-    EXPECT_DOUBLE_EQ(CostClientRate(&client, "S1"), 0.75);
+    EXPECT_DOUBLE_EQ(CostClientRate(&client, "S1").value_or(-1), 0.75);
 }
 
 TEST_F(CostRateTest, MemberWithoutLevelOrRowHasRateOne)
 {
     member({"C1", ""});
     level({{0.5}});
-    EXPECT_DOUBLE_EQ(CostClientRate(&client, "S1"), 1);
+    EXPECT_DOUBLE_EQ(CostClientRate(&client, "S1").value_or(-1), 1);
     EXPECT_FALSE(session.sql.plainTexts().contains("select DISCRATE from T_L_CLIENTLEVEL where ID=''"));
     DBPkg empty;
-    EXPECT_DOUBLE_EQ(CostClientRate(&empty, "S1"), 1);
+    EXPECT_DOUBLE_EQ(CostClientRate(&empty, "S1").value_or(-1), 1);
 }
 
 TEST_F(CostRateTest, ShopRestrictionNeedsTheGoodsColumn)

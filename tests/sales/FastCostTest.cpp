@@ -1,5 +1,6 @@
 #include "controls/NumberEdit.h"
 #include "foundation/AppVar.h"
+#include "foundation/DBProbe.h"
 #include "members/MembersForms.h"
 #include "payments/F_CostCash_Sale.h"
 #include "platform/FormRegistry.h"
@@ -131,10 +132,13 @@ TEST_F(FastCostTest, ProbesDecideTheTailsOfTheExec)
             else
                 rule.rows({{"COLUMN1", FieldType::Integer}}, {});
         };
+        // Another database's structure each time.
+        ForgetProbes();
         present(session.sql.on(probeSql("PRO_SAVECOSTAMT", "@TRADENO")), c.trade);
         present(session.sql.on(objectSql("T_L_COUPON")), c.coupon);
         present(session.sql.on(probeSql("PRO_SAVECOSTAMT", "@OSKELCOST")), c.relay);
-        const QString text = FastCostExecText(bill, r);
+        QString text;
+        ASSERT_TRUE(FastCostExecText(bill, r, &text, LastErrMsg));
         EXPECT_EQ(text, base + c.tail);
         if (c.tail.isEmpty()) {
             EXPECT_EQ(text.count(','), 16); // the 17 arguments of the base list

@@ -21,6 +21,7 @@
 #include "tests/members/MemberRows.h"
 #include "tests/support/BillWhereabouts.h"
 #include "tests/support/CheckoutAtOnce.h"
+#include "tests/support/ColumnProbe.h"
 #include "tests/support/CounterFixture.h"
 #include "tests/support/FormRecorder.h"
 #include "tests/support/MessageRecorder.h"
@@ -869,6 +870,93 @@ TEST_P(KeptHandoverScenarioTest, HandoverLooksTheKeptCheckoutUpBeforeItOpens)
     }
 }
 
+// The windows whose saving call takes the payment tails: the sale, the goods and the quick
+// consumption, on a database that offers all three.
+class KeptProbeScenarioTest : public KeptBillScenarioTest
+{
+protected:
+    void SetUp() override
+    {
+        KeptBillScenarioTest::SetUp();
+        const QString procedure = QString::fromLatin1(window().saving).mid(6).trimmed();
+        for (const QString &probe :
+            {probeSql(procedure, QStringLiteral("@TRADENO")), probeSql(procedure, QStringLiteral("@OSKELCOST")),
+                QStringLiteral("select 1 from [sysobjects] where name='T_L_COUPON'")})
+            sql.on(probe).rows({{"X", FieldType::Integer}}, {{1}});
+        // Coupon Q1 takes 1 yuan, Alipay the rest.
+        forms.whileOpen(QStringLiteral("TfrmF_CostCash_Sale"), [] {
+            CheckoutResult r;
+            r.ACTUALAMT = YuanToFen(Params->GetFloat(QStringLiteral("CostAmt")));
+            r.COUPONCODE = QStringLiteral("Q1");
+            r.COUPONCOST = 100;
+            r.ALIPAYCOST = r.ACTUALAMT - r.COUPONCOST;
+            r.TRADENO = QStringLiteral("20261216093000123");
+            r.writeTo(*Params);
+        });
+    }
+    // Trade, coupon and relay tails, each in its own parameters.
+    static bool takesEveryTail(const QString &exec)
+    {
+        static const QRegularExpression tails(QStringLiteral(",'20261216093000123',[0-9.]+,0,'Q1',1,0$"));
+        return tails.match(exec).hasMatch();
+    }
+    QStringList probesSent() const
+    {
+        return sql.plainTexts().filter(QRegularExpression(QStringLiteral("\\[syscolumns\\]|'T_L_COUPON'")));
+    }
+};
+
+// The coupon probe is the first statement after the checkout: its answer lost, the save
+// would go without the coupon's values and with the relay's amount in their place.
+TEST_P(KeptProbeScenarioTest, LostProbeAnswerSavesNothingAndTheNextPressSavesEveryTail)
+{
+    link.relay().resetAfter("T_L_COUPON");
+    const int resets = link.relay().resets();
+    form = window().open();
+    boxes.clear();
+    press();
+    EXPECT_EQ(link.relay().resets(), resets + 1) << "the probe reached the server, its answer was lost";
+    EXPECT_TRUE(execs().isEmpty()) << "nothing saved: " << qPrintable(execs().join('\n'));
+    expectFailureBox(window().failText, true);
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("顾客已付款：支付宝"))) << qPrintable(boxes.last().text);
+    EXPECT_TRUE(form->isVisible()) << "the bill stays on screen";
+    EXPECT_EQ(checkouts(), 1);
+
+    boxes.clear();
+    press();
+    ASSERT_EQ(execs().size(), 1);
+    EXPECT_TRUE(takesEveryTail(execs().first())) << qPrintable(execs().first());
+    EXPECT_EQ(checkouts(), 1) << "the wallet's money is saved without a second checkout";
+    EXPECT_EQ(lastSuccess(), QString::fromUtf8(window().successText));
+    EXPECT_TRUE(saved());
+}
+
+// Answered once, the probes are not asked again while the link stays open: a later loss of
+// their answers cannot reach the save.
+TEST_P(KeptProbeScenarioTest, AnsweredProbesAreNotAskedAgain)
+{
+    form = window().open();
+    press();
+    ASSERT_EQ(execs().size(), 1);
+    EXPECT_TRUE(takesEveryTail(execs().first())) << qPrintable(execs().first());
+    delete form.data();
+
+    for (const char *marker : {"@TRADENO", "T_L_COUPON", "@OSKELCOST"})
+        link.relay().resetAfter(marker);
+    const int resets = link.relay().resets();
+    sql.clearTexts();
+    form = window().open();
+    boxes.clear();
+    press();
+    ASSERT_EQ(execs().size(), 1);
+    EXPECT_TRUE(takesEveryTail(execs().first())) << qPrintable(execs().first());
+    EXPECT_TRUE(probesSent().isEmpty()) << qPrintable(probesSent().join('\n'));
+    EXPECT_EQ(link.relay().resets(), resets);
+    EXPECT_EQ(link.relay().armed(), 3);
+    link.relay().disarm();
+    EXPECT_TRUE(saved());
+}
+
 // The room bills, which another counter can move to another room (换台).
 class KeptMovedRoomBillTest : public KeptBillScenarioTest
 {
@@ -913,6 +1001,8 @@ INSTANTIATE_TEST_SUITE_P(Windows, KeptMobileScenarioTest,
     caseName);
 INSTANTIATE_TEST_SUITE_P(Windows, KeptFaceScenarioTest,
     ::testing::Combine(::testing::Values(Route::Tds, Route::AppServer), ::testing::Values(0, 1, 2, 3)), caseName);
+INSTANTIATE_TEST_SUITE_P(Windows, KeptProbeScenarioTest,
+    ::testing::Combine(::testing::Values(Route::Tds), ::testing::Values(0, 1, 2)), caseName);
 INSTANTIATE_TEST_SUITE_P(Windows, KeptLinesScenarioTest,
     ::testing::Combine(::testing::Values(Route::Tds, Route::AppServer), ::testing::Values(0, 1)), caseName);
 INSTANTIATE_TEST_SUITE_P(Windows, KeptHandoverScenarioTest,

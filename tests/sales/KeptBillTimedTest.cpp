@@ -586,6 +586,73 @@ TEST_P(KeptLaterStepTimedTest, TheNextPressFindsTheBillAfterItsLaterStep)
     }
 }
 
+// The timed check-out on a database with coupons: its saving call takes the trade tail and
+// the coupon tail.
+class KeptProbeTimedTest : public KeptChargeTimedTest
+{
+protected:
+    void SetUp() override
+    {
+        KeptChargeTimedTest::SetUp();
+        sql.on(QStringLiteral("select 1 from [sysobjects] where name='T_L_COUPON'"))
+            .rows({{"X", FieldType::Integer}}, {{1}});
+        // Coupon Q1 takes 1 yuan, Alipay the rest.
+        forms.whileOpen(QStringLiteral("TfrmF_CostCash_Sale"), [] {
+            CheckoutResult r;
+            r.ACTUALAMT = YuanToFen(Params->GetFloat(QStringLiteral("CostAmt")));
+            r.COUPONCODE = QStringLiteral("Q1");
+            r.COUPONCOST = 100;
+            r.ALIPAYCOST = r.ACTUALAMT - r.COUPONCOST;
+            r.TRADENO = QStringLiteral("20261216093000123");
+            r.writeTo(*Params);
+        });
+    }
+    static bool takesBothTails(const QString &exec)
+    {
+        static const QRegularExpression tails(QStringLiteral(",'20261216093000123',29,0,'Q1',1$"));
+        return tails.match(exec).hasMatch();
+    }
+};
+
+// The coupon probe runs after the checkout: its answer lost, the visit would be closed
+// without the coupon's values.
+TEST_P(KeptProbeTimedTest, LostProbeAnswerSavesNothingAndTheNextPressSavesBothTails)
+{
+    form = window().open();
+    ASSERT_TRUE(form);
+    link.relay().resetAfter("T_L_COUPON");
+    const int resets = link.relay().resets();
+    sql.clearTexts();
+    boxes.clear();
+    press();
+    EXPECT_EQ(link.relay().resets(), resets + 1) << "the probe reached the server, its answer was lost";
+    EXPECT_TRUE(bookings().isEmpty()) << "nothing saved: " << qPrintable(bookings().join('\n'));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().kind, MessageKind::Error);
+    EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("消费失败，请联系管理员！\n顾客已付款：支付宝")))
+        << qPrintable(boxes.last().text);
+    EXPECT_EQ(checkouts(), 1);
+
+    boxes.clear();
+    press();
+    ASSERT_EQ(bookings().size(), 1);
+    EXPECT_TRUE(takesBothTails(bookings().first())) << qPrintable(bookings().first());
+    EXPECT_EQ(billIdOf(bookings().first()), QStringLiteral("V1"));
+    EXPECT_EQ(checkouts(), 1) << "the wallet's money is saved without a second checkout";
+    ASSERT_GE(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("恭喜，消费成功！"));
+
+    // Answered now, the probes are not asked again: a later loss of their answers changes nothing.
+    for (const char *marker : {"@TRADENO", "T_L_COUPON"})
+        link.relay().resetAfter(marker);
+    sql.clearTexts();
+    press();
+    ASSERT_EQ(bookings().size(), 1);
+    EXPECT_TRUE(takesBothTails(bookings().first())) << qPrintable(bookings().first());
+    EXPECT_EQ(link.relay().armed(), 2) << "no probe was sent";
+    link.relay().disarm();
+}
+
 std::string caseName(const ::testing::TestParamInfo<std::tuple<Route, int>> &info)
 {
     QString name = QString::fromLatin1(windows()[std::get<1>(info.param)].name);
@@ -601,6 +668,8 @@ INSTANTIATE_TEST_SUITE_P(Visits, KeptChargeTimedTest,
     ::testing::Combine(::testing::Values(Route::Tds, Route::AppServer),
         ::testing::Values(KeptChargeTimedTest::TimedCheckOut, KeptChargeTimedTest::TimedRoomCheckOut)),
     caseName);
+INSTANTIATE_TEST_SUITE_P(Visits, KeptProbeTimedTest,
+    ::testing::Combine(::testing::Values(Route::Tds), ::testing::Values(KeptChargeTimedTest::TimedCheckOut)), caseName);
 INSTANTIATE_TEST_SUITE_P(Visits, KeptVisitTimedTest,
     ::testing::Combine(
         ::testing::Values(Route::Tds, Route::AppServer), ::testing::Values(KeptChargeTimedTest::TimedCheckOut)),

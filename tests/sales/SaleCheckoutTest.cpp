@@ -1,4 +1,5 @@
 #include "foundation/AppVar.h"
+#include "foundation/DBProbe.h"
 #include "platform/MemDataSet.h"
 #include "sales/SaleCheckout.h"
 #include "tests/support/DirectSession.h"
@@ -139,6 +140,8 @@ TEST(SaleCheckout, ExecTextWithEveryTailCombination)
         "DISCRATE, QTY, PRICE, AMT, T_L_YEWUYUAN_ID,T_L_YEWUYUAN_NAME) values(''L1'',''B1'',''G1'',10,0.85,3,8.5,25.5,"
         "''Y1'',''O''''Neil'')',25.5,'it''s paid',25.5,0,0,0,30,0,'',0,'',4.5");
     for (int mask = 0; mask < 8; ++mask) {
+        // Another database's structure each time.
+        ForgetProbes();
         answerProbe(session.sql, paramProbe("@TRADENO"), mask & 1);
         answerProbe(session.sql, QStringLiteral("select 1 from [sysobjects] where name='T_L_COUPON'"), mask & 2);
         answerProbe(session.sql, paramProbe("@OSKELCOST"), mask & 4);
@@ -149,7 +152,9 @@ TEST(SaleCheckout, ExecTextWithEveryTailCombination)
             expected += QStringLiteral(",'Q1',1");
         if (mask & 4)
             expected += QStringLiteral(",0.5");
-        EXPECT_EQ(s(SaleExecText(bill, r)), s(expected)) << "probes " << mask;
+        QString text;
+        ASSERT_TRUE(SaleExecText(bill, r, &text, LastErrMsg));
+        EXPECT_EQ(s(text), s(expected)) << "probes " << mask;
     }
 }
 

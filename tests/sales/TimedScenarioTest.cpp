@@ -1,5 +1,6 @@
 #include "controls/GridView.h"
 #include "dictionary/DictionaryForms.h"
+#include "foundation/DBProbe.h"
 #include "payments/F_CostCash_Sale.h"
 #include "payments/PaymentsForms.h"
 #include "sales/F_JSCost.h"
@@ -172,6 +173,7 @@ TEST_F(TimedScenarioTest, CheckOutOffersOnlyTheTendersItsProcedureSaves)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.trade ? "with @TRADENO" : "without @TRADENO");
+        ForgetProbes(); // another database each time
         if (c.trade)
             sql.on(probeSql(QStringLiteral("PRO_SAVECOSTJS"), QStringLiteral("@TRADENO")))
                 .rows({{"COLUMN1", FieldType::Integer}}, {{1}});

@@ -4,6 +4,7 @@
 #include "dictionary/GridStyle.h"
 #include "dictionary/MycxDBLookupEdit.h"
 #include "foundation/DBPackage.h"
+#include "foundation/DBProbe.h"
 #include "platform/MemDataSet.h"
 #include "stock/StockBill.h"
 #include "tests/stock/StockTestBase.h"
@@ -360,6 +361,7 @@ TEST_F(StockBillTest, OwnShopOnlyWithoutTheShopRightsFunction)
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.shop) + (c.function ? " with" : " without"));
         AppInfo->Insert("T_L_SHOP_ID", QLatin1String(c.shop));
+        ForgetProbes(); // another database each time
         sql.on("select 1 from [sysobjects] where name='FUN_GETSHOPPRI'")
             .rows({{"1", FieldType::Integer}}, c.function ? QList<QList<Value>> {{1}} : QList<QList<Value>> {});
         auto form = make("TfrmT_B_S_BILL");

@@ -4,6 +4,7 @@
 #include "controls/NumberEdit.h"
 #include "dictionary/DDPackage.h"
 #include "foundation/DBPackage.h"
+#include "foundation/DBProbe.h"
 #include "foundation/FormOpen.h"
 #include "platform/FormRegistry.h"
 #include "stock/F_SelGoods.h"
@@ -338,6 +339,7 @@ TEST_F(TiChengTest, WithoutTheTemplateRowTheHeadStaysDisabledAndChargeRowsFollow
     EXPECT_FALSE(none->btnCancel->isEnabled());
 
     // Without the charge columns: hidden when a settings row exists, visible when none does.
+    ForgetProbes(); // another database
     for (const char *c : {"CHARGEBILLTICHENG", "CHARGEJCBILLTICHENG"})
         sql.on(TiChengFixture::ChargeProbeSQL(c)).rows({{"X", FieldType::Integer}});
     const int charge = int(TiChengBillRow::ChargeBill);

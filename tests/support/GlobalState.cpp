@@ -3,6 +3,7 @@
 #include "foundation/AppError.h"
 #include "foundation/AppVar.h"
 #include "foundation/ClientGetServerMethord.h"
+#include "foundation/DBProbe.h"
 #include "payments/PayRecord.h"
 #include "platform/FormRegistry.h"
 #include "platform/MessagePresenter.h"
@@ -77,6 +78,7 @@ void ResetGlobalState()
     if (SQLConn)
         SQLConn->close();
     release(SQLConn);
+    ForgetProbes();
     for (Pkg **bag : {&AppInfo, &Params, &AccOpt, &SysSQLArgs})
         release(*bag);
     LastErrMsg.clear();
