@@ -270,6 +270,9 @@ bool DBPkg::SaveData_S(const QString &TableName, const QString &KeyFieldName, QS
         return false;
     if (saveRows_S(TableName, KeyFieldName, ErrMsg))
         return true;
+    const QString driverText = ErrMsg;
+    if (linkGone(ErrMsg))
+        AddLogLine(ErrorLogFile, ErrMsg + QLatin1Char(' ') + driverText);
     markLinkSuspect(ErrMsg);
     return false;
 }

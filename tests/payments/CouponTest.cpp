@@ -16,6 +16,7 @@
 #include "tests/support/HttpPeer.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/ModalDriver.h"
+#include "tests/support/RelayedConnection.h"
 #include "tests/support/TestText.h"
 
 #include <QComboBox>
@@ -550,6 +551,43 @@ TEST_F(CouponSendTest, ANullOrEmptyCodeIssuesNoCoupon)
             "："
             "K3");
     }
+}
+
+} // namespace
+
+namespace {
+
+// A coupon's insert whose connection is reset on the direct route: the box says the link is
+// gone, in Chinese, where the driver's own text would say "Unknown error"; ErrorLog.txt keeps the
+// driver's text beside it, and the next member's coupon goes out on the link opened again.
+TEST_F(CouponSendTest, ABrokenDirectLinkReadsAsOneInChinese)
+{
+    if (RelayedConnection::unavailable(Route::Tds))
+        GTEST_SKIP() << "tdsodbc is not installed";
+    RelayedConnection link;
+    QString error;
+    ASSERT_TRUE(link.open(Route::Tds, sql(), &error)) << error.toStdString();
+    AccOpt->Insert(QStringLiteral("COUPONSMS"), 0);
+    sql().onPattern("^SELECT DBO.FUN_GETCOUPONCODE\\(\\)").rows({{"C", FieldType::WideString}}, {{"QX"}});
+    Params->Insert("CouponID", "C1");
+    TfrmF_SendCoupon form;
+    form.show();
+    form.members.btnFind->click();
+    ASSERT_EQ(form.pData->qry->recordCount(), 6);
+    link.relay().resetAfter("1,'M1')");
+    boxes.script({MessageButton::Ok});
+    form.btnOK->click();
+    EXPECT_EQ(link.relay().resets(), 1);
+    const QList<platform::MessageRequest> shown = boxes.messages();
+    ASSERT_GE(shown.size(), 2);
+    EXPECT_EQ(s(shown[1].text), "保存券号失败，原因是：与数据库的连接已断开，请检查网络后重试！");
+    EXPECT_EQ(s(shown.last().text), "成功发送电子券3张！\r\n短信发送0条成功，失败0条！");
+    const QStringList log = platform::FromGbk(session.dir.readFile(QStringLiteral("ErrorLog.txt")))
+                                .split(QRegularExpression("[\r\n]+"), Qt::SkipEmptyParts);
+    const QStringList lines = log.filter(QStringLiteral("\t与数据库的连接已断开，请检查网络后重试！ "));
+    ASSERT_EQ(lines.size(), 1) << log.join('\n').toStdString();
+    EXPECT_FALSE(lines.first().section(QStringLiteral("！ "), 1).trimmed().isEmpty())
+        << "the driver's text follows: " << lines.first().toStdString();
 }
 
 } // namespace
