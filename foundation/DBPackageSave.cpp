@@ -320,6 +320,5 @@ bool DBPkg::saveRows_S(const QString &TableName, const QString &KeyFieldName, QS
 
 QString TransactionBatch(const QStringList &statements)
 {
-    return QStringLiteral("SET XACT_ABORT ON; BEGIN TRAN; ") + statements.join(QStringLiteral("; "))
-        + QStringLiteral("; COMMIT");
+    return platform::TransactionBatchStart() + statements.join(QStringLiteral("; ")) + QStringLiteral("; COMMIT");
 }
