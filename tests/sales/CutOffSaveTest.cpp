@@ -196,8 +196,7 @@ TEST_P(CutOffSaveTest, TheNextPressBooksTheBillOnceAndNothingBookedAfterItIsLost
     qsizetype next = at + 1;
     while (next < all.size() && all[next].session != session)
         ++next;
-    ASSERT_LT(next, all.size());
-    EXPECT_EQ(all[next].sql, Rollback);
+    EXPECT_EQ(next < all.size() ? all[next].sql : QString(), Rollback);
 
     const int logins = peer().logins().size();
     if (rollbackHeld()) {
