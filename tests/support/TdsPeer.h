@@ -24,8 +24,9 @@
 // answered by itself (several result sets; the first error ends the batch and rolls back a
 // transaction the batch began). Each connection is a session with its own transaction count
 // and SET XACT_ABORT; rules can hold a statement until the client's cancel, begin a
-// transaction, and write and read rows that other sessions see only once committed. Requests are served on the peer's
-// own threads; the accessors copy under a lock, so a test reads them once its blocking call has returned.
+// transaction, and write and read rows that other sessions see only once committed. Requests
+// are served on the peer's own threads; the accessors copy under a lock, so a test reads them
+// once its blocking call has returned.
 class TdsPeer
 {
 public:
