@@ -68,11 +68,13 @@ QVariant coerce(const QVariant &value, ServerValueKind kind)
     return value;
 }
 
-bool failServerCall(ServerCallError *error, const QString &message, platform::DataSnapFailure failure)
+bool failServerCall(
+    ServerCallError *error, const QString &message, platform::DataSnapFailure failure, bool timedOut = false)
 {
     if (error) {
         error->message = message;
         error->failure = failure;
+        error->timedOut = timedOut;
     }
     return false;
 }
@@ -123,7 +125,7 @@ bool TDsSerModuleClient::invoke(
     cmd->parameters() = in;
     const platform::DataSnapReply reply = cmd->execute();
     if (!reply.ok)
-        return failServerCall(error, reply.error, reply.failure);
+        return failServerCall(error, reply.error, reply.failure, reply.timedOut);
     if (reply.values.size() < expected)
         return failServerCall(error,
             QStringLiteral("Communication error: TDsSerModule.%1 answered %2 values instead of %3.")

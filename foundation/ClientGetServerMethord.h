@@ -15,6 +15,8 @@ struct ServerCallError
 {
     QString message;
     platform::DataSnapFailure failure = platform::DataSnapFailure::None;
+    bool timedOut = false; // the program's own time-out ended the call after it was sent
+    platform::CallFailure kind() const { return platform::CallFailureOf(failure, timedOut); }
 };
 
 // The client of the application server's methods of class TDsSerModule. Each wrapper clears its output

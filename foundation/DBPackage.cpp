@@ -122,11 +122,13 @@ bool DBPkg::directLinkReady(QString &ErrMsg)
         // The last attempt failed moments ago: this call fails at once instead of waiting for
         // another login that the server is not there to answer.
         ErrMsg = Conn->errorString();
+        m_lastFailure = platform::CallFailure::LinkBroken;
         return false;
     }
     Conn->close();
     if (Conn->reopen(&error))
         return true;
+    m_lastFailure = platform::CallFailure::LinkBroken;
     Conn->setLink(Link::Lost);
     // Once per loss; later calls keep trying quietly until one gets through.
     if (Conn->tellLossOnce())
@@ -138,8 +140,10 @@ bool DBPkg::directLinkReady(QString &ErrMsg)
 
 // A failed direct call: the database's text to the caller, one line to ErrorLog.txt, and the
 // link to be checked before the next call.
-bool DBPkg::directFailure(const QString &text, QString &ErrMsg)
+bool DBPkg::directFailure(const QString &text, QString &ErrMsg, std::optional<platform::CallFailure> failure)
 {
+    const platform::SqlDriver *driver = Conn->driver();
+    m_lastFailure = failure ? *failure : driver ? driver->lastFailure() : platform::CallFailure::LinkBroken;
     ErrMsg = text;
     AddLogLine(ErrorLogFile, loggedMessage(text));
     markLinkSuspect(text);
@@ -163,6 +167,15 @@ void DBPkg::markLinkSuspect(const QString &text)
         Conn->setLink(Link::Suspect);
 }
 
+bool DBPkg::ended(bool ok)
+{
+    if (ok)
+        m_lastFailure = platform::CallFailure::None;
+    else if (m_lastFailure == platform::CallFailure::None)
+        m_lastFailure = platform::CallFailure::ServerError;
+    return ok;
+}
+
 void DBPkg::dropRows()
 {
     qry->clear();
@@ -171,27 +184,31 @@ void DBPkg::dropRows()
 
 bool DBPkg::DBSQL(const QString &sql, QString &ErrMsg)
 {
+    m_lastFailure = platform::CallFailure::None;
     switch (backEnd()) {
     case BackEnd::Direct:
-        return DBSQL_S(sql, ErrMsg);
+        return ended(DBSQL_S(sql, ErrMsg));
     case BackEnd::Server:
-        return DBSQL_M(sql, ErrMsg);
+        return ended(DBSQL_M(sql, ErrMsg));
     case BackEnd::None:
         break;
     }
+    m_lastFailure = platform::CallFailure::LinkBroken;
     return false;
 }
 
 bool DBPkg::doSQL(const QString &sql, QString &ErrMsg)
 {
+    m_lastFailure = platform::CallFailure::None;
     switch (backEnd()) {
     case BackEnd::Direct:
-        return doSQL_S(sql, ErrMsg);
+        return ended(doSQL_S(sql, ErrMsg));
     case BackEnd::Server:
-        return doSQL_M(sql, ErrMsg);
+        return ended(doSQL_M(sql, ErrMsg));
     case BackEnd::None:
         break;
     }
+    m_lastFailure = platform::CallFailure::LinkBroken;
     return false;
 }
 
@@ -212,27 +229,31 @@ QString DBPkg::loggedMessage(const QString &message) const
 
 bool DBPkg::doTranSQL(const QString &sql, QString &ErrMsg)
 {
+    m_lastFailure = platform::CallFailure::None;
     switch (backEnd()) {
     case BackEnd::Direct:
-        return doTranSQL_S(sql, ErrMsg);
+        return ended(doTranSQL_S(sql, ErrMsg));
     case BackEnd::Server:
-        return doTranSQL_M(sql, ErrMsg);
+        return ended(doTranSQL_M(sql, ErrMsg));
     case BackEnd::None:
         break;
     }
+    m_lastFailure = platform::CallFailure::LinkBroken;
     return false;
 }
 
 bool DBPkg::SaveData(const QString &TableName, const QString &KeyFieldName, QString &ErrMsg)
 {
+    m_lastFailure = platform::CallFailure::None;
     switch (backEnd()) {
     case BackEnd::Direct:
-        return SaveData_S(TableName, KeyFieldName, ErrMsg);
+        return ended(SaveData_S(TableName, KeyFieldName, ErrMsg));
     case BackEnd::Server:
-        return SaveData_M(TableName, KeyFieldName, ErrMsg);
+        return ended(SaveData_M(TableName, KeyFieldName, ErrMsg));
     case BackEnd::None:
         break;
     }
+    m_lastFailure = platform::CallFailure::LinkBroken;
     return false;
 }
 
@@ -249,6 +270,7 @@ bool DBPkg::DBSQL_S(const QString &sql, QString &ErrMsg)
         dropRows();
         return directFailure(text, ErrMsg);
     };
+    m_lastFailure = platform::CallFailure::None;
     if (!directLinkReady(ErrMsg)) {
         dropRows();
         return false;
@@ -262,12 +284,14 @@ bool DBPkg::DBSQL_S(const QString &sql, QString &ErrMsg)
         SelfSQL = sql;
         return true;
     } catch (const std::exception &e) {
-        return failed(QString::fromLocal8Bit(e.what()));
+        dropRows();
+        return directFailure(QString::fromLocal8Bit(e.what()), ErrMsg, platform::CallFailure::ServerError);
     }
 }
 
 bool DBPkg::doSQL_S(const QString &sql, QString &ErrMsg)
 {
+    m_lastFailure = platform::CallFailure::None;
     if (!directLinkReady(ErrMsg))
         return false;
     try {
@@ -276,7 +300,7 @@ bool DBPkg::doSQL_S(const QString &sql, QString &ErrMsg)
             return directFailure(error, ErrMsg);
         return true;
     } catch (const std::exception &e) {
-        return directFailure(QString::fromLocal8Bit(e.what()), ErrMsg);
+        return directFailure(QString::fromLocal8Bit(e.what()), ErrMsg, platform::CallFailure::ServerError);
     }
 }
 

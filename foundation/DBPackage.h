@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 struct SaveStatement;
 
 // The data-access object: one result set (qry), the SQL that filled it, optional
@@ -46,6 +48,17 @@ public:
     bool doSecretSQL(const QString &sql, QString &ErrMsg);
     // Re-runs the last successful select (SelfSQL) with SelfErrMsg as its error text.
     void Refresh();
+
+    // How the package's last call (DBSQL, doSQL, doTranSQL, SaveData, on either back end) ended:
+    // None after a success; a call refused before it reached the server (no connection, a
+    // reconnect not due or failed) is a broken link, one refused for its own content (a key
+    // field missing) a server's error.
+    platform::CallFailure LastFailure() const { return m_lastFailure; }
+    // The last call got no answer (time-out or broken link): the server may have run it.
+    bool LastCallUnanswered() const
+    {
+        return m_lastFailure == platform::CallFailure::TimedOut || m_lastFailure == platform::CallFailure::LinkBroken;
+    }
 
     // qry while the connection is set and connected; otherwise an empty, closed data set.
     platform::MemDataSet *GetDS();
@@ -91,7 +104,12 @@ private:
     enum class BackEnd { None, Direct, Server };
     BackEnd backEnd() const;
     bool directLinkReady(QString &ErrMsg);
-    bool directFailure(const QString &text, QString &ErrMsg);
+    // failure: how the call ended when the driver cannot tell (an exception); otherwise the
+    // driver's own account of its last call.
+    bool directFailure(
+        const QString &text, QString &ErrMsg, std::optional<platform::CallFailure> failure = std::nullopt);
+    // A call's end as the package keeps it: a failure the route did not name is the server's.
+    bool ended(bool ok);
     void markLinkSuspect(const QString &text);
     // Before a select on the server, after a failed one on the direct back end: no rows of an
     // earlier read stay to be acted on (closed and empty; the fields stay).
@@ -103,6 +121,7 @@ private:
     // A server message as it goes to the log: its quoted texts masked while doSecretSQL runs.
     QString loggedMessage(const QString &message) const;
     bool m_secretStatement = false;
+    platform::CallFailure m_lastFailure = platform::CallFailure::None;
 };
 
 // A cache entry: an upper-cased module name with its data-access object.

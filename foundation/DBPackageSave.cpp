@@ -193,14 +193,17 @@ bool DBPkg::tableColumns(const QString &TableName, QStringList *columns, QString
             return false;
         if (Conn->driver()->tableColumns(TableName, columns, &ErrMsg))
             return true;
+        m_lastFailure = Conn->driver()->lastFailure();
         markLinkSuspect(ErrMsg);
         return false;
     }
     // The application server has no catalogue call: an empty select gives the columns.
     DBPkg probe;
     probe.SetConn(Conn);
-    if (!probe.DBSQL(QStringLiteral("select * from ") + TableName + QStringLiteral(" where 1=2"), ErrMsg))
+    if (!probe.DBSQL(QStringLiteral("select * from ") + TableName + QStringLiteral(" where 1=2"), ErrMsg)) {
+        m_lastFailure = probe.LastFailure();
         return false;
+    }
     for (const platform::FieldDef &f : probe.qry->fields())
         columns->append(f.name);
     return true;
@@ -262,6 +265,7 @@ bool DBPkg::GetSaveSQL(const QString &TableName, const QString &KeyFieldName, QS
 
 bool DBPkg::SaveData_S(const QString &TableName, const QString &KeyFieldName, QString &ErrMsg)
 {
+    m_lastFailure = platform::CallFailure::None;
     if (!directLinkReady(ErrMsg))
         return false;
     if (saveRows_S(TableName, KeyFieldName, ErrMsg))
@@ -283,11 +287,13 @@ bool DBPkg::saveRows_S(const QString &TableName, const QString &KeyFieldName, QS
         // One transaction: a rejected row undoes the rows before it, and the change log
         // stays for a corrected save.
         if (!statements.isEmpty() && !driver->beginTransaction(&error)) {
+            m_lastFailure = driver->lastFailure();
             ErrMsg = error;
             return false;
         }
         for (const SaveStatement &st : std::as_const(statements)) {
             if (!driver->execute(st.sql, st.blobs, &error)) {
+                m_lastFailure = driver->lastFailure();
                 QString ignored;
                 driver->rollback(&ignored);
                 ErrMsg = error;
@@ -295,6 +301,7 @@ bool DBPkg::saveRows_S(const QString &TableName, const QString &KeyFieldName, QS
             }
         }
         if (!statements.isEmpty() && !driver->commit(&error)) {
+            m_lastFailure = driver->lastFailure();
             QString ignored;
             driver->rollback(&ignored);
             ErrMsg = error;

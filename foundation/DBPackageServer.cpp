@@ -211,13 +211,17 @@ bool explicitCallRaised(const ServerCallError &raised, QString &ErrMsg)
     return false;
 }
 
-bool explicitStatement(DBPkg &pkg, StatementMethod method, const QString &database, const QString &sql, QString &ErrMsg)
+bool explicitStatement(DBPkg &pkg, StatementMethod method, const QString &database, const QString &sql, QString &ErrMsg,
+    platform::CallFailure *failure)
 {
     ErrMsg.clear();
+    *failure = platform::CallFailure::None;
     QString rcmdstr, result;
     ServerCallError raised;
-    if (!(proxy(pkg.Conn)->*method)(database, sql, rcmdstr, result, &raised))
+    if (!(proxy(pkg.Conn)->*method)(database, sql, rcmdstr, result, &raised)) {
+        *failure = raised.kind();
         return explicitCallRaised(raised, ErrMsg);
+    }
     ErrMsg = result;
     if (result.trimmed().isEmpty())
         return true;
@@ -231,44 +235,53 @@ bool DBPkg::DBSQL_M(const QString &sql, QString &ErrMsg)
 {
     ErrMsg.clear();
     dropRows();
-    if (!serverLinkReady(Conn, ErrMsg))
+    m_lastFailure = platform::CallFailure::None;
+    if (!serverLinkReady(Conn, ErrMsg)) {
+        m_lastFailure = platform::CallFailure::LinkBroken;
         return false;
+    }
     const QString database = accountDatabase(Conn);
     ServerCallError first;
     bool answer = false;
     if (selectOnce(*this, database, sql, ErrMsg, &first, &answer))
-        return answer;
+        return ended(answer);
     ErrMsg = first.message;
+    m_lastFailure = first.kind();
     // A select that may change data is repeated only when the server cannot have had it.
     const bool repeatable = isPlainSelect(sql) || first.failure == DataSnapFailure::NotSent;
     if (reconnectAfter(first, selectWords(), Conn) != Reconnect::Done || !repeatable)
         return false;
     ServerCallError again;
     if (selectOnce(*this, database, sql, ErrMsg, &again, &answer))
-        return answer;
+        return ended(answer);
     retryRaised(first, again, selectWords(), Conn);
     ErrMsg = again.message;
+    m_lastFailure = again.kind();
     return false;
 }
 
 bool DBPkg::doSQL_M(const QString &sql, QString &ErrMsg)
 {
     ErrMsg.clear();
-    if (!serverLinkReady(Conn, ErrMsg))
+    m_lastFailure = platform::CallFailure::None;
+    if (!serverLinkReady(Conn, ErrMsg)) {
+        m_lastFailure = platform::CallFailure::LinkBroken;
         return false;
+    }
     const QString database = accountDatabase(Conn);
     QString rcmdstr, result;
     ServerCallError first;
     if (proxy(Conn)->Execsql_D(database, sql, rcmdstr, result, &first)) {
         ErrMsg = result;
         if (ErrMsg.trimmed().isEmpty())
-            return true;
+            return ended(true);
         // Statements carry passwords and keys as literals: the log keeps the statement's shape only.
         AddLogLine(ErrorLogFile,
             QStringLiteral("[%1][sql:%2][%3]").arg(activeCaption(), MaskSqlLiterals(sql), loggedMessage(ErrMsg)));
-        return false;
+        return ended(false);
     }
     ErrMsg = first.message;
+    m_lastFailure = first.kind();
     // The server may already have run the statement: repeating it could book the sale twice.
     const bool repeatable = first.failure == DataSnapFailure::NotSent;
     if (reconnectAfter(first, executeWords(), Conn) != Reconnect::Done || !repeatable)
@@ -277,43 +290,48 @@ bool DBPkg::doSQL_M(const QString &sql, QString &ErrMsg)
     if (proxy(Conn)->Execsql_D(database, sql, rcmdstr, result, &again)) {
         ErrMsg = result;
         if (ErrMsg.isEmpty())
-            return true;
+            return ended(true);
         AddLogLine(ErrorLogFile, loggedMessage(ErrMsg));
-        return false;
+        return ended(false);
     }
     retryRaised(first, again, executeWords(), Conn);
     ErrMsg = again.message;
+    m_lastFailure = again.kind();
     return false;
 }
 
 bool DBPkg::doTranSQL_M(const QString &sql, QString &ErrMsg)
 {
-    return explicitStatement(*this, &TDsSerModuleClient::ExecTransql_D, accountDatabase(Conn), sql, ErrMsg);
+    return ended(explicitStatement(
+        *this, &TDsSerModuleClient::ExecTransql_D, accountDatabase(Conn), sql, ErrMsg, &m_lastFailure));
 }
 
 bool DBPkg::doSQL_D(const QString &Database, const QString &sql, QString &ErrMsg)
 {
-    return explicitStatement(*this, &TDsSerModuleClient::Execsql_D, Database, sql, ErrMsg);
+    return ended(explicitStatement(*this, &TDsSerModuleClient::Execsql_D, Database, sql, ErrMsg, &m_lastFailure));
 }
 
 bool DBPkg::doSQL_D1(const QString &Database, const QString &sql, QString &ErrMsg)
 {
-    return explicitStatement(*this, &TDsSerModuleClient::Execsql_D1, Database, sql, ErrMsg);
+    return ended(explicitStatement(*this, &TDsSerModuleClient::Execsql_D1, Database, sql, ErrMsg, &m_lastFailure));
 }
 
 bool DBPkg::DBSQL_D(const QString &Database, const QString &sql, QString &ErrMsg)
 {
     ErrMsg.clear();
     dropRows();
+    m_lastFailure = platform::CallFailure::None;
     ServerCallError raised;
     bool answer = false;
     if (selectOnce(*this, Database, sql, ErrMsg, &raised, &answer))
-        return answer;
+        return ended(answer);
+    m_lastFailure = raised.kind();
     return explicitCallRaised(raised, ErrMsg);
 }
 
 bool DBPkg::SaveData_M(const QString &TableName, const QString &KeyFieldName, QString &ErrMsg)
 {
+    m_lastFailure = platform::CallFailure::None;
     if (qry->state() == platform::DataSetState::Edit || qry->state() == platform::DataSetState::Insert) {
         if (!qry->post()) {
             ErrMsg = qry->errorString();
@@ -322,12 +340,15 @@ bool DBPkg::SaveData_M(const QString &TableName, const QString &KeyFieldName, QS
     }
     if (qry->changeCount() == 0)
         return true;
-    if (!serverLinkReady(Conn, ErrMsg))
+    if (!serverLinkReady(Conn, ErrMsg)) {
+        m_lastFailure = platform::CallFailure::LinkBroken;
         return false;
+    }
     const QVariant delta = ZipVariant(QVariant(qry->deltaPacket()));
     QString rcmdstr, result;
     ServerCallError raised;
     if (!proxy(Conn)->SaveData_D(accountDatabase(Conn), delta, TableName, KeyFieldName, rcmdstr, result, &raised)) {
+        m_lastFailure = raised.kind();
         ErrMsg = raised.message;
         // A save is never sent twice nor reconnected for; the next call opens the link again.
         noteRaised(raised, Conn);

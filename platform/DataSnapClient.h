@@ -39,6 +39,9 @@ struct DataSnapReply
     QVariantList values;
     QString error; // empty when ok
     DataSnapFailure failure = DataSnapFailure::None;
+    // The program's own time-out (CommandTimeout, CommunicationTimeout) ended the call after the
+    // whole request had gone out: the server may still be working on it.
+    bool timedOut = false;
 };
 
 // The client side of the application server's REST messaging protocol (docs/datasnap-protocol.md): one POST per

@@ -33,6 +33,21 @@ bool refuseSql(QString *error)
 
 } // namespace
 
+CallFailure CallFailureOf(DataSnapFailure failure, bool timedOut)
+{
+    switch (failure) {
+    case DataSnapFailure::None:
+        return CallFailure::None;
+    case DataSnapFailure::Remote:
+        return CallFailure::ServerError;
+    case DataSnapFailure::NotSent:
+        return CallFailure::LinkBroken;
+    case DataSnapFailure::AfterSent:
+        return timedOut ? CallFailure::TimedOut : CallFailure::LinkBroken;
+    }
+    return CallFailure::LinkBroken;
+}
+
 DataSnapSettings DataSnapSettingsFromParams(const ConnParams &params)
 {
     DataSnapSettings s;
@@ -113,15 +128,19 @@ DataSnapReply DataSnapDriver::run(const QString &command, const QVariantList &in
         DataSnapReply reply;
         reply.error = QStringLiteral("Not a server method: %1").arg(command);
         reply.failure = DataSnapFailure::NotSent;
+        m_lastFailure = CallFailureOf(reply);
         return reply;
     }
     if (!m_open) {
         DataSnapReply reply;
         reply.error = QStringLiteral("Connection Closed");
         reply.failure = DataSnapFailure::NotSent;
+        m_lastFailure = CallFailureOf(reply);
         return reply;
     }
-    return m_client.call(className, method, in, atMostOnce);
+    const DataSnapReply reply = m_client.call(className, method, in, atMostOnce);
+    m_lastFailure = CallFailureOf(reply);
+    return reply;
 }
 
 std::unique_ptr<SqlDriver> CreateDataSnapDriver()

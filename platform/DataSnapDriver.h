@@ -18,6 +18,15 @@ inline const QString ServerMethodCommandType = QStringLiteral("DataSnap.ServerMe
 // docs/datasnap-protocol.md).
 DataSnapSettings DataSnapSettingsFromParams(const ConnParams &params);
 
+// How a failed server-method call ended, in the words every route shares: the server's raised
+// error is its own; the program's time-out after the request went out is a time-out; anything
+// else (not sent, the answer lost or unreadable) is a broken link.
+CallFailure CallFailureOf(DataSnapFailure failure, bool timedOut);
+inline CallFailure CallFailureOf(const DataSnapReply &reply)
+{
+    return reply.ok ? CallFailure::None : CallFailureOf(reply.failure, reply.timedOut);
+}
+
 // Driver "DataSnap": the connection to the application server. Opening checks that the server answers; SQL
 // does not run on this connection directly, only server methods ("TDsSerModule.GetData_D") do.
 class DataSnapDriver : public SqlDriver
@@ -38,10 +47,12 @@ public:
 
     // command is "Class.Method".
     DataSnapReply run(const QString &command, const QVariantList &in, bool atMostOnce) const;
+    CallFailure lastFailure() const override { return m_lastFailure; }
 
 private:
     DataSnapClient m_client;
     bool m_open = false;
+    mutable CallFailure m_lastFailure = CallFailure::None;
 };
 
 std::unique_ptr<SqlDriver> CreateDataSnapDriver();

@@ -66,6 +66,12 @@ bool connectionDead(void *dbc)
         && dead == SQL_CD_TRUE;
 }
 
+void *statementHandle(const QSqlQuery &q)
+{
+    const QVariant handle = q.result() ? q.result()->handle() : QVariant();
+    return handle.metaType().id() == QMetaType::VoidStar ? *static_cast<void *const *>(handle.constData()) : nullptr;
+}
+
 void setStatementTimeout(const QVariant &handle, int seconds)
 {
     if (handle.metaType().id() != QMetaType::VoidStar)
@@ -232,8 +238,9 @@ void MssqlDriver::setCommandTimeout(int seconds)
     m_commandTimeout = qMax(0, seconds);
 }
 
-bool MssqlDriver::noteOutcome(bool ok, qint64 elapsedMs)
+bool MssqlDriver::noteOutcome(bool ok, qint64 elapsedMs, CallFailure failure)
 {
+    m_lastFailure = ok ? CallFailure::None : failure;
     // A server that refused or a link that broke answers at once; only a host that went quiet
     // lets the whole wait pass, and then the driver has given the connection up.
     m_timedOut = !ok && m_commandTimeout > 0 && elapsedMs >= m_commandTimeout * 1000LL - 250
@@ -248,21 +255,23 @@ bool MssqlDriver::select(const QString &sql, MemDataSet *into, QString *error)
     if (void *dbc = connectionHandle()) {
         QElapsedTimer clock;
         clock.start();
-        const bool ok = odbcSelect(dbc, sql, into, error, m_commandTimeout);
-        return noteOutcome(ok, clock.elapsed());
+        CallFailure failure = CallFailure::None;
+        const bool ok = odbcSelect(dbc, sql, into, error, m_commandTimeout, &failure);
+        return noteOutcome(ok, clock.elapsed(), failure);
     }
     // Without an open connection the plug-in's query reports the failure as it always has.
     QSqlQuery q(QSqlDatabase::database(m_name, false));
     q.exec(sql);
+    noteOutcome(false, 0, CallFailure::LinkBroken);
     return fail(error, normaliseError(q.lastError()));
 }
 
 // A statement whose wait differs from the connection's (a backup that may take an hour) runs on
 // a statement of its own, its rows if any passed over.
-bool MssqlDriver::executeOwnStatement(const QString &sql, QString *error)
+bool MssqlDriver::executeOwnStatement(const QString &sql, QString *error, CallFailure *failure)
 {
     MemDataSet rows;
-    return odbcSelect(connectionHandle(), sql, &rows, error, m_commandTimeout);
+    return odbcSelect(connectionHandle(), sql, &rows, error, m_commandTimeout, failure);
 }
 
 bool MssqlDriver::execute(const QString &sql, const QList<BlobParam> &blobs, QString *error)
@@ -270,8 +279,9 @@ bool MssqlDriver::execute(const QString &sql, const QList<BlobParam> &blobs, QSt
     QElapsedTimer clock;
     clock.start();
     if (blobs.isEmpty() && m_commandTimeout != m_connectionTimeout && connectionHandle()) {
-        const bool ok = executeOwnStatement(sql, error);
-        return noteOutcome(ok, clock.elapsed());
+        CallFailure failure = CallFailure::None;
+        const bool ok = executeOwnStatement(sql, error, &failure);
+        return noteOutcome(ok, clock.elapsed(), failure);
     }
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
     QSqlQuery q(db);
@@ -289,7 +299,9 @@ bool MssqlDriver::execute(const QString &sql, const QList<BlobParam> &blobs, QSt
         ok = ok && q.exec();
     }
     ok = ok && drainResults(q);
-    return noteOutcome(ok, clock.elapsed()) || fail(error, normaliseError(q.lastError()));
+    // The statement's diagnostics stay on its handle until the query runs anything else.
+    const CallFailure failure = ok ? CallFailure::None : odbcCallFailure(connectionHandle(), statementHandle(q));
+    return noteOutcome(ok, clock.elapsed(), failure) || fail(error, normaliseError(q.lastError()));
 }
 
 bool MssqlDriver::tableColumns(const QString &table, QStringList *columns, QString *error)
@@ -302,28 +314,35 @@ bool MssqlDriver::tableColumns(const QString &table, QStringList *columns, QStri
         columns->append(rec.fieldName(i));
     // The catalogue answers no error of its own: an empty list from a host that went quiet
     // must not read as a table without columns.
-    if (rec.isEmpty() && !noteOutcome(false, clock.elapsed()) && m_timedOut)
+    if (rec.isEmpty() && !noteOutcome(false, clock.elapsed(), CallFailure::TimedOut) && m_timedOut)
         return fail(error, QStringLiteral("Timeout expired"));
     m_timedOut = false;
+    m_lastFailure = CallFailure::None;
     return true;
+}
+
+bool MssqlDriver::noteTransactionCall(bool ok, QSqlDatabase &db, QString *error)
+{
+    m_lastFailure = ok ? CallFailure::None : odbcCallFailure(connectionHandle(), nullptr);
+    return ok || fail(error, normaliseError(db.lastError()));
 }
 
 bool MssqlDriver::beginTransaction(QString *error)
 {
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
-    return db.transaction() || fail(error, normaliseError(db.lastError()));
+    return noteTransactionCall(db.transaction(), db, error);
 }
 
 bool MssqlDriver::commit(QString *error)
 {
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
-    return db.commit() || fail(error, normaliseError(db.lastError()));
+    return noteTransactionCall(db.commit(), db, error);
 }
 
 bool MssqlDriver::rollback(QString *error)
 {
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
-    return db.rollback() || fail(error, normaliseError(db.lastError()));
+    return noteTransactionCall(db.rollback(), db, error);
 }
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include "platform/SQLConn.h"
 
+#include <QSqlDatabase>
 #include <QSqlError>
 
 namespace platform {
@@ -40,6 +41,8 @@ public:
     bool rollback(QString *error) override;
     void setCommandTimeout(int seconds) override;
     bool lastCallTimedOut() const override { return m_timedOut; }
+    // From the call's ODBC diagnostics (odbcCallFailure).
+    CallFailure lastFailure() const override { return m_lastFailure; }
 
     // The DSN-less connection string for these parameters, every value braced as it stands:
     // FreeTDS ends a braced value at the first "}" before ";" or the end and undoes no
@@ -55,13 +58,15 @@ private:
     bool openWithin(const ConnParams &params, int loginSeconds, QString *error);
     void *connectionHandle() const;
     // After a call: whether it failed for want of any answer (see lastCallTimedOut).
-    bool noteOutcome(bool ok, qint64 elapsedMs);
-    bool executeOwnStatement(const QString &sql, QString *error);
+    bool noteOutcome(bool ok, qint64 elapsedMs, CallFailure failure);
+    bool noteTransactionCall(bool ok, QSqlDatabase &db, QString *error);
+    bool executeOwnStatement(const QString &sql, QString *error, CallFailure *failure);
 
     QString m_name; // the QSqlDatabase connection name
     int m_commandTimeout = 0; // what the calls wait now
     int m_connectionTimeout = 0; // what the statements of Qt's plug-in wait: set at opening
     bool m_timedOut = false;
+    CallFailure m_lastFailure = CallFailure::None;
 };
 
 } // namespace platform

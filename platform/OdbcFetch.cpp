@@ -342,19 +342,30 @@ bool fetchRows(const Statement &s, std::vector<Column> &columns, Block &block, C
     }
 }
 
-} // namespace
-
-bool odbcSelect(void *connection, const QString &sql, MemDataSet *into, QString *error, int queryTimeoutSeconds)
+// The states of a handle's diagnostic records: a time-out seen, a class 08 state seen.
+void scanStates(SQLSMALLINT type, SQLHANDLE handle, bool *timedOut, bool *linkBroken)
 {
-    const auto dbc = static_cast<SQLHDBC>(connection);
+    if (!handle)
+        return;
+    for (SQLSMALLINT i = 1;; ++i) {
+        SQLWCHAR state[SQL_SQLSTATE_SIZE + 1] = {};
+        SQLINTEGER code = 0;
+        SQLSMALLINT length = 0;
+        if (!SQL_SUCCEEDED(SQLGetDiagRecW(type, handle, i, state, &code, nullptr, 0, &length)))
+            return;
+        const QString text = fromWide(state, SQL_SQLSTATE_SIZE);
+        // FreeTDS may answer in the states of ODBC 2, where a time-out is S1T00.
+        if (text == QLatin1String("HYT00") || text == QLatin1String("S1T00"))
+            *timedOut = true;
+        else if (text.startsWith(QLatin1String("08")))
+            *linkBroken = true;
+    }
+}
+
+bool runSelect(const Statement &s, const QString &sql, MemDataSet *into, QString *error, int queryTimeoutSeconds)
+{
     std::vector<Column> columns;
     Block block;
-    const Statement s(dbc);
-    if (s.handle() == SQL_NULL_HSTMT) {
-        if (error)
-            *error = Diagnostics(dbc, SQL_NULL_HSTMT).text("Unable to allocate statement handle");
-        return false;
-    }
     // A scrollable statement would make FreeTDS open a server cursor.
     SQLSetStmtAttr(s.handle(), SQL_ATTR_CURSOR_TYPE, SQLPOINTER(SQL_CURSOR_FORWARD_ONLY), SQL_IS_UINTEGER);
     if (queryTimeoutSeconds >= 0)
@@ -384,6 +395,43 @@ bool odbcSelect(void *connection, const QString &sql, MemDataSet *into, QString 
         return false; // no row of a failed select is left to act on: the set holds the fields alone
     into->loadStore(store);
     return true;
+}
+
+} // namespace
+
+CallFailure odbcCallFailure(void *connection, void *statement)
+{
+    bool timedOut = false, linkBroken = false;
+    scanStates(SQL_HANDLE_STMT, statement, &timedOut, &linkBroken);
+    scanStates(SQL_HANDLE_DBC, connection, &timedOut, &linkBroken);
+    if (timedOut)
+        return CallFailure::TimedOut;
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    if (linkBroken
+        || (connection
+            && SQL_SUCCEEDED(
+                SQLGetConnectAttr(SQLHDBC(connection), SQL_ATTR_CONNECTION_DEAD, &dead, SQL_IS_UINTEGER, nullptr))
+            && dead == SQL_CD_TRUE))
+        return CallFailure::LinkBroken;
+    return CallFailure::ServerError;
+}
+
+bool odbcSelect(void *connection, const QString &sql, MemDataSet *into, QString *error, int queryTimeoutSeconds,
+    CallFailure *failure)
+{
+    const auto dbc = static_cast<SQLHDBC>(connection);
+    const Statement s(dbc);
+    if (s.handle() == SQL_NULL_HSTMT) {
+        if (error)
+            *error = Diagnostics(dbc, SQL_NULL_HSTMT).text("Unable to allocate statement handle");
+        if (failure)
+            *failure = odbcCallFailure(dbc, nullptr);
+        return false;
+    }
+    const bool ok = runSelect(s, sql, into, error, queryTimeoutSeconds);
+    if (failure)
+        *failure = ok ? CallFailure::None : odbcCallFailure(dbc, s.handle());
+    return ok;
 }
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SQLConn.h"
+
 #include <QString>
 
 namespace platform {
@@ -18,7 +20,14 @@ class MemDataSet;
 // set, the set is left with them and no rows.
 //
 // queryTimeoutSeconds is the statement's SQL_ATTR_QUERY_TIMEOUT (0: none); below 0 the
-// statement keeps the connection's own.
-bool odbcSelect(void *connection, const QString &sql, MemDataSet *into, QString *error, int queryTimeoutSeconds = -1);
+// statement keeps the connection's own. *failure (when given) tells how a failed call ended.
+bool odbcSelect(void *connection, const QString &sql, MemDataSet *into, QString *error, int queryTimeoutSeconds = -1,
+    CallFailure *failure = nullptr);
+
+// How a failed ODBC call ended, from the diagnostic records of its statement (null when it
+// had none) and of the connection: SQLSTATE HYT00 (S1T00) in any record is a time-out, else a state
+// of class 08 or a connection the driver has given up (SQL_ATTR_CONNECTION_DEAD) is a broken
+// link, else the server refused the call. Read before anything else runs on the statement.
+CallFailure odbcCallFailure(void *connection, void *statement);
 
 } // namespace platform

@@ -40,6 +40,22 @@ struct BlobParam
     QByteArray bytes;
 };
 
+// How a failed call ended, as every route tells it: the kinds call for different handling (a
+// time-out may have left work open on a live session, a broken link wants a reconnect, a
+// server's refusal is the answer).
+enum class CallFailure {
+    None,
+    // The server answered with its own error, a deadlock victim or a lock time-out included,
+    // however late it came; so does a call refused before it was sent for want of a valid text.
+    ServerError,
+    // The call ran out its command time-out (direct: SQLSTATE HYT00; application server: the
+    // program's own time-out ended the call after it was sent).
+    TimedOut,
+    // The link broke: SQLSTATE class 08, the driver gave the connection up, or on the server
+    // route the request was not sent or its answer never came.
+    LinkBroken,
+};
+
 // What a back end must do for the data-access layer. Every operation answers false with
 // a readable error text instead of throwing.
 class SqlDriver
@@ -75,6 +91,9 @@ public:
     // The last failed call waited its whole time-out without an answer and the connection
     // is gone with it: the host has gone quiet, unlike a server that refused the call.
     virtual bool lastCallTimedOut() const { return false; }
+    // How the driver's last call ended (None after a success). A driver that cannot tell
+    // answers None, which the data-access layer reads as a server's error for a failed call.
+    virtual CallFailure lastFailure() const { return CallFailure::None; }
 };
 
 using SqlDriverFactory = std::function<std::unique_ptr<SqlDriver>()>;

@@ -139,4 +139,47 @@ TEST(FaultRelayTds, AMarkerSplitOverTwoReadsIsFound)
     ::close(listener);
 }
 
+// The hold and the slow line, armed after a statement that carried their marker was answered,
+// leave the next call alone and set off on the next one that carries the marker.
+TEST(FaultRelayTds, HoldAndSlowMarkersMatchOnlyBytesSentAfterTheyWereArmed)
+{
+    enum class Fault { Hold, Slow };
+    for (const Fault fault : {Fault::Hold, Fault::Slow}) {
+        SCOPED_TRACE(fault == Fault::Hold ? "hold" : "slow");
+        int serverPort = 0;
+        const int listener = listenOnLoopback(&serverPort);
+        ASSERT_GE(listener, 0);
+        std::thread echo([listener] {
+            const int fd = ::accept(listener, nullptr, nullptr);
+            char buffer[512];
+            ssize_t n = 0;
+            while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
+                ::send(fd, buffer, size_t(n), MSG_NOSIGNAL);
+            ::close(fd);
+        });
+        {
+            FaultRelay relay(serverPort);
+            const int fd = connectToPort(relay.port());
+            ASSERT_GE(fd, 0);
+            EXPECT_EQ(roundTrip(fd, "exec PRO_SAVE '1'"), QByteArray("exec PRO_SAVE '1'"));
+            if (fault == Fault::Hold)
+                relay.holdAnswersAfter("exec PRO_SAVE ");
+            else
+                relay.passSlowlyAfter("exec PRO_SAVE ", 1, 100);
+            EXPECT_EQ(roundTrip(fd, "select 1"), QByteArray("select 1")) << "sent before it was armed: whole, at once";
+            EXPECT_FALSE(relay.holding());
+            if (fault == Fault::Hold) {
+                EXPECT_EQ(roundTrip(fd, "exec PRO_SAVE '2'"), QByteArray()) << "held";
+                EXPECT_TRUE(relay.holding());
+                relay.answerAgain();
+            } else {
+                EXPECT_EQ(roundTrip(fd, "exec PRO_SAVE '2'"), QByteArray("e")) << "the answer comes in pieces";
+            }
+            ::close(fd);
+        }
+        echo.join();
+        ::close(listener);
+    }
+}
+
 } // namespace

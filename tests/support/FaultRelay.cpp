@@ -118,11 +118,12 @@ struct FaultRelay::Private
     struct SlowPass
     {
         QByteArray marker;
+        quint64 serial = 0;
         int chunkBytes = 1;
         int intervalMs = 0;
     };
     std::atomic<bool> quiet {false};
-    QList<QByteArray> holdMarkers;
+    QList<Armed> holdMarkers;
     QList<SlowPass> slowPasses;
 
     void acceptLoop();
@@ -131,9 +132,9 @@ struct FaultRelay::Private
     // that came after the marker was armed, carry: taken out, and the connection's answer is
     // to be dropped for it.
     bool takeMarker(const std::deque<Chunk> &tail, const QByteArray &bytes, QByteArray *marker);
-    // The same for the hold and slow markers, in the newest bytes with the previous tail.
-    void takeHoldMarker(const QByteArray &seen);
-    bool takeSlowPass(const QByteArray &seen, SlowPass *pass);
+    // The same for the hold and slow markers: only bytes read after each was armed count.
+    bool takeHoldMarker(const std::deque<Chunk> &tail, const QByteArray &bytes);
+    bool takeSlowPass(const std::deque<Chunk> &tail, const QByteArray &bytes, SlowPass *pass);
 };
 
 namespace {
@@ -172,33 +173,36 @@ bool sendSlowly(int fd, const char *data, ssize_t size, int chunkBytes, int inte
     return true;
 }
 
-QByteArray lastBytes(const std::deque<FaultRelay::Private::Chunk> &tail)
+// The client's bytes read since the arming numbered serial: the kept tail's later chunks, then the newest.
+QByteArray sentSince(const std::deque<FaultRelay::Private::Chunk> &tail, const QByteArray &bytes, quint64 serial)
 {
     QByteArray seen;
-    for (const auto &c : tail)
-        seen += c.bytes;
-    return seen;
+    for (const auto &c : tail) {
+        if (c.serial >= serial)
+            seen += c.bytes;
+    }
+    return seen + bytes;
 }
 
 } // namespace
 
-void FaultRelay::Private::takeHoldMarker(const QByteArray &seen)
+bool FaultRelay::Private::takeHoldMarker(const std::deque<Chunk> &tail, const QByteArray &bytes)
 {
     QMutexLocker lock(&mutex);
     for (int i = 0; i < holdMarkers.size(); ++i) {
-        if (carries(seen, holdMarkers[i])) {
+        if (carries(sentSince(tail, bytes, holdMarkers[i].serial), holdMarkers[i].marker)) {
             holdMarkers.removeAt(i);
-            quiet = true;
-            return;
+            return true;
         }
     }
+    return false;
 }
 
-bool FaultRelay::Private::takeSlowPass(const QByteArray &seen, SlowPass *pass)
+bool FaultRelay::Private::takeSlowPass(const std::deque<Chunk> &tail, const QByteArray &bytes, SlowPass *pass)
 {
     QMutexLocker lock(&mutex);
     for (int i = 0; i < slowPasses.size(); ++i) {
-        if (carries(seen, slowPasses[i].marker)) {
+        if (carries(sentSince(tail, bytes, slowPasses[i].serial), slowPasses[i].marker)) {
             *pass = slowPasses.takeAt(i);
             return true;
         }
@@ -210,13 +214,7 @@ bool FaultRelay::Private::takeMarker(const std::deque<Chunk> &tail, const QByteA
 {
     QMutexLocker lock(&mutex);
     for (int i = 0; i < markers.size(); ++i) {
-        QByteArray seen;
-        for (const Chunk &c : tail) {
-            if (c.serial >= markers[i].serial)
-                seen += c.bytes;
-        }
-        seen += bytes;
-        if (carries(seen, markers[i].marker)) {
+        if (carries(sentSince(tail, bytes, markers[i].serial), markers[i].marker)) {
             *marker = markers.takeAt(i).marker;
             return true;
         }
@@ -272,13 +270,14 @@ void FaultRelay::Private::relay(int client)
             }
             if (!dropAnswer && takeMarker(tail, bytes, &droppedFor))
                 dropAnswer = true;
-            const QByteArray seen = lastBytes(tail) + bytes;
-            slowAnswer = slowAnswer || takeSlowPass(seen, &slow);
+            slowAnswer = slowAnswer || takeSlowPass(tail, bytes, &slow);
+            const bool hold = takeHoldMarker(tail, bytes);
             keepTail(tail, {serial, bytes});
             if (!sendAll(server, buffer, n))
                 break;
-            // Marked after the bytes went on: the server has the call, its answer stays away.
-            takeHoldMarker(seen);
+            // Quiet only after the bytes went on: the server has the call, its answer stays away.
+            if (hold)
+                quiet = true;
         }
         if (p[1].revents & (POLLIN | POLLHUP | POLLERR)) {
             const ssize_t n = ::recv(server, buffer, sizeof buffer, 0);
@@ -363,7 +362,7 @@ void FaultRelay::disarm()
 void FaultRelay::holdAnswersAfter(const QByteArray &marker)
 {
     QMutexLocker lock(&d->mutex);
-    d->holdMarkers.append(marker);
+    d->holdMarkers.append({marker, ++d->armings});
 }
 
 void FaultRelay::answerAgain()
@@ -379,5 +378,5 @@ bool FaultRelay::holding() const
 void FaultRelay::passSlowlyAfter(const QByteArray &marker, int chunkBytes, int intervalMs)
 {
     QMutexLocker lock(&d->mutex);
-    d->slowPasses.append({marker, chunkBytes, intervalMs});
+    d->slowPasses.append({marker, ++d->armings, chunkBytes, intervalMs});
 }

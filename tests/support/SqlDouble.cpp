@@ -53,12 +53,13 @@ public:
 
     bool select(const QString &sql, MemDataSet *into, QString *error) override
     {
+        m_last = platform::CallFailure::None;
         m_state->calls.append({sql, {}});
         const SqlDouble::Rule *r = m_state->match(sql);
         if (!r && m_state->strict)
             return failWith(error, QStringLiteral("SqlDouble: no rule for: ") + sql);
-        if (r && !r->errorText.isEmpty())
-            return failWith(error, r->errorText);
+        if (r && r->fails())
+            return failAs(*r, error);
         into->setFields(r ? r->fields : QList<platform::FieldDef>());
         if (r) {
             for (const auto &row : r->data) {
@@ -75,11 +76,12 @@ public:
         SqlDouble::Call call {sql, {}};
         for (const BlobParam &b : blobs)
             call.blobs.insert(b.name, b.bytes);
+        m_last = platform::CallFailure::None;
         m_state->calls.append(call);
         const SqlDouble::Rule *r = m_state->match(sql);
         if (!r && m_state->strict)
             return failWith(error, QStringLiteral("SqlDouble: no rule for: ") + sql);
-        return !(r && !r->errorText.isEmpty()) || failWith(error, r->errorText);
+        return !(r && r->fails()) || failAs(*r, error);
     }
 
     bool tableColumns(const QString &table, QStringList *columns, QString *) override
@@ -88,8 +90,16 @@ public:
         return true;
     }
 
-    // The double's link never breaks, and its check is none of the texts a test reads.
-    bool alive(QString *) override { return true; }
+    // The double's link breaks only where a rule says so, and its check is none of the texts a
+    // test reads.
+    bool alive(QString *error) override
+    {
+        if (!m_broken)
+            return true;
+        *error = QStringLiteral("Communication link failure");
+        return false;
+    }
+    platform::CallFailure lastFailure() const override { return m_last; }
 
     bool beginTransaction(QString *) override { return record("begin"); }
     bool commit(QString *) override { return record("commit"); }
@@ -98,16 +108,31 @@ public:
 private:
     bool record(const char *what)
     {
+        m_last = platform::CallFailure::None;
         m_state->transactions << QString::fromLatin1(what);
         return true;
     }
-    static bool failWith(QString *error, const QString &text)
+    bool failWith(QString *error, const QString &text)
     {
+        if (m_last == platform::CallFailure::None)
+            m_last = platform::CallFailure::ServerError;
         *error = text;
         return false;
     }
+    bool failAs(const SqlDouble::Rule &r, QString *error)
+    {
+        m_last = r.failureKind;
+        m_broken = m_broken || r.failureKind == platform::CallFailure::LinkBroken;
+        QString text = r.errorText;
+        if (text.isEmpty())
+            text = r.failureKind == platform::CallFailure::TimedOut ? QStringLiteral("Timeout expired")
+                                                                    : QStringLiteral("Communication link failure");
+        return failWith(error, text);
+    }
 
     std::shared_ptr<SqlDouble::State> m_state;
+    platform::CallFailure m_last = platform::CallFailure::None;
+    bool m_broken = false; // a new driver (the reopened connection) starts sound
 };
 
 } // namespace
@@ -117,6 +142,7 @@ SqlDouble::Rule &SqlDouble::Rule::rows(const QList<platform::FieldDef> &f, const
     fields = f;
     data = r;
     errorText.clear();
+    failureKind = platform::CallFailure::ServerError;
     return *this;
 }
 
@@ -126,9 +152,21 @@ SqlDouble::Rule &SqlDouble::Rule::error(const QString &text)
     return *this;
 }
 
+SqlDouble::Rule &SqlDouble::Rule::failure(platform::CallFailure kind)
+{
+    failureKind = kind;
+    return *this;
+}
+
+bool SqlDouble::Rule::fails() const
+{
+    return !errorText.isEmpty() || failureKind != platform::CallFailure::ServerError;
+}
+
 SqlDouble::Rule &SqlDouble::Rule::ok()
 {
     errorText.clear();
+    failureKind = platform::CallFailure::ServerError;
     return *this;
 }
 

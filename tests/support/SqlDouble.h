@@ -43,6 +43,12 @@ public:
         // alone for a statement without rows: a PRINT's (number 0) or an aggregate's warning about
         // NULLs (8153). The double and the application-server peer answer as without it.
         Rule &notice(int number, const QString &text);
+        // How the scripted failure ends, as the driver tells it (CallFailure): a server's error
+        // unless set. TimedOut: the statement ran out its command time-out, the session still
+        // answering; LinkBroken: the link broke, so the next call's check of the link fails and
+        // the connection is opened again. Without an error text the driver's usual one is given
+        // ("Timeout expired", "Communication link failure").
+        Rule &failure(platform::CallFailure kind);
 
         QString exact;
         QRegularExpression pattern;
@@ -54,6 +60,8 @@ public:
         QStringList sqlTypes;
         int noticeNumber = -1; // none
         QString noticeText;
+        platform::CallFailure failureKind = platform::CallFailure::ServerError;
+        bool fails() const; // an error text or a failure kind other than the default
     };
 
     struct Call
