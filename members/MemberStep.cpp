@@ -145,7 +145,7 @@ MemberStep::ReadAgainResult MemberStep::ReadAgain()
     shown.copyFrom(*pClient->qry);
     if (SelectClient(clientId))
         return ReadAgainResult::Read;
-    if (!LinkDown(pClient->Conn))
+    if (!pClient->LastCallUnanswered() && !LinkDown(pClient->Conn))
         return ReadAgainResult::Failed;
     // Nothing was read: he stays on screen as last read, his row not there to act on until a
     // later press reads him again.
@@ -202,7 +202,7 @@ bool MemberStep::RequireClient() const
         return true;
     if (!HasMember())
         ShowWarn(QStringLiteral("请先读卡！"), TipCaption);
-    else if (LinkDown(pClient->Conn))
+    else if (m_rowUnread || LinkDown(pClient->Conn))
         ShowError(LinkDownText(pClient->Conn), TipCaption);
     else
         ShowError(ReadFailMsg, ErrorCaption);
