@@ -436,6 +436,9 @@ bool DecodeDataSnapResult(const QByteArray &body, QVariantList *values, QString 
     const QJsonObject object = document.object();
     if (object.contains(QLatin1String("error"))) {
         *remoteError = object.value(QLatin1String("error")).toVariant().toString();
+        // A refusal without words is still a refusal: an empty text would read as no error.
+        if (remoteError->trimmed().isEmpty())
+            *remoteError = QStringLiteral("The server raised an error without a message");
         return false;
     }
     const QJsonValue result = object.value(QLatin1String("result"));

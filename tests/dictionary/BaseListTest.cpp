@@ -431,28 +431,42 @@ TEST_F(BaseListTest, AViewFailingAfterItsRowsListsNothingOnEitherRoute)
 
 namespace {
 
-// The employee list whose select outlasts the command time-out (2 s from Config.ini): the
-// host goes quiet after the select reached it. The list says so once, in place of the
-// lost-link box, and lists nothing, through the real driver as through the application server.
+// The employee list whose select outlasts the command time-out (2 s from Config.ini): on the
+// direct route a server that holds the select until the driver's cancel, and a host gone quiet
+// after the select reached it; on the application server the quiet host. The list says so once,
+// in place of the lost-link box, and lists nothing.
 TEST_F(BaseListTest, ASelectCutOffAtItsTimeOutSaysSoOnceOnEitherRoute)
 {
     RegisterDictionaryForms();
-    for (const Route route : {Route::Tds, Route::AppServer}) {
-        if (RelayedConnection::unavailable(route))
+    const struct
+    {
+        const char *why;
+        Route route;
+        bool quietHost; // else the server holds the select until the cancel
+    } cases[] = {
+        {"direct, held until the cancel", Route::Tds, false},
+        {"direct, quiet host", Route::Tds, true},
+        {"application server, quiet host", Route::AppServer, true},
+    };
+    for (const auto &c : cases) {
+        if (RelayedConnection::unavailable(c.route))
             continue;
-        SCOPED_TRACE(route == Route::Tds ? "direct" : "application server");
+        SCOPED_TRACE(c.why);
         ASSERT_TRUE(home.writeFile(QStringLiteral("Config.ini"), "[DBLogin]\r\nCommandTimeout=2\r\n"));
         RelayedConnection link;
         QString error;
-        ASSERT_TRUE(link.open(route, sql, &error)) << s(error);
+        ASSERT_TRUE(link.open(c.route, sql, &error)) << s(error);
         boxes.clear();
-        link.relay().holdAnswersAfter("from VIW_T_L_EMPLOY where 1=1");
+        if (c.quietHost)
+            link.relay().holdAnswersAfter("from VIW_T_L_EMPLOY where 1=1");
+        else
+            ListFixture::answerRows(sql, 3).heldUntilCancel().times(1);
         Params->Insert(QStringLiteral("ModName"), ListFixture::Module);
         std::unique_ptr<QWidget> window(platform::CreateFormByName(QStringLiteral("TfrmBaseList"), nullptr));
         auto *list = qobject_cast<TfrmBaseList *>(window.get());
         ASSERT_TRUE(list);
         list->show();
-        EXPECT_TRUE(link.relay().holding());
+        EXPECT_EQ(link.relay().holding(), c.quietHost);
         ASSERT_EQ(boxes.count(), 1) << s(boxes.last().text);
         EXPECT_EQ(boxes.last().kind, MessageKind::Information);
         EXPECT_EQ(s(boxes.last().caption), "提示");

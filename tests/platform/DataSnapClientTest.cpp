@@ -72,6 +72,8 @@ TEST(DataSnapProtocol, BadAnswersAreToldApartFromServerErrors)
     };
     const Case cases[] = {
         {"server raised", R"({"error":"Invalid column name 'X'."})", true},
+        {"server raised without words", R"({"error": ""})", true},
+        {"server raised null", R"({"error":null})", true},
         {"empty body", "", false},
         {"not JSON", "<html>proxy error</html>", false},
         {"neither result nor error", R"({"answer":[1]})", false},
