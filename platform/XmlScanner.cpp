@@ -563,6 +563,154 @@ bool XmlScanner::readCharacters()
     return true;
 }
 
+namespace {
+
+bool take(const char *&p, const char *end, QByteArrayView expected)
+{
+    if (end - p < expected.size() || std::memcmp(p, expected.data(), size_t(expected.size())) != 0)
+        return false;
+    p += expected.size();
+    return true;
+}
+
+// Character data up to the next "<" that needs nothing resolved.
+bool plainText(const char *&p, const char *end, QByteArrayView *text)
+{
+    const char *start = p;
+    while (p < end) {
+        switch (kByteClass[static_cast<unsigned char>(*p)]) {
+        case Plain:
+        case Quote:
+            ++p;
+            continue;
+        case Less:
+            *text = QByteArrayView(start, p);
+            return true;
+        case High: {
+            const int n = utf8Length(p, end);
+            if (n == 0)
+                return false;
+            p += n;
+            continue;
+        }
+        default:
+            return false;
+        }
+    }
+    return false;
+}
+
+// A quoted attribute value that needs nothing resolved.
+bool plainValue(const char *&p, const char *end, QByteArrayView *value)
+{
+    if (p == end || (*p != '"' && *p != '\''))
+        return false;
+    const char quote = *p++;
+    const char *start = p;
+    while (p < end) {
+        const char c = *p;
+        if (c == quote) {
+            *value = QByteArrayView(start, p);
+            ++p;
+            return true;
+        }
+        switch (kByteClass[static_cast<unsigned char>(c)]) {
+        case Plain:
+        case Quote:
+        case Bracket:
+            ++p;
+            continue;
+        case High: {
+            const int n = utf8Length(p, end);
+            if (n == 0)
+                return false;
+            p += n;
+            continue;
+        }
+        default:
+            return false;
+        }
+    }
+    return false;
+}
+
+// <t> or <t xml:space="preserve">, its text and </t>.
+bool plainTextElement(const char *&p, const char *end, QByteArrayView *text)
+{
+    return (take(p, end, "<t>") || take(p, end, "<t xml:space=\"preserve\">")) && plainText(p, end, text)
+        && take(p, end, "</t>");
+}
+
+} // namespace
+
+bool XmlScanner::matchCell(Cell *cell)
+{
+    if (m_pendingEnd || m_unsure || m_open.empty())
+        return false;
+    const char *p = m_p;
+    while (p < m_end && isSpace(*p))
+        ++p;
+    if (!take(p, m_end, "<c"))
+        return false;
+    Cell found;
+    bool seen[3] = {false, false, false};
+    for (;;) {
+        if (p == m_end)
+            return false;
+        if (*p == '>') {
+            ++p;
+            break;
+        }
+        if (*p == '/') {
+            if (!take(p, m_end, "/>"))
+                return false;
+            m_p = p;
+            *cell = found;
+            return true;
+        }
+        if (*p != ' ' || m_end - p < 3 || p[2] != '=')
+            return false;
+        const char name = p[1];
+        const int which = name == 'r' ? 0 : name == 's' ? 1 : name == 't' ? 2 : -1;
+        if (which < 0 || seen[which])
+            return false;
+        seen[which] = true;
+        p += 3;
+        QByteArrayView *value = which == 0 ? &found.r : which == 1 ? &found.s : &found.t;
+        if (!plainValue(p, m_end, value))
+            return false;
+    }
+    if (take(p, m_end, "<v>")) {
+        if (!plainText(p, m_end, &found.text) || !take(p, m_end, "</v>"))
+            return false;
+        found.content = Cell::Content::Value;
+    } else if (take(p, m_end, "<is>")) {
+        if (!plainTextElement(p, m_end, &found.text) || !take(p, m_end, "</is>"))
+            return false;
+        found.content = Cell::Content::InlineText;
+    }
+    if (!take(p, m_end, "</c>"))
+        return false;
+    m_p = p;
+    *cell = found;
+    return true;
+}
+
+bool XmlScanner::matchStringItem(QByteArrayView *text)
+{
+    if (m_pendingEnd || m_unsure || m_open.empty())
+        return false;
+    const char *p = m_p;
+    while (p < m_end && isSpace(*p))
+        ++p;
+    QByteArrayView found;
+    if (!take(p, m_end, "<si>") || !plainTextElement(p, m_end, &found) || !take(p, m_end, "</si>"))
+        return false;
+    m_p = p;
+    *text = found;
+    return true;
+}
+
 bool XmlScanner::skipComment()
 {
     m_p += 4;
