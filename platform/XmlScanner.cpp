@@ -573,10 +573,13 @@ bool take(const char *&p, const char *end, QByteArrayView expected)
     return true;
 }
 
-// Character data up to the next "<" that needs nothing resolved.
-bool plainText(const char *&p, const char *end, QByteArrayView *text)
+// Character data up to the next "<" without line ends or "]"; its references are resolved
+// into *resolved, and the text is then there.
+bool plainText(const char *&p, const char *end, std::string *resolved, QByteArrayView *text)
 {
     const char *start = p;
+    const char *run = p;
+    bool copied = false;
     while (p < end) {
         switch (kByteClass[static_cast<unsigned char>(*p)]) {
         case Plain:
@@ -584,8 +587,23 @@ bool plainText(const char *&p, const char *end, QByteArrayView *text)
             ++p;
             continue;
         case Less:
-            *text = QByteArrayView(start, p);
+            if (copied) {
+                resolved->append(run, p);
+                *text = QByteArrayView(resolved->data(), qsizetype(resolved->size()));
+            } else {
+                *text = QByteArrayView(start, p);
+            }
             return true;
+        case Amp:
+            if (!copied) {
+                resolved->clear();
+                copied = true;
+            }
+            resolved->append(run, p);
+            if (!resolveReference(p, end, resolved))
+                return false;
+            run = p;
+            continue;
         case High: {
             const int n = utf8Length(p, end);
             if (n == 0)
@@ -635,9 +653,9 @@ bool plainValue(const char *&p, const char *end, QByteArrayView *value)
 }
 
 // <t> or <t xml:space="preserve">, its text and </t>.
-bool plainTextElement(const char *&p, const char *end, QByteArrayView *text)
+bool plainTextElement(const char *&p, const char *end, std::string *resolved, QByteArrayView *text)
 {
-    return (take(p, end, "<t>") || take(p, end, "<t xml:space=\"preserve\">")) && plainText(p, end, text)
+    return (take(p, end, "<t>") || take(p, end, "<t xml:space=\"preserve\">")) && plainText(p, end, resolved, text)
         && take(p, end, "</t>");
 }
 
@@ -681,11 +699,11 @@ bool XmlScanner::matchCell(Cell *cell)
             return false;
     }
     if (take(p, m_end, "<v>")) {
-        if (!plainText(p, m_end, &found.text) || !take(p, m_end, "</v>"))
+        if (!plainText(p, m_end, &m_textBytes, &found.text) || !take(p, m_end, "</v>"))
             return false;
         found.content = Cell::Content::Value;
     } else if (take(p, m_end, "<is>")) {
-        if (!plainTextElement(p, m_end, &found.text) || !take(p, m_end, "</is>"))
+        if (!plainTextElement(p, m_end, &m_textBytes, &found.text) || !take(p, m_end, "</is>"))
             return false;
         found.content = Cell::Content::InlineText;
     }
@@ -704,7 +722,7 @@ bool XmlScanner::matchStringItem(QByteArrayView *text)
     while (p < m_end && isSpace(*p))
         ++p;
     QByteArrayView found;
-    if (!take(p, m_end, "<si>") || !plainTextElement(p, m_end, &found) || !take(p, m_end, "</si>"))
+    if (!take(p, m_end, "<si>") || !plainTextElement(p, m_end, &m_textBytes, &found) || !take(p, m_end, "</si>"))
         return false;
     m_p = p;
     *text = found;

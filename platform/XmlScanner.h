@@ -45,10 +45,12 @@ public:
     // loop that knows them, at the place of the next token (white space before is passed
     // over). A sheet cell: <c r=".." s=".." t=".."> (each attribute at most once, in any
     // order, unprefixed) holding <v>..</v>, <is><t>..</t></is> or nothing, or written empty.
-    // A string item: <si><t>..</t></si>. The texts and values hold no reference, no line
-    // end and no "]"; anything else (a prefix, an entity, rich text, a formula, another
-    // attribute, other white space) is not matched, and the scanner stands where it stood,
-    // for next() to read the general way. A match is what next() would give token for token.
+    // A string item: <si><t>..</t></si>. The texts hold no line end and no "]", their
+    // character references and predefined entities resolved (the text then valid until the
+    // next call); the attribute values hold no reference. Anything else (a prefix, another
+    // entity, rich text, a formula, another attribute, other white space) is not matched, and
+    // the scanner stands where it stood, for next() to read the general way. A match is what
+    // next() would give token for token.
     struct Cell
     {
         enum class Content { None, Value, InlineText };

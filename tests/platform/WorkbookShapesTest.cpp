@@ -94,7 +94,10 @@ TEST(WorkbookShapes, EveryShapeReadsTheSameWithTheLoopOnAndOff)
         "<c r=\"B1\" t=\"inlineStr\"><is><t xml:space=\"preserve\"> x </t></is></c>"
         "<c r=\"C1\" t=\"inlineStr\"><is><t></t></is></c><c r=\"D1\" t=\"inlineStr\"/>"
         "<c r=\"E1\" t=\"inlineStr\"><is><t>a_x000D_b</t></is></c><c r=\"F1\" t=\"inlineStr\"><is><t>&lt;</t></is></c>"
-        "<c r=\"G1\" t=\"inlineStr\"><is><r><t>a</t></r><r><t>b</t></r></is></c></row>",
+        "<c r=\"G1\" t=\"inlineStr\"><is><r><t>a</t></r><r><t>b</t></r></is></c>"
+        "<c r=\"H1\" t=\"inlineStr\"><is><t>&#20250;&#x5458;3&amp;</t></is></c></row>",
+        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a&nbsp;b</t></is></c></row>",
+        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&#0;</t></is></c></row>",
         "<row r=\"1\">\n  <c r=\"A1\" t=\"b\"><v>1</v></c>\r\n  <c r=\"B1\" t=\"e\"><v>#N/A</v></c>\t"
         "<c r=\"C1\" t=\"str\"><f>A1</f><v>x</v></c><c r=\"D1\" t=\"d\"><v>2024-01-02T08:00:00</v></c>"
         "<c r=\"E1\" t=\"str\"><v>a]b</v></c><c r=\"F1\" t=\"str\"><v>a\rb</v></c>"
@@ -121,7 +124,7 @@ TEST(WorkbookShapes, EveryShapeReadsTheSameWithTheLoopOnAndOff)
     }
     // The first sheet's plain cells are all matched in place; the prefixed one is not.
     EXPECT_EQ(matchedCells(WorkbookFiles::SheetXml(rows[0])), 11);
-    EXPECT_EQ(matchedCells(WorkbookFiles::SheetXml(rows[12])), 0);
+    EXPECT_EQ(matchedCells(WorkbookFiles::SheetXml(rows[14])), 0);
 }
 
 TEST(WorkbookShapes, TheFixtureWorkbooksReadTheSameWithTheLoopOnAndOff)
@@ -195,11 +198,11 @@ print("{}")
     for (const QString &path : paths) {
         const QByteArray file = fileBytes(path);
         expectSameWithShapesOnAndOff(file, path.toStdString());
-        // The cells of these writers are of the plain shapes (openpyxl's Chinese texts, written
-        // as character references, aside).
+        // Every cell of these writers is of a plain shape (openpyxl's Chinese texts are
+        // character references).
         platform::ZipReader zip(file);
         QByteArray sheetXml;
         ASSERT_TRUE(zip.read(QStringLiteral("xl/worksheets/sheet1.xml"), &sheetXml)) << path.toStdString();
-        EXPECT_GE(matchedCells(sheetXml), kRows * 6) << path.toStdString();
+        EXPECT_GE(matchedCells(sheetXml), kRows * 9) << path.toStdString();
     }
 }
