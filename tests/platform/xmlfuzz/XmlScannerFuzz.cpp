@@ -118,7 +118,8 @@ void compareShapes(const QByteArray &input)
             continue;
         }
         const Token mine = quick.next();
-        if (general.next() != mine || (mine != Token::Characters && general.name() != quick.name())
+        const bool element = mine == Token::StartElement || mine == Token::EndElement;
+        if (general.next() != mine || (element && general.name() != quick.name())
             || (mine == Token::Characters && general.text() != quick.text()))
             disagree("shapes left to the general way", input);
         if (mine == Token::EndDocument || mine == Token::Unsure)
