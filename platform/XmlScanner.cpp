@@ -565,11 +565,13 @@ bool XmlScanner::readCharacters()
 
 namespace {
 
-bool take(const char *&p, const char *end, QByteArrayView expected)
+// The bytes of a literal at p, passed over; its length is known where it is used.
+template <qsizetype N> bool take(const char *&p, const char *end, const char (&expected)[N])
 {
-    if (end - p < expected.size() || std::memcmp(p, expected.data(), size_t(expected.size())) != 0)
+    constexpr qsizetype n = N - 1;
+    if (end - p < n || std::memcmp(p, expected, size_t(n)) != 0)
         return false;
-    p += expected.size();
+    p += n;
     return true;
 }
 
