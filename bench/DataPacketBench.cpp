@@ -130,12 +130,19 @@ QByteArray inflate(const Packets &p)
 }
 
 // Every value of the set, as a caller reads it.
-qint64 readEveryValue(const MemDataSet &ds)
+// Every value read, texts as the UTF-8 they are stored in (textAt), the rest by valueAt;
+// with byValueAt, every value by valueAt, as any other caller reads them.
+qint64 readEveryValue(const MemDataSet &ds, bool byValueAt = false)
 {
     qint64 sum = 0;
     const int cols = ds.fieldCount();
     for (int row = 0; row < ds.recordCount(); ++row) {
         for (int col = 0; col < cols; ++col) {
+            QByteArrayView text;
+            if (!byValueAt && ds.textAt(row, col, &text)) {
+                sum += text.size();
+                continue;
+            }
             const Value v = ds.valueAt(row, col);
             switch (v.kind()) {
             case Value::Kind::Text:
@@ -204,6 +211,19 @@ void BM_LoadCompressedAndReadEveryValue(benchmark::State &state)
     setSizes(state, p);
 }
 BENCHMARK(BM_LoadCompressedAndReadEveryValue)->Unit(benchmark::kMillisecond);
+
+// The same with every value read by valueAt (a QString for each text).
+void BM_LoadCompressedAndReadEveryValueAt(benchmark::State &state)
+{
+    const Packets &p = packets();
+    for (auto _ : state) {
+        MemDataSet ds;
+        ds.loadCompressedPacket(p.packed);
+        benchmark::DoNotOptimize(readEveryValue(ds, true));
+    }
+    setSizes(state, p);
+}
+BENCHMARK(BM_LoadCompressedAndReadEveryValueAt)->Unit(benchmark::kMillisecond);
 
 // Inflating to a buffer first, then loading: holds the unpacked packet beside the columns.
 void BM_InflateLoadAndReadEveryValue(benchmark::State &state)

@@ -3,6 +3,7 @@
 #include "platform/FieldValue.h"
 #include "platform/PodVector.h"
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
@@ -90,6 +91,10 @@ public:
 
     ValueState state(int rec, int col) const { return ValueState(m_columns[col].state[rec]); }
     Value get(int rec, int col) const;
+    // The UTF-8 of a text field as stored (the bytes get() decodes into its text), without a
+    // QString; false where get() gives no text: a null, unassigned, or not a text field. The
+    // view is valid until the store changes.
+    bool textView(int rec, int col, QByteArrayView *utf8) const;
     // Converts the value to the column's type; false with an error text when it does not convert.
     bool set(int rec, int col, const Value &value, QString *error = nullptr);
     void setState(int rec, int col, ValueState st);

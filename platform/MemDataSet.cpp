@@ -591,6 +591,15 @@ Value MemDataSet::valueAt(int row, int col) const
     return m_store.get(rows()[row], col);
 }
 
+bool MemDataSet::textAt(int row, int col, QByteArrayView *utf8) const
+{
+    if (row < 0 || row >= recordCount() || col < 0 || col >= fieldCount())
+        return false;
+    if (row == m_cur && m_state == DataSetState::Edit)
+        return m_store.textView(m_scratch, col, utf8);
+    return m_store.textView(rows()[row], col, utf8);
+}
+
 RowStatus MemDataSet::rowStatus(int row) const
 {
     if (row < 0 || row >= recordCount())

@@ -160,6 +160,10 @@ public:
     bool setValue(const QString &name, const Value &value);
     // The value at a visible row without moving the cursor (for grids).
     Value valueAt(int row, int col) const;
+    // valueAt's text as the UTF-8 it is stored in, without making a QString (for reading
+    // every value: comparing, measuring, copying); false where valueAt gives no stored text
+    // (a null, a number, a date, a lookup field): read valueAt there. Valid until the set changes.
+    bool textAt(int row, int col, QByteArrayView *utf8) const;
     // The physical record shown at a visible row (an index into store()); -1 when out of range.
     int recordAt(int row) const { return row >= 0 && row < recordCount() ? rows()[row] : -1; }
     RowStatus rowStatus(int row) const; // Modified/Inserted for changed rows; a delta's own statuses

@@ -155,9 +155,10 @@ private:
 class Reader
 {
 public:
-    Reader(PartSource &parts, WorkbookSheet *sheet)
+    Reader(PartSource &parts, WorkbookSheet *sheet, bool matchShapes)
         : m_zip(parts)
         , m_sheet(sheet)
+        , m_matchShapes(matchShapes)
     { }
 
     bool run();
@@ -183,12 +184,17 @@ private:
     bool scanSharedStrings(const QByteArray &bytes);
     bool scanSheet(const QByteArray &bytes);
     bool scanCell(XmlScanner &xml, int rowNumber, int *lastColumn);
+    bool takeCell(const XmlScanner::Cell &shape, int rowNumber, int *lastColumn);
+    bool placeCell(QByteArrayView ref, int rowNumber, int *lastColumn, int *row, int *column) const;
+    bool storeCell(int row, int column, ValueType valueType, int style, bool hasValue, QByteArrayView value,
+        bool hasInline, QString inlineText);
     bool scanStringItem(XmlScanner &xml, QString *text);
     // A text as it stands: a leading U+FEFF is part of it, as the general way reads it.
     QString utf8Text(const std::string &bytes)
     {
         return m_utf8.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
     }
+    QString utf8Text(QByteArrayView bytes) { return m_utf8.decode(bytes); }
     bool fail(const QString &text)
     {
         error = text;
@@ -197,6 +203,7 @@ private:
 
     PartSource &m_zip;
     WorkbookSheet *m_sheet;
+    bool m_matchShapes; // the plain shapes of cells and string items matched in place
     bool m_date1904 = false;
     int m_activeTab = 0;
     struct SheetRef
@@ -604,6 +611,11 @@ bool Reader::scanSharedStrings(const QByteArray &bytes)
 {
     XmlScanner xml(bytes);
     for (;;) {
+        if (m_matchShapes) {
+            QByteArrayView item;
+            while (xml.matchStringItem(&item))
+                m_strings.push_back(decodeEscapes(utf8Text(item)));
+        }
         const Token token = xml.next();
         if (token == Token::EndDocument)
             return true;
@@ -632,6 +644,13 @@ bool Reader::scanSheet(const QByteArray &bytes)
     int lastColumn = 0;
     bool inData = false;
     for (;;) {
+        if (m_matchShapes && inData && rowNumber > 0) {
+            XmlScanner::Cell shape;
+            while (xml.matchCell(&shape)) {
+                if (!takeCell(shape, rowNumber, &lastColumn))
+                    return false;
+            }
+        }
         const Token token = xml.next();
         if (token == Token::EndDocument)
             return true;
@@ -659,15 +678,42 @@ bool Reader::scanSheet(const QByteArray &bytes)
     }
 }
 
+bool Reader::placeCell(QByteArrayView ref, int rowNumber, int *lastColumn, int *row, int *column) const
+{
+    *row = rowNumber;
+    *column = *lastColumn + 1;
+    if (!ref.isEmpty() && !parseCellRef(ref, row, column))
+        return false;
+    if (*row != rowNumber || *column > WorkbookSheet::MaxColumns)
+        return false;
+    *lastColumn = *column;
+    return true;
+}
+
+// A cell the scanner matched in place, read as scanCell reads the same tokens.
+bool Reader::takeCell(const XmlScanner::Cell &shape, int rowNumber, int *lastColumn)
+{
+    int row = 0, column = 0;
+    if (!placeCell(shape.r, rowNumber, lastColumn, &row, &column))
+        return false;
+    qint64 style = 0;
+    if (!shape.s.isEmpty() && !parseDigits(shape.s, 9, &style))
+        return false;
+    const bool hasInline = shape.content == XmlScanner::Cell::Content::InlineText;
+    QString inlineText;
+    if (hasInline)
+        inlineText = decodeEscapes(utf8Text(shape.text));
+    return storeCell(row, column, valueTypeOf(shape.t), int(style), shape.content == XmlScanner::Cell::Content::Value,
+        shape.text, hasInline, std::move(inlineText));
+}
+
 bool Reader::scanCell(XmlScanner &xml, int rowNumber, int *lastColumn)
 {
-    int row = rowNumber, column = *lastColumn + 1;
+    int row = 0, column = 0;
     QByteArrayView ref;
-    if (xml.attribute("r", &ref) && !ref.isEmpty() && !parseCellRef(ref, &row, &column))
+    xml.attribute("r", &ref);
+    if (!placeCell(ref, rowNumber, lastColumn, &row, &column))
         return false;
-    if (row != rowNumber || column > WorkbookSheet::MaxColumns)
-        return false;
-    *lastColumn = column;
     // Attribute values last until the next element: the type is taken now.
     QByteArrayView type, styleText;
     xml.attribute("t", &type);
@@ -705,8 +751,13 @@ bool Reader::scanCell(XmlScanner &xml, int rowNumber, int *lastColumn)
     // The general way words the refusal.
     if (hasFormula && formulaResultMissing(valueType, hasValue, value.empty()))
         return false;
+    return storeCell(row, column, valueType, int(style), hasValue,
+        QByteArrayView(value.data(), qsizetype(value.size())), hasInline, std::move(inlineText));
+}
 
-    const QByteArrayView valueView(value.data(), qsizetype(value.size()));
+bool Reader::storeCell(int row, int column, ValueType valueType, int style, bool hasValue, QByteArrayView valueView,
+    bool hasInline, QString inlineText)
+{
     WorkbookCell cell;
     if (valueType == ValueType::InlineString) {
         if (!hasInline)
@@ -725,12 +776,12 @@ bool Reader::scanCell(XmlScanner &xml, int rowNumber, int *lastColumn)
         if (!parseDecimal(valueView, &cell.number))
             return false;
         cell.kind = Kind::Number;
-        if (style > 0 && styleKind(int(style)) != Kind::Number)
-            setDateSerial(&cell, styleKind(int(style)));
+        if (style > 0 && styleKind(style) != Kind::Number)
+            setDateSerial(&cell, styleKind(style));
     } else {
-        m_value = utf8Text(value);
+        m_value = utf8Text(valueView);
         QString problem;
-        if (!cellOfValue(valueType, m_value, int(style), &cell, &problem))
+        if (!cellOfValue(valueType, m_value, style, &cell, &problem))
             return false;
     }
     m_sheet->setCell(row, column, std::move(cell));
@@ -797,7 +848,7 @@ bool XlsxReader::readParts(const QHash<QString, QByteArray> &parts, WorkbookShee
 
 bool XlsxReader::readFrom(PartSource &parts, WorkbookSheet *sheet)
 {
-    Reader reader(parts, sheet);
+    Reader reader(parts, sheet, m_matchShapes);
     if (reader.run())
         return true;
     sheet->clear();

@@ -25,10 +25,16 @@ public:
     // The same from the parts of a package already unpacked (part name -> bytes).
     bool readParts(const QHash<QString, QByteArray> &parts, WorkbookSheet *sheet);
 
+    // Off, the plain shapes of cells and string items are no longer matched in place: every
+    // token of the sheet goes through the scanner (a guard for comparing both; on by default).
+    void setMatchShapes(bool on) { m_matchShapes = on; }
+
     class PartSource; // where the parts come from (XlsxReader.cpp)
 
 private:
     bool readFrom(PartSource &parts, WorkbookSheet *sheet);
+
+    bool m_matchShapes = true;
 };
 
 } // namespace platform

@@ -563,6 +563,174 @@ bool XmlScanner::readCharacters()
     return true;
 }
 
+namespace {
+
+// The bytes of a literal at p, passed over; its length is known where it is used.
+template <qsizetype N> bool take(const char *&p, const char *end, const char (&expected)[N])
+{
+    constexpr qsizetype n = N - 1;
+    if (end - p < n || std::memcmp(p, expected, size_t(n)) != 0)
+        return false;
+    p += n;
+    return true;
+}
+
+// Character data up to the next "<" without line ends or "]"; its references are resolved
+// into *resolved, and the text is then there.
+bool plainText(const char *&p, const char *end, std::string *resolved, QByteArrayView *text)
+{
+    const char *start = p;
+    const char *run = p;
+    bool copied = false;
+    while (p < end) {
+        switch (kByteClass[static_cast<unsigned char>(*p)]) {
+        case Plain:
+        case Quote:
+            ++p;
+            continue;
+        case Less:
+            if (copied) {
+                resolved->append(run, p);
+                *text = QByteArrayView(resolved->data(), qsizetype(resolved->size()));
+            } else {
+                *text = QByteArrayView(start, p);
+            }
+            return true;
+        case Amp:
+            if (!copied) {
+                resolved->clear();
+                copied = true;
+            }
+            resolved->append(run, p);
+            if (!resolveReference(p, end, resolved))
+                return false;
+            run = p;
+            continue;
+        case High: {
+            const int n = utf8Length(p, end);
+            if (n == 0)
+                return false;
+            p += n;
+            continue;
+        }
+        default:
+            return false;
+        }
+    }
+    return false;
+}
+
+// A quoted attribute value that needs nothing resolved.
+bool plainValue(const char *&p, const char *end, QByteArrayView *value)
+{
+    if (p == end || (*p != '"' && *p != '\''))
+        return false;
+    const char quote = *p++;
+    const char *start = p;
+    while (p < end) {
+        const char c = *p;
+        if (c == quote) {
+            *value = QByteArrayView(start, p);
+            ++p;
+            return true;
+        }
+        switch (kByteClass[static_cast<unsigned char>(c)]) {
+        case Plain:
+        case Quote:
+        case Bracket:
+            ++p;
+            continue;
+        case High: {
+            const int n = utf8Length(p, end);
+            if (n == 0)
+                return false;
+            p += n;
+            continue;
+        }
+        default:
+            return false;
+        }
+    }
+    return false;
+}
+
+// <t> or <t xml:space="preserve">, its text and </t>.
+bool plainTextElement(const char *&p, const char *end, std::string *resolved, QByteArrayView *text)
+{
+    return (take(p, end, "<t>") || take(p, end, "<t xml:space=\"preserve\">")) && plainText(p, end, resolved, text)
+        && take(p, end, "</t>");
+}
+
+} // namespace
+
+bool XmlScanner::matchCell(Cell *cell)
+{
+    if (m_pendingEnd || m_unsure || m_open.empty())
+        return false;
+    const char *p = m_p;
+    while (p < m_end && isSpace(*p))
+        ++p;
+    if (!take(p, m_end, "<c"))
+        return false;
+    Cell found;
+    bool seen[3] = {false, false, false};
+    for (;;) {
+        if (p == m_end)
+            return false;
+        if (*p == '>') {
+            ++p;
+            break;
+        }
+        if (*p == '/') {
+            if (!take(p, m_end, "/>"))
+                return false;
+            m_p = p;
+            *cell = found;
+            return true;
+        }
+        if (*p != ' ' || m_end - p < 3 || p[2] != '=')
+            return false;
+        const char name = p[1];
+        const int which = name == 'r' ? 0 : name == 's' ? 1 : name == 't' ? 2 : -1;
+        if (which < 0 || seen[which])
+            return false;
+        seen[which] = true;
+        p += 3;
+        QByteArrayView *value = which == 0 ? &found.r : which == 1 ? &found.s : &found.t;
+        if (!plainValue(p, m_end, value))
+            return false;
+    }
+    if (take(p, m_end, "<v>")) {
+        if (!plainText(p, m_end, &m_textBytes, &found.text) || !take(p, m_end, "</v>"))
+            return false;
+        found.content = Cell::Content::Value;
+    } else if (take(p, m_end, "<is>")) {
+        if (!plainTextElement(p, m_end, &m_textBytes, &found.text) || !take(p, m_end, "</is>"))
+            return false;
+        found.content = Cell::Content::InlineText;
+    }
+    if (!take(p, m_end, "</c>"))
+        return false;
+    m_p = p;
+    *cell = found;
+    return true;
+}
+
+bool XmlScanner::matchStringItem(QByteArrayView *text)
+{
+    if (m_pendingEnd || m_unsure || m_open.empty())
+        return false;
+    const char *p = m_p;
+    while (p < m_end && isSpace(*p))
+        ++p;
+    QByteArrayView found;
+    if (!take(p, m_end, "<si>") || !plainTextElement(p, m_end, &m_textBytes, &found) || !take(p, m_end, "</si>"))
+        return false;
+    m_p = p;
+    *text = found;
+    return true;
+}
+
 bool XmlScanner::skipComment()
 {
     m_p += 4;

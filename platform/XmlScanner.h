@@ -41,6 +41,26 @@ public:
     // until the next call.
     QByteArrayView text() const { return m_text; }
 
+    // The plain shapes a spreadsheet writes by the hundred thousand, matched in place by a
+    // loop that knows them, at the place of the next token (white space before is passed
+    // over). A sheet cell: <c r=".." s=".." t=".."> (each attribute at most once, in any
+    // order, unprefixed) holding <v>..</v>, <is><t>..</t></is> or nothing, or written empty.
+    // A string item: <si><t>..</t></si>. The texts hold no line end and no "]", their
+    // character references and predefined entities resolved (the text then valid until the
+    // next call); the attribute values hold no reference. Anything else (a prefix, another
+    // entity, rich text, a formula, another attribute, other white space) is not matched, and
+    // the scanner stands where it stood, for next() to read the general way. A match is what
+    // next() would give token for token.
+    struct Cell
+    {
+        enum class Content { None, Value, InlineText };
+        QByteArrayView r, s, t; // null when absent
+        Content content = Content::None;
+        QByteArrayView text; // the <v> or <t> text
+    };
+    bool matchCell(Cell *cell);
+    bool matchStringItem(QByteArrayView *text);
+
     // Equal bytes, the length compared first: most names differ in it.
     template <qsizetype N> static bool same(QByteArrayView a, const char (&b)[N])
     {

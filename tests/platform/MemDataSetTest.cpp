@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringDecoder>
+
 #include <functional>
 
 using platform::FieldDef;
@@ -453,4 +455,40 @@ TEST(MemDataSet, OpeningTotalsHoldUntilTheRowsChange)
         EXPECT_EQ(sum, c.sum) << c.why;
         EXPECT_EQ(values, c.values) << c.why;
     }
+}
+
+TEST(MemDataSet, TextAtIsTheStoredUtf8OfValueAtsTexts)
+{
+    MemDataSet ds;
+    ds.setFields({{"ID", FieldType::String, 36}, {"NAME", FieldType::WideString, 50}, {"QTY", FieldType::Integer},
+        {"NOTE", FieldType::Memo}, {"PIC", FieldType::Blob}, {"AT", FieldType::DateTime}});
+    ds.appendLoaded(
+        {"1", "会员", 10, Value::null(), QByteArray("\x01\x02"), QDateTime(QDate(2024, 1, 2), QTime(8, 0))});
+    ds.appendLoaded({"", QStringLiteral("\uFEFF前导"), Value::null(), "b", Value::null(), Value::null()});
+    ds.appendLoaded({"3", "C", 30, QStringLiteral("𠀀x"), QByteArray(), QDateTime()});
+    ds.open();
+    ds.next();
+    ASSERT_TRUE(ds.edit());
+    ASSERT_TRUE(ds.setValue("NAME", "改了"));
+    const auto check = [&](const char *when) {
+        for (int row = 0; row < ds.recordCount(); ++row) {
+            for (int col = 0; col < ds.fieldCount(); ++col) {
+                const Value v = ds.valueAt(row, col);
+                QByteArrayView utf8;
+                const bool text = ds.textAt(row, col, &utf8);
+                EXPECT_EQ(text, v.kind() == Value::Kind::Text) << when << " at " << row << "," << col;
+                // A leading U+FEFF is the text's own, as valueAt reads it.
+                QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+                if (text)
+                    EXPECT_EQ(QString(decoder.decode(utf8)), v.toString()) << when << " at " << row << "," << col;
+            }
+        }
+    };
+    check("while editing");
+    EXPECT_EQ(ds.valueAt(1, 1).toString(), "改了");
+    ASSERT_TRUE(ds.post());
+    check("posted");
+    QByteArrayView utf8;
+    EXPECT_FALSE(ds.textAt(3, 0, &utf8)) << "past the last row";
+    EXPECT_FALSE(ds.textAt(0, 6, &utf8)) << "past the last field";
 }

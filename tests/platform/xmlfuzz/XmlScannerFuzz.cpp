@@ -45,13 +45,96 @@ QString decoded(QByteArrayView utf8)
     return decoder.decode(utf8);
 }
 
+// The general way's next token other than text; the text passed over is white space only
+// (the loop passes it over before a shape).
+Token nextAfterSpace(XmlScanner &general, const QByteArray &input)
+{
+    for (;;) {
+        const Token token = general.next();
+        if (token != Token::Characters)
+            return token;
+        for (const char c : general.text()) {
+            if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
+                disagree("shape after text", input);
+        }
+    }
+}
+
+void expectElement(XmlScanner &general, Token token, QByteArrayView name, const QByteArray &input)
+{
+    if (nextAfterSpace(general, input) != token || general.name() != name)
+        disagree("shape element", input);
+}
+
+// The text the general way gives before the element that ends it, joined.
+void expectText(XmlScanner &general, QByteArrayView text, QByteArrayView name, const QByteArray &input)
+{
+    QByteArray joined;
+    Token token;
+    while ((token = general.next()) == Token::Characters)
+        joined += general.text();
+    if (token != Token::EndElement || general.name() != name || joined != text)
+        disagree("shape text", input);
+}
+
+void expectAttribute(XmlScanner &general, const char (&name)[2], QByteArrayView mine, const QByteArray &input)
+{
+    QByteArrayView value;
+    const bool present = general.attribute(name, &value);
+    if (present == mine.isNull() || (present && value != mine))
+        disagree("shape attribute", input);
+}
+
+// The cells and string items the loop matches in place, token for token against the
+// general way over the same bytes, which must be sure of them too.
+void compareShapes(const QByteArray &input)
+{
+    XmlScanner quick(input), general(input);
+    for (;;) {
+        XmlScanner::Cell cell;
+        QByteArrayView item;
+        if (quick.matchCell(&cell)) {
+            expectElement(general, Token::StartElement, "c", input);
+            expectAttribute(general, "r", cell.r, input);
+            expectAttribute(general, "s", cell.s, input);
+            expectAttribute(general, "t", cell.t, input);
+            if (cell.content == XmlScanner::Cell::Content::Value) {
+                expectElement(general, Token::StartElement, "v", input);
+                expectText(general, cell.text, "v", input);
+            } else if (cell.content == XmlScanner::Cell::Content::InlineText) {
+                expectElement(general, Token::StartElement, "is", input);
+                expectElement(general, Token::StartElement, "t", input);
+                expectText(general, cell.text, "t", input);
+                expectElement(general, Token::EndElement, "is", input);
+            }
+            expectElement(general, Token::EndElement, "c", input);
+            continue;
+        }
+        if (quick.matchStringItem(&item)) {
+            expectElement(general, Token::StartElement, "si", input);
+            expectElement(general, Token::StartElement, "t", input);
+            expectText(general, item, "t", input);
+            expectElement(general, Token::EndElement, "si", input);
+            continue;
+        }
+        const Token mine = quick.next();
+        const bool element = mine == Token::StartElement || mine == Token::EndElement;
+        if (general.next() != mine || (element && general.name() != quick.name())
+            || (mine == Token::Characters && general.text() != quick.text()))
+            disagree("shapes left to the general way", input);
+        if (mine == Token::EndDocument || mine == Token::Unsure)
+            return;
+    }
+}
+
 } // namespace
 
-// Any bytes: whatever the scanner reads to the end of the document, QXmlStreamReader reads
-// without an error, element for element, with the same names, attribute values and texts.
+// Any bytes: the loop's shapes are the general way's tokens; whatever the scanner reads to the end of the document,
+// QXmlStreamReader reads without an error, element for element, with the same names, attribute values and texts.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray input(reinterpret_cast<const char *>(data), qsizetype(size));
+    compareShapes(input);
     struct Step
     {
         Token token;
