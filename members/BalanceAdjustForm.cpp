@@ -5,6 +5,7 @@
 #include "foundation/AppVar.h"
 #include "foundation/BagKeys.h"
 #include "foundation/DBPackage.h"
+#include "foundation/LinkState.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/OpLog.h"
 #include "foundation/OrderedID.h"
@@ -140,11 +141,16 @@ bool TfrmBalanceAdjust::passesCardCheck() const
 // measured from the figure just read (0 when the first press was booked).
 bool TfrmBalanceAdjust::readAgain()
 {
-    if (!member.HasClient())
+    if (!member.HasMember())
         return true; // the press refuses: no member
-    const QString clientId = member.ClientID();
+    const MemberStep::ReadAgainResult read = member.ReadAgain();
+    if (read == MemberStep::ReadAgainResult::LinkDown) {
+        // He stays on screen with his bill: the next press reads him again.
+        ShowError(LinkDownText(SQLConn), TipCaption);
+        return false;
+    }
     qint64 current = 0;
-    if (!member.SelectClient(clientId) || !readCurrent(&current)) {
+    if (read != MemberStep::ReadAgainResult::Read || !readCurrent(&current)) {
         ShowError(ReadFailMsg, QStringLiteral("错误"));
         return false;
     }
@@ -172,8 +178,11 @@ void TfrmBalanceAdjust::btnOKClick()
         return;
     BalanceBill bill = NewBalanceBill(member.ClientID(), edtREMARK->text());
     bill.id = m_kept.idOr(bill.id);
+    // The face of the press before its save: a save that lost its link leaves a screen that
+    // reads nothing.
+    const KeptBillFace face = m_kept.face();
     if (!QryPkg->doSQL(execText(bill), LastErrMsg)) {
-        m_kept.keep(bill.id);
+        m_kept.keep(bill.id, {}, face);
         ShowError(QString::fromUtf8(m_setup.failure), QStringLiteral("错误"));
         return;
     }

@@ -5,6 +5,7 @@
 #include "foundation/AppVar.h"
 #include "foundation/BagKeys.h"
 #include "foundation/DBPackage.h"
+#include "foundation/LinkState.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MoneyBoxes.h"
 #include "foundation/OpLog.h"
@@ -147,11 +148,16 @@ void TfrmBalanceTransfer::btnReadCardClick()
 // question shows the balance as it stands now.
 bool TfrmBalanceTransfer::readAgain()
 {
-    if (!member.HasClient())
+    if (!member.HasMember())
         return true; // the press refuses: no member
-    const bool read = member.SelectClient(member.ClientID());
+    const MemberStep::ReadAgainResult read = member.ReadAgain();
     showInfo();
-    if (!read) {
+    if (read == MemberStep::ReadAgainResult::LinkDown) {
+        // He stays on screen with his bill: the next press reads him again.
+        ShowError(LinkDownText(SQLConn), TipCaption);
+        return false;
+    }
+    if (read != MemberStep::ReadAgainResult::Read) {
         ShowError(ReadFailMsg, QStringLiteral("错误"));
         return false;
     }
@@ -204,8 +210,9 @@ void TfrmBalanceTransfer::btnOKClick()
         return;
     BalanceBill bill = NewBalanceBill(member.ClientID(), edtREMARK->text());
     bill.id = m_kept.idOr(bill.id);
+    const KeptBillFace face = m_kept.face();
     if (!QryPkg->doSQL(execText(bill), LastErrMsg)) {
-        m_kept.keep(bill.id);
+        m_kept.keep(bill.id, {}, face);
         ShowError(QString::fromUtf8(m_setup.failure), QStringLiteral("错误"));
         return;
     }

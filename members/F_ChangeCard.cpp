@@ -271,6 +271,8 @@ void TfrmF_ChangeCard::btnOKClick()
     if (bill.id.isEmpty())
         NewOrderedID(bill.id);
     bill.clientId = pClient->GetStr(QStringLiteral("ID"));
+    // Taken before the save: a save that lost its link leaves a screen that reads nothing.
+    const KeptBillFace face = m_kept.face();
     bill.shopId = AppInfo->GetString(BagKey::T_L_SHOP_ID);
     bill.userId = AppInfo->GetString(BagKey::UserID);
     bill.oldCode = edtO->text();
@@ -285,7 +287,7 @@ void TfrmF_ChangeCard::btnOKClick()
     bill.newCardBackNo = edtCARDBACKNO->text();
     const bool withCardBackNo = ColumnExists(QStringLiteral("PRO_SAVECHANGERECORD"), QStringLiteral("@CARDBACKNO"));
     if (!QryPkg->doSQL(ChangeCardExecText(bill, withCardBackNo), LastErrMsg)) {
-        m_kept.keep(bill.id);
+        m_kept.keep(bill.id, {}, face);
         ShowError(QStringLiteral("换卡失败，请联系管理员！"), QStringLiteral("错误"));
         return;
     }

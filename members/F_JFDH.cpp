@@ -482,13 +482,15 @@ void TfrmF_JFDH::save()
     bill.shopId = AppInfo->GetString(BagKey::T_L_SHOP_ID);
     bill.userId = AppInfo->GetString(BagKey::UserID);
     bill.remark = edtREMARK->text();
+    // Taken before the save: a save that lost its link leaves a screen that reads nothing.
+    const KeptBillFace face = m_kept.face();
     const QString batch = JFDHLineBatch(bill.id, lines(), [] {
         QString id;
         NewOrderedID(id);
         return id;
     });
     if (!QryPkg->doSQL(JFDHExecText(bill, batch, totalPoints()), LastErrMsg)) {
-        m_kept.keep(bill.id);
+        m_kept.keep(bill.id, {}, face);
         ShowError(QStringLiteral("积分兑换失败，请联系管理员！"), QStringLiteral("错误"));
         return;
     }

@@ -164,8 +164,10 @@ void TfrmF_T_L_BACK::btnOKClick()
     bill.refund = boxFen(edtBACK);
     bill.deposit = boxFen(edtYAJIN);
     bill.remark = edtREMARK->text();
+    // Taken before the save: a save that lost its link leaves a screen that reads nothing.
+    const KeptBillFace face = m_kept.face();
     if (!QryPkg->doSQL(ReturnCardExecText(bill), LastErrMsg)) {
-        m_kept.keep(bill.id);
+        m_kept.keep(bill.id, {}, face);
         ShowError(QStringLiteral("退卡失败，请联系管理员！"), QStringLiteral("错误"));
         return;
     }

@@ -10,6 +10,7 @@
 #include "foundation/DBPackage.h"
 #include "foundation/FormControls.h"
 #include "foundation/FormOpen.h"
+#include "foundation/LinkState.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/ShopLookups.h"
 #include "foundation/SqlText.h"
@@ -105,38 +106,68 @@ bool MemberStep::ReadCard()
     ShowModalByName(QStringLiteral("TfrmF_CardInput"));
     if (Params->GetInteger(BagKey::ModalResult) != mrOk)
         return false;
-    return SelectClient(Params->GetString(QStringLiteral("T_L_CLIENT_ID")));
+    // The member the card answers, not its number, tells whether a bill kept without a view
+    // is his: his own card read again keeps it.
+    const QString clientId = Params->GetString(QStringLiteral("T_L_CLIENT_ID"));
+    if (!KeptBillsBeforeOtherMember(m_form, clientId))
+        return false;
+    return SelectClient(clientId);
 }
 
 bool MemberStep::SelectClient(const QString &clientId)
 {
+    m_rowUnread = false;
     const QString sql = QStringLiteral("select * from VIW_T_L_CLIENT where ID=") + QuotedStr(clientId);
     if (!pClient->DBSQL(sql, LastErrMsg)) {
         // The direct back end keeps the rows of the last select when one fails: the
         // member read before must not stay and take this card's operation.
         if (platform::MemDataSet *ds = pClient->GetDS())
             ds->clear();
+        forgetMember();
         return false;
     }
-    if (m_setup.salesman && optionOn("TICHENG") && HasClient())
+    if (!HasClient()) {
+        forgetMember();
+        return false;
+    }
+    m_clientId = pClient->GetStr(QStringLiteral("ID"));
+    m_clientCode = pClient->GetStr(QStringLiteral("CODE"));
+    if (m_setup.salesman && optionOn("TICHENG"))
         T_L_YEWUYUAN_ID = pClient->GetStr(QStringLiteral("T_L_YEWUYUAN_ID"));
-    return HasClient();
+    return true;
+}
+
+MemberStep::ReadAgainResult MemberStep::ReadAgain()
+{
+    const QString clientId = m_clientId;
+    const QString clientCode = m_clientCode;
+    platform::MemDataSet shown;
+    shown.copyFrom(*pClient->qry);
+    if (SelectClient(clientId))
+        return ReadAgainResult::Read;
+    if (!pClient->LastCallUnanswered() && !LinkDown(pClient->Conn))
+        return ReadAgainResult::Failed;
+    // Nothing was read: he stays on screen as last read, his row not there to act on until a
+    // later press reads him again.
+    m_clientId = clientId;
+    m_clientCode = clientCode;
+    pClient->qry->takeContent(shown);
+    m_rowUnread = true;
+    return ReadAgainResult::LinkDown;
+}
+
+void MemberStep::forgetMember()
+{
+    m_clientId.clear();
+    m_clientCode.clear();
 }
 
 bool MemberStep::HasClient() const
 {
+    if (m_rowUnread)
+        return false;
     platform::MemDataSet *ds = pClient->GetDS();
     return ds && ds->isActive() && ds->recordCount() > 0;
-}
-
-QString MemberStep::ClientID() const
-{
-    return HasClient() ? pClient->GetStr(QStringLiteral("ID")) : QString();
-}
-
-QString MemberStep::ClientCode() const
-{
-    return HasClient() ? pClient->GetStr(QStringLiteral("CODE")) : QString();
 }
 
 KeptBillFace MemberStep::Face() const
@@ -167,9 +198,14 @@ void MemberStep::PickSalesman(const QString &selId)
 
 bool MemberStep::RequireClient() const
 {
-    if (HasClient())
+    if (HasMember() && HasClient())
         return true;
-    ShowWarn(QStringLiteral("请先读卡！"), TipCaption);
+    if (!HasMember())
+        ShowWarn(QStringLiteral("请先读卡！"), TipCaption);
+    else if (m_rowUnread || LinkDown(pClient->Conn))
+        ShowError(LinkDownText(pClient->Conn), TipCaption);
+    else
+        ShowError(ReadFailMsg, ErrorCaption);
     return false;
 }
 

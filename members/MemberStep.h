@@ -82,17 +82,29 @@ public:
     bool Begin();
 
     // The card dialog again; on OK the member is read anew. True when a member was read.
-    // Every bill the form keeps is resolved first: a booked one, or one the operator keeps,
-    // leaves the member on screen as he is (false, no dialog).
+    // Every bill the form keeps with a view of its bills is resolved first: a booked one, or
+    // one the operator keeps, leaves the member on screen as he is (false, no dialog). A bill
+    // kept without a view is asked about after the dialog, and only when the card read is
+    // another member's (KeptBillsBeforeOtherMember): Cancel reads nobody (false).
     bool ReadCard();
     // "select * from VIW_T_L_CLIENT where ID=" + the quoted ID; with TICHENG 1 and a row
     // the member's own salesman becomes the chosen one (the label is left as it is). A
     // failed select leaves no member, not the one read before.
     bool SelectClient(const QString &clientId);
+    // The member on screen read again, so that a press measures from his figures as they
+    // stand now. Unlike SelectClient, a read that could not reach the server leaves him on
+    // screen as last read (his ID and card stay; HasClient is false until he is read again):
+    // LinkDown.
+    enum class ReadAgainResult { Read, LinkDown, Failed };
+    ReadAgainResult ReadAgain();
 
+    // The member's row is there to act on (the set answers it).
     bool HasClient() const;
-    QString ClientID() const;
-    QString ClientCode() const;
+    // A member is on screen: his ID and card are kept apart from the data set, which reads
+    // nothing while the connection is closed.
+    bool HasMember() const { return !m_clientId.isEmpty(); }
+    QString ClientID() const { return m_clientId; }
+    QString ClientCode() const { return m_clientCode; }
     // The member part of a kept bill's face: the member's ID and card number, and the shop.
     KeptBillFace Face() const;
 
@@ -102,7 +114,9 @@ public:
 
     // The checks of a confirm that every member form makes, in the forms' order; each
     // refusal is shown and answers false.
-    // No member read: "请先读卡！".
+    // No member read: "请先读卡！". A member on screen whose row reads nothing (the link
+    // closed, or his read again could not reach the server): the link's failure, and he
+    // stays; otherwise the read failure.
     bool RequireClient() const;
     // PRO_CHECKCARDID for the member under this form's operation code (ModalType is
     // written again first: a dialog opened meanwhile may have changed it).
@@ -126,7 +140,11 @@ public:
 private:
     void buildPanel();
     void bindPanel();
+    void forgetMember();
 
     QWidget *m_form = nullptr;
     Setup m_setup;
+    QString m_clientId;
+    QString m_clientCode;
+    bool m_rowUnread = false; // his read again could not reach the server
 };

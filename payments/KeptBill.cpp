@@ -136,10 +136,16 @@ bool KeptBill::showsOtherBill(const QString &billId) const
 // the kept one, which the checkout then keeps for its own bill.
 bool KeptBill::resolveOwn(const QString &billId, const AfterBooked &afterBooked)
 {
-    const bool same = !showsOtherBill(billId);
-    switch (lookUp(billId)) {
-    case Found::Failed:
+    // The look-up comes first: while it cannot reach the server the screen may read nothing
+    // of the bill (a closed connection answers no member), and no face is compared then.
+    const Found found = lookUp(billId);
+    if (found == Found::Failed) {
         ShowError(lookupFailedText(), ErrorCaption);
+        return false;
+    }
+    const bool same = !showsOtherBill(billId);
+    switch (found) {
+    case Found::Failed:
         return false;
     case Found::Booked:
         runBooked(billId,
@@ -169,7 +175,7 @@ bool KeptBill::resolveAll(const QObject *window, const KeptBill *pressing, const
                 continue;
             if (bills != pressing && bills->m_lookup.perVisit)
                 continue;
-            if (!bills->resolveOther(id, memberChange || bills->showsOtherBill(id)))
+            if (!bills->resolveOther(id, memberChange))
                 return false;
         }
     }
@@ -178,15 +184,15 @@ bool KeptBill::resolveAll(const QObject *window, const KeptBill *pressing, const
 
 // A bill other than the press's own: booked, the press ends with that bill's own box and
 // steps; not booked, it is dropped, unless a wallet took its money.
-bool KeptBill::resolveOther(const QString &billId, bool nameMember)
+bool KeptBill::resolveOther(const QString &billId, bool memberChange)
 {
     switch (lookUp(billId)) {
     case Found::Failed:
         ShowError(lookupFailedText(), ErrorCaption);
         return false;
     case Found::Booked:
-        runBooked(
-            billId, nameMember ? bookedTextWithCard(billId) : bookedText(billId), m_bills.value(billId).afterBooked);
+        runBooked(billId, memberChange || showsOtherBill(billId) ? bookedTextWithCard(billId) : bookedText(billId),
+            m_bills.value(billId).afterBooked);
         return false;
     case Found::No:
         if (!reusesResult(billId))
@@ -214,9 +220,12 @@ void KeptBill::runBooked(const QString &billId, const QString &text, const After
         steps(booked);
 }
 
-bool KeptBill::askBeforeMemberChange()
+bool KeptBill::askBeforeOtherMember(const QString &clientId)
 {
-    const QString card = m_bills.constBegin()->face.cardNo;
+    const KeptBillFace &kept = m_bills.constBegin()->face;
+    if (kept.clientId == clientId)
+        return true;
+    const QString card = kept.cardNo;
     if (!AskOkCancel(QStringLiteral("上次操作未能确认是否已保存（会员卡号：") + card
                 + QStringLiteral("），读取其他会员后将无法核对，确定继续？"),
             TipCaption))
@@ -232,14 +241,19 @@ bool KeptBillsResolve(QObject *window)
 
 bool KeptBillsBeforeMemberChange(QObject *window)
 {
+    return KeptBill::resolveAll(window, nullptr, QString(), true);
+}
+
+bool KeptBillsBeforeOtherMember(QObject *window, const QString &clientId)
+{
     if (!window)
         return true;
     const QList<KeptBill *> kept = KeptBill::ofWindow(window);
     for (KeptBill *bills : kept) {
-        if (bills->m_lookup.select.isEmpty() && bills->isKept() && !bills->askBeforeMemberChange())
+        if (bills->m_lookup.select.isEmpty() && bills->isKept() && !bills->askBeforeOtherMember(clientId))
             return false;
     }
-    return KeptBill::resolveAll(window, nullptr, QString(), true);
+    return true;
 }
 
 bool KeptBill::reusesResult(const QString &billId) const

@@ -52,7 +52,8 @@ QString KeptBillLine(const QString &goodsId, double qty, Fen amount);
 //   KeptBillsResolve for a press that keeps nothing of its own); a bill found booked is
 //   named with its own member, runs its own after-save steps, and the press ends;
 // - taking another member resolves them too, before the card dialog opens or a typed code
-//   is read (KeptBillsBeforeMemberChange);
+//   is read (KeptBillsBeforeMemberChange); a bill no view shows is asked about once the
+//   card names another member (KeptBillsBeforeOtherMember);
 // - closing the window, its page, the program or handing the counter over asks first.
 //
 //   KeptBill m_kept {this, {"select * from VIW_PRINT_JFDH where ID="}};
@@ -151,19 +152,22 @@ private:
     enum class Found { No, Booked, Failed };
     friend bool KeptBillsResolve(QObject *window);
     friend bool KeptBillsBeforeMemberChange(QObject *window);
+    friend bool KeptBillsBeforeOtherMember(QObject *window, const QString &clientId);
 
     static QList<KeptBill *> &ofWindow(const QObject *window);
     // Every bill of the window's other KeptBills (and this one's bills other than skip),
     // not of a per-visit KeptBill: false when the press ends.
     static bool resolveAll(const QObject *window, const KeptBill *pressing, const QString &skip, bool memberChange);
     bool resolveOwn(const QString &billId, const AfterBooked &afterBooked);
-    // nameMember: the booked box names the bill's member (always when another member is
-    // about to be read; otherwise when the screen shows another bill).
-    bool resolveOther(const QString &billId, bool nameMember);
+    // The booked box names the bill's member when another member is about to be read
+    // (memberChange) or the screen shows another bill.
+    bool resolveOther(const QString &billId, bool memberChange);
     bool showsOtherBill(const QString &billId) const;
     Found lookUp(const QString &billId) const;
     void runBooked(const QString &billId, const QString &text, const AfterBooked &steps);
-    bool askBeforeMemberChange();
+    // A bill kept without a view, before the member clientId is read: asks unless he is the
+    // bill's own member; OK drops the bill.
+    bool askBeforeOtherMember(const QString &clientId);
 
     TfrmBaseFormStyle *m_window;
     int m_question = 0;
@@ -178,11 +182,16 @@ private:
 // keeps first, as pressGoesOn does for another bill. False when the press ends.
 bool KeptBillsResolve(QObject *window);
 // Before the window takes another member (a card read, a code typed, 散客, a member chosen),
-// before the card dialog opens: every bill the window keeps is resolved. A booked one is
-// named with its card number and runs its after-save steps, and the member is not read
+// before the card dialog opens: every bill the window keeps with a view is resolved. A booked
+// one is named with its card number and runs its after-save steps, and the member is not read
 // (false); one not found is dropped, unless a wallet took its money; a failed look-up says
-// so (false). A window that cannot look a bill up asks whether to go on and drop it.
+// so (false).
 bool KeptBillsBeforeMemberChange(QObject *window);
+// Once the card dialog has named the member to read (clientId, his T_L_CLIENT_ID): a bill
+// kept by a window that cannot look it up is asked about only when it is another member's,
+// since reading him loses sight of it; Cancel reads nobody (false), OK drops the bill. His
+// own card read again keeps it, and the next press saves it under its kept ID.
+bool KeptBillsBeforeOtherMember(QObject *window, const QString &clientId);
 
 // The text that replaces a checkout window's success box when the look-up finds the bill.
 QString KeptBillBookedText(const QString &billId);

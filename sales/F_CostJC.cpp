@@ -411,9 +411,11 @@ void TfrmF_CostJC::btnOKClick()
     const QString id = m_kept.idOr(fresh);
     const QString sql = CostJCSaveSql(id, step->ClientID(), AppInfo->GetString(BagKey::T_L_SHOP_ID),
         AppInfo->GetString(BagKey::UserID), step->T_L_YEWUYUAN_ID, goods, quantity(), edtRemark->text());
+    // Taken before the save: a save that lost its link leaves a screen that reads nothing.
+    const KeptBillFace face = m_kept.face();
     QString error;
     if (!QryPkg->doSQL(sql, error)) {
-        m_kept.keep(id);
+        m_kept.keep(id, {}, face);
         ShowError(kSaveFailed, QStringLiteral("错误"));
         return;
     }
@@ -446,8 +448,9 @@ void TfrmF_CostJC::btnSaveRoomClick()
     SysSQLArgs->Insert(QStringLiteral("T_L_GOODS_JC_ID"), goodsId());
     SysSQLArgs->Insert(QStringLiteral("TIMES"), quantity());
     SysSQLArgs->Insert(QStringLiteral("SQLCode"), QStringLiteral("PRO_USR_ROOM_JCCOST"));
+    const KeptBillFace face = m_keptRoom.face();
     if (!RunSysSQLCheck(this, *SysSQLArgs, false)) {
-        m_keptRoom.keep(id);
+        m_keptRoom.keep(id, {}, face);
         return;
     }
     m_keptRoom.drop();
@@ -480,8 +483,9 @@ void TfrmF_CostJC::btnJieZhangeClick()
     SysSQLArgs->Insert(QStringLiteral("REMARK"), edtRemark->text());
     SysSQLArgs->Insert(QStringLiteral("ROOMID"), Params->GetString(QStringLiteral("RoomID")));
     SysSQLArgs->Insert(QStringLiteral("SQLCode"), QStringLiteral("PRO_SAVECOSTJC_ROOM"));
+    const KeptBillFace face = m_keptSettle.face();
     if (!RunSysSQLCheck(this, *SysSQLArgs, false)) {
-        m_keptSettle.keep(id);
+        m_keptSettle.keep(id, {}, face);
         ShowError(kSaveFailed, QStringLiteral("错误"));
         return;
     }

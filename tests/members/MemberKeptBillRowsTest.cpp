@@ -39,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -323,30 +324,79 @@ TEST_P(MemberKeptLookedUpRowsTest, BookedBillThenAnotherMembersCardAndConfirm)
     EXPECT_EQ(form->result(), mrOk) << "the window closes as after C1's save";
 }
 
-// C1's adjustment or transfer booked and its answer lost: the window cannot look it up,
-// and asks before another member is read. Cancel keeps C1; OK reads C3, whose press goes
-// under an ID of its own, without the retry question of C1's bill.
-TEST_P(MemberKeptNoViewRowsTest, AsksBeforeAnotherMemberCancelThenOk)
+// C1's adjustment or transfer booked and its answer lost: the window cannot look it up.
+// The card dialog names the member first; only another member's card asks, since reading him
+// loses sight of C1's bill.
+const QString kOtherMemberQuestion
+    = QStringLiteral("上次操作未能确认是否已保存（会员卡号：8001），读取其他会员后将无法核对，确定继续？");
+
+bool asksAboutAnotherMember(const QStringList &texts)
+{
+    return std::any_of(texts.cbegin(), texts.cend(),
+        [](const QString &text) { return text.contains(QStringLiteral("读取其他会员后将无法核对")); });
+}
+
+// His own card read again: no question, the bill stays, and the press retries it under its
+// kept ID.
+TEST_P(MemberKeptNoViewRowsTest, HisOwnCardAgainKeepsTheBillAndThePressRetriesIt)
+{
+    const QString id = firstPress(false);
+    ASSERT_FALSE(id.isEmpty());
+    next = QStringLiteral("8001");
+    boxes.clear();
+    forms.clear();
+    readCard(form);
+    EXPECT_EQ(forms.count(QStringLiteral("TfrmF_CardInput")), 1);
+    EXPECT_FALSE(asksAboutAnotherMember(boxTexts())) << qPrintable(boxTexts().join(QLatin1Char('|')));
+    EXPECT_EQ(child(form, "edtCODE")->text(), QStringLiteral("8001"));
+
+    window().fill(form, &printer);
+    press();
+    ASSERT_EQ(execs().size(), 2);
+    EXPECT_EQ(billIdOf(execs().last()), id) << "the retry under the kept ID, not a second operation";
+    EXPECT_TRUE(execs().last().contains(QStringLiteral("'C1'"))) << qPrintable(execs().last());
+    EXPECT_FALSE(asksAboutAnotherMember(boxTexts()));
+    EXPECT_EQ(form->result(), mrOk);
+}
+
+// Another member's card: the question after the dialog. Cancel reads nobody and keeps C1 and
+// his bill: the press retries it under its kept ID.
+TEST_P(MemberKeptNoViewRowsTest, AnotherMembersCardCancelKeepsC1AndHisBill)
 {
     const QString id = firstPress(false);
     ASSERT_FALSE(id.isEmpty());
     next = QStringLiteral("8003");
-    const QString question
-        = QStringLiteral("上次操作未能确认是否已保存（会员卡号：8001），读取其他会员后将无法核对，确定继续？");
     boxes.clear();
     forms.clear();
+    sql.clearTexts();
     boxes.script({MessageButton::Cancel});
     readCard(form);
     ASSERT_EQ(boxes.count(), 1);
-    EXPECT_EQ(boxes.last().text, question);
+    EXPECT_EQ(boxes.last().text, kOtherMemberQuestion);
     EXPECT_EQ(boxes.last().caption, QStringLiteral("提示"));
-    EXPECT_EQ(forms.count(QStringLiteral("TfrmF_CardInput")), 0) << "Cancel: no card dialog";
+    EXPECT_EQ(forms.count(QStringLiteral("TfrmF_CardInput")), 1) << "asked once the card named C3";
+    EXPECT_FALSE(read(QStringLiteral("C3"))) << "Cancel reads nobody";
     EXPECT_EQ(child(form, "edtCODE")->text(), QStringLiteral("8001")) << "C1 stays on screen";
 
+    press();
+    ASSERT_EQ(execs().size(), 1);
+    EXPECT_EQ(billIdOf(execs().last()), id) << "C1's bill is still kept";
+    EXPECT_TRUE(execs().last().contains(QStringLiteral("'C1'"))) << qPrintable(execs().last());
+}
+
+// OK reads C3, whose press goes under an ID of its own, without the retry question of C1's
+// bill.
+TEST_P(MemberKeptNoViewRowsTest, AnotherMembersCardOkBooksOnceForHim)
+{
+    const QString id = firstPress(false);
+    ASSERT_FALSE(id.isEmpty());
+    next = QStringLiteral("8003");
     boxes.clear();
+    forms.clear();
     boxes.script({MessageButton::Ok});
     readCard(form);
-    EXPECT_EQ(boxes.messages().first().text, question);
+    ASSERT_GE(boxes.count(), 1);
+    EXPECT_EQ(boxes.messages().first().text, kOtherMemberQuestion);
     EXPECT_EQ(forms.count(QStringLiteral("TfrmF_CardInput")), 1);
     EXPECT_EQ(child(form, "edtCODE")->text(), QStringLiteral("8003"));
 
@@ -438,6 +488,104 @@ TEST_P(MemberKeptCardChangeRowsTest, FailedLookUpsKeepTheMemberAndItsNumber)
     EXPECT_EQ(form->result(), mrOk);
 }
 
+// The host goes quiet once C1's save reached it (the server ran it), past the two-second
+// command time-out Config.ini gives the program. The connection is never opened again by
+// hand; the reconnect spacing runs on the test's clock.
+class MemberKeptOutageRowsTest : public MemberKeptBillRowsTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.writeFile(QStringLiteral("Config.ini"), QByteArray("[DBLogin]\r\nCommandTimeout=2")));
+        MemberKeptBillRowsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        SQLConn->setMsClock([this] { return nowMs; });
+    }
+    void TearDown() override
+    {
+        if (SQLConn)
+            SQLConn->setMsClock({});
+        MemberKeptBillRowsTest::TearDown();
+    }
+    // C1's press: its save reaches the server and its answer never comes.
+    QString heldSave()
+    {
+        link.relay().holdAnswersAfter(QByteArray("exec ") + window().procedure + ' ');
+        open();
+        press();
+        EXPECT_TRUE(link.relay().holding()) << "the save reached the host";
+        EXPECT_EQ(execs().size(), 1);
+        EXPECT_TRUE(form->isVisible()) << "the bill stays on screen";
+        return execs().isEmpty() ? QString() : billIdOf(execs().first());
+    }
+    // The network back, the reconnect due: the press finds C1's bill booked (a window with a
+    // view: the plain booked text, his card in the log) or retries it under its kept ID.
+    void pressOnceTheHostAnswers(const QString &id)
+    {
+        link.relay().answerAgain();
+        nowMs += 14000;
+        if (window().view)
+            sql.on(lookUpSql(id)).rows({{"ID", FieldType::String}}, {{id}});
+        sql.clearTexts();
+        boxes.clear();
+        press();
+        const QStringList texts = boxTexts();
+        EXPECT_FALSE(texts.contains(QStringLiteral("请先读卡！"))) << qPrintable(texts.join(QLatin1Char('|')));
+        if (window().view) {
+            EXPECT_TRUE(execs().isEmpty()) << "booked once";
+            const QString booked = (window().checkout ? QStringLiteral("上次结账已成功保存，单据编号：")
+                                                      : QStringLiteral("上次操作已成功保存，单据编号："))
+                + id;
+            EXPECT_TRUE(texts.contains(booked)) << qPrintable(texts.join(QLatin1Char('|')));
+        } else {
+            ASSERT_EQ(execs().size(), 1);
+            EXPECT_EQ(billIdOf(execs().first()), id) << "retried under the kept ID";
+            EXPECT_TRUE(execs().first().contains(QStringLiteral("'C1'"))) << qPrintable(execs().first());
+        }
+        for (const QString &text : texts)
+            EXPECT_FALSE(text.contains(QStringLiteral("本次修改未保存"))) << qPrintable(text);
+        const QStringList logs = sql.plainTexts().filter(QStringLiteral("insert into T_L_LOG"));
+        for (const QString &log : logs)
+            EXPECT_TRUE(log.contains(QStringLiteral("会员卡号为：[8001]"))) << qPrintable(log);
+        EXPECT_EQ(form->result(), mrOk) << "the window closes as after C1's save";
+    }
+    QString linkDownText() const
+    {
+        return route() == Route::Tds ? QStringLiteral("与数据库的连接已断开，请检查网络后重试！")
+                                     : QStringLiteral("与服务器连接失败，请检查网络！");
+    }
+
+    qint64 nowMs = 1000000;
+};
+
+// A press while the network stays down past the first reconnect fails with the look-up's or
+// the link's text and keeps C1 on screen; once it is back, the next press settles his bill.
+TEST_P(MemberKeptOutageRowsTest, PressWhileTheNetworkStaysDownThenOnceItIsBack)
+{
+    const QString id = heldSave();
+    ASSERT_FALSE(id.isEmpty());
+    nowMs += 11000;
+    boxes.clear();
+    press();
+    ASSERT_GE(boxes.count(), 1);
+    const QString lookUpFailed = window().checkout ? QStringLiteral("无法确认上次结账是否已保存，请检查网络后重试！")
+                                                   : QStringLiteral("无法确认上次操作是否已保存，请检查网络后重试！");
+    EXPECT_EQ(boxes.last().text, window().view ? lookUpFailed : linkDownText());
+    EXPECT_FALSE(boxTexts().contains(QStringLiteral("请先读卡！")));
+    EXPECT_EQ(execs().size(), 1) << "nothing sent while the server cannot be reached";
+    EXPECT_EQ(child(form, "edtCODE")->text(), QStringLiteral("8001")) << "C1 stays on screen";
+    pressOnceTheHostAnswers(id);
+}
+
+// No call between the lost save and the press fourteen seconds later.
+TEST_P(MemberKeptOutageRowsTest, PressFourteenSecondsAfterTheHeldSave)
+{
+    const QString id = heldSave();
+    ASSERT_FALSE(id.isEmpty());
+    pressOnceTheHostAnswers(id);
+}
+
 std::string caseName(const ::testing::TestParamInfo<std::tuple<Route, int>> &info)
 {
     return (std::get<0>(info.param) == Route::Tds ? "Tds_" : "AppServer_")
@@ -464,6 +612,14 @@ INSTANTIATE_TEST_SUITE_P(NoView, MemberKeptNoViewRowsTest,
 INSTANTIATE_TEST_SUITE_P(CardChange, MemberKeptCardChangeRowsTest,
     ::testing::Combine(kRoutes,
         ::testing::ValuesIn(rowsWhere([](const Window &w) { return qstrcmp(w.className, "TfrmF_ChangeCard") == 0; }))),
+    caseName);
+
+// The redemption and the charge, each with a view of its bills, and the four windows without.
+INSTANTIATE_TEST_SUITE_P(Outage, MemberKeptOutageRowsTest,
+    ::testing::Combine(kRoutes, ::testing::ValuesIn(rowsWhere([](const Window &w) {
+        return !w.view || QLatin1String(w.name) == QLatin1String("redemption")
+            || QLatin1String(w.name) == QLatin1String("stored_value_charge");
+    }))),
     caseName);
 INSTANTIATE_TEST_SUITE_P(Wallet, MemberKeptWalletRowsTest,
     ::testing::Combine(kRoutes, ::testing::ValuesIn(rowsWhere([](const Window &w) { return w.checkout; }))), caseName);

@@ -116,6 +116,76 @@ TEST_F(MemberStepTest, NewCardWhoseSelectFailsLeavesNoMemberOfTheCardBefore)
     EXPECT_EQ(boxes.last().text, "请先读卡！");
 }
 
+// The member on screen read again while the server cannot be reached stays on screen as last
+// read, and a confirm says the link's failure; a new card read then still leaves no member.
+TEST_F(MemberStepTest, ReadAgainThatCannotReachTheServerKeepsTheMember)
+{
+    Params->Insert(QStringLiteral("ChargeClientID"), QStringLiteral("C1"));
+    ASSERT_TRUE(step.Begin());
+    SQLConn->markLost(QStringLiteral("Communication link failure"));
+    EXPECT_EQ(step.ReadAgain(), MemberStep::ReadAgainResult::LinkDown);
+    EXPECT_EQ(step.ClientID(), "C1");
+    EXPECT_EQ(step.ClientCode(), "8001");
+    EXPECT_EQ(step.edtNAME->text(), "王小明");
+    EXPECT_FALSE(step.HasClient()) << "his row is not there to act on";
+    EXPECT_FALSE(step.RequireClient());
+    EXPECT_EQ(boxes.last().text, "与数据库的连接已断开，请检查网络后重试！");
+
+    forms.add(QStringLiteral("TfrmF_CardInput"));
+    forms.whileOpen(QStringLiteral("TfrmF_CardInput"),
+        [] { Params->Insert(QStringLiteral("T_L_CLIENT_ID"), QStringLiteral("C2")); });
+    EXPECT_FALSE(step.ReadCard());
+    EXPECT_TRUE(step.ClientID().isEmpty());
+    EXPECT_FALSE(step.RequireClient());
+    EXPECT_EQ(boxes.last().text, "请先读卡！");
+}
+
+// How the read again of the member on screen failed decides whether he stays: a read that
+// got no answer leaves him (its row not to act on), a server's own error leaves no member.
+TEST_F(MemberStepTest, ReadAgainKeepsTheMemberOnlyWhenTheServerGaveNoAnswer)
+{
+    const struct
+    {
+        const char *why;
+        platform::CallFailure failure;
+        MemberStep::ReadAgainResult result;
+        const char *clientId;
+        const char *box;
+    } cases[] = {
+        {"the link broke during the read", platform::CallFailure::LinkBroken, MemberStep::ReadAgainResult::LinkDown,
+            "C1", "与数据库的连接已断开，请检查网络后重试！"},
+        {"the server refused the read", platform::CallFailure::ServerError, MemberStep::ReadAgainResult::Failed, "",
+            "请先读卡！"},
+    };
+    Params->Insert(QStringLiteral("ChargeClientID"), QStringLiteral("C1"));
+    ASSERT_TRUE(step.Begin());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        member.script(session.sql);
+        ASSERT_TRUE(step.SelectClient(QStringLiteral("C1")));
+        session.sql.on(MemberRow::selectSql("C1")).error(QStringLiteral("failed")).failure(c.failure).times(1);
+        EXPECT_EQ(step.ReadAgain(), c.result);
+        EXPECT_EQ(step.ClientID(), QLatin1String(c.clientId));
+        EXPECT_FALSE(step.RequireClient());
+        EXPECT_EQ(boxes.last().text, QString::fromUtf8(c.box));
+        SQLConn->setLink(platform::SqlConnection::Link::Sound);
+    }
+}
+
+// A connection closed after a failed reconnect reads no member: the member on screen stays,
+// and a confirm says the link's failure, not "请先读卡！".
+TEST_F(MemberStepTest, ClosedConnectionKeepsTheMemberAndSaysTheLinksFailure)
+{
+    Params->Insert(QStringLiteral("ChargeClientID"), QStringLiteral("C1"));
+    ASSERT_TRUE(step.Begin());
+    SQLConn->close();
+    SQLConn->setLink(platform::SqlConnection::Link::Lost);
+    EXPECT_EQ(step.ClientID(), "C1");
+    EXPECT_EQ(step.Face().cardNo, "8001") << "a kept bill's face reads the member kept apart";
+    EXPECT_FALSE(step.RequireClient());
+    EXPECT_EQ(boxes.last().text, "与数据库的连接已断开，请检查网络后重试！");
+}
+
 // TICHENG decides both whether the member's own salesman is taken and whether the
 // salesman can be picked at all; the label keeps its caption either way.
 TEST_F(MemberStepTest, TichengTakesTheMembersSalesmanAndShowsTheButton)

@@ -151,17 +151,41 @@ TEST_F(Resolve, TakingAnotherMemberResolvesEveryBillFirst)
         << "the walk-in customer has no card";
 }
 
-TEST_F(Resolve, AWindowWithoutAViewAsksBeforeAnotherMember)
+// A window without a view asks once the card dialog has named the member, and only when he
+// is not the kept bill's member: his own card read again keeps the bill.
+TEST_F(Resolve, AWindowWithoutAViewAsksOnlyBeforeAnotherMember)
 {
-    window.adjust.keep(QStringLiteral("A1"), {}, {QStringLiteral("C1"), {}, 0, {}, QStringLiteral("8001"), {}});
-    boxes.script({MessageButton::Cancel});
-    EXPECT_FALSE(KeptBillsBeforeMemberChange(&window));
-    EXPECT_EQ(boxes.last().text,
-        QStringLiteral("上次操作未能确认是否已保存（会员卡号：8001），读取其他会员后将无法核对，确定继续？"));
-    EXPECT_TRUE(window.adjust.isKept());
-    boxes.script({MessageButton::Ok});
-    EXPECT_TRUE(KeptBillsBeforeMemberChange(&window));
-    EXPECT_FALSE(window.adjust.isKept());
+    const QString question
+        = QStringLiteral("上次操作未能确认是否已保存（会员卡号：8001），读取其他会员后将无法核对，确定继续？");
+    struct Case
+    {
+        const char *why;
+        const char *member; // the T_L_CLIENT_ID the card dialog answers
+        MessageButton answer;
+        bool read; // the member is read
+        bool asked;
+        bool stillKept;
+    };
+    const Case cases[] = {
+        {"his own card again: no question, the bill stays", "C1", MessageButton::Ok, true, false, true},
+        {"another member, Cancel: nobody read, the bill stays", "C2", MessageButton::Cancel, false, true, true},
+        {"another member, OK: read, the bill ends", "C2", MessageButton::Ok, true, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        window.adjust.keep(QStringLiteral("A1"), {}, {QStringLiteral("C1"), {}, 0, {}, QStringLiteral("8001"), {}});
+        EXPECT_TRUE(KeptBillsBeforeMemberChange(&window)) << "nothing asked before the card dialog";
+        boxes.clear();
+        if (c.asked)
+            boxes.script({c.answer});
+        EXPECT_EQ(KeptBillsBeforeOtherMember(&window, QLatin1String(c.member)), c.read);
+        EXPECT_EQ(boxes.count(), c.asked ? 1 : 0);
+        if (c.asked && boxes.count() == 1) {
+            EXPECT_EQ(boxes.last().text, question);
+        }
+        EXPECT_EQ(window.adjust.isKept(), c.stillKept);
+        window.adjust.drop();
+    }
 }
 
 } // namespace

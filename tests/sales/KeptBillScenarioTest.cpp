@@ -887,6 +887,64 @@ TEST_P(KeptMovedRoomBillTest, TheNextPressFindsTheBillMovedToAnotherRoom)
     expectFound(id, 0);
 }
 
+// The host goes quiet once the save reached it (the server ran it), past the two-second
+// command time-out of Config.ini, and stays away past the first reconnect; then it answers.
+// The reconnect spacing runs on the test's clock; the connection is never opened by hand.
+class KeptOutageScenarioTest : public KeptBillScenarioTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.writeFile(QStringLiteral("Config.ini"), QByteArray("[DBLogin]\r\nCommandTimeout=2")));
+        KeptBillScenarioTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        SQLConn->setMsClock([this] { return nowMs; });
+    }
+    void TearDown() override
+    {
+        if (SQLConn)
+            SQLConn->setMsClock({});
+        KeptBillScenarioTest::TearDown();
+    }
+    qint64 nowMs = 1000000;
+};
+
+TEST_P(KeptOutageScenarioTest, HeldSaveThroughAnOutageIsFoundWithThePlainBookedText)
+{
+    QByteArray marker(window().saving);
+    marker.replace("^", "");
+    link.relay().holdAnswersAfter(marker);
+    form = window().open();
+    boxes.clear();
+    press();
+    EXPECT_TRUE(link.relay().holding()) << "the save reached the host";
+    ASSERT_EQ(execs().size(), 1);
+    const QString id = billIdOf(execs().first());
+    expectFailureBox(window().failText, true);
+
+    // Still down at the first reconnect: the look-up fails before any face is compared.
+    nowMs += 11000;
+    boxes.clear();
+    press();
+    ASSERT_GE(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().text,
+        window().checkout ? QStringLiteral("无法确认上次结账是否已保存，请检查网络后重试！")
+                          : QStringLiteral("无法确认上次操作是否已保存，请检查网络后重试！"));
+
+    link.relay().answerAgain();
+    nowMs += 14000;
+    booked(id);
+    boxes.clear();
+    const qsizetype sent = sql.plainTexts().size();
+    const int checkoutsBefore = checkouts();
+    press();
+    expectFound(id, checkoutsBefore);
+    const QStringList logs = sql.plainTexts().mid(sent).filter(QStringLiteral("insert into T_L_LOG"));
+    ASSERT_EQ(logs.size(), 1);
+    EXPECT_TRUE(logs.first().contains(QStringLiteral("会员卡号为：[8001]"))) << qPrintable(logs.first());
+}
+
 std::string caseName(const ::testing::TestParamInfo<std::tuple<Route, int>> &info)
 {
     QString name = QString::fromLatin1(windows()[std::get<1>(info.param)].name);
@@ -910,6 +968,11 @@ std::vector<int> rowsWhere(const std::function<bool(const Window &)> &wanted)
 INSTANTIATE_TEST_SUITE_P(Windows, KeptMobileScenarioTest,
     ::testing::Combine(::testing::Values(Route::Tds, Route::AppServer),
         ::testing::ValuesIn(rowsWhere([](const Window &w) { return w.checkout && !w.noDialog; }))),
+    caseName);
+INSTANTIATE_TEST_SUITE_P(Windows, KeptOutageScenarioTest,
+    ::testing::Combine(::testing::Values(Route::Tds, Route::AppServer),
+        ::testing::ValuesIn(
+            rowsWhere([](const Window &w) { return QLatin1String(w.name) == QLatin1String("count consumption"); }))),
     caseName);
 INSTANTIATE_TEST_SUITE_P(Windows, KeptFaceScenarioTest,
     ::testing::Combine(::testing::Values(Route::Tds, Route::AppServer), ::testing::Values(0, 1, 2, 3)), caseName);

@@ -283,11 +283,9 @@ QString Walk::doAction(const Action &a)
         if (now != memberBefore && noViewKept && !asked)
             broke(QStringLiteral("R3: took member %1 in place of %2 while a bill of %2 was kept, without the question")
                       .arg(now, memberBefore));
-        // The operator's OK to the question is what resolves the bill of a window without a view.
-        const bool dropped = std::any_of(m_answers.cbegin(), m_answers.cend(), [](const QString &a) {
-            return a.contains(QStringLiteral("读取其他会员")) && a.endsWith(QStringLiteral("OK"));
-        });
-        if (now != memberBefore || dropped)
+        // The bill of a window without a view is out of sight once another member is read; the
+        // same member read again keeps it, and its next press must not book it a second time.
+        if (now != memberBefore)
             m_kept.erase(
                 std::remove_if(m_kept.begin(), m_kept.end(), [](const Kept &k) { return !k.lookUp; }), m_kept.end());
         if (now != memberBefore && (a.takesMember || a.resolves))

@@ -1,0 +1,14 @@
+#include "foundation/LinkState.h"
+
+#include "platform/SQLConn.h"
+
+bool LinkDown(const platform::SqlConnection *conn)
+{
+    return !conn || !conn->connected() || conn->link() == platform::SqlConnection::Link::Lost;
+}
+
+QString LinkDownText(const platform::SqlConnection *conn)
+{
+    return conn && conn->tag() != 0 ? QStringLiteral("与数据库的连接已断开，请检查网络后重试！")
+                                    : QStringLiteral("与服务器连接失败，请检查网络！");
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+class SqlConnection;
+}
+
+// Whether the shared connection can reach its server now: false once its link broke and was
+// not opened again (closed after a failed reconnect, or lost until the next one is due). A
+// read made then got no answer: it is a failure, never an empty answer.
+bool LinkDown(const platform::SqlConnection *conn);
+// What a window says when a call could not reach the server: the route's own text of a lost
+// link (the direct back end's, or the application server's).
+QString LinkDownText(const platform::SqlConnection *conn);
