@@ -68,7 +68,7 @@ QString joinQuoted(const QStringList &ids)
 
 QString inTransaction(const QString &statements)
 {
-    return QStringLiteral("SET XACT_ABORT ON; BEGIN TRAN; ") + statements + QStringLiteral("; COMMIT");
+    return platform::TransactionBatchStart() + statements + QStringLiteral("; COMMIT");
 }
 
 } // namespace

@@ -50,8 +50,8 @@ QString BillCancelBatch(const QString &ModName, const QString &BillID)
 {
     if (!CheckSqlName(ModName))
         return {};
-    return QStringLiteral("SET XACT_ABORT ON; BEGIN TRAN; delete from ") + ModName + QStringLiteral(" where BILLID=")
-        + QuotedStr(BillID) + QStringLiteral("; delete from ") + ModName
+    return platform::TransactionBatchStart() + QStringLiteral("delete from ") + ModName
+        + QStringLiteral(" where BILLID=") + QuotedStr(BillID) + QStringLiteral("; delete from ") + ModName
         + QStringLiteral("D where BILLID NOT IN (select BILLID from ") + ModName + QStringLiteral("); COMMIT");
 }
 

@@ -30,7 +30,7 @@ QString PrintTemplateSaveBatch(const QString &id, const QString &newId, const QS
             + QLatin1Char(',') + QuotedStr(modCaption) + QLatin1Char(',') + QuotedStr(name) + QLatin1Char(',')
             + (isDefault ? QStringLiteral("1,") : QStringLiteral("0,")) + QuotedStr(modValue) + QLatin1Char(')');
     }
-    QString batch = QStringLiteral("SET XACT_ABORT ON; BEGIN TRAN; ");
+    QString batch = platform::TransactionBatchStart();
     if (isDefault)
         batch += QStringLiteral("update T_F_PRINT set BDEFAULT=0 where MOD=") + QuotedStr(modValue)
             + QStringLiteral("; ");

@@ -16,11 +16,16 @@ namespace {
 
 const QString kNoCount = QStringLiteral("set nocount on ");
 
+QString linkLostText()
+{
+    return QStringLiteral("与数据库的连接已断开，请检查网络后重试！");
+}
+
 // The loss of the direct link, told once per loss: in a box while a window is up, else (the
 // start-up checks) in ErrorLog.txt.
 void tellLinkLost()
 {
-    const QString text = QStringLiteral("与数据库的连接已断开，请检查网络后重试！");
+    const QString text = linkLostText();
     const QWidgetList windows = QApplication::topLevelWidgets();
     if (std::any_of(windows.cbegin(), windows.cend(), [](const QWidget *w) { return w->isVisible(); }))
         ShowError(text, TipCaption);
@@ -180,9 +185,23 @@ bool DBPkg::directFailure(const QString &text, QString &ErrMsg, std::optional<pl
     const platform::SqlDriver *driver = Conn->driver();
     m_lastFailure = failure ? *failure : driver ? driver->lastFailure() : platform::CallFailure::LinkBroken;
     ErrMsg = text;
-    AddLogLine(ErrorLogFile, loggedMessage(text));
-    markLinkSuspect(text);
+    if (linkGone(ErrMsg))
+        AddLogLine(ErrorLogFile, ErrMsg + QLatin1Char(' ') + loggedMessage(text));
+    else
+        AddLogLine(ErrorLogFile, loggedMessage(text));
+    markLinkSuspect(ErrMsg);
     return false;
+}
+
+// The driver's words for a broken link ("Unknown error", "Communication link failure") tell a
+// shop nothing: the caller's box says the link is gone, in the words of the loss box.
+bool DBPkg::linkGone(QString &ErrMsg) const
+{
+    const platform::SqlDriver *driver = Conn->driver();
+    if (m_lastFailure != platform::CallFailure::LinkBroken && !(driver && driver->lastCallTimedOut()))
+        return false;
+    ErrMsg = linkLostText();
+    return true;
 }
 
 // After a failed call the link is checked before the next one. A call that waited out its

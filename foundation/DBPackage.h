@@ -108,6 +108,9 @@ private:
     // driver's own account of its last call.
     bool directFailure(
         const QString &text, QString &ErrMsg, std::optional<platform::CallFailure> failure = std::nullopt);
+    // After a failed direct call whose link broke (or whose host went quiet): ErrMsg becomes the
+    // loss text and true; otherwise ErrMsg stays.
+    bool linkGone(QString &ErrMsg) const;
     // A call's end as the package keeps it: a failure the route did not name is the server's.
     bool ended(bool ok);
     void markLinkSuspect(const QString &text);

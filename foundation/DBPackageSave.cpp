@@ -270,6 +270,9 @@ bool DBPkg::SaveData_S(const QString &TableName, const QString &KeyFieldName, QS
         return false;
     if (saveRows_S(TableName, KeyFieldName, ErrMsg))
         return true;
+    const QString driverText = ErrMsg;
+    if (linkGone(ErrMsg))
+        AddLogLine(ErrorLogFile, ErrMsg + QLatin1Char(' ') + driverText);
     markLinkSuspect(ErrMsg);
     return false;
 }
@@ -317,6 +320,5 @@ bool DBPkg::saveRows_S(const QString &TableName, const QString &KeyFieldName, QS
 
 QString TransactionBatch(const QStringList &statements)
 {
-    return QStringLiteral("SET XACT_ABORT ON; BEGIN TRAN; ") + statements.join(QStringLiteral("; "))
-        + QStringLiteral("; COMMIT");
+    return platform::TransactionBatchStart() + statements.join(QStringLiteral("; ")) + QStringLiteral("; COMMIT");
 }

@@ -215,6 +215,7 @@ bool MssqlDriver::openWithin(const ConnParams &params, int loginSeconds, QString
 
 void MssqlDriver::close()
 {
+    m_inTransaction = false;
     if (!QSqlDatabase::contains(m_name))
         return;
     {
@@ -257,7 +258,7 @@ bool MssqlDriver::select(const QString &sql, MemDataSet *into, QString *error)
         clock.start();
         CallFailure failure = CallFailure::None;
         const bool ok = odbcSelect(dbc, sql, into, error, m_commandTimeout, &failure);
-        return noteOutcome(ok, clock.elapsed(), failure);
+        return settle(noteOutcome(ok, clock.elapsed(), failure));
     }
     // Without an open connection the plug-in's query reports the failure as it always has.
     QSqlQuery q(QSqlDatabase::database(m_name, false));
@@ -275,6 +276,17 @@ bool MssqlDriver::executeOwnStatement(const QString &sql, QString *error, CallFa
 }
 
 bool MssqlDriver::execute(const QString &sql, const QList<BlobParam> &blobs, QString *error)
+{
+    const bool ok = settle(runStatement(sql, blobs, error));
+    // The batch's SET XACT_ABORT ON would stay on the session and change how every later
+    // procedure handles its errors; a SET at the batch's end would not run after a failed
+    // statement, so it goes as a statement of its own, whatever the batch's outcome.
+    if (sql.startsWith(TransactionBatchStart()) && connectionHandle() && m_lastFailure != CallFailure::LinkBroken)
+        xactAbortOff();
+    return ok;
+}
+
+bool MssqlDriver::runStatement(const QString &sql, const QList<BlobParam> &blobs, QString *error)
 {
     QElapsedTimer clock;
     clock.start();
@@ -314,11 +326,46 @@ bool MssqlDriver::tableColumns(const QString &table, QStringList *columns, QStri
         columns->append(rec.fieldName(i));
     // The catalogue answers no error of its own: an empty list from a host that went quiet
     // must not read as a table without columns.
-    if (rec.isEmpty() && !noteOutcome(false, clock.elapsed(), CallFailure::TimedOut) && m_timedOut)
+    m_timedOut = rec.isEmpty() && m_commandTimeout > 0 && clock.elapsed() >= m_commandTimeout * 1000LL - 250
+        && connectionDead(connectionHandle());
+    m_lastFailure = m_timedOut ? CallFailure::TimedOut : CallFailure::None;
+    if (m_timedOut)
         return fail(error, QStringLiteral("Timeout expired"));
-    m_timedOut = false;
-    m_lastFailure = CallFailure::None;
     return true;
+}
+
+// A statement cut off at its time-out on a server that answered the cancel: SQL Server stops
+// the batch but leaves open a transaction the batch or its procedure began, with its locks, and
+// the session's next statements would run inside it (a look-up finding the cut-off bill's rows,
+// later saves nested in it and lost with it). It is rolled back before the call returns. When
+// that fails too the connection is given up, so the server rolls the session back, and the call
+// reads as one whose host went quiet: the link is opened again, spaced. Inside a transaction of
+// the driver's own the caller rolls back.
+bool MssqlDriver::settle(bool ok)
+{
+    if (ok || m_lastFailure != CallFailure::TimedOut || m_timedOut || m_inTransaction || !connectionHandle())
+        return ok;
+    MemDataSet rows;
+    QString ignored;
+    if (!odbcSelect(connectionHandle(), QStringLiteral("IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION"), &rows, &ignored,
+            m_commandTimeout))
+        giveUp();
+    return ok;
+}
+
+void MssqlDriver::xactAbortOff()
+{
+    MemDataSet rows;
+    QString ignored;
+    if (!odbcSelect(connectionHandle(), QStringLiteral("SET XACT_ABORT OFF"), &rows, &ignored, m_commandTimeout))
+        giveUp();
+}
+
+// A fresh login has nothing open and XACT_ABORT off.
+void MssqlDriver::giveUp()
+{
+    close();
+    m_timedOut = true;
 }
 
 bool MssqlDriver::noteTransactionCall(bool ok, QSqlDatabase &db, QString *error)
@@ -330,18 +377,21 @@ bool MssqlDriver::noteTransactionCall(bool ok, QSqlDatabase &db, QString *error)
 bool MssqlDriver::beginTransaction(QString *error)
 {
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
-    return noteTransactionCall(db.transaction(), db, error);
+    m_inTransaction = db.transaction();
+    return noteTransactionCall(m_inTransaction, db, error);
 }
 
 bool MssqlDriver::commit(QString *error)
 {
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    m_inTransaction = false;
     return noteTransactionCall(db.commit(), db, error);
 }
 
 bool MssqlDriver::rollback(QString *error)
 {
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    m_inTransaction = false;
     return noteTransactionCall(db.rollback(), db, error);
 }
 

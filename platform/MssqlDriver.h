@@ -18,7 +18,11 @@ namespace platform {
 //                  after a broken link waits at most ReconnectLoginSeconds
 //   CommandTimeout seconds a statement may wait without an answer (0 or absent: none); a
 //                  statement that meets it is cancelled, and when the cancel is not
-//                  answered within as long again the connection is given up
+//                  answered within as long again the connection is given up; when it is,
+//                  a transaction the statement left open is rolled back at once (outside a
+//                  transaction of the driver's own), the connection given up if that fails
+// After each transaction batch (TransactionBatchStart) XACT_ABORT goes off again, as a
+// statement of its own.
 //   TDSVersion     FreeTDS protocol version (default 7.4)
 //   ODBCDriver     path of libtdsodbc.so when it is not in a standard place
 class MssqlDriver : public SqlDriver
@@ -61,12 +65,18 @@ private:
     bool noteOutcome(bool ok, qint64 elapsedMs, CallFailure failure);
     bool noteTransactionCall(bool ok, QSqlDatabase &db, QString *error);
     bool executeOwnStatement(const QString &sql, QString *error, CallFailure *failure);
+    bool runStatement(const QString &sql, const QList<BlobParam> &blobs, QString *error);
+    // After a call: ends what a time-out left open (see the parameters above).
+    bool settle(bool ok);
+    void xactAbortOff();
+    void giveUp();
 
     QString m_name; // the QSqlDatabase connection name
     int m_commandTimeout = 0; // what the calls wait now
     int m_connectionTimeout = 0; // what the statements of Qt's plug-in wait: set at opening
     bool m_timedOut = false;
     CallFailure m_lastFailure = CallFailure::None;
+    bool m_inTransaction = false; // between beginTransaction and its commit or rollback
 };
 
 } // namespace platform

@@ -11,6 +11,11 @@
 
 namespace platform {
 
+QString TransactionBatchStart()
+{
+    return QStringLiteral("SET XACT_ABORT ON; BEGIN TRAN; ");
+}
+
 QString ConnParams::value(const QString &name, const QString &defaultValue) const
 {
     const int i = indexOf(name);

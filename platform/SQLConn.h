@@ -96,6 +96,11 @@ public:
     virtual CallFailure lastFailure() const { return CallFailure::None; }
 };
 
+// How every transaction batch of the program begins ("SET XACT_ABORT ON; BEGIN TRAN; "): one
+// failing statement undoes the whole batch. The direct driver knows the batches by it and puts
+// XACT_ABORT off again after each, as the procedures of the account database expect it.
+QString TransactionBatchStart();
+
 using SqlDriverFactory = std::function<std::unique_ptr<SqlDriver>()>;
 
 // The driver registry: name (letter case ignored) -> factory. "MSSQL" is built in; other

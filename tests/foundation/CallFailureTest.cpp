@@ -144,7 +144,8 @@ TEST(CallFailureDouble, ScriptsEachKind)
         {"exec PRO_D", false, CallFailure::None, ""},
         {"select X from T", true, CallFailure::TimedOut, "Timeout expired"},
         {"select X from T", true, CallFailure::None, ""},
-        {"exec PRO_C", false, CallFailure::LinkBroken, "Communication link failure"},
+        // The driver's words for a broken link read as the loss of the link.
+        {"exec PRO_C", false, CallFailure::LinkBroken, "与数据库的连接已断开，请检查网络后重试！"},
         {"exec PRO_D", false, CallFailure::None, ""},
     };
     for (const auto &row : rows) {

@@ -294,7 +294,9 @@ TEST_F(DBPkgTds, AServerThatStaysAwayIsToldOncePerLoss)
     EXPECT_FALSE(pkg.doSQL(QStringLiteral("exec PRO_SAVE '1'"), err));
     EXPECT_FALSE(pkg.qry->isActive()) << "no rows of the read before the break";
     EXPECT_EQ(boxes.count(), 0);
-    EXPECT_EQ(logLines().filter(lost).size(), 1) << "no window was up";
+    // The loss told, apart from the failed calls' lines that name it beside the driver's text.
+    const QRegularExpression told(QLatin1Char('\t') + lost + QLatin1Char('$'));
+    EXPECT_EQ(logLines().filter(told).size(), 1) << "no window was up";
 
     peer.setAway(false);
     nowMs += platform::SqlConnection::ReconnectSpacingMs;
@@ -310,7 +312,7 @@ TEST_F(DBPkgTds, AServerThatStaysAwayIsToldOncePerLoss)
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.last().text, lost);
     EXPECT_EQ(boxes.last().kind, platform::MessageKind::Error);
-    EXPECT_EQ(logLines().filter(lost).size(), 1);
+    EXPECT_EQ(logLines().filter(told).size(), 1);
     // Nothing was run twice: the statement met the break before the server read it.
     EXPECT_FALSE(peer.plainTexts().contains(QStringLiteral("exec PRO_SAVE '1'")));
     conn.setMsClock({});

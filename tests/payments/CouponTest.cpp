@@ -695,4 +695,32 @@ TEST_P(CouponLostAnswerTest, ARefusedRowShowsItsBoxAndIsNotLookedUp)
 INSTANTIATE_TEST_SUITE_P(Routes, CouponLostAnswerTest, ::testing::Values(Route::Tds, Route::AppServer),
     [](const ::testing::TestParamInfo<Route> &info) { return info.param == Route::Tds ? "Tds" : "AppServer"; });
 
+// The member list's select whose connection is reset on the direct route: the box says the
+// link is gone, in Chinese, where the driver's own text would say "Unknown error"; ErrorLog.txt
+// keeps the driver's text beside it, and the next find lists the members on the link opened again.
+TEST_F(CouponSendTest, ABrokenDirectLinkReadsAsOneInChinese)
+{
+    if (RelayedConnection::unavailable(Route::Tds))
+        GTEST_SKIP() << "tdsodbc is not installed";
+    RelayedConnection link;
+    QString error;
+    ASSERT_TRUE(link.open(Route::Tds, sql(), &error)) << error.toStdString();
+    Params->Insert("CouponID", "C1");
+    TfrmF_SendCoupon form;
+    form.show();
+    link.relay().resetAfter("from VIW_T_L_CLIENT_SMS");
+    form.members.btnFind->click();
+    EXPECT_EQ(link.relay().resets(), 1);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(s(boxes.last().text), "与数据库的连接已断开，请检查网络后重试！");
+    const QStringList log = platform::FromGbk(session.dir.readFile(QStringLiteral("ErrorLog.txt")))
+                                .split(QRegularExpression("[\r\n]+"), Qt::SkipEmptyParts);
+    const QStringList lines = log.filter(QStringLiteral("\t与数据库的连接已断开，请检查网络后重试！ "));
+    ASSERT_EQ(lines.size(), 1) << log.join('\n').toStdString();
+    EXPECT_FALSE(lines.first().section(QStringLiteral("！ "), 1).trimmed().isEmpty())
+        << "the driver's text follows: " << lines.first().toStdString();
+    form.members.btnFind->click();
+    EXPECT_EQ(form.pData->qry->recordCount(), 6);
+}
+
 } // namespace

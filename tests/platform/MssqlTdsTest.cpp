@@ -351,3 +351,73 @@ TEST_F(MssqlTds, SilentServerTimesOutWithinTheLoginTimeout)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(error.contains(QLatin1String("[FreeTDS]"))) << error.toStdString();
 }
+
+// The peer's sessions as the driver meets them: rows written inside a transaction are read by
+// their own session only until the commit and dropped by a rollback or the session's end; SET
+// XACT_ABORT stays with the session, set inside a parameterised call it lasts to the call's end;
+// a held statement answers the cancel, and under XACT_ABORT ON the cancel rolls back.
+TEST_F(MssqlTds, SessionsKeepTheirTransactionsRowsAndXactAbort)
+{
+    peer.onPattern(QStringLiteral("^exec PRO_W '(\\w+)'")).writes(QStringLiteral("T"));
+    peer.onPattern(QStringLiteral("^select ID from T where ID='(\\w+)'"))
+        .rows({{"ID", FieldType::String}})
+        .reads(QStringLiteral("T"));
+    peer.onPattern(QStringLiteral("^exec PRO_HOLD")).heldUntilCancel();
+    platform::SqlDriver *one = open();
+    ASSERT_TRUE(one);
+    auto other = connection();
+    QString error;
+    ASSERT_TRUE(other->open(&error)) << error.toStdString();
+    const auto reads = [&](platform::SqlDriver *driver, const char *id) {
+        MemDataSet rows;
+        QString e;
+        EXPECT_TRUE(driver->select(QStringLiteral("select ID from T where ID='%1'").arg(QLatin1String(id)), &rows, &e))
+            << e.toStdString();
+        return rows.recordCount() == 1;
+    };
+    const auto run = [&](platform::SqlDriver *driver, const QString &sql) {
+        QString e;
+        const bool ok = driver->execute(sql, {}, &e);
+        EXPECT_TRUE(ok) << sql.toStdString() << ": " << e.toStdString();
+        return ok;
+    };
+
+    run(one, QStringLiteral("BEGIN TRAN; exec PRO_W 'a'"));
+    EXPECT_TRUE(reads(one, "a")) << "its own session reads it";
+    EXPECT_FALSE(reads(other->driver(), "a")) << "no other session does before the commit";
+    run(one, QStringLiteral("COMMIT"));
+    EXPECT_TRUE(reads(other->driver(), "a"));
+    run(one, QStringLiteral("BEGIN TRAN; BEGIN TRAN; exec PRO_W 'b'; COMMIT"));
+    EXPECT_FALSE(reads(other->driver(), "b")) << "the inner commit only lowers the count";
+    run(one, QStringLiteral("IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION"));
+    EXPECT_FALSE(reads(one, "b")) << "the rollback drops it";
+    run(one, QStringLiteral("BEGIN TRAN; exec PRO_W 'c'"));
+    conn->close();
+    EXPECT_TRUE(peer.rowsOf(QStringLiteral("T")) == QStringList {QStringLiteral("a")}) << "the close drops c";
+
+    peer.clearTexts();
+    one = open();
+    run(one, QStringLiteral("SET XACT_ABORT ON"));
+    run(one, QStringLiteral("exec PRO_X"));
+    QString e;
+    MemDataSet none;
+    // Qt's plug-in sends a statement with a bound value as a parameterised call.
+    ASSERT_TRUE(one->execute(QStringLiteral("SET XACT_ABORT OFF; exec PRO_Y :Bobvalue1"),
+        {{QStringLiteral("Bobvalue1"), QByteArray("x")}}, &e))
+        << e.toStdString();
+    run(one, QStringLiteral("exec PRO_Z"));
+    QMap<QString, bool> xact;
+    for (const TdsPeer::Statement &st : peer.statements())
+        xact.insert(st.sql.section(u' ', 0, 1), st.xactAbort);
+    EXPECT_TRUE(xact.value(QStringLiteral("exec PRO_X")));
+    EXPECT_FALSE(xact.value(QStringLiteral("exec PRO_Y")));
+    EXPECT_TRUE(xact.value(QStringLiteral("exec PRO_Z"))) << "the call's SET ended with the call";
+
+    one->setCommandTimeout(1);
+    EXPECT_FALSE(one->execute(QStringLiteral("BEGIN TRAN; exec PRO_HOLD"), {}, &e));
+    EXPECT_EQ(one->lastFailure(), platform::CallFailure::TimedOut) << e.toStdString();
+    EXPECT_EQ(peer.attentions(), 1);
+    EXPECT_EQ(peer.transactions(), QStringList({"begin", "rollback"})) << "the cancel under XACT_ABORT ON";
+    EXPECT_EQ(peer.transactionCount(peer.sessions()), 0);
+    EXPECT_TRUE(peerErrors().empty()) << peerErrors();
+}

@@ -34,6 +34,8 @@ public:
     bool open(Route route, SqlDouble &sql, QString *error);
 
     FaultRelay &relay() { return *m_relay; }
+    // The TDS peer behind the relay of Route::Tds: its sessions, statements and rows.
+    TdsPeer &tds() { return m_tds; }
 
 private:
     Route m_route = Route::Tds;

@@ -121,12 +121,12 @@ private:
     }
     bool failAs(const SqlDouble::Rule &r, QString *error)
     {
-        m_last = r.failureKind;
+        m_last = r.held && r.errorText.isEmpty() ? platform::CallFailure::TimedOut : r.failureKind;
         m_broken = m_broken || r.failureKind == platform::CallFailure::LinkBroken;
         QString text = r.errorText;
         if (text.isEmpty())
-            text = r.failureKind == platform::CallFailure::TimedOut ? QStringLiteral("Timeout expired")
-                                                                    : QStringLiteral("Communication link failure");
+            text = m_last == platform::CallFailure::TimedOut ? QStringLiteral("Timeout expired")
+                                                             : QStringLiteral("Communication link failure");
         return failWith(error, text);
     }
 
@@ -160,7 +160,48 @@ SqlDouble::Rule &SqlDouble::Rule::failure(platform::CallFailure kind)
 
 bool SqlDouble::Rule::fails() const
 {
-    return !errorText.isEmpty() || failureKind != platform::CallFailure::ServerError;
+    return !errorText.isEmpty() || failureKind != platform::CallFailure::ServerError || held;
+}
+
+SqlDouble::Rule &SqlDouble::Rule::heldUntilCancel()
+{
+    held = true;
+    return *this;
+}
+
+SqlDouble::Rule &SqlDouble::Rule::answersAfter(int ms)
+{
+    delayMs = ms;
+    return *this;
+}
+
+SqlDouble::Rule &SqlDouble::Rule::beginsTransaction()
+{
+    ownTransaction = true;
+    return *this;
+}
+
+SqlDouble::Rule &SqlDouble::Rule::writes(const QString &table)
+{
+    writesTable = table.toUpper();
+    return *this;
+}
+
+SqlDouble::Rule &SqlDouble::Rule::reads(const QString &table)
+{
+    readsTable = table.toUpper();
+    return *this;
+}
+
+QString SqlDouble::Rule::keyOf(const QString &sql) const
+{
+    if (!isPattern)
+        return sql;
+    const QString plain = sql.startsWith(kNoCount) ? sql.mid(kNoCount.size()) : sql;
+    QRegularExpressionMatch m = pattern.match(sql);
+    if (!m.hasMatch())
+        m = pattern.match(plain);
+    return m.lastCapturedIndex() >= 1 ? m.captured(1) : m.captured(0);
 }
 
 SqlDouble::Rule &SqlDouble::Rule::ok()
@@ -183,7 +224,7 @@ SqlDouble::Rule &SqlDouble::Rule::notice(int number, const QString &text)
     return *this;
 }
 
-SqlDouble::Rule *SqlDouble::match(std::list<Rule> &rules, const QString &sql)
+SqlDouble::Rule *SqlDouble::match(std::list<Rule> &rules, const QString &sql, bool counting)
 {
     const QString plain = sql.startsWith(kNoCount) ? sql.mid(kNoCount.size()) : sql;
     for (auto it = rules.rbegin(); it != rules.rend(); ++it) {
@@ -193,7 +234,7 @@ SqlDouble::Rule *SqlDouble::match(std::list<Rule> &rules, const QString &sql)
         const bool hit = r.isPattern ? (r.pattern.match(sql).hasMatch() || r.pattern.match(plain).hasMatch())
                                      : (r.exact == sql || r.exact == plain);
         if (hit) {
-            if (r.remaining > 0)
+            if (counting && r.remaining > 0)
                 --r.remaining;
             return &r;
         }

@@ -49,6 +49,24 @@ public:
         // the connection is opened again. Without an error text the driver's usual one is given
         // ("Timeout expired", "Communication link failure").
         Rule &failure(platform::CallFailure kind);
+        // What the statement does on the TDS peer's session (docs/tds-peer.md). Held until the
+        // client's cancel: the double, which has no cancel, fails it as the time-out the driver
+        // would report ("Timeout expired").
+        Rule &heldUntilCancel();
+        // Runs as a procedure that begins its own transaction, writes its rows and commits it;
+        // held, it waits before its commit. The double answers as without it.
+        Rule &beginsTransaction();
+        // Writes a row to the peer's table, keyed by the first capture of the rule's pattern
+        // (the whole text for an exact rule); reads answers the rows of the table the session
+        // can read under that key, with the rule's fields (the key in the first). The double
+        // answers as without them.
+        Rule &writes(const QString &table);
+        Rule &reads(const QString &table);
+        // The TDS peer sends the answer after this many milliseconds (a lock waited for, a
+        // deadlock found late); the double answers at once.
+        Rule &answersAfter(int ms);
+        // The key a writing or reading rule takes from a statement's text.
+        QString keyOf(const QString &sql) const;
 
         QString exact;
         QRegularExpression pattern;
@@ -61,6 +79,11 @@ public:
         int noticeNumber = -1; // none
         QString noticeText;
         platform::CallFailure failureKind = platform::CallFailure::ServerError;
+        bool held = false;
+        int delayMs = 0;
+        bool ownTransaction = false;
+        QString writesTable;
+        QString readsTable;
         bool fails() const; // an error text or a failure kind other than the default
     };
 
@@ -108,7 +131,8 @@ public:
 
     // The rule that answers this text (the last added that matches and is not used up), counting
     // the use; null when none does. Shared with the TDS peer so that both answer alike.
-    static Rule *match(std::list<Rule> &rules, const QString &sql);
+    // counting: false looks without using the rule up.
+    static Rule *match(std::list<Rule> &rules, const QString &sql, bool counting = true);
 
     struct State;
 

@@ -13,8 +13,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <list>
+#include <optional>
 #include <thread>
+#include <utility>
 
 using platform::Value;
 using tds::Column;
@@ -66,6 +69,24 @@ QString transactionWord(const QString &statement)
     return QString();
 }
 
+// "on" or "off" when the statement is SET XACT_ABORT ON|OFF.
+QString xactAbortWord(const QString &statement)
+{
+    static const QRegularExpression set(
+        QStringLiteral("^set\\s+xact_abort\\s+(on|off)$"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = set.match(statement.simplified());
+    return m.hasMatch() ? m.captured(1).toLower() : QString();
+}
+
+// IF @@TRANCOUNT > 0 ROLLBACK [TRAN[SACTION]]: the rollback of whatever is open.
+bool isConditionalRollback(const QString &statement)
+{
+    static const QRegularExpression rollback(
+        QStringLiteral("^if\\s+@@trancount\\s*>\\s*0\\s+rollback(\\s+tran(saction)?)?$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return rollback.match(statement.simplified()).hasMatch();
+}
+
 // The procedure an "exec NAME ..." statement runs, for the error token.
 QString procedureOf(const QString &statement)
 {
@@ -108,6 +129,32 @@ struct TdsPeer::Private
     std::atomic<bool> silent {false};
     std::atomic<bool> away {false};
     QList<QRegularExpression> resets;
+    QList<TdsPeer::Statement> statements;
+    QMap<int, int> transactionCounts; // session -> its count now
+    int nextSession = 0;
+    // The rows rules wrote, by table: the key and the session whose open transaction holds it
+    // (0: committed).
+    struct Written
+    {
+        QString key;
+        int session = 0;
+    };
+    QMap<QString, QList<Written>> written;
+
+    // A session's transaction ended: its rows committed or dropped.
+    void endTransaction(int session, bool commit)
+    {
+        for (QList<Written> &rows : written) {
+            for (qsizetype i = rows.size() - 1; i >= 0; --i) {
+                if (rows[i].session != session)
+                    continue;
+                if (commit)
+                    rows[i].session = 0;
+                else
+                    rows.removeAt(i);
+            }
+        }
+    }
 
     int listenFd = -1;
     int port = 0;
@@ -130,7 +177,18 @@ public:
     Session(TdsPeer::Private *peer, int fd)
         : m_peer(peer)
         , m_fd(fd)
-    { }
+    {
+        QMutexLocker lock(&m_peer->mutex);
+        m_id = ++m_peer->nextSession;
+        m_peer->transactionCounts.insert(m_id, 0);
+    }
+    // The connection closed: the server rolls back what the session left open.
+    ~Session()
+    {
+        QMutexLocker lock(&m_peer->mutex);
+        m_peer->endTransaction(m_id, false);
+        m_peer->transactionCounts.insert(m_id, 0);
+    }
 
     // The request just read asked for a reset (resetOn, setAway).
     bool resetRequested() const { return m_reset; }
@@ -190,7 +248,7 @@ private:
         case tds::Rpc: {
             QList<tds::RpcRequest> requests;
             ok = m_loggedIn && tds::readRpc(m.payload, &requests, &error);
-            for (int i = 0; ok && i < requests.size(); ++i)
+            for (int i = 0; ok && !m_held && i < requests.size(); ++i)
                 call(requests[i], w, i + 1 < requests.size());
             break;
         }
@@ -204,8 +262,22 @@ private:
         case tds::Attention: {
             QMutexLocker lock(&m_peer->mutex);
             ++m_peer->attentions;
+            if (m_held) {
+                // The held statement stops where it waited: what it began stays open, unless
+                // XACT_ABORT is on, which makes the attention roll the transaction back.
+                w.append(m_heldTokens);
+                m_heldTokens.clear();
+                m_held = false;
+                if (m_xactAbort && m_tranCount > 0)
+                    transactionStatement(QStringLiteral("rollback"), w);
+                if (m_callXactAbort) {
+                    m_xactAbort = *m_callXactAbort;
+                    m_callXactAbort.reset();
+                }
+                m_peer->transactionCounts.insert(m_id, m_tranCount);
+            }
             lock.unlock();
-            // Every answer has already gone out whole: the client waits for the acknowledgement.
+            // Every other answer has already gone out whole: the client waits for the acknowledgement.
             w.done(TokenWriter::Done, TokenWriter::Attn);
             break;
         }
@@ -216,6 +288,17 @@ private:
             return protocolError(error.isEmpty() ? QStringLiteral("request before login") : error);
         if (m_reset)
             return false;
+        {
+            QMutexLocker lock(&m_peer->mutex);
+            m_peer->transactionCounts.insert(m_id, m_tranCount);
+        }
+        if (m_held && m.type != tds::Attention) {
+            // Nothing goes out until the client's attention.
+            m_heldTokens.append(w);
+            return true;
+        }
+        if (m_delayMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::exchange(m_delayMs, 0)));
         return send(w.payload());
     }
 
@@ -273,10 +356,14 @@ private:
         const QStringList statements = whole || parts.isEmpty() ? QStringList {sql} : parts;
         const bool abortsTransaction = sql.contains(QLatin1String("xact_abort on"), Qt::CaseInsensitive);
         if (whole) {
-            // A rule for the whole batch still begins and ends the transactions the batch names.
+            // A rule for the whole batch still sets what the batch sets and begins and ends the
+            // transactions it names.
+            record(sql);
             for (const QString &part : parts) {
                 const QString word = transactionWord(part);
-                if (!word.isEmpty() && (whole->errorText.isEmpty() || word == QLatin1String("begin")))
+                if (!xactAbortWord(part).isEmpty())
+                    m_xactAbort = xactAbortWord(part) == QLatin1String("on");
+                else if (!word.isEmpty() && (whole->errorText.isEmpty() || word == QLatin1String("begin")))
                     transactionStatement(word, w);
             }
         }
@@ -286,13 +373,19 @@ private:
         for (int i = 0; i < statements.size(); ++i) {
             const QString &s = statements[i];
             const quint16 more = (i + 1 < statements.size() || inProc) ? TokenWriter::More : 0;
-            const QString word = whole ? QString() : transactionWord(s);
-            if (!word.isEmpty()) {
-                transactionStatement(word, w);
+            if (!whole)
+                record(s);
+            // A statement the session itself acts on, unless a rule holds it.
+            const SqlDouble::Rule *held = whole ? nullptr : SqlDouble::match(*m_peer->rules, s, false);
+            if (!whole && !(held && held->held) && sessionStatement(s, w)) {
                 w.done(doneToken, more);
                 continue;
             }
             const SqlDouble::Rule *rule = whole ? whole : SqlDouble::match(*m_peer->rules, s);
+            if (rule)
+                m_delayMs = qMax(m_delayMs, rule->delayMs);
+            if (rule && ruleError(*rule).isEmpty() && !runsOnSession(*rule, s, w))
+                return; // held until the client's attention
             // Rows with an error: the statement fails after them, as a conversion error at a
             // later row does on SQL Server.
             const bool failsAfterRows = rule && !rule->errorText.isEmpty() && !rule->fields.isEmpty();
@@ -300,11 +393,12 @@ private:
             QList<Column> columns;
             if (rule && error.isEmpty() && !rule->fields.isEmpty())
                 describe(*rule, &columns, &error);
+            const QList<QList<Value>> data = rule ? rowsOf(*rule, s) : QList<QList<Value>>();
             TokenWriter rows;
             if (!columns.isEmpty()) {
                 rows.columns(columns);
-                for (int r = 0; r < rule->data.size() && error.isEmpty(); ++r) {
-                    if (!rows.row(columns, rule->data[r], &error))
+                for (int r = 0; r < data.size() && error.isEmpty(); ++r) {
+                    if (!rows.row(columns, data[r], &error))
                         error = QStringLiteral("TdsPeer: ") + error;
                 }
             }
@@ -315,7 +409,7 @@ private:
             if (!error.isEmpty()) {
                 w.message(true, kUserError, 16, error, procedureOf(s));
                 // SET XACT_ABORT ON makes the failed statement roll its transaction back.
-                if (m_transaction && abortsTransaction)
+                if (m_tranCount > 0 && (abortsTransaction || m_xactAbort))
                     transactionStatement(QStringLiteral("rollback"), w);
                 w.done(doneToken, failed);
                 return;
@@ -330,8 +424,68 @@ private:
             w.append(rows);
             if (notice)
                 w.message(false, rule->noticeNumber, 10, rule->noticeText, procedureOf(s));
-            w.done(doneToken, quint16(more | TokenWriter::Count), quint64(rule->data.size()));
+            w.done(doneToken, quint16(more | TokenWriter::Count), quint64(data.size()));
         }
+    }
+
+    // A rule's error text: none for a held statement, which fails only by its cancel.
+    static QString ruleError(const SqlDouble::Rule &rule) { return rule.held ? QString() : rule.errorText; }
+
+    void record(const QString &statement) { m_peer->statements.append({statement, m_id, m_tranCount, m_xactAbort}); }
+
+    // SET XACT_ABORT, a conditional rollback and the transaction statements: true when the
+    // statement was one of them and has run.
+    bool sessionStatement(const QString &s, TokenWriter &w)
+    {
+        if (const QString on = xactAbortWord(s); !on.isEmpty()) {
+            m_xactAbort = on == QLatin1String("on");
+            return true;
+        }
+        if (isConditionalRollback(s)) {
+            if (m_tranCount > 0)
+                transactionStatement(QStringLiteral("rollback"), w);
+            return true;
+        }
+        const QString word = transactionWord(s);
+        if (word.isEmpty())
+            return false;
+        transactionStatement(word, w);
+        return true;
+    }
+
+    // What a rule's statement does to the session before its answer: its own transaction, the
+    // row it writes, the hold. False when it is held.
+    bool runsOnSession(const SqlDouble::Rule &rule, const QString &s, TokenWriter &w)
+    {
+        if (rule.ownTransaction)
+            transactionStatement(QStringLiteral("begin"), w);
+        if (!rule.writesTable.isEmpty())
+            m_peer->written[rule.writesTable].append({rule.keyOf(s), m_tranCount > 0 ? m_id : 0});
+        if (rule.held) {
+            m_held = true;
+            return false;
+        }
+        if (rule.ownTransaction)
+            transactionStatement(QStringLiteral("commit"), w);
+        return true;
+    }
+
+    // The rows a rule answers: those the session can read of the table it reads, else its own.
+    QList<QList<Value>> rowsOf(const SqlDouble::Rule &rule, const QString &s) const
+    {
+        if (rule.readsTable.isEmpty())
+            return rule.data;
+        const QString key = rule.keyOf(s);
+        QList<QList<Value>> out;
+        for (const auto &row : m_peer->written.value(rule.readsTable)) {
+            if (row.key != key || (row.session != 0 && row.session != m_id))
+                continue;
+            QList<Value> values {Value(row.key)};
+            while (values.size() < rule.fields.size())
+                values.append(Value::null());
+            out.append(values);
+        }
+        return out;
     }
 
     // The columns of a rule: its own types, else those its fields stand for.
@@ -345,16 +499,27 @@ private:
         }
     }
 
+    // A begin adds one to the count (the outermost one opens the transaction), a commit takes
+    // one off (the last one commits), a rollback ends them all.
     void transactionStatement(const QString &word, TokenWriter &w)
     {
         m_peer->transactions << word;
         if (word == QLatin1String("begin")) {
-            m_transaction = m_peer->nextDescriptor++;
-            w.envChangeBytes(8, descriptor(m_transaction), QByteArray());
+            if (m_tranCount++ == 0) {
+                m_transaction = m_peer->nextDescriptor++;
+                w.envChangeBytes(8, descriptor(m_transaction), QByteArray());
+            }
             return;
         }
-        w.envChangeBytes(word == QLatin1String("commit") ? 9 : 10, QByteArray(), descriptor(m_transaction));
+        const bool commit = word == QLatin1String("commit");
+        if (commit && m_tranCount > 1) {
+            --m_tranCount;
+            return;
+        }
+        w.envChangeBytes(commit ? 9 : 10, QByteArray(), descriptor(m_transaction));
         m_transaction = 0;
+        m_tranCount = 0;
+        m_peer->endTransaction(m_id, commit);
     }
 
     void transaction(const tds::TransactionRequest &request, TokenWriter &w)
@@ -436,8 +601,16 @@ private:
             if (r.params[i].value.typeId() == QMetaType::QByteArray)
                 blobs.insert(name, r.params[i].value.toByteArray());
         }
-        if (r.procId != 11)
+        if (r.procId != 11) {
+            // A SET inside a call lasts to the end of the call.
+            const bool before = m_xactAbort;
             batch(sql, blobs, w, true);
+            if (m_held) {
+                m_callXactAbort = before;
+                return;
+            }
+            m_xactAbort = before;
+        }
         w.returnStatus(0);
         if (handle || r.procId == 2)
             w.returnInt(1, r.params.value(0).name, handle);
@@ -511,7 +684,14 @@ private:
     int m_packetSize = 4096;
     bool m_loggedIn = false;
     bool m_reset = false;
+    int m_id = 0;
     quint64 m_transaction = 0;
+    int m_tranCount = 0;
+    bool m_xactAbort = false; // off at login, as SQL Server's default
+    bool m_held = false; // a statement waits for the client's attention
+    int m_delayMs = 0; // the answer waits this long (Rule::answersAfter)
+    TokenWriter m_heldTokens; // what the request had answered before it
+    std::optional<bool> m_callXactAbort; // the setting a held call goes back to
     QMap<int, QString> m_prepared;
     int m_nextHandle = 1;
 };
@@ -716,4 +896,34 @@ void TdsPeer::clearTexts()
     QMutexLocker lock(&d->mutex);
     d->calls->clear();
     d->transactions.clear();
+    d->statements.clear();
+}
+
+QList<TdsPeer::Statement> TdsPeer::statements() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->statements;
+}
+
+int TdsPeer::transactionCount(int session) const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->transactionCounts.value(session);
+}
+
+int TdsPeer::sessions() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->nextSession;
+}
+
+QStringList TdsPeer::rowsOf(const QString &table) const
+{
+    QMutexLocker lock(&d->mutex);
+    QStringList keys;
+    for (const Private::Written &row : d->written.value(table.toUpper())) {
+        if (row.session == 0)
+            keys << row.key;
+    }
+    return keys;
 }

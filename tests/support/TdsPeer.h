@@ -22,8 +22,11 @@
 //
 // A batch that no rule matches as a whole is split at its semicolons and each statement
 // answered by itself (several result sets; the first error ends the batch and rolls back a
-// transaction the batch began). Requests are served on the peer's own threads; the accessors
-// copy under a lock, so a test reads them once its blocking call has returned.
+// transaction the batch began). Each connection is a session with its own transaction count
+// and SET XACT_ABORT; rules can hold a statement until the client's cancel, begin a
+// transaction, and write and read rows that other sessions see only once committed. Requests
+// are served on the peer's own threads; the accessors copy under a lock, so a test reads them
+// once its blocking call has returned.
 class TdsPeer
 {
 public:
@@ -65,6 +68,22 @@ public:
     // Away: every connection, open or new, is reset at its next request, logins included,
     // as a server that has gone; back again when set false.
     void setAway(bool away);
+
+    // Every statement answered, with the session it ran on (1, 2, ... in order of connection),
+    // that session's transaction count and its SET XACT_ABORT as the statement began.
+    struct Statement
+    {
+        QString sql;
+        int session = 0;
+        int transactionCount = 0;
+        bool xactAbort = false;
+    };
+    QList<Statement> statements() const;
+    // A session's transaction count now (0 once its connection closed).
+    int transactionCount(int session) const;
+    int sessions() const; // the sessions opened so far
+    // The committed keys of the rows rules wrote to a table (SqlDouble::Rule::writes).
+    QStringList rowsOf(const QString &table) const;
 
     QList<Login> logins() const;
     QStringList texts() const; // every statement text as received, in order
