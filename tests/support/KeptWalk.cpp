@@ -52,10 +52,12 @@ QString cardOf(const QString &member)
     return QString();
 }
 
-// A saving text's pattern that captures its bill's ID (the first time-ordered ID).
+// A saving text's pattern that captures its bill's ID as billIdOf reads it: the first
+// time-ordered ID, else the first argument.
 QString withBillId(const QString &saving)
 {
-    return saving + QStringLiteral(".*?'([0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12})'");
+    return saving
+        + QStringLiteral("(?|.*?'([0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12})'|\\s*'([^']+)')");
 }
 
 // Where a saving procedure held in its transaction writes its bill.
