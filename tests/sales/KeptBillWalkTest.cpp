@@ -2,7 +2,10 @@
 // both back ends, through the relay that loses answers: members read, typed or the walk-in
 // customer, lines and figures changed, every saving button pressed, questions answered OK
 // or Cancel, the window closed; faults drawn from a saving answer lost after the server ran
-// the call, a look-up's answer lost and a refusal. After every step the walk checks that
+// the call, a look-up's answer lost, a refusal, and a few time-outs: the saving call's answer
+// held past the command time-out of Config.ini (2 s) by a host gone quiet after the server
+// committed, the same host quiet past the next reconnect, and on the direct route a procedure
+// that begins a transaction held until the driver's cancel. After every step the walk checks that
 // the server holds each operation the operator meant at most once and nothing he did not
 // mean, and what the boxes said against what the server holds.
 //
@@ -64,6 +67,15 @@ namespace kept_bill_walk {
 // The fixed seeds CI walks, and the steps of each.
 constexpr quint32 kSeeds[] = {84001, 84002};
 constexpr int kSteps = 150;
+// The time-outs each fixed seed meets (a walk by hand meets them all): each costs seconds.
+const QList<kept_walk::Fault> &timeOutsOf(int seedIndex)
+{
+    using kept_walk::Fault;
+    static const QList<QList<Fault>> of {{Fault::SavingAnswerHeld, Fault::SavingHeldUntilCancel},
+        {Fault::OutageOutlastingTheCall},
+        {Fault::SavingAnswerHeld, Fault::SavingHeldUntilCancel, Fault::OutageOutlastingTheCall}};
+    return of[std::min<int>(seedIndex, int(of.size()) - 1)];
+}
 
 // The member the card dialog reads next.
 QString &cardDialogMember()
@@ -550,6 +562,7 @@ protected:
         if (RelayedConnection::unavailable(std::get<0>(GetParam())))
             GTEST_SKIP() << "tdsodbc is not installed";
         InitGlobalObjects();
+        ASSERT_TRUE(dir.writeFile(QStringLiteral("Config.ini"), QByteArray("[DBLogin]\r\nCommandTimeout=2")));
         RegisterMembersForms();
         RegisterSalesForms();
         for (const char *name : {"TfrmF_CostCash_Sale", "TfrmF_WaitClose", "TfrmF_CardInput", "TfrmF_SelGoods_JS"})
@@ -636,11 +649,12 @@ TEST_P(KeptBillWalk, EveryOperationIsBookedAtMostOnceAndTheBoxesTellTheTruth)
 {
     const kept_walk::Window &window = windows()[std::get<1>(GetParam())];
     const bool byHand = qEnvironmentVariableIsSet("KEPT_WALK_SEED");
-    for (const quint32 fixed : kSeeds) {
-        const quint32 seed = kept_walk::SeedOr(fixed);
+    for (int i = 0; i < int(std::size(kSeeds)); ++i) {
+        const quint32 seed = kept_walk::SeedOr(kSeeds[i]);
         QString report;
         {
             kept_walk::Walk walk(window, sql, link, boxes, seed);
+            walk.meetTimeOuts(timeOutsOf(byHand ? int(std::size(kSeeds)) : i));
             EXPECT_TRUE(walk.run(kept_walk::StepsOr(kSteps), &report)) << qPrintable(report);
         }
         Params->Clear();

@@ -357,6 +357,7 @@ void FaultRelay::disarm()
 {
     QMutexLocker lock(&d->mutex);
     d->markers.clear();
+    d->holdMarkers.clear();
 }
 
 void FaultRelay::holdAnswersAfter(const QByteArray &marker)

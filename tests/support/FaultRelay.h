@@ -36,7 +36,7 @@ public:
     int resets() const;
     // The answers dropped for this marker so far (every one also a reset).
     int dropped(const QByteArray &marker) const;
-    // Markers armed and not yet met; disarm() drops them.
+    // Reset markers armed and not yet met; disarm() drops them and the hold markers not met.
     int armed() const;
     void disarm();
 

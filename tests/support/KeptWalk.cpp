@@ -1,5 +1,7 @@
 #include "tests/support/KeptWalk.h"
 
+#include "foundation/AppVar.h"
+
 #include <QApplication>
 #include <QDebug>
 #include <QRegularExpression>
@@ -50,6 +52,22 @@ QString cardOf(const QString &member)
     return QString();
 }
 
+// A saving text's pattern that captures its bill's ID as billIdOf reads it: the first
+// time-ordered ID, else the first argument.
+QString withBillId(const QString &saving)
+{
+    return saving
+        + QStringLiteral("(?|.*?'([0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12})'|\\s*'([^']+)')");
+}
+
+// Where a saving procedure held in its transaction writes its bill.
+const QString kHeldBills = QStringLiteral("KEPT_WALK_BILLS");
+
+bool answerLost(Fault f)
+{
+    return f == Fault::SavingAnswerLost || f == Fault::SavingAnswerHeld || f == Fault::OutageOutlastingTheCall;
+}
+
 QString quoted(const QString &id)
 {
     return QLatin1Char('\'') + id + QLatin1Char('\'');
@@ -64,6 +82,12 @@ const char *faultName(Fault f)
         return " (the look-up's answer lost)";
     case Fault::Refused:
         return " (refused)";
+    case Fault::SavingAnswerHeld:
+        return " (its answer held past the time-out)";
+    case Fault::SavingHeldUntilCancel:
+        return " (held in its transaction until the cancel)";
+    case Fault::OutageOutlastingTheCall:
+        return " (its answer held, the host quiet past the next reconnect)";
     case Fault::None:
         break;
     }
@@ -116,6 +140,10 @@ Walk::Walk(const Window &window, SqlDouble &sql, RelayedConnection &link, Messag
 
 Walk::~Walk()
 {
+    if (m_quiet)
+        m_link.relay().answerAgain();
+    if (m_clock && SQLConn)
+        SQLConn->setMsClock({});
     m_boxes.answerWith({});
     if (m_form) {
         m_form->hide();
@@ -149,6 +177,19 @@ bool Walk::run(int steps, QString *report)
     return false;
 }
 
+void Walk::meetTimeOuts(const QList<Fault> &faults)
+{
+    m_timeOuts.clear();
+    for (const Fault f : faults) {
+        if (f != Fault::SavingHeldUntilCancel || m_link.route() == Route::Tds)
+            m_timeOuts << f;
+    }
+    if (!m_clock && SQLConn) {
+        SQLConn->setMsClock([this] { return m_nowMs; });
+        m_clock = true;
+    }
+}
+
 void Walk::ensureOpen()
 {
     if (m_form && m_form->isVisible())
@@ -169,11 +210,23 @@ QString Walk::step(int n)
 {
     Q_UNUSED(n);
     m_answers.clear();
+    // The operator's steps are far enough apart for the reconnect spacing to have run out.
+    m_nowMs += platform::SqlConnection::ReconnectSpacingMs + 1000;
     ensureOpen();
     if (!m_form)
         return QStringLiteral("the window did not open");
-    const int choice = int(m_random() % 20);
     QString what;
+    if (m_quiet) {
+        // The host still quiet: the next press meets it on its reconnect; then it answers.
+        const Button &b = m_window.buttons[int(m_random() % m_window.buttons.size())];
+        what = pressButton(b, Fault::None) + QStringLiteral(", the host quiet");
+        m_link.relay().answerAgain();
+        m_quiet = false;
+        if (!m_answers.isEmpty())
+            what += QStringLiteral("; answered ") + m_answers.join(QStringLiteral(", "));
+        return what;
+    }
+    const int choice = int(m_random() % 20);
     if (choice < 2) {
         what = closeWindow();
     } else if (choice < 11 || m_window.actions.isEmpty()) {
@@ -184,7 +237,9 @@ QString Walk::step(int n)
             : f < 8                ? Fault::Refused
             : f < 11 && keptLookUp ? Fault::LookUpAnswerLost
                                    : Fault::None;
-        what = pressButton(b, fault);
+        // A time-out costs its seconds: each of the walk's few is met once, at a press drawn here.
+        const bool timeOut = !m_timeOuts.isEmpty() && m_random() % 8 == 0;
+        what = pressButton(b, timeOut ? m_timeOuts.first() : fault);
     } else {
         what = doAction(m_window.actions[int(m_random() % m_window.actions.size())]);
     }
@@ -220,6 +275,17 @@ QString Walk::pressButton(const Button &b, Fault fault)
         if (!lookUpMarker.isEmpty())
             m_link.relay().resetAfter(lookUpMarker);
         break;
+    case Fault::SavingAnswerHeld:
+    case Fault::OutageOutlastingTheCall:
+        // The shop's procedure begins its own transaction and commits; its answer is held.
+        m_sql.onPattern(withBillId(b.saving)).beginsTransaction().times(1);
+        m_refusal = &m_sql.shared().rules->back();
+        m_link.relay().holdAnswersAfter(b.marker);
+        break;
+    case Fault::SavingHeldUntilCancel:
+        m_sql.onPattern(withBillId(b.saving)).beginsTransaction().writes(kHeldBills).heldUntilCancel().times(1);
+        m_refusal = &m_sql.shared().rules->back();
+        break;
     case Fault::Refused:
         if (b.refuse) {
             b.refuse(m_sql);
@@ -235,12 +301,31 @@ QString Walk::pressButton(const Button &b, Fault fault)
     b.press(m_form);
     QTest::qWait(0);
     const bool dropped = m_link.relay().resets() > droppedBefore;
+    const bool held = m_link.relay().holding();
     m_link.relay().disarm();
     const bool refused = m_refusal && m_refusal->remaining == 0;
     if (m_refusal && m_refusal->remaining > 0)
         m_refusal->times(0);
     m_refusal = nullptr;
-    const Fault happened = fault == Fault::Refused ? (refused ? fault : Fault::None) : (dropped ? fault : Fault::None);
+    Fault happened = Fault::None;
+    switch (fault) {
+    case Fault::Refused:
+    case Fault::SavingHeldUntilCancel:
+        happened = refused ? fault : Fault::None;
+        break;
+    case Fault::SavingAnswerHeld:
+    case Fault::OutageOutlastingTheCall:
+        happened = held ? fault : Fault::None;
+        if (fault == Fault::SavingAnswerHeld)
+            m_link.relay().answerAgain();
+        else
+            m_quiet = held;
+        break;
+    default:
+        happened = dropped ? fault : Fault::None;
+    }
+    if (happened != Fault::None && happened == (m_timeOuts.isEmpty() ? Fault::None : m_timeOuts.first()))
+        m_timeOuts.removeFirst();
     afterStep(b.name, happened, callsBefore, boxesBefore, memberBefore, keptBefore);
     return QStringLiteral("[%1] %2%3").arg(memberBefore, b.name, QLatin1String(faultName(happened)));
 }
@@ -385,11 +470,18 @@ void Walk::settle(int callsBefore, const QString &press, const QString &memberBe
             continue;
         Bill bill {billIdOf(text), memberOf(text), b->name, true, 0, true};
         bool unknown = false;
-        if (fault == Fault::Refused && !refusalSeen && b->name == press) {
+        if ((fault == Fault::Refused || fault == Fault::SavingHeldUntilCancel) && !refusalSeen && b->name == press) {
             refusalSeen = true;
             bill.booked = false;
             unknown = true;
-        } else if (fault == Fault::SavingAnswerLost && !dropSeen && b->name == press
+            // Rolled back at the cancel: its look-up reads what the procedure wrote and left open.
+            if (fault == Fault::SavingHeldUntilCancel && !b->lookUp.isEmpty())
+                m_sql
+                    .onPattern(QLatin1Char('^') + QRegularExpression::escape(b->lookUp) + QStringLiteral("'(")
+                        + QRegularExpression::escape(bill.id) + QStringLiteral(")'$"))
+                    .rows({{"ID", FieldType::String}})
+                    .reads(kHeldBills);
+        } else if (answerLost(fault) && !dropSeen && b->name == press
             && text.contains(QString::fromLatin1(b->marker))) {
             dropSeen = true;
             unknown = true;

@@ -69,7 +69,20 @@ struct Window
 };
 
 // One fault of a step.
-enum class Fault { None, SavingAnswerLost, LookUpAnswerLost, Refused };
+enum class Fault {
+    None,
+    SavingAnswerLost,
+    LookUpAnswerLost,
+    Refused,
+    // The saving call's answer held past the command time-out by a host gone quiet, the server
+    // having run the call (its procedure committed); the host answers again once the call failed.
+    SavingAnswerHeld,
+    // The direct route: the saving procedure begins a transaction and waits (behind another
+    // station's locks) until the driver's cancel, before its commit.
+    SavingHeldUntilCancel,
+    // As SavingAnswerHeld, the host staying quiet past the next step's reconnect.
+    OutageOutlastingTheCall,
+};
 
 class Walk
 {
@@ -79,6 +92,10 @@ public:
 
     // Runs steps; false at the first broken rule, with the rule and every step in report.
     bool run(int steps, QString *report);
+    // The time-out faults this walk meets, each once, at presses drawn from the seed. Each
+    // waits out the command time-out (Config.ini's [DBLogin] CommandTimeout, set short by the
+    // test); the reconnect spacing runs on the walk's clock, ten seconds on at every step.
+    void meetTimeOuts(const QList<Fault> &faults);
 
 private:
     struct Bill // a saving call the server received
@@ -128,6 +145,10 @@ private:
     int m_intents = 0;
     SqlDouble::Rule *m_refusal = nullptr;
     QStringList m_answers; // the questions answered in the current step
+    QList<Fault> m_timeOuts; // not yet met
+    bool m_clock = false;
+    qint64 m_nowMs = 1000000;
+    bool m_quiet = false; // the host stays quiet through this step
 };
 
 // The seed and step count of a walk: fixed in CI, KEPT_WALK_SEED / KEPT_WALK_STEPS when set.

@@ -33,6 +33,7 @@ public:
     // the driver's text in error otherwise.
     bool open(Route route, SqlDouble &sql, QString *error);
 
+    Route route() const { return m_route; }
     FaultRelay &relay() { return *m_relay; }
     // The TDS peer behind the relay of Route::Tds: its sessions, statements and rows.
     TdsPeer &tds() { return m_tds; }
