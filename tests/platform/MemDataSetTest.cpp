@@ -479,8 +479,9 @@ TEST(MemDataSet, TextAtIsTheStoredUtf8OfValueAtsTexts)
                 EXPECT_EQ(text, v.kind() == Value::Kind::Text) << when << " at " << row << "," << col;
                 // A leading U+FEFF is the text's own, as valueAt reads it.
                 QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-                if (text)
+                if (text) {
                     EXPECT_EQ(QString(decoder.decode(utf8)), v.toString()) << when << " at " << row << "," << col;
+                }
             }
         }
     };
