@@ -67,14 +67,20 @@ namespace kept_bill_walk {
 // The fixed seeds CI walks, and the steps of each.
 constexpr quint32 kSeeds[] = {84001, 84002};
 constexpr int kSteps = 150;
-// The time-outs each fixed seed meets (a walk by hand meets them all): each costs seconds.
-const QList<kept_walk::Fault> &timeOutsOf(int seedIndex)
+// The time-outs a fixed seed meets in a window (a walk by hand meets them all). Each costs
+// seconds, so every window meets one kind of them by turns: the answer held past the time-out
+// with, on the direct route, the procedure held in its transaction until the cancel, or the
+// outage that outlasts the call.
+QList<kept_walk::Fault> timeOutsOf(int seedIndex, int windowIndex, bool byHand)
 {
     using kept_walk::Fault;
-    static const QList<QList<Fault>> of {{Fault::SavingAnswerHeld, Fault::SavingHeldUntilCancel},
-        {Fault::OutageOutlastingTheCall},
-        {Fault::SavingAnswerHeld, Fault::SavingHeldUntilCancel, Fault::OutageOutlastingTheCall}};
-    return of[std::min<int>(seedIndex, int(of.size()) - 1)];
+    if (byHand)
+        return {Fault::SavingAnswerHeld, Fault::SavingHeldUntilCancel, Fault::OutageOutlastingTheCall};
+    if (seedIndex != 0)
+        return {};
+    if (windowIndex % 2 == 0)
+        return {Fault::SavingAnswerHeld, Fault::SavingHeldUntilCancel};
+    return {Fault::OutageOutlastingTheCall};
 }
 
 // The member the card dialog reads next.
@@ -654,7 +660,7 @@ TEST_P(KeptBillWalk, EveryOperationIsBookedAtMostOnceAndTheBoxesTellTheTruth)
         QString report;
         {
             kept_walk::Walk walk(window, sql, link, boxes, seed);
-            walk.meetTimeOuts(timeOutsOf(byHand ? int(std::size(kSeeds)) : i));
+            walk.meetTimeOuts(timeOutsOf(i, std::get<1>(GetParam()), byHand));
             EXPECT_TRUE(walk.run(kept_walk::StepsOr(kSteps), &report)) << qPrintable(report);
         }
         Params->Clear();
