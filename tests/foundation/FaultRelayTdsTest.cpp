@@ -109,22 +109,49 @@ QByteArray roundTrip(int fd, const QByteArray &bytes)
     return n > 0 ? QByteArray(buffer, qsizetype(n)) : QByteArray();
 }
 
+// A server on loopback that sends back whatever its one connection sends it, until it closes.
+class EchoServer
+{
+public:
+    EchoServer()
+        : m_listener(listenOnLoopback(&m_port))
+    {
+        if (m_listener >= 0)
+            m_thread = std::thread([this] {
+                const int fd = ::accept(m_listener, nullptr, nullptr);
+                char buffer[512];
+                ssize_t n = 0;
+                while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
+                    ::send(fd, buffer, size_t(n), MSG_NOSIGNAL);
+                ::close(fd);
+            });
+    }
+    // Call once the relay in front of it is gone: its connection has closed.
+    ~EchoServer()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_listener >= 0)
+            ::close(m_listener);
+    }
+    EchoServer(const EchoServer &) = delete;
+    EchoServer &operator=(const EchoServer &) = delete;
+    bool listening() const { return m_listener >= 0; }
+    int port() const { return m_port; }
+
+private:
+    int m_port = 0;
+    int m_listener;
+    std::thread m_thread;
+};
+
 // A marker the program sends in two writes, both after it was armed, is still found.
 TEST(FaultRelayTds, AMarkerSplitOverTwoReadsIsFound)
 {
-    int serverPort = 0;
-    const int listener = listenOnLoopback(&serverPort);
-    ASSERT_GE(listener, 0);
-    std::thread echo([listener] {
-        const int fd = ::accept(listener, nullptr, nullptr);
-        char buffer[512];
-        ssize_t n = 0;
-        while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
-            ::send(fd, buffer, size_t(n), MSG_NOSIGNAL);
-        ::close(fd);
-    });
+    EchoServer echo;
+    ASSERT_TRUE(echo.listening());
     {
-        FaultRelay relay(serverPort);
+        FaultRelay relay(echo.port());
         const int fd = connectToPort(relay.port());
         ASSERT_GE(fd, 0);
         EXPECT_EQ(roundTrip(fd, "exec PRO_SAVE '1'"), QByteArray("exec PRO_SAVE '1'"));
@@ -135,8 +162,6 @@ TEST(FaultRelayTds, AMarkerSplitOverTwoReadsIsFound)
         EXPECT_EQ(relay.dropped("exec PRO_SAVE "), 1);
         ::close(fd);
     }
-    echo.join();
-    ::close(listener);
 }
 
 // The hold and the slow line, armed after a statement that carried their marker was answered,
@@ -146,19 +171,10 @@ TEST(FaultRelayTds, HoldAndSlowMarkersMatchOnlyBytesSentAfterTheyWereArmed)
     enum class Fault { Hold, Slow };
     for (const Fault fault : {Fault::Hold, Fault::Slow}) {
         SCOPED_TRACE(fault == Fault::Hold ? "hold" : "slow");
-        int serverPort = 0;
-        const int listener = listenOnLoopback(&serverPort);
-        ASSERT_GE(listener, 0);
-        std::thread echo([listener] {
-            const int fd = ::accept(listener, nullptr, nullptr);
-            char buffer[512];
-            ssize_t n = 0;
-            while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
-                ::send(fd, buffer, size_t(n), MSG_NOSIGNAL);
-            ::close(fd);
-        });
+        EchoServer echo;
+        ASSERT_TRUE(echo.listening());
         {
-            FaultRelay relay(serverPort);
+            FaultRelay relay(echo.port());
             const int fd = connectToPort(relay.port());
             ASSERT_GE(fd, 0);
             EXPECT_EQ(roundTrip(fd, "exec PRO_SAVE '1'"), QByteArray("exec PRO_SAVE '1'"));
@@ -177,8 +193,6 @@ TEST(FaultRelayTds, HoldAndSlowMarkersMatchOnlyBytesSentAfterTheyWereArmed)
             }
             ::close(fd);
         }
-        echo.join();
-        ::close(listener);
     }
 }
 
