@@ -29,6 +29,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <QThread>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -202,6 +204,9 @@ TEST_P(CutOffSaveTest, TheNextPressBooksTheBillOnceAndNothingBookedAfterItIsLost
     if (rollbackHeld()) {
         // The rollback was cut off too: the connection is given up and the server rolls the
         // session back; the next press comes after the reconnect spacing.
+        // The peer drops the closed session on its own thread: it is waited for, not raced.
+        for (int i = 0; i < 100 && peer().transactionCount(session) != 0; ++i)
+            QThread::msleep(20);
         EXPECT_EQ(peer().transactionCount(session), 0) << "the closed session left nothing open";
         nowMs += platform::SqlConnection::ReconnectSpacingMs + 1000;
     }
