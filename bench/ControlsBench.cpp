@@ -260,6 +260,23 @@ void BM_FooterSumOfAllRows(benchmark::State &state)
 }
 BENCHMARK(BM_FooterSumOfAllRows)->Arg(kRows)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
+// A sum over a text column reads every text to see whether it holds a number.
+void BM_FooterSumOfTextColumn(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    controls::GridModel model;
+    model.setDataSet(f.set.get());
+    GridColumn column;
+    column.fieldName = QStringLiteral("F1");
+    column.summary = SummaryKind::Sum;
+    model.addColumn(column);
+    for (auto _ : state) {
+        model.setColumn(0, column); // drops the cached sum
+        benchmark::DoNotOptimize(model.footerText(0));
+    }
+}
+BENCHMARK(BM_FooterSumOfTextColumn)->Unit(benchmark::kMillisecond);
+
 void BM_GroupByOneColumn(benchmark::State &state)
 {
     Fixture &f = fixture();

@@ -2,7 +2,8 @@
 // constant-memory mode: the sheet-by-sheet and the grid's own ways over a data set,
 // beside the floor of libxlsxwriter writing the same cells from ready arrays in a
 // plain loop. Target: within 2x of the floor; the heap flat in the row count
-// (counter heap_MiB: the most the heap grew while the rows were written).
+// (counter heap_MiB: the most the heap grew while the rows were written). The same
+// grid as tab-separated text and as HTML, which write the texts as they are stored.
 #include "foundation/ExportWriters.h"
 #include "platform/MemDataSet.h"
 
@@ -194,11 +195,40 @@ void BM_GridXlsx(benchmark::State &state)
     state.counters["heap_MiB"] = grown;
 }
 
+template <typename Write> void writeGrid(benchmark::State &state, const QString &name, Write write)
+{
+    const int rows = int(state.range(0));
+    MemDataSet ds;
+    fill(ds, rows);
+    const DataSetExportSource source(&ds, columnsOf(ds));
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(name);
+    for (auto _ : state) {
+        if (!write(source, path).ok)
+            state.SkipWithError("export failed");
+    }
+    state.counters["rows"] = rows;
+}
+
+void BM_GridText(benchmark::State &state)
+{
+    writeGrid(state, QStringLiteral("grid.txt"), WriteGridText);
+}
+
+void BM_GridHtml(benchmark::State &state)
+{
+    writeGrid(state, QStringLiteral("grid.html"), [](const ExportSource &source, const QString &path) {
+        return WriteGridHtml(source, path, QStringLiteral("明细"));
+    });
+}
+
 } // namespace
 
 BENCHMARK(BM_PlainLibxlsxwriter)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SheetsXlsx)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GridXlsx)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GridText)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GridHtml)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
