@@ -26,6 +26,32 @@ bool sameText(const QVariant &stored, const Value &v)
     return v.hasValue() && v.toString() == stored.toString();
 }
 
+// A text field's figure as scaledNumber reads it, taken from the stored UTF-8 without a
+// QString where the text is short and ASCII (every number written in digits is): its
+// UTF-16 units are then its bytes, read as QString::trimmed().toDouble() reads them.
+// Any other text goes through its value.
+bool scaledText(const platform::ColumnStore &store, int record, int field, qint64 *scaled)
+{
+    constexpr qsizetype kLongest = 64;
+    QByteArrayView utf8;
+    if (record < 0 || !store.textView(record, field, &utf8))
+        return false;
+    if (utf8.size() > kLongest)
+        return scaledNumber(store, record, field, scaled);
+    char16_t units[kLongest];
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const auto b = uchar(utf8[i]);
+        if (b >= 0x80)
+            return scaledNumber(store, record, field, scaled);
+        units[i] = b;
+    }
+    bool ok = false;
+    const double v = QStringView(units, utf8.size()).trimmed().toDouble(&ok);
+    if (ok)
+        *scaled = std::llround(v * SummaryScale);
+    return ok;
+}
+
 } // namespace
 
 GridModel::GridModel(QObject *parent)
@@ -635,7 +661,8 @@ void GridModel::addRecord(int column, int record, int sign, Tally &t) const
         return;
     }
     qint64 v = 0;
-    if (scaledNumber(store, record, field, &v)) {
+    const bool text = platform::isTextType(store.column(field).type);
+    if (text ? scaledText(store, record, field, &v) : scaledNumber(store, record, field, &v)) {
         t.sum += sign * v;
         t.count += sign;
     }

@@ -3,6 +3,8 @@
 #include "controls/DisplayFormat.h"
 #include "platform/MemDataSet.h"
 
+#include <QStringDecoder>
+
 #include <cmath>
 
 using platform::Value;
@@ -78,17 +80,39 @@ void DataSetExportSource::readRow(qint64 row, ExportRow &out) const
     out.kind = ExportRowKind::Data;
     out.level = 0;
     out.values.resize(m_fieldIndex.size());
+    out.texts.assign(out.utf8Texts ? m_fieldIndex.size() : 0, QByteArrayView());
     for (size_t c = 0; c < m_fieldIndex.size(); ++c) {
         const int f = m_fieldIndex[c];
+        // A text goes as the UTF-8 the set holds; bytes that are not UTF-8 are read as
+        // valueAt reads them.
+        QByteArrayView utf8;
+        if (out.utf8Texts && f >= 0 && !m_columns[qsizetype(c)].lookup && m_ds->textAt(int(row), f, &utf8)
+            && utf8.isValidUtf8()) {
+            out.texts[c] = utf8.isNull() ? QByteArrayView("", 0) : utf8;
+            out.values[c] = Value::null();
+            continue;
+        }
         Value v = f >= 0 ? m_ds->valueAt(int(row), f) : Value::null();
         const auto &lookup = m_columns[qsizetype(c)].lookup;
         out.values[c] = lookup && v.hasValue() ? lookup(v) : std::move(v);
     }
 }
 
+QString ExportUtf8String(QByteArrayView utf8)
+{
+    if (utf8.startsWith("\xEF\xBB\xBF")) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        return decoder.decode(utf8);
+    }
+    return QString::fromUtf8(utf8);
+}
+
 void ReadExportRow(const ExportSource &source, qint64 row, ExportRow &out)
 {
+    const bool utf8Texts = out.utf8Texts;
+    out.texts.clear();
     source.readRow(row, out);
+    out.utf8Texts = utf8Texts;
     const size_t columns = size_t(source.columns().size());
     if (out.values.size() < columns)
         out.values.resize(columns);

@@ -2,6 +2,7 @@
 
 #include "platform/FieldValue.h"
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
@@ -51,7 +52,21 @@ struct ExportRow
     int level = 0; // a group row's depth, 0 = outermost
     QString text; // a group row's text
     std::vector<platform::Value> values; // data and footer rows: one per column
+    // Set by a writer that takes texts as UTF-8. A source that stores a text cell as valid
+    // UTF-8 may then give it in texts[column] as the bytes it holds (valid until the source
+    // changes; never a null view) and leave the value null: the text is the one the value
+    // would hold. A null view, or no entry, means the cell is in values.
+    bool utf8Texts = false;
+    std::vector<QByteArrayView> texts;
 };
+
+// The stored UTF-8 of a text cell where the source gave one (see ExportRow::texts).
+inline const QByteArrayView *ExportUtf8Text(const ExportRow &row, size_t column)
+{
+    return column < row.texts.size() && !row.texts[column].isNull() ? &row.texts[column] : nullptr;
+}
+// The text of a cell given as UTF-8, as its value would hold it (a leading U+FEFF kept).
+QString ExportUtf8String(QByteArrayView utf8);
 
 class ExportSource
 {
@@ -101,7 +116,8 @@ private:
 };
 
 // Reads a row and makes sure it has a value for every column, so that a source that
-// gives fewer cannot make a writer read past them.
+// gives fewer cannot make a writer read past them. The row's utf8Texts stays as the
+// writer set it.
 void ReadExportRow(const ExportSource &source, qint64 row, ExportRow &out);
 
 // The visible columns of a source with their indexes into a row's values.

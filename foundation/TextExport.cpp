@@ -71,6 +71,73 @@ QString textField(QString text)
     return text;
 }
 
+// The same for a text given as UTF-8: those three are single bytes in UTF-8 and never
+// part of another character.
+void appendTextField(QByteArray &out, QByteArrayView utf8)
+{
+    const qsizetype from = out.size();
+    out.append(utf8);
+    for (char *p = out.data() + from, *end = out.data() + out.size(); p != end; ++p) {
+        if (*p == '\t' || *p == '\r' || *p == '\n')
+            *p = ' ';
+    }
+}
+
+// A text given as UTF-8 escaped as QString::toHtmlEscaped escapes it.
+void appendHtmlEscaped(QByteArray &out, QByteArrayView utf8)
+{
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const char *entity = nullptr;
+        switch (utf8[i]) {
+        case '<':
+            entity = "&lt;";
+            break;
+        case '>':
+            entity = "&gt;";
+            break;
+        case '&':
+            entity = "&amp;";
+            break;
+        case '"':
+            entity = "&quot;";
+            break;
+        default:
+            continue;
+        }
+        out.append(utf8.sliced(from, i - from));
+        out.append(entity);
+        from = i + 1;
+    }
+    out.append(utf8.sliced(from));
+}
+
+// A line put together from texts and from cells given as UTF-8. The texts between
+// UTF-8 cells are encoded together, as one text of the whole line would be.
+class Line
+{
+public:
+    QString &text() { return m_text; }
+    QByteArray &bytes()
+    {
+        if (!m_text.isEmpty()) {
+            m_bytes += m_text.toUtf8();
+            m_text.clear();
+        }
+        return m_bytes;
+    }
+    void writeTo(BufferedFile &out)
+    {
+        bytes();
+        out.write(m_bytes);
+        m_bytes.clear();
+    }
+
+private:
+    QString m_text;
+    QByteArray m_bytes;
+};
+
 QString kindName(ExportKind kind)
 {
     switch (kind) {
@@ -150,17 +217,25 @@ ExportOutcome WriteGridText(const ExportSource &source, const QString &path)
         fields.append(textField(c.caption));
     out.write(fields.join(QLatin1Char('\t')) + QStringLiteral("\r\n"));
     ExportRow row;
+    row.utf8Texts = true;
+    Line line;
     for (qint64 i = 0; i < source.rowCount(); ++i) {
         ReadExportRow(source, i, row);
-        fields.clear();
         if (row.kind == ExportRowKind::Group) {
-            fields.append(textField(groupText(row)));
+            line.text() = textField(groupText(row));
         } else {
-            for (int c = 0; c < visible.columns.size(); ++c)
-                fields.append(
-                    textField(ExportDisplayText(visible.columns[c], row.values[size_t(visible.index[size_t(c)])])));
+            for (int c = 0; c < visible.columns.size(); ++c) {
+                if (c > 0)
+                    line.text() += QLatin1Char('\t');
+                const size_t at = size_t(visible.index[size_t(c)]);
+                if (const QByteArrayView *utf8 = ExportUtf8Text(row, at))
+                    appendTextField(line.bytes(), *utf8);
+                else
+                    line.text() += textField(ExportDisplayText(visible.columns[c], row.values[at]));
+            }
         }
-        out.write(fields.join(QLatin1Char('\t')) + QStringLiteral("\r\n"));
+        line.text() += QStringLiteral("\r\n");
+        line.writeTo(out);
     }
     return out.finish();
 }
@@ -238,6 +313,8 @@ ExportOutcome WriteGridHtml(const ExportSource &source, const QString &path, con
     html += QStringLiteral("</tr>\n</thead>\n<tbody>\n");
     out.write(html);
     ExportRow row;
+    row.utf8Texts = true;
+    Line line;
     for (qint64 i = 0; i < source.rowCount(); ++i) {
         ReadExportRow(source, i, row);
         if (row.kind == ExportRowKind::Group) {
@@ -245,14 +322,20 @@ ExportOutcome WriteGridHtml(const ExportSource &source, const QString &path, con
                 + groupText(row).toHtmlEscaped() + QStringLiteral("</td></tr>\n"));
             continue;
         }
-        html = row.kind == ExportRowKind::Footer ? QStringLiteral("<tr class=\"footer\">") : QStringLiteral("<tr>");
+        line.text()
+            = row.kind == ExportRowKind::Footer ? QStringLiteral("<tr class=\"footer\">") : QStringLiteral("<tr>");
         for (int c = 0; c < visible.columns.size(); ++c) {
             const ExportColumn &column = visible.columns[c];
-            html += isNumeric(column.kind) ? QStringLiteral("<td class=\"n\">") : QStringLiteral("<td>");
-            html += ExportDisplayText(column, row.values[size_t(visible.index[size_t(c)])]).toHtmlEscaped();
-            html += QStringLiteral("</td>");
+            line.text() += isNumeric(column.kind) ? QStringLiteral("<td class=\"n\">") : QStringLiteral("<td>");
+            const size_t at = size_t(visible.index[size_t(c)]);
+            if (const QByteArrayView *utf8 = ExportUtf8Text(row, at))
+                appendHtmlEscaped(line.bytes(), *utf8);
+            else
+                line.text() += ExportDisplayText(column, row.values[at]).toHtmlEscaped();
+            line.text() += QStringLiteral("</td>");
         }
-        out.write(html + QStringLiteral("</tr>\n"));
+        line.text() += QStringLiteral("</tr>\n");
+        line.writeTo(out);
     }
     out.write(QStringLiteral("</tbody>\n</table>\n</body>\n</html>\n"));
     return out.finish();

@@ -116,6 +116,38 @@ QByteArray cellText(const QString &text)
     return out.toUtf8();
 }
 
+// A text given as UTF-8, as cellText writes it: as it is where nothing in it is escaped
+// and it fits into a cell (the common case), else through its QString. A UTF-8 lead byte
+// from F0 on starts a character beyond U+FFFF (two UTF-16 units); EF BF BE / EF BF BF are
+// the two non-characters.
+const char *cellText(QByteArrayView utf8, QByteArray &buffer)
+{
+    qsizetype units = 0;
+    bool plain = true;
+    const auto *p = reinterpret_cast<const uchar *>(utf8.data());
+    const qsizetype size = utf8.size();
+    for (qsizetype i = 0; i < size && plain; ++i) {
+        const uchar b = p[i];
+        if (b == 0) {
+            plain = false;
+        } else if (b == '_') {
+            // "_xHHHH_": the escape's characters are ASCII, one byte each
+            plain = !(i + 7 <= size && p[i + 1] == 'x' && p[i + 6] == '_'
+                && std::all_of(p + i + 2, p + i + 6, [](uchar h) { return isHex(QLatin1Char(char(h))); }));
+        } else if (b == 0xEF && i + 2 < size && p[i + 1] == 0xBF && p[i + 2] >= 0xBE) {
+            plain = false;
+        }
+        units += (b & 0xC0) != 0x80 ? (b >= 0xF0 ? 2 : 1) : 0;
+    }
+    if (plain && units <= kWorksheetCellTextMax) {
+        buffer.resize(0);
+        buffer.append(utf8);
+        return buffer.constData();
+    }
+    buffer = cellText(ExportUtf8String(utf8));
+    return buffer.constData();
+}
+
 // libxlsxwriter prints a number with "%.16G", which rounds the largest doubles up past the
 // largest double: read back, such a figure is infinity. Those few are written as the nearest
 // double below whose sixteen digits still read back as a number (one part in 10^15 away).
@@ -172,6 +204,25 @@ int textCells(const QString &text)
     int cells = 0;
     for (QChar ch : text)
         cells += ch.unicode() >= 0x2E80 ? 2 : 1;
+    return cells;
+}
+
+// The same for a text given as UTF-8.
+int textCells(QByteArrayView utf8)
+{
+    int cells = 0;
+    const auto *p = reinterpret_cast<const uchar *>(utf8.data());
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const uchar b = p[i];
+        if (b < 0x80 || (b >= 0xC0 && b < 0xE0)) {
+            cells += 1; // up to U+07FF
+        } else if (b >= 0xF0) {
+            cells += 4; // two UTF-16 units, each counted wide
+        } else if (b >= 0xE0 && i + 2 < utf8.size()) {
+            const char32_t c = char32_t(b & 0x0F) << 12 | char32_t(p[i + 1] & 0x3F) << 6 | char32_t(p[i + 2] & 0x3F);
+            cells += c >= 0x2E80 ? 2 : 1;
+        }
+    }
     return cells;
 }
 
@@ -239,6 +290,8 @@ ExportOutcome WriteGridXlsx(const ExportSource &source, const QString &path)
         XlsxCalls().worksheet_write_string(sheet, 0, lxw_col_t(c), cellText(column.caption).constData(), header);
     }
     ExportRow row;
+    row.utf8Texts = true;
+    QByteArray buffer;
     lxw_row_t r = 1;
     for (qint64 i = 0; i < source.rowCount(); ++i, ++r) {
         ReadExportRow(source, i, row);
@@ -248,8 +301,12 @@ ExportOutcome WriteGridXlsx(const ExportSource &source, const QString &path)
             continue;
         }
         for (int c = 0; c < visible.columns.size(); ++c) {
-            const lxw_error e = writeTypedCell(sheet, r, lxw_col_t(c), visible.columns[c],
-                row.values[size_t(visible.index[size_t(c)])], formats[size_t(c)]);
+            const size_t at = size_t(visible.index[size_t(c)]);
+            const QByteArrayView *utf8 = ExportUtf8Text(row, at);
+            const lxw_error e = utf8
+                ? XlsxCalls().worksheet_write_string(
+                    sheet, r, lxw_col_t(c), cellText(*utf8, buffer), formats[size_t(c)])
+                : writeTypedCell(sheet, r, lxw_col_t(c), visible.columns[c], row.values[at], formats[size_t(c)]);
             if (e != LXW_NO_ERROR)
                 return exportFailure(QString::fromUtf8(XlsxCalls().lxw_strerror(e)));
         }
@@ -286,6 +343,8 @@ ExportOutcome WriteFormattedXlsx(const ExportSource &source, const QString &path
             sheet, 0, lxw_col_t(c), cellText(visible.columns[c].caption).constData(), caption);
     }
     ExportRow row;
+    row.utf8Texts = true;
+    QByteArray buffer;
     lxw_row_t r = 1;
     for (qint64 i = 0; i < source.rowCount(); ++i) {
         ReadExportRow(source, i, row);
@@ -293,7 +352,16 @@ ExportOutcome WriteFormattedXlsx(const ExportSource &source, const QString &path
             continue;
         for (int c = 0; c < visible.columns.size(); ++c) {
             const ExportColumn &column = visible.columns[c];
-            const Value &v = row.values[size_t(visible.index[size_t(c)])];
+            const size_t at = size_t(visible.index[size_t(c)]);
+            if (const QByteArrayView *utf8 = ExportUtf8Text(row, at)) {
+                const lxw_error e = XlsxCalls().worksheet_write_string(
+                    sheet, r, lxw_col_t(c), cellText(*utf8, buffer), formats[size_t(c)]);
+                if (e != LXW_NO_ERROR)
+                    return exportFailure(QString::fromUtf8(XlsxCalls().lxw_strerror(e)));
+                cells[size_t(c)] = std::max(cells[size_t(c)], textCells(*utf8));
+                continue;
+            }
+            const Value &v = row.values[at];
             const lxw_error e = writeTypedCell(sheet, r, lxw_col_t(c), column, v, formats[size_t(c)]);
             if (e != LXW_NO_ERROR)
                 return exportFailure(QString::fromUtf8(XlsxCalls().lxw_strerror(e)));
@@ -362,6 +430,18 @@ struct SheetWriter
         return true;
     }
 
+    QByteArray buffer;
+
+    // A text given as UTF-8: a value of kind Text, whatever the column.
+    lxw_error write(lxw_row_t r, int c, QByteArrayView utf8)
+    {
+        if (columns[c].kind == ExportKind::Blob)
+            return XlsxCalls().worksheet_write_string(sheet, r, lxw_col_t(c), "二进制数据", nullptr);
+        cells[size_t(c)] = std::max(cells[size_t(c)], textCells(utf8));
+        return XlsxCalls().worksheet_write_string(
+            sheet, r, lxw_col_t(c), cellText(utf8, buffer), isText(c) ? text : nullptr);
+    }
+
     lxw_error write(lxw_row_t r, int c, const Value &v)
     {
         if (!v.hasValue())
@@ -400,7 +480,7 @@ ExportOutcome WriteSheetsXlsx(const ExportSource &source, const QString &path, c
     OpenBook open(path);
     if (!open.error().isEmpty())
         return exportFailure(open.error());
-    SheetWriter w {open.book, columns, options, nullptr, nullptr, nullptr, nullptr, nullptr, {}};
+    SheetWriter w {open.book, columns, options, nullptr, nullptr, nullptr, nullptr, nullptr, {}, {}};
     w.bold = open.book.format();
     XlsxCalls().format_set_bold(w.bold);
     w.text = open.book.format();
@@ -414,6 +494,7 @@ ExportOutcome WriteSheetsXlsx(const ExportSource &source, const QString &path, c
     if (!w.start(sheetNo++))
         return exportFailure(QStringLiteral("无法建立工作表 %1").arg(SheetNameFor(options.sheetName, 1)));
     ExportRow row;
+    row.utf8Texts = true;
     qint64 inSheet = 0;
     const qint64 total = source.rowCount();
     for (qint64 i = 0; i < total; ++i) {
@@ -428,7 +509,8 @@ ExportOutcome WriteSheetsXlsx(const ExportSource &source, const QString &path, c
         }
         const lxw_row_t r = lxw_row_t(inSheet + 1);
         for (int c = 0; c < columns.size(); ++c) {
-            const lxw_error e = w.write(r, c, row.values[size_t(c)]);
+            const QByteArrayView *utf8 = ExportUtf8Text(row, size_t(c));
+            const lxw_error e = utf8 ? w.write(r, c, *utf8) : w.write(r, c, row.values[size_t(c)]);
             if (e != LXW_NO_ERROR)
                 return exportFailure(QString::fromUtf8(XlsxCalls().lxw_strerror(e)));
         }
