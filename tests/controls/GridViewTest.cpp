@@ -4,6 +4,7 @@
 #include "controls/GridView.h"
 #include "platform/DataSource.h"
 #include "tests/controls/GridFixture.h"
+#include "tests/support/TestText.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -294,6 +295,73 @@ TEST_F(GridViewTest, FootersOverAFreshSetMatchTheShownRows)
         EXPECT_NEAR(model->summaryValue(5), values ? sum / values : 0.0, 1e-9) << c.why;
         EXPECT_EQ(model->summaryValue(6), values) << c.why;
     }
+}
+
+// A sum over a text field reads each text as its value reads as a number: the footers
+// of the text field are those of a number field holding what each text reads as.
+TEST(GridTextFooters, ReadEachTextAsItsValueReads)
+{
+    const std::vector<Value> texts {"12.5", " 7 ", "\t3\r\n", "+2", "-1.25", "1e2", "1E-2", ".5", "5.", "-0", "1,000",
+        "0x10", "12abc", "1 2", "abc", "", "  ", Value::null(), QStringLiteral("１２"), QStringLiteral("\u00A04\u00A0"),
+        QStringLiteral("\uFEFF5"),
+        QByteArray("\xEF\xBB\xBF"
+                   "8"),
+        QByteArray("1\xFF"), QByteArray("6\xC3"), QString(63, QLatin1Char('0')) + QLatin1Char('9'),
+        QString(70, QLatin1Char('0')) + QLatin1Char('3'), QStringLiteral("会员 1")};
+    // The figures the texts read as, put into the number field as posted edits.
+    const auto readAsNumbers = [](MemDataSet &set) {
+        for (int row = 0; row < set.recordCount(); ++row) {
+            const Value text = set.valueAt(row, 0);
+            bool ok = false;
+            const double v = text.toDouble(&ok);
+            set.setRecNo(row);
+            set.edit();
+            set.setValue(1, ok && text.hasValue() ? Value(v) : Value::null());
+            set.post();
+        }
+    };
+    const auto footers = [](GridModel &model, MemDataSet &set) {
+        model.setDataSet(&set);
+        for (const char *field : {"TEXT", "NUM"}) {
+            for (SummaryKind kind : {SummaryKind::Sum, SummaryKind::Average}) {
+                GridColumn c = col(field);
+                c.summary = kind;
+                c.footerFormat = QStringLiteral("#,##0.0000");
+                model.addColumn(c);
+            }
+        }
+    };
+    const auto expectSame = [](const GridModel &model, const QString &why) {
+        for (int c = 0; c < 2; ++c)
+            EXPECT_EQ(model.footerText(c), model.footerText(c + 2)) << qPrintable(why) << ", column " << c;
+    };
+    const QList<platform::FieldDef> fields {{"TEXT", FieldType::String, 100}, {"NUM", FieldType::Float}};
+    for (size_t i = 0; i < texts.size(); ++i) {
+        auto one = makeDataSet(fields, {{texts[i], Value::null()}});
+        readAsNumbers(*one);
+        GridModel model;
+        footers(model, *one);
+        expectSame(model, QStringLiteral("text %1 (%2)").arg(i).arg(one->valueAt(0, 0).toString()));
+    }
+
+    std::vector<std::vector<Value>> rows;
+    for (const Value &text : texts)
+        rows.push_back({text, Value::null()});
+    auto all = makeDataSet(fields, rows);
+    readAsNumbers(*all);
+    GridModel model;
+    footers(model, *all);
+    expectSame(model, QStringLiteral("every text"));
+    EXPECT_EQ(model.footerText(0), QStringLiteral("144.7600")) << "the figures are there";
+    // An edited text moves the kept footers by what the old and the new text read as.
+    for (const auto &[row, text] : {std::pair {0, " 40.25"}, std::pair {14, "汉字"}, std::pair {17, "3"}}) {
+        all->setRecNo(row);
+        all->edit();
+        all->setValue(0, QString::fromUtf8(text));
+        all->post();
+    }
+    readAsNumbers(*all);
+    expectSame(model, QStringLiteral("texts edited"));
 }
 
 TEST_F(GridViewTest, GroupingMakesOneGroupRowPerValueWithItsSummary)
