@@ -286,6 +286,8 @@ ExportOutcome WriteGridXml(const ExportSource &source, const QString &path)
         if (chunk.size() >= (1 << 20)) {
             out.write(chunk);
             chunk.clear();
+            // The writer's buffer over the chunk would go on writing where the chunk ended.
+            xml.device()->seek(0);
         }
     }
     xml.writeEndElement();

@@ -1,5 +1,7 @@
 #include "foundation/CompoundFile.h"
 #include "foundation/ExportWriters.h"
+#include "platform/MemDataSet.h"
+#include "platform/ZipReader.h"
 
 #include "tests/support/PythonReader.h"
 
@@ -8,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -354,6 +357,32 @@ print(json.dumps({"title": p.title, "rows": p.rows}))
     EXPECT_EQ(cellTexts(htmlRows[3]), texts({"雪碧 \"特饮\" <&>", "", "-0.50", "", "", "否", ""}));
 }
 
+// The XML goes to the file a mebibyte at a time: every piece carries on where the last ended.
+TEST_F(ExportWritersTest, XmlPastAMebibyteParsesBackWhole)
+{
+    ExportTable t;
+    t.setColumns({{QStringLiteral("备注"), QStringLiteral("MEMO")}});
+    const int rows = 4000;
+    for (int i = 0; i < rows; ++i)
+        t.addRow({Value(QStringLiteral("%1 ").arg(i) + QString(200, QChar(0x6C49)))});
+    const QString file = path(QStringLiteral("big.xml"));
+    ASSERT_TRUE(WriteGridXml(t, file).ok);
+    const QByteArray bytes = readAll(file);
+    ASSERT_GT(bytes.size(), 2 << 20);
+    QXmlStreamReader xml(bytes);
+    int read = 0;
+    QString last;
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("c")) {
+            last = xml.readElementText();
+            ++read;
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString() << " at " << xml.characterOffset();
+    EXPECT_EQ(read, rows);
+    EXPECT_EQ(last, QStringLiteral("%1 ").arg(rows - 1) + QString(200, QChar(0x6C49)));
+}
+
 TEST_F(ExportWritersTest, SheetLimitsAndUnwritableFoldersFailWithoutAFile)
 {
     struct Case
@@ -378,5 +407,122 @@ TEST_F(ExportWritersTest, SheetLimitsAndUnwritableFoldersFailWithoutAFile)
         EXPECT_FALSE(out.ok) << c.why;
         EXPECT_FALSE(out.error.isEmpty()) << c.why;
         EXPECT_TRUE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty()) << c.why;
+    }
+}
+
+// The exports of a data set write its texts as the UTF-8 the set holds; the files are the
+// bytes the same rows write when every cell is read as its value: plain, Chinese and
+// supplementary texts, a leading U+FEFF, bytes that are not UTF-8 (read as valueAt reads
+// them), empty and null texts, the characters each format escapes, texts at and past a
+// worksheet cell's length, numbers and dates, and a row being edited.
+TEST_F(ExportWritersTest, DataSetTextsWriteTheBytesTheirValuesWrite)
+{
+    using platform::FieldType;
+    const QString han(QStringLiteral("汉"));
+    const std::vector<Value> texts {"ABC-001", QStringLiteral("可口可乐 雪碧"), QStringLiteral("𠀀𝄞x"),
+        QStringLiteral("\uFEFF前导"), QByteArray("a\xC3(b\xFF"),
+        QByteArray("\xEF\xBB\xBF"
+                   "c\xFF"),
+        "", Value::null(), "tab\there\r\nline\rcr", "<b>&\"q\"</b> 'x'", "_x0041_ and _x12_ _x00e9_ _",
+        QString::fromUtf8("a\0b", 3), QStringLiteral("\uFFFE\uFFFF\u0001ctl"), "12.5", han.repeated(20000),
+        han.repeated(33000), QString(32767, QLatin1Char('b')), QString(40000, QLatin1Char('a')),
+        QStringLiteral("𠀀").repeated(16384), QStringLiteral("x𠀀").repeated(10923)};
+    const int n = int(texts.size());
+    platform::MemDataSet ds;
+    ds.setFields({{"CODE", FieldType::String, 100000}, {"NAME", FieldType::WideString, 100000},
+        {"NOTE", FieldType::Memo}, {"QTY", FieldType::Integer}, {"AMOUNT", FieldType::Currency},
+        {"AT", FieldType::DateTime}, {"DAY", FieldType::Date}, {"PIC", FieldType::Blob}});
+    for (int i = 0; i < n; ++i) {
+        ds.appendLoaded({texts[size_t(i)], texts[size_t((i + 1) % n)], texts[size_t((i + 2) % n)],
+            i % 5 == 4 ? Value::null() : Value(i * 7 - 3), Value(i * 1.25 - 3),
+            Value(QDateTime(QDate(2024, 1, 1 + i), QTime(i % 24, 30))),
+            i % 3 ? Value(QDate(2023, 12, 1 + i)) : Value::null(),
+            i % 4 ? Value::null() : Value(QByteArray("\x01\x02"))});
+    }
+    ds.open();
+    ds.setRecNo(3);
+    ASSERT_TRUE(ds.edit());
+    ASSERT_TRUE(ds.setValue("NAME", QStringLiteral("编辑中 <未存>")));
+
+    ExportColumn hidden {QStringLiteral("隐藏"), QStringLiteral("NOTE")};
+    hidden.visible = false;
+    ExportColumn looked {QStringLiteral("查找"), QStringLiteral("CODE")};
+    looked.lookup = [](const Value &key) { return Value(QStringLiteral("名:") + key.toString().left(8)); };
+    const QList<ExportColumn> columns {{QStringLiteral("编码"), QStringLiteral("CODE")},
+        {QStringLiteral("名称"), QStringLiteral("NAME"), ExportKind::Text, QString(), 120},
+        {QStringLiteral("备注"), QStringLiteral("NOTE")},
+        {QStringLiteral("数量"), QStringLiteral("QTY"), ExportKind::Integer, QStringLiteral("#,##0")},
+        {QStringLiteral("金额"), QStringLiteral("AMOUNT"), ExportKind::Float, QStringLiteral("#,##0.00")},
+        {QStringLiteral("时间"), QStringLiteral("AT"), ExportKind::DateTime, QStringLiteral("yyyy-mm-dd hh:nn")},
+        {QStringLiteral("日期"), QStringLiteral("DAY"), ExportKind::Date},
+        {QStringLiteral("图片"), QStringLiteral("PIC"), ExportKind::Blob},
+        {QStringLiteral("编码数"), QStringLiteral("CODE"), ExportKind::Float, QStringLiteral("0.00")},
+        {QStringLiteral("名称图"), QStringLiteral("NAME"), ExportKind::Blob}, hidden, looked};
+    const DataSetExportSource stored(&ds, columns);
+    // The same rows with every cell read as its value.
+    ExportTable read;
+    read.setColumns(columns);
+    ExportRow row;
+    for (qint64 i = 0; i < stored.rowCount(); ++i) {
+        stored.readRow(i, row);
+        ASSERT_TRUE(row.texts.empty());
+        read.addRow(row.values);
+    }
+
+    // The texts go as they are stored; the ones that are not UTF-8 as valueAt reads them.
+    row.utf8Texts = true;
+    stored.readRow(0, row);
+    ASSERT_NE(ExportUtf8Text(row, 0), nullptr);
+    EXPECT_EQ(*ExportUtf8Text(row, 0), "ABC-001");
+    EXPECT_EQ(ExportUtf8Text(row, 11), nullptr) << "a lookup column";
+    EXPECT_EQ(ExportUtf8Text(row, 3), nullptr) << "a number";
+    stored.readRow(4, row);
+    EXPECT_EQ(ExportUtf8Text(row, 0), nullptr) << "not UTF-8";
+    EXPECT_EQ(row.values[0].toString(), ds.valueAt(4, 0).toString());
+    stored.readRow(6, row);
+    ASSERT_NE(ExportUtf8Text(row, 0), nullptr) << "an empty text";
+    EXPECT_TRUE(ExportUtf8Text(row, 0)->isEmpty());
+    EXPECT_EQ(ExportUtf8Text(row, 1), nullptr) << "a null";
+    EXPECT_TRUE(row.values[1].isNull());
+
+    SheetExportOptions sheets;
+    sheets.sheetName = QStringLiteral("明细");
+    sheets.maxRows = 7;
+    sheets.textColumns = {false, true, false, true, false, true};
+    struct Format
+    {
+        const char *name;
+        std::function<ExportOutcome(const ExportSource &, const QString &)> write;
+        bool zip;
+    };
+    const Format formats[] = {
+        {"grid.txt", WriteGridText, false},
+        {"grid.html", [](const ExportSource &s, const QString &p) { return WriteGridHtml(s, p, "明细 <1>"); }, false},
+        {"grid.xml", WriteGridXml, false},
+        {"grid.xls", WriteGridXls, false},
+        {"grid.xlsx", WriteGridXlsx, true},
+        {"formatted.xlsx", WriteFormattedXlsx, true},
+        {"sheets.xlsx", [&](const ExportSource &s, const QString &p) { return WriteSheetsXlsx(s, p, sheets); }, true},
+    };
+    for (const Format &f : formats) {
+        const QString fromStored = path(QStringLiteral("stored-") + f.name);
+        const QString fromRead = path(QStringLiteral("read-") + f.name);
+        ASSERT_TRUE(f.write(stored, fromStored).ok) << f.name;
+        ASSERT_TRUE(f.write(read, fromRead).ok) << f.name;
+        if (!f.zip) {
+            EXPECT_TRUE(readAll(fromStored) == readAll(fromRead)) << f.name;
+            continue;
+        }
+        // A workbook's parts compared one by one: the archive itself carries the time it was written.
+        platform::ZipReader a(readAll(fromStored));
+        platform::ZipReader b(readAll(fromRead));
+        ASSERT_TRUE(a.isOpen() && b.isOpen()) << f.name;
+        ASSERT_EQ(a.names(), b.names()) << f.name;
+        for (const QString &part : a.names()) {
+            QByteArray x;
+            QByteArray y;
+            ASSERT_TRUE(a.read(part, &x) && b.read(part, &y)) << f.name << " " << part.toStdString();
+            EXPECT_TRUE(x == y) << f.name << " " << part.toStdString();
+        }
     }
 }
