@@ -8,11 +8,13 @@
 #include <QFont>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <numeric>
+#include <string_view>
 
 namespace controls {
 
@@ -26,25 +28,40 @@ bool sameText(const QVariant &stored, const Value &v)
     return v.hasValue() && v.toString() == stored.toString();
 }
 
+// The characters a text read as a number may hold besides other scripts' ones: digits,
+// signs, the point, the exponent, separators and blanks, and the letters of "nan",
+// "inf" and "infinity" in either case. A text with any other ASCII character in it does
+// not read as a number.
+constexpr std::array<bool, 128> kNumberChars = [] {
+    std::array<bool, 128> chars {};
+    for (const char c : std::string_view("0123456789+-.,eE \t\n\v\f\rafintyAFINTY"))
+        chars[size_t(c)] = true;
+    return chars;
+}();
+
 // A text field's figure as scaledNumber reads it, taken from the stored UTF-8 without a
 // QString where the text is short and ASCII (every number written in digits is): its
 // UTF-16 units are then its bytes, read as QString::trimmed().toDouble() reads them.
-// Any other text goes through its value.
+// A text with an ASCII character no number holds is no figure; any other text goes
+// through its value.
 bool scaledText(const platform::ColumnStore &store, int record, int field, qint64 *scaled)
 {
     constexpr qsizetype kLongest = 64;
     QByteArrayView utf8;
     if (record < 0 || !store.textView(record, field, &utf8))
         return false;
-    if (utf8.size() > kLongest)
+    bool ascii = true;
+    for (const char c : utf8) {
+        const auto b = uchar(c);
+        if (b >= 0x80)
+            ascii = false;
+        else if (!kNumberChars[b])
+            return false;
+    }
+    if (!ascii || utf8.size() > kLongest)
         return scaledNumber(store, record, field, scaled);
     char16_t units[kLongest];
-    for (qsizetype i = 0; i < utf8.size(); ++i) {
-        const auto b = uchar(utf8[i]);
-        if (b >= 0x80)
-            return scaledNumber(store, record, field, scaled);
-        units[i] = b;
-    }
+    std::copy(utf8.begin(), utf8.end(), units);
     bool ok = false;
     const double v = QStringView(units, utf8.size()).trimmed().toDouble(&ok);
     if (ok)

@@ -1,6 +1,7 @@
 #include "foundation/ExportWriters.h"
 
 #include <QFile>
+#include <QStringEncoder>
 #include <QXmlStreamWriter>
 
 using platform::Value;
@@ -113,7 +114,9 @@ void appendHtmlEscaped(QByteArray &out, QByteArrayView utf8)
 }
 
 // A line put together from texts and from cells given as UTF-8. The texts between
-// UTF-8 cells are encoded together, as one text of the whole line would be.
+// UTF-8 cells are encoded together, as one text of the whole line would be (a line
+// always breaks next to a tab or a tag, never inside a character). Both buffers keep
+// their room from line to line.
 class Line
 {
 public:
@@ -121,8 +124,11 @@ public:
     QByteArray &bytes()
     {
         if (!m_text.isEmpty()) {
-            m_bytes += m_text.toUtf8();
-            m_text.clear();
+            const qsizetype at = m_bytes.size();
+            m_bytes.resize(at + m_encoder.requiredSpace(m_text.size()));
+            char *end = m_encoder.appendToBuffer(m_bytes.data() + at, m_text);
+            m_bytes.resize(end - m_bytes.constData());
+            m_text.resize(0);
         }
         return m_bytes;
     }
@@ -130,12 +136,13 @@ public:
     {
         bytes();
         out.write(m_bytes);
-        m_bytes.clear();
+        m_bytes.resize(0);
     }
 
 private:
     QString m_text;
     QByteArray m_bytes;
+    QStringEncoder m_encoder {QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
 };
 
 QString kindName(ExportKind kind)
@@ -325,7 +332,7 @@ ExportOutcome WriteGridHtml(const ExportSource &source, const QString &path, con
             continue;
         }
         line.text()
-            = row.kind == ExportRowKind::Footer ? QStringLiteral("<tr class=\"footer\">") : QStringLiteral("<tr>");
+            += row.kind == ExportRowKind::Footer ? QStringLiteral("<tr class=\"footer\">") : QStringLiteral("<tr>");
         for (int c = 0; c < visible.columns.size(); ++c) {
             const ExportColumn &column = visible.columns[c];
             line.text() += isNumeric(column.kind) ? QStringLiteral("<td class=\"n\">") : QStringLiteral("<td>");

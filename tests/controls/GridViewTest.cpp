@@ -302,8 +302,8 @@ TEST_F(GridViewTest, FootersOverAFreshSetMatchTheShownRows)
 TEST(GridTextFooters, ReadEachTextAsItsValueReads)
 {
     const std::vector<Value> texts {"12.5", " 7 ", "\t3\r\n", "+2", "-1.25", "1e2", "1E-2", ".5", "5.", "-0", "1,000",
-        "0x10", "12abc", "1 2", "abc", "", "  ", Value::null(), QStringLiteral("１２"), QStringLiteral("\u00A04\u00A0"),
-        QStringLiteral("\uFEFF5"),
+        "0x10", "12abc", "1 2", "abc", "Tea", "1%", "$5", "5;", "1e5x", "M012345-3", "", "  ", Value::null(),
+        QStringLiteral("１２"), QStringLiteral("\u00A04\u00A0"), QStringLiteral("\uFEFF5"),
         QByteArray("\xEF\xBB\xBF"
                    "8"),
         QByteArray("1\xFF"), QByteArray("6\xC3"), QString(63, QLatin1Char('0')) + QLatin1Char('9'),
