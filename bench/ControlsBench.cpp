@@ -277,6 +277,29 @@ void BM_FooterSumOfTextColumn(benchmark::State &state)
 }
 BENCHMARK(BM_FooterSumOfTextColumn)->Unit(benchmark::kMillisecond);
 
+// The same over a text column whose texts are amounts ("1234.56"), each read as a number.
+void BM_FooterSumOfAmountTexts(benchmark::State &state)
+{
+    MemDataSet set;
+    set.setFields({{QStringLiteral("AMOUNT"), FieldType::String, 20}});
+    set.reserve(kRows);
+    std::mt19937 random(7);
+    for (int r = 0; r < kRows; ++r)
+        set.appendLoaded({r % 17 == 0 ? Value::null() : Value(QString::number((random() % 10000000) / 100.0, 'f', 2))});
+    set.open();
+    controls::GridModel model;
+    model.setDataSet(&set);
+    GridColumn column;
+    column.fieldName = QStringLiteral("AMOUNT");
+    column.summary = SummaryKind::Sum;
+    model.addColumn(column);
+    for (auto _ : state) {
+        model.setColumn(0, column); // drops the cached sum
+        benchmark::DoNotOptimize(model.footerText(0));
+    }
+}
+BENCHMARK(BM_FooterSumOfAmountTexts)->Unit(benchmark::kMillisecond);
+
 void BM_GroupByOneColumn(benchmark::State &state)
 {
     Fixture &f = fixture();

@@ -39,6 +39,41 @@ constexpr std::array<bool, 128> kNumberChars = [] {
     return chars;
 }();
 
+// The value of a plain decimal, [+-]digits[.digits] with at most 15 digits and nothing
+// else, as the text reads as a number: the digits as a whole number are exact in a
+// double, and so is the power of ten, so their one division rounds as reading the
+// decimal does. False for any other form (which is read the general way).
+bool plainDecimal(QByteArrayView text, double *value)
+{
+    static constexpr double kPowers[]
+        = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    qsizetype i = 0;
+    const bool negative = !text.isEmpty() && text[0] == '-';
+    if (!text.isEmpty() && (text[0] == '-' || text[0] == '+'))
+        ++i;
+    qint64 whole = 0;
+    int digits = 0;
+    int decimals = -1; // digits after the point; -1 = no point
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            whole = whole * 10 + (c - '0');
+            ++digits;
+            if (decimals >= 0)
+                ++decimals;
+        } else if (c == '.' && decimals < 0 && digits > 0) {
+            decimals = 0;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0 || digits > 15 || decimals == 0)
+        return false;
+    const double v = double(whole) / kPowers[decimals < 0 ? 0 : decimals];
+    *value = negative ? -v : v;
+    return true;
+}
+
 // A text field's figure as scaledNumber reads it, taken from the stored UTF-8 without a
 // QString where the text is short and ASCII (every number written in digits is): its
 // UTF-16 units are then its bytes, read as QString::trimmed().toDouble() reads them.
@@ -60,6 +95,11 @@ bool scaledText(const platform::ColumnStore &store, int record, int field, qint6
     }
     if (!ascii || utf8.size() > kLongest)
         return scaledNumber(store, record, field, scaled);
+    double plain = 0;
+    if (plainDecimal(utf8, &plain)) {
+        *scaled = std::llround(plain * SummaryScale);
+        return true;
+    }
     char16_t units[kLongest];
     std::copy(utf8.begin(), utf8.end(), units);
     bool ok = false;

@@ -302,8 +302,9 @@ TEST_F(GridViewTest, FootersOverAFreshSetMatchTheShownRows)
 TEST(GridTextFooters, ReadEachTextAsItsValueReads)
 {
     const std::vector<Value> texts {"12.5", " 7 ", "\t3\r\n", "+2", "-1.25", "1e2", "1E-2", ".5", "5.", "-0", "1,000",
-        "0x10", "12abc", "1 2", "abc", "Tea", "1%", "$5", "5;", "1e5x", "M012345-3", "", "  ", Value::null(),
-        QStringLiteral("１２"), QStringLiteral("\u00A04\u00A0"), QStringLiteral("\uFEFF5"),
+        "007.50", "99999.99", "-12345678901.2345", "1234567890.123456", "0.000000000000001", "+-1", "1.2.3", "--1",
+        "0.1", "-0.0005", "0x10", "12abc", "1 2", "abc", "Tea", "1%", "$5", "5;", "1e5x", "M012345-3", "", "  ",
+        Value::null(), QStringLiteral("１２"), QStringLiteral("\u00A04\u00A0"), QStringLiteral("\uFEFF5"),
         QByteArray("\xEF\xBB\xBF"
                    "8"),
         QByteArray("1\xFF"), QByteArray("6\xC3"), QString(63, QLatin1Char('0')) + QLatin1Char('9'),
@@ -352,7 +353,7 @@ TEST(GridTextFooters, ReadEachTextAsItsValueReads)
     GridModel model;
     footers(model, *all);
     expectSame(model, QStringLiteral("every text"));
-    EXPECT_EQ(model.footerText(0), QStringLiteral("144.7600")) << "the figures are there";
+    EXPECT_EQ(model.footerText(0), QStringLiteral("-11,111,010,858.7615")) << "the figures are there";
     // An edited text moves the kept footers by what the old and the new text read as.
     for (const auto &[row, text] : {std::pair {0, " 40.25"}, std::pair {14, "汉字"}, std::pair {17, "3"}}) {
         all->setRecNo(row);
