@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 using platform::Value;
@@ -117,29 +118,24 @@ QByteArray cellText(const QString &text)
 }
 
 // A text given as UTF-8, as cellText writes it: as it is where nothing in it is escaped
-// and it fits into a cell (the common case), else through its QString. A UTF-8 lead byte
-// from F0 on starts a character beyond U+FFFF (two UTF-16 units); EF BF BE / EF BF BF are
-// the two non-characters.
+// and it fits into a cell (the common case), else through its QString. No character
+// takes more UTF-16 units than UTF-8 bytes, so a text of at most a cell's worth of bytes
+// fits; EF BF BE / EF BF BF are the two non-characters.
 const char *cellText(QByteArrayView utf8, QByteArray &buffer)
 {
-    qsizetype units = 0;
-    bool plain = true;
-    const auto *p = reinterpret_cast<const uchar *>(utf8.data());
-    const qsizetype size = utf8.size();
-    for (qsizetype i = 0; i < size && plain; ++i) {
-        const uchar b = p[i];
-        if (b == 0) {
-            plain = false;
-        } else if (b == '_') {
-            // "_xHHHH_": the escape's characters are ASCII, one byte each
-            plain = !(i + 7 <= size && p[i + 1] == 'x' && p[i + 6] == '_'
-                && std::all_of(p + i + 2, p + i + 6, [](uchar h) { return isHex(QLatin1Char(char(h))); }));
-        } else if (b == 0xEF && i + 2 < size && p[i + 1] == 0xBF && p[i + 2] >= 0xBE) {
-            plain = false;
-        }
-        units += (b & 0xC0) != 0x80 ? (b >= 0xF0 ? 2 : 1) : 0;
+    const char *begin = utf8.data();
+    const char *end = begin + utf8.size();
+    const auto found
+        = [&](char c, const char *from) { return static_cast<const char *>(std::memchr(from, c, size_t(end - from))); };
+    bool plain = utf8.size() <= kWorksheetCellTextMax && !found('\0', begin);
+    for (const char *u = found('_', begin); plain && u; u = found('_', u + 1)) {
+        // "_xHHHH_": the escape's characters are ASCII, one byte each
+        plain = !(end - u >= 7 && u[1] == 'x' && u[6] == '_'
+            && std::all_of(u + 2, u + 6, [](char h) { return isHex(QLatin1Char(h)); }));
     }
-    if (plain && units <= kWorksheetCellTextMax) {
+    for (const char *e = found('\xEF', begin); plain && e; e = found('\xEF', e + 1))
+        plain = !(end - e >= 3 && uchar(e[1]) == 0xBF && uchar(e[2]) >= 0xBE);
+    if (plain) {
         buffer.resize(0);
         buffer.append(utf8);
         return buffer.constData();

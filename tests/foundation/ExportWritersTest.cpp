@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
@@ -513,7 +514,8 @@ TEST_F(ExportWritersTest, DataSetTextsWriteTheBytesTheirValuesWrite)
             EXPECT_TRUE(readAll(fromStored) == readAll(fromRead)) << f.name;
             continue;
         }
-        // A workbook's parts compared one by one: the archive itself carries the time it was written.
+        // A workbook's parts compared one by one: the archive itself and the workbook's
+        // properties carry the time it was written.
         platform::ZipReader a(readAll(fromStored));
         platform::ZipReader b(readAll(fromRead));
         ASSERT_TRUE(a.isOpen() && b.isOpen()) << f.name;
@@ -522,6 +524,11 @@ TEST_F(ExportWritersTest, DataSetTextsWriteTheBytesTheirValuesWrite)
             QByteArray x;
             QByteArray y;
             ASSERT_TRUE(a.read(part, &x) && b.read(part, &y)) << f.name << " " << part.toStdString();
+            if (part == QLatin1String("docProps/core.xml")) {
+                static const QRegularExpression stamp(QStringLiteral("<dcterms:(created|modified)[^<]*<"));
+                x = QString::fromUtf8(x).remove(stamp).toUtf8();
+                y = QString::fromUtf8(y).remove(stamp).toUtf8();
+            }
             EXPECT_TRUE(x == y) << f.name << " " << part.toStdString();
         }
     }
