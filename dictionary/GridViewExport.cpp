@@ -98,6 +98,7 @@ public:
             out.text = m_groupTexts[size_t(e.index)];
             return;
         }
+        out.texts.assign(out.utf8Texts && e.kind == ExportRowKind::Data ? m_gridColumn.size() : 0, QByteArrayView());
         for (size_t i = 0; i < m_gridColumn.size(); ++i) {
             const int c = m_gridColumn[i];
             if (e.kind == ExportRowKind::Footer) {
@@ -106,6 +107,15 @@ public:
                 continue;
             }
             const GridColumn &g = m_model->column(c);
+            // A plain text cell goes as the UTF-8 the set holds; bytes that are not UTF-8
+            // are read as valueAt reads them.
+            QByteArrayView utf8;
+            if (out.utf8Texts && m_field[i] >= 0 && g.editor != EditorKind::Lookup && g.editor != EditorKind::Check
+                && m_ds->textAt(e.index, m_field[i], &utf8) && utf8.isValidUtf8()) {
+                out.texts[i] = utf8.isNull() ? QByteArrayView("", 0) : utf8;
+                out.values[i] = Value::null();
+                continue;
+            }
             const Value v = m_field[i] >= 0 ? m_ds->valueAt(e.index, m_field[i]) : Value::null();
             if (g.editor == EditorKind::Lookup)
                 out.values[i] = v.hasValue() ? Value(m_model->displayText(e.index, c)) : Value::null();

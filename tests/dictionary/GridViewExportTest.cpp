@@ -85,3 +85,68 @@ TEST(GridViewExportTest, ShownRowsFollowTheGridGroupsLookupsAndFooter)
     own.readRow(1, row);
     EXPECT_EQ(row.values[1].toString(), QStringLiteral("零食"));
 }
+
+// A writer that takes texts as UTF-8 is given a plain text cell's stored bytes; the lookup
+// and check columns, texts that are not UTF-8, nulls, numbers, group and footer rows come
+// as values, and every cell reads as it does without the bytes.
+TEST(GridViewExportTest, StoredTextsGoAsTheirBytesAndReadAsTheirValues)
+{
+    platform::MemDataSet kinds;
+    kinds.setFields({{QStringLiteral("ID"), FieldType::String}, {QStringLiteral("NAME"), FieldType::String}});
+    kinds.appendLoaded({Value("1"), Value(QStringLiteral("饮料"))});
+    kinds.open();
+    platform::MemDataSet goods;
+    goods.setFields({{QStringLiteral("NAME"), FieldType::WideString}, {QStringLiteral("KIND"), FieldType::String},
+        {QStringLiteral("PRICE"), FieldType::Float}, {QStringLiteral("STOP"), FieldType::String}});
+    const std::vector<Value> names {Value(QStringLiteral("可乐")), Value(QStringLiteral("𠀀雪碧")),
+        Value(QByteArray("a\xC3(b")), Value(QStringLiteral("\uFEFF前导")), Value(""), Value::null()};
+    for (size_t i = 0; i < names.size(); ++i)
+        goods.appendLoaded({names[i], Value(i % 2 ? "1" : "2"), Value(1.5 * double(i)), Value(i % 2 ? "Y" : "N")});
+    goods.open();
+
+    controls::GridView view;
+    view.setDataSet(&goods);
+    controls::GridColumn name;
+    name.fieldName = QStringLiteral("NAME");
+    controls::GridColumn kind;
+    kind.fieldName = QStringLiteral("KIND");
+    kind.editor = controls::EditorKind::Lookup;
+    kind.lookupSet = &kinds;
+    controls::GridColumn price;
+    price.fieldName = QStringLiteral("PRICE");
+    price.summary = controls::SummaryKind::Sum;
+    controls::GridColumn stop;
+    stop.fieldName = QStringLiteral("STOP");
+    stop.editor = controls::EditorKind::Check;
+    stop.checkedValue = QStringLiteral("Y");
+    for (const auto &c : {name, kind, price, stop})
+        view.addColumn(c);
+    view.setGroupColumns({1});
+
+    const GridViewExport exported(&view);
+    const ExportSource &rows = exported.shownRows();
+    ExportRow plain;
+    ExportRow bytes;
+    bytes.utf8Texts = true;
+    int given = 0;
+    for (qint64 i = 0; i < rows.rowCount(); ++i) {
+        ReadExportRow(rows, i, plain);
+        ReadExportRow(rows, i, bytes);
+        ASSERT_TRUE(plain.texts.empty());
+        EXPECT_EQ(bytes.kind, plain.kind);
+        EXPECT_EQ(bytes.text, plain.text);
+        if (plain.kind == ExportRowKind::Group)
+            continue; // a group row is its text
+        for (size_t c = 0; c < plain.values.size(); ++c) {
+            if (const QByteArrayView *utf8 = ExportUtf8Text(bytes, c)) {
+                ++given;
+                EXPECT_EQ(c, 0u) << "only the plain text column goes as bytes";
+                EXPECT_EQ(ExportUtf8String(*utf8), plain.values[c].toString()) << i;
+                EXPECT_EQ(plain.values[c].kind(), Value::Kind::Text) << i;
+                continue;
+            }
+            EXPECT_TRUE(bytes.values[c] == plain.values[c]) << i << "/" << c;
+        }
+    }
+    EXPECT_EQ(given, 4) << "the texts that are UTF-8, the empty one included";
+}
