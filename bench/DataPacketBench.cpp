@@ -28,6 +28,7 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 
 using platform::FieldType;
 using platform::MemDataSet;
@@ -292,6 +293,54 @@ void BM_LoadPacketOnly(benchmark::State &state)
     setSizes(state, p);
 }
 BENCHMARK(BM_LoadPacketOnly)->Unit(benchmark::kMillisecond);
+
+// Sorting the 100,000 loaded rows by one text column: ID (ASCII codes) or NAME (Chinese,
+// a thousand names over the rows), each time from the loaded order.
+void BM_SortByTextColumn(benchmark::State &state)
+{
+    const QString name = state.range(0) == 0 ? QStringLiteral("ID") : QStringLiteral("NAME");
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto ds = std::make_unique<MemDataSet>();
+        ds->loadPacket(packets().plain);
+        state.ResumeTiming();
+        ds->setIndexFieldNames(name);
+        state.PauseTiming();
+        ds.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SortByTextColumn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Locate over every row of a text column for a name no row has: as typed, letter case
+// ignored, and as the start of a name.
+void BM_LocateTextNotFound(benchmark::State &state)
+{
+    MemDataSet ds;
+    ds.loadPacket(packets().plain);
+    const Value wanted(QStringLiteral("会员x"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ds.locate(QStringLiteral("NAME"), wanted, int(state.range(0))));
+}
+BENCHMARK(BM_LocateTextNotFound)
+    ->Arg(MemDataSet::NoLocateOptions)
+    ->Arg(MemDataSet::CaseInsensitive)
+    ->Arg(MemDataSet::PartialKey)
+    ->Unit(benchmark::kMillisecond);
+
+// The filter over every row by two text values, switched on and off.
+void BM_FilterTextColumn(benchmark::State &state)
+{
+    MemDataSet ds;
+    ds.loadPacket(packets().plain);
+    ds.setFilter(QStringLiteral("NAME in('会员1','会员2')"));
+    for (auto _ : state) {
+        ds.setFiltered(true);
+        benchmark::DoNotOptimize(ds.recordCount());
+        ds.setFiltered(false);
+    }
+}
+BENCHMARK(BM_FilterTextColumn)->Unit(benchmark::kMillisecond);
 
 // Peak resident memory of inflating, loading and reading, over the unpacked packet size.
 void BM_PeakMemory(benchmark::State &state)
