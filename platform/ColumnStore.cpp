@@ -256,32 +256,6 @@ Value ColumnStore::get(int rec, int col) const
     }
 }
 
-bool ColumnStore::textView(int rec, int col, QByteArrayView *utf8) const
-{
-    const Column &c = m_columns[col];
-    if (ValueState(c.state[rec]) != ValueState::Present)
-        return false;
-    switch (c.type) {
-    case FieldType::Boolean:
-    case FieldType::SmallInt:
-    case FieldType::Word:
-    case FieldType::Integer:
-    case FieldType::LargeInt:
-    case FieldType::Float:
-    case FieldType::Currency:
-    case FieldType::Bcd:
-    case FieldType::Date:
-    case FieldType::Time:
-    case FieldType::DateTime:
-    case FieldType::TimeStamp:
-    case FieldType::Blob:
-        return false;
-    default:
-        *utf8 = QByteArrayView(c.heap.data() + c.start[rec], c.length[rec]);
-        return true;
-    }
-}
-
 void ColumnStore::putBytes(Column &c, int rec, const char *data, qsizetype size)
 {
     c.start[rec] = c.heap.size();

@@ -593,11 +593,12 @@ Value MemDataSet::valueAt(int row, int col) const
 
 bool MemDataSet::textAt(int row, int col, QByteArrayView *utf8) const
 {
-    if (row < 0 || row >= recordCount() || col < 0 || col >= fieldCount())
+    // One unsigned compare each for both ends of the row and field ranges.
+    const std::vector<int> &r = rows();
+    if (std::size_t(unsigned(row)) >= r.size() || unsigned(col) >= unsigned(fieldCount()))
         return false;
-    if (row == m_cur && m_state == DataSetState::Edit)
-        return m_store.textView(m_scratch, col, utf8);
-    return m_store.textView(rows()[row], col, utf8);
+    const int rec = row == m_cur && m_state == DataSetState::Edit ? m_scratch : r[std::size_t(row)];
+    return m_store.textView(rec, col, utf8);
 }
 
 RowStatus MemDataSet::rowStatus(int row) const
