@@ -239,7 +239,6 @@ private:
     void setState(DataSetState s);
     void moveTo(int row);
     void rebuildView();
-    bool matchesFilter(int rec) const;
     bool parseFilter(const QString &text, std::vector<FilterTerm> *terms);
     void logChange(int rec, const LogEntry &entry);
     LogEntry *logOf(int rec);
