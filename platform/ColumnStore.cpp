@@ -213,6 +213,14 @@ QString storedText(const char *data, qsizetype size)
     return QString::fromUtf8(data, size);
 }
 
+// Out of get(): the decoding needs a stack frame that the fixed-width reads do without.
+Q_NEVER_INLINE Value heapValue(const ColumnStore::Column &c, int rec)
+{
+    if (c.type == FieldType::Blob)
+        return Value(QByteArray(c.heap.data() + c.start[rec], c.length[rec]));
+    return Value(storedText(c.heap.data() + c.start[rec], c.length[rec]));
+}
+
 } // namespace
 
 Value ColumnStore::get(int rec, int col) const
@@ -249,10 +257,8 @@ Value ColumnStore::get(int rec, int col) const
     case FieldType::TimeStamp: {
         return Value::fromDateTimeMs(readAt<qint64>(c.fixed, rec));
     }
-    case FieldType::Blob:
-        return Value(QByteArray(c.heap.data() + c.start[rec], c.length[rec]));
     default:
-        return Value(storedText(c.heap.data() + c.start[rec], c.length[rec]));
+        return heapValue(c, rec);
     }
 }
 

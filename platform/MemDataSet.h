@@ -249,6 +249,8 @@ private:
     void resetContent();
     bool adoptStore(ColumnStore &store, std::vector<RowStatus> &statuses);
     Value lookupValue(int lookup, const Value &key) const;
+    // valueAt of a lookup field, kept out of valueAt: a stored field's read needs no frame.
+    Q_NEVER_INLINE Value lookupAt(int row, int col) const;
     void dropLookupIndexes();
     void holdTotals();
     void countTotal(int col) const;
