@@ -8,7 +8,8 @@
 // 1M rows. Target: the same cost at every size (the first edit, insert and cancel within
 // 1 ms of CPU at 1M rows).
 // And opening 100,000 and 1,000,000 rows x 30 columns from a packet and through the
-// driver's fill, each beside its floor (below).
+// driver's fill, each beside its floor (below); and sorting, Locate and the filter over a
+// text column of the 100,000 rows.
 #include "platform/DataSource.h"
 #include "platform/MemDataSet.h"
 
