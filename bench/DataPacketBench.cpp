@@ -1,8 +1,10 @@
 // A select of 100,000 rows x 20 mixed columns as the application server sends it (a
 // zlib-compressed data packet): inflating it and loading it into the data set, then
 // reading every value, beside the floor of inflating the same bytes and one pass over
-// them. Target: within 3x of the floor; peak memory at most 1.3x the unpacked packet at
-// 100,000 and 1,000,000 rows (docs/data-packet.md says where the 0.3 goes).
+// them. Target: within 1.5x of the floor by instructions, texts read as their stored UTF-8
+// (the row that reads every value by valueAt, as other callers do, keeps its figure);
+// peak memory at most 1.3x the unpacked packet at 100,000 and 1,000,000 rows
+// (docs/data-packet.md says where the 0.3 goes).
 // Also a grid over the data set scrolled from top to bottom, counting the cells it reads,
 // and the cost of the first edit, insert and cancel and of 10,000 edits at 10k, 100k and
 // 1M rows. Target: the same cost at every size (the first edit, insert and cancel within
