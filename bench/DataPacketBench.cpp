@@ -1,14 +1,17 @@
 // A select of 100,000 rows x 20 mixed columns as the application server sends it (a
 // zlib-compressed data packet): inflating it and loading it into the data set, then
 // reading every value, beside the floor of inflating the same bytes and one pass over
-// them. Target: within 3x of the floor; peak memory at most 1.3x the unpacked packet at
-// 100,000 and 1,000,000 rows (docs/data-packet.md says where the 0.3 goes).
+// them. Target: within 1.5x of the floor by instructions, texts read as their stored UTF-8
+// (the row that reads every value by valueAt, as other callers do, keeps its figure);
+// peak memory at most 1.3x the unpacked packet at 100,000 and 1,000,000 rows
+// (docs/data-packet.md says where the 0.3 goes).
 // Also a grid over the data set scrolled from top to bottom, counting the cells it reads,
 // and the cost of the first edit, insert and cancel and of 10,000 edits at 10k, 100k and
 // 1M rows. Target: the same cost at every size (the first edit, insert and cancel within
 // 1 ms of CPU at 1M rows).
 // And opening 100,000 and 1,000,000 rows x 30 columns from a packet and through the
-// driver's fill, each beside its floor (below).
+// driver's fill, each beside its floor (below); and sorting, Locate and the filter over a
+// text column of the 100,000 rows.
 #include "platform/DataSource.h"
 #include "platform/MemDataSet.h"
 
@@ -28,6 +31,7 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 
 using platform::FieldType;
 using platform::MemDataSet;
@@ -292,6 +296,54 @@ void BM_LoadPacketOnly(benchmark::State &state)
     setSizes(state, p);
 }
 BENCHMARK(BM_LoadPacketOnly)->Unit(benchmark::kMillisecond);
+
+// Sorting the 100,000 loaded rows by one text column: ID (ASCII codes) or NAME (Chinese,
+// a thousand names over the rows), each time from the loaded order.
+void BM_SortByTextColumn(benchmark::State &state)
+{
+    const QString name = state.range(0) == 0 ? QStringLiteral("ID") : QStringLiteral("NAME");
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto ds = std::make_unique<MemDataSet>();
+        ds->loadPacket(packets().plain);
+        state.ResumeTiming();
+        ds->setIndexFieldNames(name);
+        state.PauseTiming();
+        ds.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SortByTextColumn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Locate over every row of a text column for a name no row has: as typed, letter case
+// ignored, and as the start of a name.
+void BM_LocateTextNotFound(benchmark::State &state)
+{
+    MemDataSet ds;
+    ds.loadPacket(packets().plain);
+    const Value wanted(QStringLiteral("会员x"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ds.locate(QStringLiteral("NAME"), wanted, int(state.range(0))));
+}
+BENCHMARK(BM_LocateTextNotFound)
+    ->Arg(MemDataSet::NoLocateOptions)
+    ->Arg(MemDataSet::CaseInsensitive)
+    ->Arg(MemDataSet::PartialKey)
+    ->Unit(benchmark::kMillisecond);
+
+// The filter over every row by two text values, switched on and off.
+void BM_FilterTextColumn(benchmark::State &state)
+{
+    MemDataSet ds;
+    ds.loadPacket(packets().plain);
+    ds.setFilter(QStringLiteral("NAME in('会员1','会员2')"));
+    for (auto _ : state) {
+        ds.setFiltered(true);
+        benchmark::DoNotOptimize(ds.recordCount());
+        ds.setFiltered(false);
+    }
+}
+BENCHMARK(BM_FilterTextColumn)->Unit(benchmark::kMillisecond);
 
 // Peak resident memory of inflating, loading and reading, over the unpacked packet size.
 void BM_PeakMemory(benchmark::State &state)

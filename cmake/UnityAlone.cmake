@@ -8,3 +8,6 @@
 # of its own (a benchmark) links the archive without pulling in the test one.
 set(TESMAR_UNITY_ALONE_tesmar_test_support TestMain.cpp # main
 )
+
+set(TESMAR_UNITY_ALONE_tests_platform WorkbookShapesTest.cpp # kStrings, kStyles (WorkbookReaderTest.cpp)
+)

@@ -213,6 +213,14 @@ QString storedText(const char *data, qsizetype size)
     return QString::fromUtf8(data, size);
 }
 
+// Out of get(): the decoding needs a stack frame that the fixed-width reads do without.
+Q_NEVER_INLINE Value heapValue(const ColumnStore::Column &c, int rec)
+{
+    if (c.type == FieldType::Blob)
+        return Value(QByteArray(c.heap.data() + c.start[rec], c.length[rec]));
+    return Value(storedText(c.heap.data() + c.start[rec], c.length[rec]));
+}
+
 } // namespace
 
 Value ColumnStore::get(int rec, int col) const
@@ -249,36 +257,8 @@ Value ColumnStore::get(int rec, int col) const
     case FieldType::TimeStamp: {
         return Value::fromDateTimeMs(readAt<qint64>(c.fixed, rec));
     }
-    case FieldType::Blob:
-        return Value(QByteArray(c.heap.data() + c.start[rec], c.length[rec]));
     default:
-        return Value(storedText(c.heap.data() + c.start[rec], c.length[rec]));
-    }
-}
-
-bool ColumnStore::textView(int rec, int col, QByteArrayView *utf8) const
-{
-    const Column &c = m_columns[col];
-    if (ValueState(c.state[rec]) != ValueState::Present)
-        return false;
-    switch (c.type) {
-    case FieldType::Boolean:
-    case FieldType::SmallInt:
-    case FieldType::Word:
-    case FieldType::Integer:
-    case FieldType::LargeInt:
-    case FieldType::Float:
-    case FieldType::Currency:
-    case FieldType::Bcd:
-    case FieldType::Date:
-    case FieldType::Time:
-    case FieldType::DateTime:
-    case FieldType::TimeStamp:
-    case FieldType::Blob:
-        return false;
-    default:
-        *utf8 = QByteArrayView(c.heap.data() + c.start[rec], c.length[rec]);
-        return true;
+        return heapValue(c, rec);
     }
 }
 

@@ -93,8 +93,18 @@ public:
     Value get(int rec, int col) const;
     // The UTF-8 of a text field as stored (the bytes get() decodes into its text), without a
     // QString; false where get() gives no text: a null, unassigned, or not a text field. The
-    // view is valid until the store changes.
-    bool textView(int rec, int col, QByteArrayView *utf8) const;
+    // view is valid until the store changes. Inline: a caller reading every value calls it
+    // for every field of every record.
+    bool textView(int rec, int col, QByteArrayView *utf8) const
+    {
+        const Column &c = m_columns[col];
+        if (!isTextColumn(c) || ValueState(c.state[rec]) != ValueState::Present)
+            return false;
+        *utf8 = QByteArrayView(c.heap.data() + c.start[rec], c.length[rec]);
+        return true;
+    }
+    // Whether get() reads the field's present values as texts.
+    bool holdsText(int col) const { return isTextColumn(m_columns[col]); }
     // Converts the value to the column's type; false with an error text when it does not convert.
     bool set(int rec, int col, const Value &value, QString *error = nullptr);
     void setState(int rec, int col, ValueState st);
@@ -108,6 +118,8 @@ public:
     void setRecordCount(int records); // for packet loading: the columns already hold that many values
 
 private:
+    // Texts and blobs alone have no fixed width.
+    static bool isTextColumn(const Column &c) { return c.width == 0 && c.type != FieldType::Blob; }
     void putBytes(Column &c, int rec, const char *data, qsizetype size);
     static void appendText(Column &c, const Value &value);
     // The value in the column's fixed-width form; false when it does not convert or fit.

@@ -578,26 +578,31 @@ bool MemDataSet::setValue(const QString &name, const Value &value)
 
 Value MemDataSet::valueAt(int row, int col) const
 {
-    if (row < 0 || row >= recordCount() || col < 0)
+    const std::vector<int> &r = rows();
+    if (std::size_t(unsigned(row)) >= r.size() || col < 0)
         return Value();
-    if (col >= fieldCount()) {
-        if (!isLookupField(col))
-            return Value();
-        const int key = findField(m_lookups[col - fieldCount()].keyField);
-        return lookupValue(col - fieldCount(), valueAt(row, key));
-    }
-    if (row == m_cur && m_state == DataSetState::Edit)
-        return m_store.get(m_scratch, col);
-    return m_store.get(rows()[row], col);
+    if (col >= fieldCount())
+        return lookupAt(row, col);
+    const int rec = row == m_cur && m_state == DataSetState::Edit ? m_scratch : r[std::size_t(row)];
+    return m_store.get(rec, col);
+}
+
+Value MemDataSet::lookupAt(int row, int col) const
+{
+    if (!isLookupField(col))
+        return Value();
+    const int key = findField(m_lookups[col - fieldCount()].keyField);
+    return lookupValue(col - fieldCount(), valueAt(row, key));
 }
 
 bool MemDataSet::textAt(int row, int col, QByteArrayView *utf8) const
 {
-    if (row < 0 || row >= recordCount() || col < 0 || col >= fieldCount())
+    // One unsigned compare each for both ends of the row and field ranges.
+    const std::vector<int> &r = rows();
+    if (std::size_t(unsigned(row)) >= r.size() || unsigned(col) >= unsigned(fieldCount()))
         return false;
-    if (row == m_cur && m_state == DataSetState::Edit)
-        return m_store.textView(m_scratch, col, utf8);
-    return m_store.textView(rows()[row], col, utf8);
+    const int rec = row == m_cur && m_state == DataSetState::Edit ? m_scratch : r[std::size_t(row)];
+    return m_store.textView(rec, col, utf8);
 }
 
 RowStatus MemDataSet::rowStatus(int row) const

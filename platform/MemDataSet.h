@@ -239,7 +239,6 @@ private:
     void setState(DataSetState s);
     void moveTo(int row);
     void rebuildView();
-    bool matchesFilter(int rec) const;
     bool parseFilter(const QString &text, std::vector<FilterTerm> *terms);
     void logChange(int rec, const LogEntry &entry);
     LogEntry *logOf(int rec);
@@ -250,6 +249,8 @@ private:
     void resetContent();
     bool adoptStore(ColumnStore &store, std::vector<RowStatus> &statuses);
     Value lookupValue(int lookup, const Value &key) const;
+    // valueAt of a lookup field, kept out of valueAt: a stored field's read needs no frame.
+    Q_NEVER_INLINE Value lookupAt(int row, int col) const;
     void dropLookupIndexes();
     void holdTotals();
     void countTotal(int col) const;

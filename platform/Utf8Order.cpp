@@ -1,0 +1,168 @@
+#include "platform/Utf8Order.h"
+
+#include <QtEndian>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+constexpr quint64 kHighBits = 0x8080808080808080u;
+
+quint64 eightBytes(const uchar *p)
+{
+    return qFromLittleEndian<quint64>(p);
+}
+
+const uchar *bytesOf(QByteArrayView v)
+{
+    return reinterpret_cast<const uchar *>(v.data());
+}
+
+uchar asciiLower(uchar c)
+{
+    return c >= 'A' && c <= 'Z' ? uchar(c + ('a' - 'A')) : c;
+}
+
+} // namespace
+
+bool comparesAsBytes(QByteArrayView utf8)
+{
+    const uchar *p = bytesOf(utf8);
+    const uchar *const end = p + utf8.size();
+    if (utf8.size() >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF)
+        return false;
+    while (p < end) {
+        while (end - p >= 8 && !(eightBytes(p) & kHighBits))
+            p += 8;
+        if (p == end)
+            break;
+        const uchar lead = *p;
+        if (lead < 0x80) {
+            ++p;
+            continue;
+        }
+        // The second byte's range rules out overlong forms, surrogates and code points past U+10FFFF.
+        int more = 0;
+        uchar low = 0x80, high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            more = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            more = 2;
+            if (lead == 0xE0)
+                low = 0xA0;
+            else if (lead == 0xED)
+                high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            more = 3;
+            if (lead == 0xF0)
+                low = 0x90;
+            else if (lead == 0xF4)
+                high = 0x8F;
+        } else {
+            return false;
+        }
+        if (end - p <= more || p[1] < low || p[1] > high)
+            return false;
+        for (int k = 2; k <= more; ++k) {
+            if ((p[k] & 0xC0) != 0x80)
+                return false;
+        }
+        p += more + 1;
+    }
+    return true;
+}
+
+bool isAsciiOnly(QByteArrayView bytes)
+{
+    const uchar *p = bytesOf(bytes);
+    const uchar *const end = p + bytes.size();
+    for (; end - p >= 8; p += 8) {
+        if (eightBytes(p) & kHighBits)
+            return false;
+    }
+    for (; p < end; ++p) {
+        if (*p & 0x80)
+            return false;
+    }
+    return true;
+}
+
+int compareUtf8AsUtf16(QByteArrayView a, QByteArrayView b)
+{
+    const uchar *x = bytesOf(a);
+    const uchar *y = bytesOf(b);
+    const qsizetype n = std::min(a.size(), b.size());
+    qsizetype i = 0;
+    for (; n - i >= 8; i += 8) {
+        const quint64 differ = eightBytes(x + i) ^ eightBytes(y + i);
+        if (differ) {
+            i += std::countr_zero(differ) / 8;
+            break;
+        }
+    }
+    while (i < n && x[i] == y[i])
+        ++i;
+    if (i == n)
+        return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+    // The texts agree up to here, so both bytes start a character or both continue the same
+    // one. Bytes from 0xEE up only start characters: EE and EF those of U+E000..U+FFFF,
+    // F0..F4 those that UTF-16 writes as a surrogate pair (0xD800.. below 0xE000).
+    const uchar u = x[i], v = y[i];
+    if (u >= 0xEE && v >= 0xEE && (u >= 0xF0) != (v >= 0xF0))
+        return u >= 0xF0 ? -1 : 1;
+    return u < v ? -1 : 1;
+}
+
+QStringView decodeUtf8(QByteArrayView utf8, std::vector<char16_t> *units)
+{
+    // Never more units than bytes: two bytes or more for each unit past ASCII.
+    if (units->size() < std::size_t(utf8.size()))
+        units->resize(std::size_t(utf8.size()));
+    const uchar *p = bytesOf(utf8);
+    const uchar *const end = p + utf8.size();
+    char16_t *out = units->data();
+    while (p < end) {
+        const uchar lead = *p;
+        if (lead < 0x80) {
+            *out++ = lead;
+            ++p;
+        } else if (lead < 0xE0) {
+            *out++ = char16_t(((lead & 0x1F) << 6) | (p[1] & 0x3F));
+            p += 2;
+        } else if (lead < 0xF0) {
+            *out++ = char16_t(((lead & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+            p += 3;
+        } else {
+            const char32_t cp = (char32_t(lead & 0x07) << 18) | (char32_t(p[1] & 0x3F) << 12)
+                | (char32_t(p[2] & 0x3F) << 6) | char32_t(p[3] & 0x3F);
+            *out++ = char16_t(0xD800 + ((cp - 0x10000) >> 10));
+            *out++ = char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
+            p += 4;
+        }
+    }
+    return QStringView(units->data(), out - units->data());
+}
+
+bool equalsAsciiCaseless(QByteArrayView a, QByteArrayView b)
+{
+    return a.size() == b.size() && startsWithAsciiCaseless(a, b);
+}
+
+bool startsWithAsciiCaseless(QByteArrayView text, QByteArrayView prefix)
+{
+    if (text.size() < prefix.size())
+        return false;
+    const uchar *x = bytesOf(text);
+    const uchar *y = bytesOf(prefix);
+    for (qsizetype i = 0; i < prefix.size(); ++i) {
+        if (x[i] != y[i] && asciiLower(x[i]) != asciiLower(y[i]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace platform
