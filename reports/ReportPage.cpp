@@ -59,6 +59,7 @@ CellBorderLine unpacked(quint64 k)
 
 // Lines of one pen on the same row or column that overlap or meet are one line: with flat
 // ends, the stroke covers the same pixels. The lines come sorted; lineAt gives the i-th.
+// They go out at whole pixels under the painter's half-pixel shift (see paintBorderLines).
 template <typename LineAt> void paintJoinedLines(QPainter &painter, size_t count, LineAt lineAt)
 {
     std::vector<QLineF> run;
@@ -83,15 +84,16 @@ template <typename LineAt> void paintJoinedLines(QPainter &painter, size_t count
             flush();
             width = joined.width;
         }
-        const QPointF from = joined.horizontal ? QPointF(joined.from, joined.at) : QPointF(joined.at, joined.from);
-        const QPointF to = joined.horizontal ? QPointF(joined.to, joined.at) : QPointF(joined.at, joined.to);
-        run.emplace_back(from + QPointF(0.5, 0.5), to + QPointF(0.5, 0.5));
+        if (joined.horizontal)
+            run.emplace_back(joined.from, joined.at, joined.to, joined.at);
+        else
+            run.emplace_back(joined.at, joined.from, joined.at, joined.to);
         i = j;
     }
     flush();
 }
 
-void paintBorderLines(QPainter &painter, std::vector<CellBorderLine> &borders)
+void paintSortedLines(QPainter &painter, std::vector<CellBorderLine> &borders)
 {
     std::vector<quint64> keys;
     keys.reserve(borders.size());
@@ -110,6 +112,66 @@ void paintBorderLines(QPainter &painter, std::vector<CellBorderLine> &borders)
     paintJoinedLines(painter, borders.size(), [&borders](size_t i) { return borders[i]; });
 }
 
+// Lines are laid on pixel centres. The painter is shifted by half a pixel instead of each
+// line: the points land where they did, and a printer or PDF file is sent whole numbers,
+// shorter to write than halves.
+void paintBorderLines(QPainter &painter, std::vector<CellBorderLine> &borders)
+{
+    painter.translate(0.5, 0.5);
+    paintSortedLines(painter, borders);
+    painter.translate(-0.5, -0.5);
+}
+
+// The borders of a page's cells, joined on the way in where a line continues the last of
+// its direction: a row's top and bottom run on from cell to cell, and the line between two
+// cells is given by both. Far fewer lines are left to sort.
+class BorderCollector
+{
+public:
+    explicit BorderCollector(size_t cells)
+    {
+        m_lines.reserve(2 * cells + 8);
+        m_cell.reserve(4);
+    }
+
+    void addCell(const TReportCell *cell)
+    {
+        m_cell.clear();
+        cell->PrintBorderLines(m_cell);
+        const int top = cell->Fields().CellRect.Top;
+        for (const CellBorderLine &b : m_cell) {
+            if (b.horizontal)
+                add(b, m_lastRun[b.at == top ? TopRun : BottomRun]);
+            else
+                add(b, m_lastRun[ColumnRun]);
+        }
+    }
+    std::vector<CellBorderLine> &lines() { return m_lines; }
+
+private:
+    static constexpr size_t NoLine = size_t(-1);
+    // The last line given along the cells' tops, along their bottoms and down a column.
+    enum Run { TopRun, BottomRun, ColumnRun };
+
+    void add(const CellBorderLine &b, size_t &last)
+    {
+        if (last != NoLine) {
+            CellBorderLine &l = m_lines[last];
+            if (l.width == b.width && l.at == b.at && b.from <= l.to && l.from <= b.to) {
+                l.from = qMin(l.from, b.from);
+                l.to = qMax(l.to, b.to);
+                return;
+            }
+        }
+        last = m_lines.size();
+        m_lines.push_back(b);
+    }
+
+    std::vector<CellBorderLine> m_lines;
+    std::vector<CellBorderLine> m_cell;
+    size_t m_lastRun[3] = {NoLine, NoLine, NoLine};
+};
+
 } // namespace
 
 void PaintPrintedLines(QPainter &painter, const QList<TReportLine *> &lines)
@@ -122,15 +184,14 @@ void PaintPrintedLines(QPainter &painter, const QList<TReportLine *> &lines)
         }
         return;
     }
-    std::vector<CellBorderLine> borders;
-    borders.reserve(size_t(4 * cells));
+    BorderCollector borders {size_t(cells)};
     for (const TReportLine *line : lines) {
         for (const TReportCell *cell : line->Cells())
-            cell->PrintBorderLines(borders);
+            borders.addCell(cell);
     }
     painter.save();
     painter.setBackgroundMode(Qt::TransparentMode);
-    paintBorderLines(painter, borders);
+    paintBorderLines(painter, borders.lines());
     for (const TReportLine *line : lines) {
         for (const TReportCell *cell : line->Cells())
             cell->PaintInside(painter);
