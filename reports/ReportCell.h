@@ -205,7 +205,8 @@ public:
     // (none for a merged-in cell), then what lies inside them. The order makes no difference
     // only when PaintsInsideBorders holds for the widest border pen of the page: a text cell
     // without fill whose text box keeps clear of the borders.
-    void PrintBorderLines(std::vector<CellBorderLine> &out) const;
+    // Writes the cell's border lines, at most four, to out and says how many.
+    int PrintBorderLines(CellBorderLine *out) const;
     int WidestBorder() const;
     bool PaintsInsideBorders(int borderWidth) const;
     void PaintInside(QPainter &painter) const;

@@ -138,22 +138,21 @@ void TReportCell::PaintCell(QPainter &painter, bool print) const
     painter.restore();
 }
 
-void TReportCell::PrintBorderLines(std::vector<CellBorderLine> &out) const
+int TReportCell::PrintBorderLines(CellBorderLine *out) const
 {
     if (m_ownerCell)
-        return;
+        return 0;
     const ReportRect &r = m_f.CellRect;
-    const CellBorderLine lines[] = {
-        {qMax(1, m_f.LeftLineWidth), false, r.Left, r.Top, r.Bottom},
-        {qMax(1, m_f.TopLineWidth), true, r.Top, r.Left, r.Right},
-        {qMax(1, m_f.RightLineWidth), false, r.Right, r.Top, r.Bottom},
-        {qMax(1, m_f.BottomLineWidth), true, r.Bottom, r.Left, r.Right},
-    };
-    const bool on[] = {m_f.LeftLine, m_f.TopLine, m_f.RightLine, m_f.BottomLine};
-    for (int i = 0; i < 4; ++i) {
-        if (on[i])
-            out.push_back(lines[i]);
-    }
+    int count = 0;
+    if (m_f.LeftLine)
+        out[count++] = {qMax(1, m_f.LeftLineWidth), false, r.Left, r.Top, r.Bottom};
+    if (m_f.TopLine)
+        out[count++] = {qMax(1, m_f.TopLineWidth), true, r.Top, r.Left, r.Right};
+    if (m_f.RightLine)
+        out[count++] = {qMax(1, m_f.RightLineWidth), false, r.Right, r.Top, r.Bottom};
+    if (m_f.BottomLine)
+        out[count++] = {qMax(1, m_f.BottomLineWidth), true, r.Bottom, r.Left, r.Right};
+    return count;
 }
 
 int TReportCell::WidestBorder() const

@@ -128,22 +128,16 @@ void paintBorderLines(QPainter &painter, std::vector<CellBorderLine> &borders)
 class BorderCollector
 {
 public:
-    explicit BorderCollector(size_t cells)
-    {
-        m_lines.reserve(2 * cells + 8);
-        m_cell.reserve(4);
-    }
+    explicit BorderCollector(size_t cells) { m_lines.reserve(2 * cells + 8); }
 
     void addCell(const TReportCell *cell)
     {
-        m_cell.clear();
-        cell->PrintBorderLines(m_cell);
+        CellBorderLine lines[4];
+        const int count = cell->PrintBorderLines(lines);
         const int top = cell->Fields().CellRect.Top;
-        for (const CellBorderLine &b : m_cell) {
-            if (b.horizontal)
-                add(b, m_lastRun[b.at == top ? TopRun : BottomRun]);
-            else
-                add(b, m_lastRun[ColumnRun]);
+        for (int i = 0; i < count; ++i) {
+            const CellBorderLine &b = lines[i];
+            add(b, m_lastRun[!b.horizontal ? ColumnRun : b.at == top ? TopRun : BottomRun]);
         }
     }
     std::vector<CellBorderLine> &lines() { return m_lines; }
@@ -153,7 +147,7 @@ private:
     // The last line given along the cells' tops, along their bottoms and down a column.
     enum Run { TopRun, BottomRun, ColumnRun };
 
-    void add(const CellBorderLine &b, size_t &last)
+    [[gnu::always_inline]] void add(const CellBorderLine &b, size_t &last)
     {
         if (last != NoLine) {
             CellBorderLine &l = m_lines[last];
@@ -168,7 +162,6 @@ private:
     }
 
     std::vector<CellBorderLine> m_lines;
-    std::vector<CellBorderLine> m_cell;
     size_t m_lastRun[3] = {NoLine, NoLine, NoLine};
 };
 
