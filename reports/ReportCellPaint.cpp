@@ -157,14 +157,9 @@ int TReportCell::PrintBorderLines(CellBorderLine *out) const
 
 int TReportCell::WidestBorder() const
 {
-    int widest = 0;
-    const std::pair<bool, int> borders[] = {{m_f.LeftLine, m_f.LeftLineWidth}, {m_f.TopLine, m_f.TopLineWidth},
-        {m_f.RightLine, m_f.RightLineWidth}, {m_f.BottomLine, m_f.BottomLineWidth}};
-    for (const auto &[on, width] : borders) {
-        if (on)
-            widest = qMax(widest, qMax(1, width));
-    }
-    return widest;
+    auto width = [](bool on, int width) { return on ? qMax(1, width) : 0; };
+    return qMax(qMax(width(m_f.LeftLine, m_f.LeftLineWidth), width(m_f.TopLine, m_f.TopLineWidth)),
+        qMax(width(m_f.RightLine, m_f.RightLineWidth), width(m_f.BottomLine, m_f.BottomLineWidth)));
 }
 
 bool TReportCell::PaintsInsideBorders(int borderWidth) const

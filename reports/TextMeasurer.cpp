@@ -107,14 +107,17 @@ private:
 
     FontEntry &entryOf(const LogFontW &font) const
     {
+        // The cells of a report nearly all share a font: the last one found is tried first.
+        if (m_last && std::memcmp(&m_last->key, &font, sizeof(LogFontW)) == 0)
+            return *m_last;
         // The face a design name stands for follows from the name alone: the font is the key.
         for (FontEntry &entry : m_fonts) {
             if (std::memcmp(&entry.key, &font, sizeof(LogFontW)) == 0)
-                return entry;
+                return *(m_last = &entry);
         }
         const QFont qfont = FontFromLogFont(font);
         const QFontMetrics metrics(qfont);
-        return m_fonts.emplace_back(FontEntry {font, qfont, metrics, metrics.height(), {}});
+        return *(m_last = &m_fonts.emplace_back(FontEntry {font, qfont, metrics, metrics.height(), {}}));
     }
 
     // The breaks of text in a box of width, empty when the text stays on one line as it is.
@@ -155,6 +158,7 @@ private:
     // Few fonts per program: a list searched in order; entries are never removed, so
     // references stay valid.
     mutable std::deque<FontEntry> m_fonts;
+    mutable FontEntry *m_last = nullptr;
 };
 
 const QtTextMeasurer &realMeasurer()
