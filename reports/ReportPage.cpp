@@ -192,6 +192,15 @@ void PaintPrintedLines(QPainter &painter, const QList<TReportLine *> &lines)
     painter.restore();
 }
 
+std::unique_ptr<ReportPageStore> ReportPage::takeStore()
+{
+    if (m_store) {
+        m_lines.clear();
+        m_store->clear();
+    }
+    return std::move(m_store);
+}
+
 ReportPage::~ReportPage()
 {
     if (!m_store)
