@@ -455,6 +455,9 @@ bool ReportLayout::fillLineCells(const TReportLine *tl, TReportLine *nl)
         && !m_pageBreakLine)
         accumulateAggregates(tl);
     nl->Cells().reserve(nl->Cells().size() + tl->Cells().size());
+    // One image for the line's cells: most have none, and an empty one made and dropped for
+    // every cell costs more than asking.
+    QImage picture;
     for (const TReportCell *tc : tl->Cells()) {
         if (m_r.SetCellProperty) {
             m_r.SetCellProperty(&m_r);
@@ -484,7 +487,10 @@ bool ReportLayout::fillLineCells(const TReportLine *tl, TReportLine *nl)
         f.LogFont = s.LogFont;
         if (s.CellType == IsBarCode)
             f.BarCodeStep = s.BarCodeStep;
-        QImage picture = s.CellType == IsBmp ? tc->CellBmp() : QImage();
+        if (s.CellType == IsBmp)
+            picture = tc->CellBmp();
+        else if (!picture.isNull())
+            picture = QImage();
         m_fillShowsTotal = false;
         if (!cellText(tc, f, picture))
             return false;
