@@ -332,14 +332,11 @@ ReportLayout::FieldBinding ReportLayout::resolveField(const TReportCell *tc) con
 const ReportLayout::FieldBinding &ReportLayout::fieldBinding(const TReportCell *tc)
 {
     // A cell hook may change the report between cells: its cells are looked up afresh.
-    if (m_r.SetCellProperty) {
+    if (m_r.SetCellProperty || !m_cellBinding) {
         m_hookBinding = resolveField(tc);
         return m_hookBinding;
     }
-    auto it = m_fieldBindings.constFind(tc);
-    if (it == m_fieldBindings.cend())
-        it = m_fieldBindings.insert(tc, resolveField(tc));
-    return *it;
+    return *m_cellBinding;
 }
 
 bool ReportLayout::fieldText(const TReportCell *tc, ReportCellFields &f, QImage &picture)
@@ -455,10 +452,20 @@ bool ReportLayout::fillLineCells(const TReportLine *tl, TReportLine *nl)
         && !m_pageBreakLine)
         accumulateAggregates(tl);
     nl->Cells().reserve(nl->Cells().size() + tl->Cells().size());
+    auto bindings = m_lineBindings.find(tl);
+    if (bindings == m_lineBindings.end()) {
+        std::vector<FieldBinding> found;
+        found.reserve(size_t(tl->Cells().size()));
+        for (const TReportCell *tc : tl->Cells())
+            found.push_back(resolveField(tc));
+        bindings = m_lineBindings.insert(tl, std::move(found));
+    }
+    const FieldBinding *binding = bindings->data();
     // One image for the line's cells: most have none, and an empty one made and dropped for
     // every cell costs more than asking.
     QImage picture;
     for (const TReportCell *tc : tl->Cells()) {
+        m_cellBinding = binding++;
         if (m_r.SetCellProperty) {
             m_r.SetCellProperty(&m_r);
             m_totalsFixed = true;
@@ -513,5 +520,6 @@ bool ReportLayout::fillLineCells(const TReportLine *tl, TReportLine *nl)
         }
         cell->CalcMinCellHeight();
     }
+    m_cellBinding = nullptr;
     return true;
 }

@@ -200,7 +200,10 @@ private:
     QList<TReportLine *> m_printLines;
     std::unique_ptr<ReportPageStore> m_store = std::make_unique<ReportPageStore>();
     QHash<const TReportCell *, TReportCell *> m_ownerCells;
-    QHash<const TReportCell *, FieldBinding> m_fieldBindings;
+    // The bindings of each template line's cells, in the cells' order, found when the line is
+    // first filled; the one of the cell being filled.
+    QHash<const TReportLine *, std::vector<FieldBinding>> m_lineBindings;
+    const FieldBinding *m_cellBinding = nullptr;
     FieldBinding m_hookBinding;
     int m_tablesOnPage = 1;
     bool m_pageStart = true;
