@@ -453,7 +453,7 @@ bool ReportLayout::fillLineCells(const TReportLine *tl, TReportLine *nl)
         accumulateAggregates(tl);
     nl->Cells().reserve(nl->Cells().size() + tl->Cells().size());
     auto bindings = m_lineBindings.find(tl);
-    if (bindings == m_lineBindings.end()) {
+    if (bindings == m_lineBindings.end() || bindings->size() != size_t(tl->Cells().size())) {
         std::vector<FieldBinding> found;
         found.reserve(size_t(tl->Cells().size()));
         for (const TReportCell *tc : tl->Cells())
