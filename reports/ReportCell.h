@@ -204,8 +204,8 @@ public:
     // The print look in two steps, for a page painted all borders first: the border lines
     // (none for a merged-in cell), then what lies inside them. The order makes no difference
     // only when PaintsInsideBorders holds for the widest border pen of the page: a text cell
-    // without fill whose text box keeps clear of the borders.
-    // Writes the cell's border lines, at most four, to out and says how many.
+    // without fill whose text box keeps clear of the borders. PrintBorderLines writes the
+    // lines, at most four, to out and says how many.
     int PrintBorderLines(CellBorderLine *out) const;
     int WidestBorder() const;
     bool PaintsInsideBorders(int borderWidth) const;
