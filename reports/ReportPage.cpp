@@ -122,9 +122,10 @@ void paintBorderLines(QPainter &painter, std::vector<CellBorderLine> &borders)
     painter.translate(-0.5, -0.5);
 }
 
-// The borders of a page's cells, joined on the way in where a line continues the last of
-// its direction: a row's top and bottom run on from cell to cell, and the line between two
-// cells is given by both. Far fewer lines are left to sort.
+// The borders of a page's cells, joined on the way in where a line continues one given
+// before: a row's top and bottom run on from cell to cell, a row's top is the bottom of the
+// row above, the line between two cells is given by both, and a column's lines run on from
+// row to row. Few lines are left to sort.
 class BorderCollector
 {
 public:
@@ -137,32 +138,75 @@ public:
         const int top = cell->Fields().CellRect.Top;
         for (int i = 0; i < count; ++i) {
             const CellBorderLine &b = lines[i];
-            add(b, m_lastRun[!b.horizontal ? ColumnRun : b.at == top ? TopRun : BottomRun]);
+            if (!b.horizontal)
+                addColumnLine(b);
+            else if (!joins(m_lastRun[TopRun], b) && !joins(m_lastRun[BottomRun], b)
+                && !joins(m_lastRun[RowAboveRun], b))
+                addRowLine(b, b.at == top);
         }
     }
     std::vector<CellBorderLine> &lines() { return m_lines; }
 
 private:
     static constexpr size_t NoLine = size_t(-1);
-    // The last line given along the cells' tops, along their bottoms and down a column.
-    enum Run { TopRun, BottomRun, ColumnRun };
-
-    [[gnu::always_inline]] void add(const CellBorderLine &b, size_t &last)
+    // The last line given along the cells' tops, along their bottoms, and the bottom line
+    // before that (which the tops of the next cells of the row continue).
+    enum Run { TopRun, BottomRun, RowAboveRun };
+    // The last line given down each of a page's first columns.
+    struct Column
     {
-        if (last != NoLine) {
-            CellBorderLine &l = m_lines[last];
-            if (l.width == b.width && l.at == b.at && b.from <= l.to && l.from <= b.to) {
-                l.from = qMin(l.from, b.from);
-                l.to = qMax(l.to, b.to);
+        int at;
+        int width;
+        size_t line;
+    };
+    static constexpr int MaxColumns = 32;
+
+    // Whether b continues the line at index (same pen, row or column, and touching it); if so
+    // the line takes b in.
+    bool joins(size_t index, const CellBorderLine &b)
+    {
+        if (index == NoLine)
+            return false;
+        CellBorderLine &l = m_lines[index];
+        if (l.width != b.width || l.horizontal != b.horizontal || l.at != b.at || b.from > l.to || l.from > b.to)
+            return false;
+        l.from = qMin(l.from, b.from);
+        l.to = qMax(l.to, b.to);
+        return true;
+    }
+    size_t push(const CellBorderLine &b)
+    {
+        m_lines.push_back(b);
+        return m_lines.size() - 1;
+    }
+    void addRowLine(const CellBorderLine &b, bool top)
+    {
+        if (top) {
+            m_lastRun[TopRun] = push(b);
+        } else {
+            m_lastRun[RowAboveRun] = m_lastRun[BottomRun];
+            m_lastRun[BottomRun] = push(b);
+        }
+    }
+    void addColumnLine(const CellBorderLine &b)
+    {
+        for (int i = 0; i < m_columnCount; ++i) {
+            Column &c = m_columns[i];
+            if (c.at == b.at && c.width == b.width) {
+                if (!joins(c.line, b))
+                    c.line = push(b);
                 return;
             }
         }
-        last = m_lines.size();
-        m_lines.push_back(b);
+        const size_t line = push(b);
+        if (m_columnCount < MaxColumns)
+            m_columns[m_columnCount++] = {b.at, b.width, line};
     }
 
     std::vector<CellBorderLine> m_lines;
     size_t m_lastRun[3] = {NoLine, NoLine, NoLine};
+    Column m_columns[MaxColumns];
+    int m_columnCount = 0;
 };
 
 } // namespace
