@@ -11,6 +11,7 @@
 #include "platform/DateTimeText.h"
 #include "platform/MemDataSet.h"
 
+#include <bit>
 #include <cmath>
 
 using platform::FieldType;
@@ -75,6 +76,25 @@ QString displayText(const platform::Value &value, FieldType type)
         return platform::ShortDateText(at) + u' ' + platform::LongTimeText(at);
     }
     return numberText(value, type);
+}
+
+// How many texts a number field's cell keeps (see FieldBinding::numberTexts).
+constexpr qsizetype MaxKeptNumberTexts = 1024;
+
+// The key a number value's text is kept under: its bits, and whether it is a whole number
+// (an integer and a float of the same bits are different values). False for any other value.
+bool numberKey(const platform::Value &value, std::pair<quint64, bool> *key)
+{
+    switch (value.kind()) {
+    case platform::Value::Kind::Int:
+        *key = {quint64(value.toInt()), true};
+        return true;
+    case platform::Value::Kind::Double:
+        *key = {std::bit_cast<quint64>(value.toDouble()), false};
+        return true;
+    default:
+        return false;
+    }
 }
 
 // The first field a formula names ("D.AMT*2" names AMT).
@@ -329,7 +349,7 @@ ReportLayout::FieldBinding ReportLayout::resolveField(const TReportCell *tc) con
     return b;
 }
 
-const ReportLayout::FieldBinding &ReportLayout::fieldBinding(const TReportCell *tc)
+ReportLayout::FieldBinding &ReportLayout::fieldBinding(const TReportCell *tc)
 {
     // A cell hook may change the report between cells: its cells are looked up afresh.
     if (m_r.SetCellProperty || !m_cellBinding) {
@@ -341,7 +361,7 @@ const ReportLayout::FieldBinding &ReportLayout::fieldBinding(const TReportCell *
 
 bool ReportLayout::fieldText(const TReportCell *tc, ReportCellFields &f, QImage &picture)
 {
-    const FieldBinding &b = fieldBinding(tc);
+    FieldBinding &b = fieldBinding(tc);
     platform::MemDataSet *ds = b.set;
     if (!ds)
         return true;
@@ -364,6 +384,17 @@ bool ReportLayout::fieldText(const TReportCell *tc, ReportCellFields &f, QImage 
         return true;
     }
     if (isNumericField(type)) {
+        // A text kept for the value is taken as it is (formatted and allocated once). Capitals
+        // are made afresh, as an amount too large for them is told; a cell hook may change the
+        // cell between rows, and its bindings are found afresh for every cell anyway.
+        std::pair<quint64, bool> key;
+        const bool keyed = !m_r.SetCellProperty && (b.rate || !tc->Capitalization()) && numberKey(value, &key);
+        if (keyed) {
+            if (const auto kept = b.numberTexts.constFind(key); kept != b.numberTexts.cend()) {
+                f.CellText = *kept;
+                return true;
+            }
+        }
         const long double number = value.toDouble();
         if (b.rate) {
             f.CellText = FormatReportNumber(QStringLiteral("0.##%"), number);
@@ -377,6 +408,9 @@ bool ReportLayout::fieldText(const TReportCell *tc, ReportCellFields &f, QImage 
         } else {
             f.CellText = format.isEmpty() ? displayText(value, type) : FormatReportNumber(format, number);
         }
+        // A column of serial numbers has no two alike: the texts kept stop at a bound.
+        if (keyed && b.numberTexts.size() < MaxKeptNumberTexts)
+            b.numberTexts.insert(key, f.CellText);
         return true;
     }
     if (type == FieldType::Date || type == FieldType::DateTime || type == FieldType::TimeStamp) {
@@ -460,7 +494,7 @@ bool ReportLayout::fillLineCells(const TReportLine *tl, TReportLine *nl)
             found.push_back(resolveField(tc));
         bindings = m_lineBindings.insert(tl, std::move(found));
     }
-    const FieldBinding *binding = bindings->data();
+    FieldBinding *binding = bindings->data();
     // One image for the line's cells: most have none, and an empty one made and dropped for
     // every cell costs more than asking.
     QImage picture;
