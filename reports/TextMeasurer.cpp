@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QTextLayout>
 
+#include <array>
 #include <cstring>
 #include <deque>
 
@@ -19,19 +20,36 @@ class WrapCache
 public:
     const QStringList *find(const QString &text, int width)
     {
+        Shared *shared = sharedSlot(text, width);
+        if (shared && shared->width == width && shared->text.constData() == text.constData()
+            && shared->text.size() == text.size()) {
+            shared->hits = qMin(shared->hits + 1, 8);
+            return &shared->lines;
+        }
         const WrapKey key {text, width};
-        if (const auto it = m_recent.constFind(key); it != m_recent.cend())
-            return &*it;
-        // Left in the older generation too: it goes as a whole, and taking one out costs more.
-        const auto old = m_older.constFind(key);
-        if (old == m_older.cend())
-            return nullptr;
-        return &insert(key, *old);
+        const QStringList *found = nullptr;
+        if (const auto it = m_recent.constFind(key); it != m_recent.cend()) {
+            found = &*it;
+        } else {
+            // Left in the older generation too: it goes as a whole, and taking one out costs more.
+            const auto old = m_older.constFind(key);
+            if (old == m_older.cend())
+                return nullptr;
+            found = &insert(key, *old);
+        }
+        // A text found again keeps its place against a few texts shown once (a row's serial
+        // number, its goods' name) that would otherwise push it out.
+        if (shared && shared->hits > 0)
+            --shared->hits;
+        else if (shared)
+            *shared = {text, width, *found, 0};
+        return found;
     }
     void clear()
     {
         m_recent = {};
         m_older = {};
+        m_shared = {};
     }
     const QStringList &insert(const QString &text, int width, QStringList lines)
     {
@@ -55,8 +73,29 @@ private:
         return *m_recent.insert(key, std::move(lines));
     }
 
+    // A text whose data many cells share (a number shown again, a heading on every page) is
+    // found by its data's address in a small table before its characters are hashed. The
+    // table holds the text, so its data is not freed and another text put at that address
+    // while it is held; texts over data the text does not own are left out of it.
+    struct Shared
+    {
+        QString text;
+        int width = -1;
+        QStringList lines;
+        int hits = 0;
+    };
+    static constexpr size_t SharedSlots = 256;
+    Shared *sharedSlot(const QString &text, int width)
+    {
+        if (!const_cast<QString &>(text).data_ptr().d_ptr())
+            return nullptr;
+        const auto at = quintptr(text.constData());
+        return &m_shared[((at >> 4) ^ (at >> 12) ^ quintptr(width) * 0x9E3779B1u) % SharedSlots];
+    }
+
     QHash<WrapKey, QStringList> m_recent;
     QHash<WrapKey, QStringList> m_older;
+    std::array<Shared, SharedSlots> m_shared;
 };
 
 class QtTextMeasurer final : public TextMeasurer
