@@ -109,16 +109,15 @@ public:
 
     int lineCount(const LogFontW &font, const QString &text, int width, int narrower, bool *fitsNarrower) const override
     {
+        return lineCountIn(entryOf(font), text, width, narrower, fitsNarrower);
+    }
+
+    // Every cell of a layout asks this: the font is found once for the lines and their height.
+    int textHeight(
+        const LogFontW &font, const QString &text, int width, int narrower, bool *fitsNarrower) const override
+    {
         FontEntry &entry = entryOf(font);
-        if (fitsNarrower)
-            *fitsNarrower = false;
-        if (narrower > 0 && narrower < width && breaksOf(entry, text, narrower).isEmpty()) {
-            if (fitsNarrower)
-                *fitsNarrower = true;
-            return 1;
-        }
-        const QStringList &lines = breaksOf(entry, text, width);
-        return lines.isEmpty() ? 1 : int(lines.size());
+        return lineCountIn(entry, text, width, narrower, fitsNarrower) * entry.lineHeight;
     }
 
     int lineHeight(const LogFontW &font) const override { return entryOf(font).lineHeight; }
@@ -143,6 +142,19 @@ private:
         int lineHeight;
         WrapCache wraps;
     };
+
+    static int lineCountIn(FontEntry &entry, const QString &text, int width, int narrower, bool *fitsNarrower)
+    {
+        if (fitsNarrower)
+            *fitsNarrower = false;
+        if (narrower > 0 && narrower < width && breaksOf(entry, text, narrower).isEmpty()) {
+            if (fitsNarrower)
+                *fitsNarrower = true;
+            return 1;
+        }
+        const QStringList &lines = breaksOf(entry, text, width);
+        return lines.isEmpty() ? 1 : int(lines.size());
+    }
 
     FontEntry &entryOf(const LogFontW &font) const
     {
