@@ -215,6 +215,9 @@ public:
     void PasteCell(const TReportCell *cell);
 
 private:
+    // The layout fills a printed cell's values in place (see ReportPageStore::newCell).
+    friend class ReportLayout;
+
     void bordersChanged();
     // The text box's right edge lies this far inside the cell's.
     int textRightInset() const;

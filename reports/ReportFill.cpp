@@ -505,7 +505,10 @@ bool ReportLayout::fillLineCells(const TReportLine *tl, TReportLine *nl)
             m_totalsFixed = true;
         }
         const ReportCellFields &s = tc->Fields();
-        ReportCellFields f;
+        // The cell is filled where it stays: a cell's values are some 300 bytes, and filling a
+        // copy first moved them all once more for every printed cell.
+        TReportCell *cell = m_store->newCell();
+        ReportCellFields &f = cell->m_f;
         f.CellType = s.CellType;
         f.CellIndex = s.CellIndex;
         f.CellLeft = s.CellLeft;
@@ -535,7 +538,6 @@ bool ReportLayout::fillLineCells(const TReportLine *tl, TReportLine *nl)
         m_fillShowsTotal = false;
         if (!cellText(tc, f, picture))
             return false;
-        TReportCell *cell = m_store->newCell(std::move(f));
         if (m_fillShowsTotal) {
             if (tc->OwnedCellCount() > 0 || tc->OwnerCell())
                 m_totalsFixed = true;
