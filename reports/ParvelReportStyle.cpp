@@ -144,7 +144,6 @@ void TParvelReportStyle::SetVarValue(const QString &strVarName, const QString &s
 QString TParvelReportStyle::GetSystemVarText(const QString &name) const
 {
     const QString key = name.toUpper();
-    const QDateTime now = QDateTime::currentDateTime();
     QString text;
     if (key == u"GROUPTABLENUM/GROUPTABLECOUNT")
         text = QStringLiteral("%1/%2").arg(m_groupTableNum).arg(m_groupTableCount);
@@ -155,11 +154,11 @@ QString TParvelReportStyle::GetSystemVarText(const QString &name) const
     else if (key == u"PAGENUM")
         text = QStringLiteral("页次：%1").arg(m_pageNum + 1);
     else if (key == u"DATE")
-        text = now.toString(QStringLiteral("yyyy/MM/dd "));
+        text = QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd "));
     else if (key == u"TIME")
-        text = now.toString(QStringLiteral("hh:mm:ss"));
+        text = QDateTime::currentDateTime().toString(QStringLiteral("hh:mm:ss"));
     else if (key == u"DATETIME")
-        text = now.toString(QStringLiteral("yyyy/MM/dd hh:mm:ss"));
+        text = QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss"));
     else if (key == u"ROWCOUNT")
         text = QString::number(m_rowCount);
     for (const TVarTableItem &item : m_varList) {

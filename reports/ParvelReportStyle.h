@@ -205,6 +205,10 @@ private:
     bool loadBytes(const QByteArray &bytes);
     void loadTemplate(const ReportTemplate &t);
     void freeLines();
+    // Drops the pages and keeps their stores for the next layout's pages: a long report
+    // would otherwise free and fetch all of its room again.
+    void clearPages();
+    std::unique_ptr<ReportPageStore> pageStore(size_t lines, size_t cells);
 
     ReportPrinter *m_printer;
     QString m_fileName;
@@ -214,6 +218,7 @@ private:
     QList<TVarTableItem> m_varList;
     QList<TReportLine *> m_lineList;
     std::vector<std::unique_ptr<ReportPage>> m_pages;
+    std::vector<std::unique_ptr<ReportPageStore>> m_spareStores;
 
     ReportPaper m_paper;
     bool m_paperLoaded = false;

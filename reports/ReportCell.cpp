@@ -247,7 +247,7 @@ void TReportCell::CalcMinCellHeight()
     else
         m_oneLine = {};
     // The measurement does not count the empty line a closing line break opens.
-    if (text.size() >= 2 && text.endsWith(QLatin1String("\r\n")))
+    if (const qsizetype n = text.size(); n >= 2 && text.at(n - 1) == u'\n' && text.at(n - 2) == u'\r')
         h += measurer.lineHeight(m_f.LogFont);
 
     if (m_cellsList.isEmpty()) {

@@ -204,8 +204,9 @@ public:
     // The print look in two steps, for a page painted all borders first: the border lines
     // (none for a merged-in cell), then what lies inside them. The order makes no difference
     // only when PaintsInsideBorders holds for the widest border pen of the page: a text cell
-    // without fill whose text box keeps clear of the borders.
-    void PrintBorderLines(std::vector<CellBorderLine> &out) const;
+    // without fill whose text box keeps clear of the borders. PrintBorderLines writes the
+    // lines, at most four, to out and says how many.
+    int PrintBorderLines(CellBorderLine *out) const;
     int WidestBorder() const;
     bool PaintsInsideBorders(int borderWidth) const;
     void PaintInside(QPainter &painter) const;
@@ -214,6 +215,9 @@ public:
     void PasteCell(const TReportCell *cell);
 
 private:
+    // The layout fills a printed cell's values in place (see ReportPageStore::newCell).
+    friend class ReportLayout;
+
     void bordersChanged();
     // The text box's right edge lies this far inside the cell's.
     int textRightInset() const;

@@ -7,6 +7,8 @@
 
 #include <QPainter>
 
+#include <cstring>
+
 namespace {
 
 const quint32 kGuideColor = 0xC0C0C0;
@@ -41,9 +43,41 @@ bool isFirstRow(const TReportLine *line)
 const QPen &textPen(quint32 colorRef)
 {
     static QPen pen(Qt::black);
-    if (const QColor color = ColorFromRef(colorRef); pen.color() != color)
-        pen = QPen(color);
+    static quint32 penRef = 0;
+    if (colorRef != penRef) {
+        pen = QPen(ColorFromRef(colorRef));
+        penRef = colorRef;
+    }
     return pen;
+}
+
+// Gives the painter a cell's font unless it has it. A font made afresh for every text is
+// compared with the painter's field by field; the font made for the last font in, and the
+// painter's copy of it once set, are told equal by their shared data at once.
+void setCellFont(QPainter &painter, const LogFontW &logFont)
+{
+    struct Kept
+    {
+        LogFontW madeFor {};
+        QFont made;
+        bool haveMade = false;
+        QFont painterCopy;
+        bool copyOfMade = false;
+    };
+    // Never destroyed: a font let go after the application has gone would free its engine late.
+    static Kept &kept = *new Kept;
+    if (!kept.haveMade || std::memcmp(&kept.madeFor, &logFont, sizeof(LogFontW)) != 0) {
+        kept.madeFor = logFont;
+        kept.made = FontFromLogFont(logFont);
+        kept.haveMade = true;
+        kept.copyOfMade = false;
+    }
+    if (kept.copyOfMade && painter.font() == kept.painterCopy)
+        return;
+    if (painter.font() != kept.made)
+        painter.setFont(kept.made);
+    kept.painterCopy = painter.font();
+    kept.copyOfMade = true;
 }
 
 } // namespace
@@ -104,34 +138,28 @@ void TReportCell::PaintCell(QPainter &painter, bool print) const
     painter.restore();
 }
 
-void TReportCell::PrintBorderLines(std::vector<CellBorderLine> &out) const
+int TReportCell::PrintBorderLines(CellBorderLine *out) const
 {
     if (m_ownerCell)
-        return;
+        return 0;
     const ReportRect &r = m_f.CellRect;
-    const CellBorderLine lines[] = {
-        {qMax(1, m_f.LeftLineWidth), false, r.Left, r.Top, r.Bottom},
-        {qMax(1, m_f.TopLineWidth), true, r.Top, r.Left, r.Right},
-        {qMax(1, m_f.RightLineWidth), false, r.Right, r.Top, r.Bottom},
-        {qMax(1, m_f.BottomLineWidth), true, r.Bottom, r.Left, r.Right},
-    };
-    const bool on[] = {m_f.LeftLine, m_f.TopLine, m_f.RightLine, m_f.BottomLine};
-    for (int i = 0; i < 4; ++i) {
-        if (on[i])
-            out.push_back(lines[i]);
-    }
+    int count = 0;
+    if (m_f.LeftLine)
+        out[count++] = {qMax(1, m_f.LeftLineWidth), false, r.Left, r.Top, r.Bottom};
+    if (m_f.TopLine)
+        out[count++] = {qMax(1, m_f.TopLineWidth), true, r.Top, r.Left, r.Right};
+    if (m_f.RightLine)
+        out[count++] = {qMax(1, m_f.RightLineWidth), false, r.Right, r.Top, r.Bottom};
+    if (m_f.BottomLine)
+        out[count++] = {qMax(1, m_f.BottomLineWidth), true, r.Bottom, r.Left, r.Right};
+    return count;
 }
 
 int TReportCell::WidestBorder() const
 {
-    int widest = 0;
-    const std::pair<bool, int> borders[] = {{m_f.LeftLine, m_f.LeftLineWidth}, {m_f.TopLine, m_f.TopLineWidth},
-        {m_f.RightLine, m_f.RightLineWidth}, {m_f.BottomLine, m_f.BottomLineWidth}};
-    for (const auto &[on, width] : borders) {
-        if (on)
-            widest = qMax(widest, qMax(1, width));
-    }
-    return widest;
+    auto width = [](bool on, int width) { return on ? qMax(1, width) : 0; };
+    return qMax(qMax(width(m_f.LeftLine, m_f.LeftLineWidth), width(m_f.TopLine, m_f.TopLineWidth)),
+        qMax(width(m_f.RightLine, m_f.RightLineWidth), width(m_f.BottomLine, m_f.BottomLineWidth)));
 }
 
 bool TReportCell::PaintsInsideBorders(int borderWidth) const
@@ -248,8 +276,7 @@ void TReportCell::paintText(QPainter &painter, const ReportRect &rect, const QSt
     const qsizetype lineCount = measuredOnOneLine ? 1 : wrapped.size();
     // Setting a font makes the painter look its engine up again on the next text, even for the
     // same font: the cells of a page nearly all share one.
-    if (const QFont font = FontFromLogFont(m_f.LogFont); painter.font() != font)
-        painter.setFont(font);
+    setCellFont(painter, m_f.LogFont);
     painter.setPen(textPen(m_f.TextColor));
     const Qt::Alignment horizontal = m_f.HorzAlign == 1 ? Qt::AlignHCenter
         : m_f.HorzAlign == 2                            ? Qt::AlignRight

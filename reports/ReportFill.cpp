@@ -11,6 +11,7 @@
 #include "platform/DateTimeText.h"
 #include "platform/MemDataSet.h"
 
+#include <bit>
 #include <cmath>
 
 using platform::FieldType;
@@ -75,6 +76,25 @@ QString displayText(const platform::Value &value, FieldType type)
         return platform::ShortDateText(at) + u' ' + platform::LongTimeText(at);
     }
     return numberText(value, type);
+}
+
+// How many texts a number field's cell keeps (see FieldBinding::numberTexts).
+constexpr qsizetype MaxKeptNumberTexts = 1024;
+
+// The key a number value's text is kept under: its bits, and whether it is a whole number
+// (an integer and a float of the same bits are different values). False for any other value.
+bool numberKey(const platform::Value &value, std::pair<quint64, bool> *key)
+{
+    switch (value.kind()) {
+    case platform::Value::Kind::Int:
+        *key = {quint64(value.toInt()), true};
+        return true;
+    case platform::Value::Kind::Double:
+        *key = {std::bit_cast<quint64>(value.toDouble()), false};
+        return true;
+    default:
+        return false;
+    }
 }
 
 // The first field a formula names ("D.AMT*2" names AMT).
@@ -329,22 +349,19 @@ ReportLayout::FieldBinding ReportLayout::resolveField(const TReportCell *tc) con
     return b;
 }
 
-const ReportLayout::FieldBinding &ReportLayout::fieldBinding(const TReportCell *tc)
+ReportLayout::FieldBinding &ReportLayout::fieldBinding(const TReportCell *tc)
 {
     // A cell hook may change the report between cells: its cells are looked up afresh.
-    if (m_r.SetCellProperty) {
+    if (m_r.SetCellProperty || !m_cellBinding) {
         m_hookBinding = resolveField(tc);
         return m_hookBinding;
     }
-    auto it = m_fieldBindings.constFind(tc);
-    if (it == m_fieldBindings.cend())
-        it = m_fieldBindings.insert(tc, resolveField(tc));
-    return *it;
+    return *m_cellBinding;
 }
 
 bool ReportLayout::fieldText(const TReportCell *tc, ReportCellFields &f, QImage &picture)
 {
-    const FieldBinding &b = fieldBinding(tc);
+    FieldBinding &b = fieldBinding(tc);
     platform::MemDataSet *ds = b.set;
     if (!ds)
         return true;
@@ -367,6 +384,17 @@ bool ReportLayout::fieldText(const TReportCell *tc, ReportCellFields &f, QImage 
         return true;
     }
     if (isNumericField(type)) {
+        // A text kept for the value is taken as it is (formatted and allocated once). Capitals
+        // are made afresh, as an amount too large for them is told; a cell hook may change the
+        // cell between rows, and its bindings are found afresh for every cell anyway.
+        std::pair<quint64, bool> key;
+        const bool keyed = !m_r.SetCellProperty && (b.rate || !tc->Capitalization()) && numberKey(value, &key);
+        if (keyed) {
+            if (const auto kept = b.numberTexts.constFind(key); kept != b.numberTexts.cend()) {
+                f.CellText = *kept;
+                return true;
+            }
+        }
         const long double number = value.toDouble();
         if (b.rate) {
             f.CellText = FormatReportNumber(QStringLiteral("0.##%"), number);
@@ -380,6 +408,9 @@ bool ReportLayout::fieldText(const TReportCell *tc, ReportCellFields &f, QImage 
         } else {
             f.CellText = format.isEmpty() ? displayText(value, type) : FormatReportNumber(format, number);
         }
+        // A column of serial numbers has no two alike: the texts kept stop at a bound.
+        if (keyed && b.numberTexts.size() < MaxKeptNumberTexts)
+            b.numberTexts.insert(key, f.CellText);
         return true;
     }
     if (type == FieldType::Date || type == FieldType::DateTime || type == FieldType::TimeStamp) {
@@ -455,13 +486,29 @@ bool ReportLayout::fillLineCells(const TReportLine *tl, TReportLine *nl)
         && !m_pageBreakLine)
         accumulateAggregates(tl);
     nl->Cells().reserve(nl->Cells().size() + tl->Cells().size());
+    auto bindings = m_lineBindings.find(tl);
+    if (bindings == m_lineBindings.end() || bindings->size() != size_t(tl->Cells().size())) {
+        std::vector<FieldBinding> found;
+        found.reserve(size_t(tl->Cells().size()));
+        for (const TReportCell *tc : tl->Cells())
+            found.push_back(resolveField(tc));
+        bindings = m_lineBindings.insert(tl, std::move(found));
+    }
+    FieldBinding *binding = bindings->data();
+    // One image for the line's cells: most have none, and an empty one made and dropped for
+    // every cell costs more than asking.
+    QImage picture;
     for (const TReportCell *tc : tl->Cells()) {
+        m_cellBinding = binding++;
         if (m_r.SetCellProperty) {
             m_r.SetCellProperty(&m_r);
             m_totalsFixed = true;
         }
         const ReportCellFields &s = tc->Fields();
-        ReportCellFields f;
+        // The cell is filled where it stays: a cell's values are some 300 bytes, and filling a
+        // copy first moved them all once more for every printed cell.
+        TReportCell *cell = m_store->newCell();
+        ReportCellFields &f = cell->m_f;
         f.CellType = s.CellType;
         f.CellIndex = s.CellIndex;
         f.CellLeft = s.CellLeft;
@@ -484,11 +531,13 @@ bool ReportLayout::fillLineCells(const TReportLine *tl, TReportLine *nl)
         f.LogFont = s.LogFont;
         if (s.CellType == IsBarCode)
             f.BarCodeStep = s.BarCodeStep;
-        QImage picture = s.CellType == IsBmp ? tc->CellBmp() : QImage();
+        if (s.CellType == IsBmp)
+            picture = tc->CellBmp();
+        else if (!picture.isNull())
+            picture = QImage();
         m_fillShowsTotal = false;
         if (!cellText(tc, f, picture))
             return false;
-        TReportCell *cell = m_store->newCell(std::move(f));
         if (m_fillShowsTotal) {
             if (tc->OwnedCellCount() > 0 || tc->OwnerCell())
                 m_totalsFixed = true;
@@ -507,5 +556,6 @@ bool ReportLayout::fillLineCells(const TReportLine *tl, TReportLine *nl)
         }
         cell->CalcMinCellHeight();
     }
+    m_cellBinding = nullptr;
     return true;
 }

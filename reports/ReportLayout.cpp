@@ -547,7 +547,7 @@ void ReportLayout::newPage()
 void ReportLayout::savePage()
 {
     if (m_keepPages) {
-        auto next = std::make_unique<ReportPageStore>(m_store->lineCount(), m_store->cellCount());
+        std::unique_ptr<ReportPageStore> next = m_r.pageStore(m_store->lineCount(), m_store->cellCount());
         m_r.m_pages.push_back(std::make_unique<ReportPage>(m_printLines, std::exchange(m_store, std::move(next))));
         m_printLines.clear();
     }
@@ -585,9 +585,27 @@ bool ReportLayout::refillTotals()
     return heightsKept;
 }
 
+void TParvelReportStyle::clearPages()
+{
+    for (std::unique_ptr<ReportPage> &page : m_pages) {
+        if (std::unique_ptr<ReportPageStore> store = page->takeStore())
+            m_spareStores.push_back(std::move(store));
+    }
+    m_pages.clear();
+}
+
+std::unique_ptr<ReportPageStore> TParvelReportStyle::pageStore(size_t lines, size_t cells)
+{
+    if (m_spareStores.empty())
+        return std::make_unique<ReportPageStore>(lines, cells);
+    std::unique_ptr<ReportPageStore> store = std::move(m_spareStores.back());
+    m_spareStores.pop_back();
+    return store;
+}
+
 bool TParvelReportStyle::PreparePrint(bool IsBill, QString *errorText)
 {
-    m_pages.clear();
+    clearPages();
     FDateTime = QDateTime::currentDateTime();
     // The totals the cells show ("共 N 页", TABLECOUNT) are those of this layout: a counting
     // pass finds them first when a cell shows one. Should the totals change the texts enough
@@ -603,7 +621,7 @@ bool TParvelReportStyle::PreparePrint(bool IsBill, QString *errorText)
     }
     const int rowsPerPage = m_rowsPerPage;
     auto pass = [&](bool counting) {
-        m_pages.clear();
+        clearPages();
         m_rowsPerPage = rowsPerPage;
         ReportLayout layout(*this, IsBill, counting);
         return layout.run(errorText);
@@ -613,7 +631,7 @@ bool TParvelReportStyle::PreparePrint(bool IsBill, QString *errorText)
     if (needsTotals) {
         // The counting pass keeps its pages: when the totals it counted leave every cell that
         // shows one at its height, they are the pages, and the second layout is not needed.
-        m_pages.clear();
+        clearPages();
         m_rowsPerPage = rowsPerPage;
         ReportLayout counting(*this, IsBill, true, true);
         if (counting.run(errorText)) {
@@ -627,6 +645,8 @@ bool TParvelReportStyle::PreparePrint(bool IsBill, QString *errorText)
         std::tie(m_pageCount, m_tableCount) = countedTotals();
         ok = pass(false);
     }
+    // What the last pages held beyond these pages' needs is let go.
+    m_spareStores.clear();
     if (!ok) {
         m_pages.clear();
         return false;

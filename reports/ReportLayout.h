@@ -153,9 +153,13 @@ private:
         platform::FieldType type = platform::FieldType::String;
         bool rate = false;
         QString format;
+        // The texts this cell showed for a number field's values, by value: the same value
+        // gives the same text, and a report's quantities and prices repeat from row to row.
+        // The key is the value's bits and whether it is a whole number.
+        QHash<std::pair<quint64, bool>, QString> numberTexts;
     };
     FieldBinding resolveField(const TReportCell *tc) const;
-    const FieldBinding &fieldBinding(const TReportCell *tc);
+    FieldBinding &fieldBinding(const TReportCell *tc);
     enum class FieldRead { Nothing, Error, Amount };
     platform::MemDataSet *amountSet(const QString &name) const;
     FieldRead readFieldAmount(const QString &name, ReportAmount *amount);
@@ -200,7 +204,10 @@ private:
     QList<TReportLine *> m_printLines;
     std::unique_ptr<ReportPageStore> m_store = std::make_unique<ReportPageStore>();
     QHash<const TReportCell *, TReportCell *> m_ownerCells;
-    QHash<const TReportCell *, FieldBinding> m_fieldBindings;
+    // The bindings of each template line's cells, in the cells' order, found when the line is
+    // first filled; the one of the cell being filled.
+    QHash<const TReportLine *, std::vector<FieldBinding>> m_lineBindings;
+    FieldBinding *m_cellBinding = nullptr;
     FieldBinding m_hookBinding;
     int m_tablesOnPage = 1;
     bool m_pageStart = true;

@@ -67,6 +67,12 @@ public:
     ReportRect PrevLineRect() const { return m_lineRect; }
     // Renumbers the cells, recomputes their rectangles and returns the row's rectangle.
     ReportRect LineRect();
+    // setLineTop and then LineRect, with the cells' rectangles computed once.
+    ReportRect PlaceAt(int top)
+    {
+        m_lineTop = top;
+        return LineRect();
+    }
 
     void CalcLineHeight();
     void CreateLine(int LineLeft, int CellNumber, int PageWidth);

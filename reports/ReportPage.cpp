@@ -59,6 +59,7 @@ CellBorderLine unpacked(quint64 k)
 
 // Lines of one pen on the same row or column that overlap or meet are one line: with flat
 // ends, the stroke covers the same pixels. The lines come sorted; lineAt gives the i-th.
+// They go out at whole pixels under the painter's half-pixel shift (see paintBorderLines).
 template <typename LineAt> void paintJoinedLines(QPainter &painter, size_t count, LineAt lineAt)
 {
     std::vector<QLineF> run;
@@ -83,15 +84,16 @@ template <typename LineAt> void paintJoinedLines(QPainter &painter, size_t count
             flush();
             width = joined.width;
         }
-        const QPointF from = joined.horizontal ? QPointF(joined.from, joined.at) : QPointF(joined.at, joined.from);
-        const QPointF to = joined.horizontal ? QPointF(joined.to, joined.at) : QPointF(joined.at, joined.to);
-        run.emplace_back(from + QPointF(0.5, 0.5), to + QPointF(0.5, 0.5));
+        if (joined.horizontal)
+            run.emplace_back(joined.from, joined.at, joined.to, joined.at);
+        else
+            run.emplace_back(joined.at, joined.from, joined.at, joined.to);
         i = j;
     }
     flush();
 }
 
-void paintBorderLines(QPainter &painter, std::vector<CellBorderLine> &borders)
+void paintSortedLines(QPainter &painter, std::vector<CellBorderLine> &borders)
 {
     std::vector<quint64> keys;
     keys.reserve(borders.size());
@@ -110,6 +112,103 @@ void paintBorderLines(QPainter &painter, std::vector<CellBorderLine> &borders)
     paintJoinedLines(painter, borders.size(), [&borders](size_t i) { return borders[i]; });
 }
 
+// Lines are laid on pixel centres. The painter is shifted by half a pixel instead of each
+// line: the points land where they did, and a printer or PDF file is sent whole numbers,
+// shorter to write than halves.
+void paintBorderLines(QPainter &painter, std::vector<CellBorderLine> &borders)
+{
+    painter.translate(0.5, 0.5);
+    paintSortedLines(painter, borders);
+    painter.translate(-0.5, -0.5);
+}
+
+// The borders of a page's cells, joined on the way in where a line continues one given
+// before: a row's top and bottom run on from cell to cell, a row's top is the bottom of the
+// row above, the line between two cells is given by both, and a column's lines run on from
+// row to row. Few lines are left to sort.
+class BorderCollector
+{
+public:
+    explicit BorderCollector(size_t cells) { m_lines.reserve(2 * cells + 8); }
+
+    void addCell(const TReportCell *cell)
+    {
+        CellBorderLine lines[4];
+        const int count = cell->PrintBorderLines(lines);
+        const int top = cell->Fields().CellRect.Top;
+        for (int i = 0; i < count; ++i) {
+            const CellBorderLine &b = lines[i];
+            if (!b.horizontal)
+                addColumnLine(b);
+            else if (!joins(m_lastRun[TopRun], b) && !joins(m_lastRun[BottomRun], b)
+                && !joins(m_lastRun[RowAboveRun], b))
+                addRowLine(b, b.at == top);
+        }
+    }
+    std::vector<CellBorderLine> &lines() { return m_lines; }
+
+private:
+    static constexpr size_t NoLine = size_t(-1);
+    // The last line given along the cells' tops, along their bottoms, and the bottom line
+    // before that (which the tops of the next cells of the row continue).
+    enum Run { TopRun, BottomRun, RowAboveRun };
+    // The last line given down each of a page's first columns.
+    struct Column
+    {
+        int at;
+        int width;
+        size_t line;
+    };
+    static constexpr int MaxColumns = 32;
+
+    // Whether b continues the line at index (same pen, row or column, and touching it); if so
+    // the line takes b in.
+    bool joins(size_t index, const CellBorderLine &b)
+    {
+        if (index == NoLine)
+            return false;
+        CellBorderLine &l = m_lines[index];
+        if (l.width != b.width || l.horizontal != b.horizontal || l.at != b.at || b.from > l.to || l.from > b.to)
+            return false;
+        l.from = qMin(l.from, b.from);
+        l.to = qMax(l.to, b.to);
+        return true;
+    }
+    size_t push(const CellBorderLine &b)
+    {
+        m_lines.push_back(b);
+        return m_lines.size() - 1;
+    }
+    void addRowLine(const CellBorderLine &b, bool top)
+    {
+        if (top) {
+            m_lastRun[TopRun] = push(b);
+        } else {
+            m_lastRun[RowAboveRun] = m_lastRun[BottomRun];
+            m_lastRun[BottomRun] = push(b);
+        }
+    }
+    void addColumnLine(const CellBorderLine &b)
+    {
+        for (int i = 0; i < m_columnCount; ++i) {
+            Column &c = m_columns[i];
+            if (c.at == b.at && c.width == b.width) {
+                if (!joins(c.line, b))
+                    c.line = push(b);
+                return;
+            }
+        }
+        const size_t line = push(b);
+        if (m_columnCount < MaxColumns)
+            m_columns[m_columnCount++] = {b.at, b.width, line};
+    }
+
+    std::vector<CellBorderLine> m_lines;
+    size_t m_lastRun[3] = {NoLine, NoLine, NoLine};
+    Column m_columns[MaxColumns];
+    int m_columnCount = 0;
+};
+
 } // namespace
 
 void PaintPrintedLines(QPainter &painter, const QList<TReportLine *> &lines)
@@ -122,20 +221,28 @@ void PaintPrintedLines(QPainter &painter, const QList<TReportLine *> &lines)
         }
         return;
     }
-    std::vector<CellBorderLine> borders;
-    borders.reserve(size_t(4 * cells));
+    BorderCollector borders {size_t(cells)};
     for (const TReportLine *line : lines) {
         for (const TReportCell *cell : line->Cells())
-            cell->PrintBorderLines(borders);
+            borders.addCell(cell);
     }
     painter.save();
     painter.setBackgroundMode(Qt::TransparentMode);
-    paintBorderLines(painter, borders);
+    paintBorderLines(painter, borders.lines());
     for (const TReportLine *line : lines) {
         for (const TReportCell *cell : line->Cells())
             cell->PaintInside(painter);
     }
     painter.restore();
+}
+
+std::unique_ptr<ReportPageStore> ReportPage::takeStore()
+{
+    if (m_store) {
+        m_lines.clear();
+        m_store->clear();
+    }
+    return std::move(m_store);
 }
 
 ReportPage::~ReportPage()

@@ -28,6 +28,9 @@ public:
     ReportPage &operator=(const ReportPage &) = delete;
 
     const QList<TReportLine *> &lines() const { return m_lines; }
+    // Lets go of the page's lines and hands over the store that held them, emptied, to serve
+    // another page; none when the page owns its lines.
+    std::unique_ptr<ReportPageStore> takeStore();
 
     // The texts of the page: one list per line, one text per cell, left to right (a cell
     // merged into the one above reads empty; its text shows in the merging cell).

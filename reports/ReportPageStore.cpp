@@ -19,9 +19,9 @@ TReportLine *ReportPageStore::newLine()
     return m_lines.make();
 }
 
-TReportCell *ReportPageStore::newCell(ReportCellFields &&fields)
+TReportCell *ReportPageStore::newCell()
 {
-    return m_cells.make(std::move(fields));
+    return m_cells.make();
 }
 
 void ReportPageStore::clear()

@@ -7,7 +7,6 @@
 
 class TReportCell;
 class TReportLine;
-struct ReportCellFields;
 
 // Objects of one kind made in blocks and destroyed all together. A report page holds
 // hundreds of cells: one allocation each made a long report pay for a heap that grows with
@@ -87,8 +86,8 @@ public:
     ReportPageStore &operator=(const ReportPageStore &) = delete;
 
     TReportLine *newLine();
-    // A cell of these stored values (as TReportCell::LoadFields takes them).
-    TReportCell *newCell(ReportCellFields &&fields);
+    // A new cell of default values, for its maker to fill in place.
+    TReportCell *newCell();
     // Destroys every line and cell; the room stays for the next page.
     void clear();
     size_t lineCount() const { return m_lines.size(); }

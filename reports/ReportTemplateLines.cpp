@@ -59,8 +59,7 @@ void LayoutReportLines(const QList<TReportLine *> &lines, int top, int from)
     for (int i = from; i < lines.size(); ++i) {
         TReportLine *line = lines.at(i);
         line->setIndex(i);
-        line->setLineTop(y);
-        line->LineRect();
+        line->PlaceAt(y);
         y += line->LineHeight();
     }
 }

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QTextLayout>
 
+#include <array>
 #include <cstring>
 #include <deque>
 
@@ -19,19 +20,36 @@ class WrapCache
 public:
     const QStringList *find(const QString &text, int width)
     {
+        Shared *shared = sharedSlot(text, width);
+        if (shared && shared->width == width && shared->text.constData() == text.constData()
+            && shared->text.size() == text.size()) {
+            shared->hits = qMin(shared->hits + 1, 8);
+            return &shared->lines;
+        }
         const WrapKey key {text, width};
-        if (const auto it = m_recent.constFind(key); it != m_recent.cend())
-            return &*it;
-        // Left in the older generation too: it goes as a whole, and taking one out costs more.
-        const auto old = m_older.constFind(key);
-        if (old == m_older.cend())
-            return nullptr;
-        return &insert(key, *old);
+        const QStringList *found = nullptr;
+        if (const auto it = m_recent.constFind(key); it != m_recent.cend()) {
+            found = &*it;
+        } else {
+            // Left in the older generation too: it goes as a whole, and taking one out costs more.
+            const auto old = m_older.constFind(key);
+            if (old == m_older.cend())
+                return nullptr;
+            found = &insert(key, *old);
+        }
+        // A text found again keeps its place against a few texts shown once (a row's serial
+        // number, its goods' name) that would otherwise push it out.
+        if (shared && shared->hits > 0)
+            --shared->hits;
+        else if (shared)
+            *shared = {text, width, *found, 0};
+        return found;
     }
     void clear()
     {
         m_recent = {};
         m_older = {};
+        m_shared = {};
     }
     const QStringList &insert(const QString &text, int width, QStringList lines)
     {
@@ -55,8 +73,29 @@ private:
         return *m_recent.insert(key, std::move(lines));
     }
 
+    // A text whose data many cells share (a number shown again, a heading on every page) is
+    // found by its data's address in a small table before its characters are hashed. The
+    // table holds the text, so its data is not freed and another text put at that address
+    // while it is held; texts over data the text does not own are left out of it.
+    struct Shared
+    {
+        QString text;
+        int width = -1;
+        QStringList lines;
+        int hits = 0;
+    };
+    static constexpr size_t SharedSlots = 256;
+    Shared *sharedSlot(const QString &text, int width)
+    {
+        if (!const_cast<QString &>(text).data_ptr().d_ptr())
+            return nullptr;
+        const auto at = quintptr(text.constData());
+        return &m_shared[((at >> 4) ^ (at >> 12) ^ quintptr(width) * 0x9E3779B1u) % SharedSlots];
+    }
+
     QHash<WrapKey, QStringList> m_recent;
     QHash<WrapKey, QStringList> m_older;
+    std::array<Shared, SharedSlots> m_shared;
 };
 
 class QtTextMeasurer final : public TextMeasurer
@@ -70,16 +109,15 @@ public:
 
     int lineCount(const LogFontW &font, const QString &text, int width, int narrower, bool *fitsNarrower) const override
     {
+        return lineCountIn(entryOf(font), text, width, narrower, fitsNarrower);
+    }
+
+    // Every cell of a layout asks this: the font is found once for the lines and their height.
+    int textHeight(
+        const LogFontW &font, const QString &text, int width, int narrower, bool *fitsNarrower) const override
+    {
         FontEntry &entry = entryOf(font);
-        if (fitsNarrower)
-            *fitsNarrower = false;
-        if (narrower > 0 && narrower < width && breaksOf(entry, text, narrower).isEmpty()) {
-            if (fitsNarrower)
-                *fitsNarrower = true;
-            return 1;
-        }
-        const QStringList &lines = breaksOf(entry, text, width);
-        return lines.isEmpty() ? 1 : int(lines.size());
+        return lineCountIn(entry, text, width, narrower, fitsNarrower) * entry.lineHeight;
     }
 
     int lineHeight(const LogFontW &font) const override { return entryOf(font).lineHeight; }
@@ -105,16 +143,32 @@ private:
         WrapCache wraps;
     };
 
+    static int lineCountIn(FontEntry &entry, const QString &text, int width, int narrower, bool *fitsNarrower)
+    {
+        if (fitsNarrower)
+            *fitsNarrower = false;
+        if (narrower > 0 && narrower < width && breaksOf(entry, text, narrower).isEmpty()) {
+            if (fitsNarrower)
+                *fitsNarrower = true;
+            return 1;
+        }
+        const QStringList &lines = breaksOf(entry, text, width);
+        return lines.isEmpty() ? 1 : int(lines.size());
+    }
+
     FontEntry &entryOf(const LogFontW &font) const
     {
+        // The cells of a report nearly all share a font: the last one found is tried first.
+        if (m_last && std::memcmp(&m_last->key, &font, sizeof(LogFontW)) == 0)
+            return *m_last;
         // The face a design name stands for follows from the name alone: the font is the key.
         for (FontEntry &entry : m_fonts) {
             if (std::memcmp(&entry.key, &font, sizeof(LogFontW)) == 0)
-                return entry;
+                return *(m_last = &entry);
         }
         const QFont qfont = FontFromLogFont(font);
         const QFontMetrics metrics(qfont);
-        return m_fonts.emplace_back(FontEntry {font, qfont, metrics, metrics.height(), {}});
+        return *(m_last = &m_fonts.emplace_back(FontEntry {font, qfont, metrics, metrics.height(), {}}));
     }
 
     // The breaks of text in a box of width, empty when the text stays on one line as it is.
@@ -155,6 +209,7 @@ private:
     // Few fonts per program: a list searched in order; entries are never removed, so
     // references stay valid.
     mutable std::deque<FontEntry> m_fonts;
+    mutable FontEntry *m_last = nullptr;
 };
 
 const QtTextMeasurer &realMeasurer()

@@ -32,7 +32,7 @@ public:
         const LogFontW &font, const QString &text, int width, int narrower = 0, bool *fitsNarrower = nullptr) const;
 
     // Height of the wrapped text (lines × line height).
-    int textHeight(
+    virtual int textHeight(
         const LogFontW &font, const QString &text, int width, int narrower = 0, bool *fitsNarrower = nullptr) const;
 };
 

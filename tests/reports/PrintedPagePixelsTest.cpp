@@ -31,18 +31,25 @@ Printed printedPages(const ReportTemplate &t, Data &data)
     FakeReportPrinter printer(false);
     TParvelReportStyle report(&printer);
     EXPECT_TRUE(load(report, t, data));
-    QString error;
-    EXPECT_TRUE(report.PreparePrint(false, &error)) << error.toStdString();
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    for (const auto &page : report.Pages()) {
-        QImage image(t.PageWidth, t.PageHeight, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        page->paint(painter);
-        painter.end();
-        hash.addData(QByteArrayView(image.constBits(), image.sizeInBytes()));
+    // Printed twice: the second layout's pages are made in the room the first one's held.
+    Printed printed[2];
+    for (Printed &p : printed) {
+        QString error;
+        EXPECT_TRUE(report.PreparePrint(false, &error)) << error.toStdString();
+        QCryptographicHash hash(QCryptographicHash::Sha1);
+        for (const auto &page : report.Pages()) {
+            QImage image(t.PageWidth, t.PageHeight, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            page->paint(painter);
+            painter.end();
+            hash.addData(QByteArrayView(image.constBits(), image.sizeInBytes()));
+        }
+        p = {qsizetype(report.Pages().size()), hash.result().toHex()};
     }
-    return {qsizetype(report.Pages().size()), hash.result().toHex()};
+    EXPECT_EQ(printed[1].pages, printed[0].pages) << "printed again";
+    EXPECT_EQ(printed[1].fingerprint, printed[0].fingerprint) << "printed again";
+    return printed[0];
 }
 
 // The pages were recorded with this machine's fonts; other fonts draw other pixels.

@@ -254,4 +254,44 @@ TEST_F(ReportFillTest, CellHookChangesAreSeenByTheNextRows)
     EXPECT_EQ(pages.front(), (QList<QStringList> {{"1.25", "A"}, {"2.3", "B"}, {"3.25", "C"}}));
 }
 
+// A number shown again in the same cell shows the same text as the first time, in every kind
+// of cell, past the number of texts a cell keeps, and for values that differ only in their
+// sign or kind. A cell hook makes every text be worked out afresh: both layouts agree.
+TEST_F(ReportFillTest, RepeatedNumbersShowTheirOwnTexts)
+{
+    MessageRecorder boxes; // 1e20 is too large for capitals
+    detail.setFields({{"N", FieldType::Integer, 0}, {"F", FieldType::Float, 0}, {"C", FieldType::Currency, 0}});
+    const double floats[] = {2.5, -0.0, 0.0, 0.1 + 0.2, 3, 1e20, -7.125};
+    for (int i = 0; i < 1500; ++i) {
+        // The first 1200 rows all differ; then they come round again.
+        const int n = i < 1200 ? i : i - 1200;
+        detail.appendLoaded({n, i < 1200 ? n + 0.5 : floats[i % 7], double(i % 9) / 4});
+    }
+    detail.open();
+    RunTimeTemplate tpl;
+    tpl.cells("内容",
+        {RunTimeCell("D:N"), RunTimeCell("D:F"), RunTimeCell("D:F", IsText, "#,##0.00"),
+            RunTimeCell("D:F", IsText, "", true), RunTimeCell("D:C", IsMoney), RunTimeCell("D:C")});
+    const Dump kept = layOut(tpl);
+    ASSERT_TRUE(ok) << errorText.toStdString();
+    report.SetCellProperty = [](TParvelReportStyle *) {};
+    const Dump afresh = layOut(tpl);
+    ASSERT_TRUE(ok) << errorText.toStdString();
+    EXPECT_EQ(kept, afresh);
+    QList<QStringList> rows;
+    for (const QList<QStringList> &page : kept)
+        rows += page;
+    ASSERT_EQ(rows.size(), 1500);
+    EXPECT_EQ(rows[1].mid(0, 3), (QStringList {"1", "1.5", "1.50"}));
+    // Row i of the repeats shows floats[i % 7].
+    EXPECT_EQ(rows[1201].mid(0, 3), (QStringList {"1", "3", "3.00"}));
+    EXPECT_EQ(rows[1204].mid(0, 3), (QStringList {"4", "2.5", "2.50"}));
+    EXPECT_EQ(rows[1205].mid(1, 2), (QStringList {"0", "0.00"})) << "minus zero";
+    EXPECT_EQ(rows[1206].mid(1, 2), (QStringList {"0", "0.00"}));
+    EXPECT_EQ(rows[1207][1], QStringLiteral("0.3"));
+    EXPECT_EQ(rows[1209][1], QStringLiteral("100000000000000000000"));
+    EXPECT_EQ(rows[2][4], QStringLiteral("0.5"));
+    EXPECT_EQ(rows[11][4], rows[2][4]);
+}
+
 } // namespace
