@@ -260,20 +260,25 @@ void BM_FooterSumOfAllRows(benchmark::State &state)
 }
 BENCHMARK(BM_FooterSumOfAllRows)->Arg(kRows)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-// A sum over a text column reads every text to see whether it holds a number.
-void BM_FooterSumOfTextColumn(benchmark::State &state)
+// The footer sum of one column counted afresh each time.
+void timeFooterSum(benchmark::State &state, MemDataSet *set, const QString &field)
 {
-    Fixture &f = fixture();
     controls::GridModel model;
-    model.setDataSet(f.set.get());
+    model.setDataSet(set);
     GridColumn column;
-    column.fieldName = QStringLiteral("F1");
+    column.fieldName = field;
     column.summary = SummaryKind::Sum;
     model.addColumn(column);
     for (auto _ : state) {
         model.setColumn(0, column); // drops the cached sum
         benchmark::DoNotOptimize(model.footerText(0));
     }
+}
+
+// A sum over a text column reads every text to see whether it holds a number.
+void BM_FooterSumOfTextColumn(benchmark::State &state)
+{
+    timeFooterSum(state, fixture().set.get(), QStringLiteral("F1"));
 }
 BENCHMARK(BM_FooterSumOfTextColumn)->Unit(benchmark::kMillisecond);
 
@@ -287,16 +292,7 @@ void BM_FooterSumOfAmountTexts(benchmark::State &state)
     for (int r = 0; r < kRows; ++r)
         set.appendLoaded({r % 17 == 0 ? Value::null() : Value(QString::number((random() % 10000000) / 100.0, 'f', 2))});
     set.open();
-    controls::GridModel model;
-    model.setDataSet(&set);
-    GridColumn column;
-    column.fieldName = QStringLiteral("AMOUNT");
-    column.summary = SummaryKind::Sum;
-    model.addColumn(column);
-    for (auto _ : state) {
-        model.setColumn(0, column); // drops the cached sum
-        benchmark::DoNotOptimize(model.footerText(0));
-    }
+    timeFooterSum(state, &set, QStringLiteral("AMOUNT"));
 }
 BENCHMARK(BM_FooterSumOfAmountTexts)->Unit(benchmark::kMillisecond);
 
