@@ -31,49 +31,7 @@ uchar asciiLower(uchar c)
 
 bool comparesAsBytes(QByteArrayView utf8)
 {
-    const uchar *p = bytesOf(utf8);
-    const uchar *const end = p + utf8.size();
-    if (utf8.size() >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF)
-        return false;
-    while (p < end) {
-        while (end - p >= 8 && !(eightBytes(p) & kHighBits))
-            p += 8;
-        if (p == end)
-            break;
-        const uchar lead = *p;
-        if (lead < 0x80) {
-            ++p;
-            continue;
-        }
-        // The second byte's range rules out overlong forms, surrogates and code points past U+10FFFF.
-        int more = 0;
-        uchar low = 0x80, high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            more = 1;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            more = 2;
-            if (lead == 0xE0)
-                low = 0xA0;
-            else if (lead == 0xED)
-                high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            more = 3;
-            if (lead == 0xF0)
-                low = 0x90;
-            else if (lead == 0xF4)
-                high = 0x8F;
-        } else {
-            return false;
-        }
-        if (end - p <= more || p[1] < low || p[1] > high)
-            return false;
-        for (int k = 2; k <= more; ++k) {
-            if ((p[k] & 0xC0) != 0x80)
-                return false;
-        }
-        p += more + 1;
-    }
-    return true;
+    return !utf8.startsWith("\xEF\xBB\xBF") && utf8.isValidUtf8();
 }
 
 bool isAsciiOnly(QByteArrayView bytes)
