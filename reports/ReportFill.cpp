@@ -81,6 +81,13 @@ QString displayText(const platform::Value &value, FieldType type)
 // How many texts a number field's cell keeps (see FieldBinding::numberTexts).
 constexpr qsizetype MaxKeptNumberTexts = 1024;
 
+// A number field's texts are looked up again while one look-up in eight finds its text, or
+// before 256 have missed.
+bool keepsNumberTexts(int hits, int misses)
+{
+    return misses < 256 || hits * 8 >= misses;
+}
+
 // The key a number value's text is kept under: its bits, and whether it is a whole number
 // (an integer and a float of the same bits are different values). False for any other value.
 bool numberKey(const platform::Value &value, std::pair<quint64, bool> *key)
@@ -388,12 +395,15 @@ bool ReportLayout::fieldText(const TReportCell *tc, ReportCellFields &f, QImage 
         // are made afresh, as an amount too large for them is told; a cell hook may change the
         // cell between rows, and its bindings are found afresh for every cell anyway.
         std::pair<quint64, bool> key;
-        const bool keyed = !m_r.SetCellProperty && (b.rate || !tc->Capitalization()) && numberKey(value, &key);
+        const bool keyed = !m_r.SetCellProperty && (b.rate || !tc->Capitalization())
+            && keepsNumberTexts(b.numberTextHits, b.numberTextMisses) && numberKey(value, &key);
         if (keyed) {
             if (const auto kept = b.numberTexts.constFind(key); kept != b.numberTexts.cend()) {
+                ++b.numberTextHits;
                 f.CellText = *kept;
                 return true;
             }
+            ++b.numberTextMisses;
         }
         const long double number = value.toDouble();
         if (b.rate) {

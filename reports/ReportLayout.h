@@ -157,6 +157,10 @@ private:
         // gives the same text, and a report's quantities and prices repeat from row to row.
         // The key is the value's bits and whether it is a whole number.
         QHash<std::pair<quint64, bool>, QString> numberTexts;
+        // A column whose values hardly repeat (a row's serial number) stops looking its
+        // texts up once it has missed often enough.
+        int numberTextHits = 0;
+        int numberTextMisses = 0;
     };
     FieldBinding resolveField(const TReportCell *tc) const;
     FieldBinding &fieldBinding(const TReportCell *tc);

@@ -188,11 +188,14 @@ private:
             m_lastRun[BottomRun] = push(b);
         }
     }
+    // A row's cells give their lines from left to right, each cell's right line where the next
+    // one's left line is: the search starts at the column met last.
     void addColumnLine(const CellBorderLine &b)
     {
-        for (int i = 0; i < m_columnCount; ++i) {
+        for (int n = 0, i = m_lastColumn; n < m_columnCount; ++n, i = i + 1 == m_columnCount ? 0 : i + 1) {
             Column &c = m_columns[i];
             if (c.at == b.at && c.width == b.width) {
+                m_lastColumn = i;
                 if (!joins(c.line, b))
                     c.line = push(b);
                 return;
@@ -207,6 +210,7 @@ private:
     size_t m_lastRun[3] = {NoLine, NoLine, NoLine};
     Column m_columns[MaxColumns];
     int m_columnCount = 0;
+    int m_lastColumn = 0;
 };
 
 } // namespace

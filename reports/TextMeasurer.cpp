@@ -7,6 +7,7 @@
 #include <array>
 #include <cstring>
 #include <deque>
+#include <vector>
 
 namespace {
 
@@ -20,10 +21,13 @@ class WrapCache
 public:
     const QStringList *find(const QString &text, int width)
     {
+        if (const QStringList *again = findInOrder(text, width))
+            return again;
         Shared *shared = sharedSlot(text, width);
         if (shared && shared->width == width && shared->text.constData() == text.constData()
             && shared->text.size() == text.size()) {
             shared->hits = qMin(shared->hits + 1, 8);
+            noteAsked(text, width, shared->lines);
             return &shared->lines;
         }
         const WrapKey key {text, width};
@@ -43,6 +47,7 @@ public:
             --shared->hits;
         else if (shared)
             *shared = {text, width, *found, 0};
+        noteAsked(text, width, *found);
         return found;
     }
     void clear()
@@ -50,10 +55,14 @@ public:
         m_recent = {};
         m_older = {};
         m_shared = {};
+        m_asked = {};
+        m_nextAsked = 0;
     }
     const QStringList &insert(const QString &text, int width, QStringList lines)
     {
-        return insert(WrapKey {text, width}, std::move(lines));
+        const QStringList &kept = insert(WrapKey {text, width}, std::move(lines));
+        noteAsked(text, width, kept);
+        return kept;
     }
 
 private:
@@ -93,9 +102,47 @@ private:
         return &m_shared[((at >> 4) ^ (at >> 12) ^ quintptr(width) * 0x9E3779B1u) % SharedSlots];
     }
 
+    // Each layout of a report asks for its texts in the order the last one did: the texts are
+    // kept in the order they were asked, and a text asked where it stood last time is found by
+    // comparing it with the one kept there, read from start to end, before it is hashed and
+    // looked for in the tables. The first text asked begins the order again.
+    struct Asked
+    {
+        QString text;
+        int width = -1;
+        QStringList lines;
+    };
+    static bool same(const Asked &a, const QString &text, int width)
+    {
+        return a.width == width && a.text.size() == text.size()
+            && (a.text.constData() == text.constData() || a.text == text);
+    }
+    const QStringList *findInOrder(const QString &text, int width)
+    {
+        if (m_nextAsked < m_asked.size() && same(m_asked[m_nextAsked], text, width))
+            return &m_asked[m_nextAsked++].lines;
+        if (m_nextAsked > 0 && !m_asked.empty() && same(m_asked.front(), text, width)) {
+            m_nextAsked = 1;
+            return &m_asked.front().lines;
+        }
+        return nullptr;
+    }
+    void noteAsked(const QString &text, int width, const QStringList &lines)
+    {
+        if (m_nextAsked < m_asked.size())
+            m_asked[m_nextAsked] = {text, width, lines};
+        else if (m_asked.size() < size_t(MaxPerGeneration))
+            m_asked.push_back({text, width, lines});
+        else
+            return;
+        ++m_nextAsked;
+    }
+
     QHash<WrapKey, QStringList> m_recent;
     QHash<WrapKey, QStringList> m_older;
     std::array<Shared, SharedSlots> m_shared;
+    std::vector<Asked> m_asked;
+    size_t m_nextAsked = 0;
 };
 
 class QtTextMeasurer final : public TextMeasurer

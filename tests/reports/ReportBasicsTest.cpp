@@ -113,6 +113,40 @@ TEST(TextMeasurerTest, LineCountAgreesWithTheBreaksForANarrowerBox)
     }
 }
 
+// Each layout asks for its texts in the order the last one did, and the breaks are kept in
+// that order: asked in another order, with one left out or one more, or as a copy of the same
+// characters, every text still gets the breaks of its own width.
+TEST(TextMeasurerTest, BreaksAskedInAnyOrderAreThoseOfAFreshLayout)
+{
+    const TextMeasurer &real = ReportMeasurer();
+    const LogFontW font = DefaultCellFont();
+    const QString chinese = QStringLiteral("会员卡号会员卡号会员卡号");
+    const int oneLine = real.textWidth(font, chinese);
+    struct Ask
+    {
+        QString text;
+        int width;
+    };
+    const QList<Ask> asks = {{chinese, oneLine + 5}, {chinese, oneLine / 2 + 2}, {QStringLiteral("alpha beta"), 40},
+        {QStringLiteral("12345.67"), 200}, {QStringLiteral("a\r\nb"), 200}, {chinese, oneLine / 3 + 2}};
+    QList<QStringList> fresh;
+    for (const Ask &a : asks) {
+        ForgetReportTextBreaks();
+        fresh << real.wrapLines(font, a.text, a.width);
+    }
+    ForgetReportTextBreaks();
+    const QList<QList<int>> orders = {
+        {0, 1, 2, 3, 4, 5}, {0, 1, 2, 3, 4, 5}, {5, 4, 3, 2, 1, 0}, {0, 1, 3, 4, 5}, {0, 1, 2, 0, 2, 3, 4, 5}, {1, 0}};
+    for (const QList<int> &order : orders) {
+        for (const int i : order) {
+            // A copy: the same characters at another address, as the next layout's cell holds them.
+            const QString copy(asks[i].text.constData(), asks[i].text.size());
+            EXPECT_EQ(real.wrapLines(font, copy, asks[i].width), fresh[i]) << i;
+        }
+    }
+    ForgetReportTextBreaks();
+}
+
 TEST(ReportPaperSizeTest, DeviceModePapersMapToPageSizes)
 {
     struct Case
