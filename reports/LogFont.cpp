@@ -83,7 +83,7 @@ bool operator==(const LogFontW &a, const LogFontW &b)
     return a.toBytes() == b.toBytes();
 }
 
-LogFontW DefaultCellFont()
+const LogFontW &DefaultCellFont()
 {
     // Every new cell starts with it: made once.
     static const LogFontW font = [] {

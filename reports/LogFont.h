@@ -41,7 +41,7 @@ struct LogFontW
 };
 
 // A new cell's font: "宋体", 10 points at 96 dots per inch (lfHeight -13).
-LogFontW DefaultCellFont();
+const LogFontW &DefaultCellFont();
 
 // The Qt font for painting and measuring: the face name goes through the report
 // font table, the size is a pixel size so that it scales with the page mapping.

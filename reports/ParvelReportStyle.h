@@ -4,11 +4,13 @@
 #include "reports/ReportPrinter.h"
 #include "reports/ReportTypes.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -219,6 +221,15 @@ private:
     QList<TReportLine *> m_lineList;
     std::vector<std::unique_ptr<ReportPage>> m_pages;
     std::vector<std::unique_ptr<ReportPageStore>> m_spareStores;
+    // The texts a text field's cells showed, by data set, field and row, with the stored bytes
+    // each was read from: printed again, a row whose bytes are the same shows the same text
+    // without decoding it anew.
+    struct KeptText
+    {
+        QByteArray utf8;
+        QString text;
+    };
+    std::map<std::pair<const platform::MemDataSet *, int>, std::vector<KeptText>> m_keptTexts;
 
     ReportPaper m_paper;
     bool m_paperLoaded = false;

@@ -230,8 +230,8 @@ void TReportCell::CalcMinCellHeight()
     if (m_ownerLine && m_ownerLine->ParvelReport())
         m_ownerLine->ParvelReport()->setEditing(true);
     const int borders = m_f.TopLineWidth + m_f.BottomLineWidth;
-    m_oneLine = {};
     if (m_f.CellWidth <= 2 * m_f.LeftMargin) {
+        m_oneLine = {};
         m_f.MinCellHeight = borders + 18;
         return;
     }

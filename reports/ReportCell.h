@@ -208,7 +208,9 @@ public:
     // lines, at most four, to out and says how many.
     int PrintBorderLines(CellBorderLine *out) const;
     int WidestBorder() const;
-    bool PaintsInsideBorders(int borderWidth) const;
+    bool PaintsInsideBorders(int borderWidth) const { return borderWidth < InsideBordersBelow(); }
+    // The border pens narrower than this one leave what the cell paints clear of its borders.
+    int InsideBordersBelow() const;
     void PaintInside(QPainter &painter) const;
 
     void CopyCell(const TReportCell *cell, bool bInsert);

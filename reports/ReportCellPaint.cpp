@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -72,7 +73,7 @@ void setCellFont(QPainter &painter, const LogFontW &logFont)
         kept.haveMade = true;
         kept.copyOfMade = false;
     }
-    if (kept.copyOfMade && painter.font() == kept.painterCopy)
+    if (kept.copyOfMade && painter.font().isCopyOf(kept.painterCopy))
         return;
     if (painter.font() != kept.made)
         painter.setFont(kept.made);
@@ -162,19 +163,21 @@ int TReportCell::WidestBorder() const
         qMax(width(m_f.RightLine, m_f.RightLineWidth), width(m_f.BottomLine, m_f.BottomLineWidth)));
 }
 
-bool TReportCell::PaintsInsideBorders(int borderWidth) const
+int TReportCell::InsideBordersBelow() const
 {
     if (m_ownerCell)
-        return true;
+        return std::numeric_limits<int>::max();
     // A fill covers the borders of the cell before it; money columns, bar codes and pictures
     // reach the cell's edges.
     if (m_f.BkColor != NoFillColor || m_f.CellType != IsText)
-        return false;
-    // A pen of width w along the edge x covers x + 0.5 +- w / 2: the text box keeps clear of it.
+        return std::numeric_limits<int>::min();
+    // A pen of width w along the edge x covers x + 0.5 +- w / 2: the text box keeps clear of it
+    // while 2 (t.Left - r.Left) > w + 1 on the left and top, 2 (r.Right - t.Right) > w - 1 on
+    // the right and bottom.
     const ReportRect &r = m_f.CellRect;
     const ReportRect &t = m_f.TextRect;
-    return 2 * (t.Left - r.Left) > borderWidth + 1 && 2 * (t.Top - r.Top) > borderWidth + 1
-        && 2 * (r.Right - t.Right) > borderWidth - 1 && 2 * (r.Bottom - t.Bottom) > borderWidth - 1;
+    return qMin(qMin(2 * (t.Left - r.Left) - 1, 2 * (t.Top - r.Top) - 1),
+        qMin(2 * (r.Right - t.Right) + 1, 2 * (r.Bottom - t.Bottom) + 1));
 }
 
 void TReportCell::PaintInside(QPainter &painter) const
@@ -277,7 +280,9 @@ void TReportCell::paintText(QPainter &painter, const ReportRect &rect, const QSt
     // Setting a font makes the painter look its engine up again on the next text, even for the
     // same font: the cells of a page nearly all share one.
     setCellFont(painter, m_f.LogFont);
-    painter.setPen(textPen(m_f.TextColor));
+    // The painter compares the pen it is given with its own at more cost than this.
+    if (const QPen &pen = textPen(m_f.TextColor); painter.pen() != pen)
+        painter.setPen(pen);
     const Qt::Alignment horizontal = m_f.HorzAlign == 1 ? Qt::AlignHCenter
         : m_f.HorzAlign == 2                            ? Qt::AlignRight
                                                         : Qt::AlignLeft;
@@ -337,6 +342,12 @@ void TReportCell::paintMoney(QPainter &painter, const CellContentPlan &plan) con
 
 void TReportCell::paintContent(QPainter &painter) const
 {
+    // A text cell, nearly every cell of a page, paints its text as it stands: no plan to make.
+    if (m_f.CellType == IsText) {
+        if (!m_f.CellText.isEmpty())
+            paintText(painter, m_f.TextRect, m_f.CellText);
+        return;
+    }
     const CellContentPlan plan = ContentPlan();
     const ReportRect &r = m_f.CellRect;
     const QRect inner(QPoint(r.Left + 1, r.Top + 1), QPoint(r.Right - 1, r.Bottom - 1));

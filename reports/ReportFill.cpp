@@ -349,6 +349,9 @@ ReportLayout::FieldBinding ReportLayout::resolveField(const TReportCell *tc) con
     if (b.column < 0)
         return b;
     b.type = b.set->fields().at(b.column).type;
+    if (!isNumericField(b.type) && b.type != FieldType::Blob && b.type != FieldType::Date
+        && b.type != FieldType::DateTime && b.type != FieldType::TimeStamp)
+        b.keptTexts = &m_r.m_keptTexts[{b.set, b.column}];
     b.rate = isRateField(name);
     b.format = tc->Fields().PrintFormat;
     if (const ReportFieldAttribute *a = attributeOf(name); a && a->Decimals >= 0)
@@ -356,14 +359,24 @@ ReportLayout::FieldBinding ReportLayout::resolveField(const TReportCell *tc) con
     return b;
 }
 
-ReportLayout::FieldBinding &ReportLayout::fieldBinding(const TReportCell *tc)
+// Rows past this many are read afresh each printing: the texts kept stay a fraction of the set.
+constexpr int MaxKeptTextRows = 1 << 18;
+
+const QString &ReportLayout::keptText(FieldBinding &b, int row, QByteArrayView utf8)
 {
-    // A cell hook may change the report between cells: its cells are looked up afresh.
-    if (m_r.SetCellProperty || !m_cellBinding) {
-        m_hookBinding = resolveField(tc);
-        return m_hookBinding;
+    std::vector<TParvelReportStyle::KeptText> &kept = *b.keptTexts;
+    if (row < MaxKeptTextRows && size_t(row) >= kept.size())
+        kept.resize(size_t(row) + 1);
+    if (size_t(row) >= kept.size()) {
+        m_unkeptText = b.set->valueAt(row, b.column).toString();
+        return m_unkeptText;
     }
-    return *m_cellBinding;
+    TParvelReportStyle::KeptText &k = kept[size_t(row)];
+    if (k.utf8.isNull() || QByteArrayView(k.utf8) != utf8) {
+        k.utf8 = utf8.toByteArray();
+        k.text = b.set->valueAt(row, b.column).toString();
+    }
+    return k.text;
 }
 
 bool ReportLayout::fieldText(const TReportCell *tc, ReportCellFields &f, QImage &picture)
@@ -377,6 +390,14 @@ bool ReportLayout::fieldText(const TReportCell *tc, ReportCellFields &f, QImage 
     if (col < 0)
         return fail(QStringLiteral("field %1 not found").arg(tc->Fields().CellPrintContain));
     const FieldType type = b.type;
+    // A text as it is stored: what the value's text would be, kept from the last printing.
+    if (b.keptTexts && ds->state() == platform::DataSetState::Browse && ds->recNo() >= 0) {
+        QByteArrayView utf8;
+        if (ds->textAt(ds->recNo(), col, &utf8)) {
+            f.CellText = keptText(b, ds->recNo(), utf8);
+            return true;
+        }
+    }
     const platform::Value value = ds->recNo() >= 0 ? ds->value(col) : platform::Value();
     if (!value.hasValue())
         return true;

@@ -161,9 +161,20 @@ private:
         // texts up once it has missed often enough.
         int numberTextHits = 0;
         int numberTextMisses = 0;
+        // A text field's texts kept from one printing to the next (null for other fields).
+        std::vector<TParvelReportStyle::KeptText> *keptTexts = nullptr;
     };
+    const QString &keptText(FieldBinding &b, int row, QByteArrayView utf8);
     FieldBinding resolveField(const TReportCell *tc) const;
-    FieldBinding &fieldBinding(const TReportCell *tc);
+    // A cell hook may change the report between cells: its cells are looked up afresh.
+    FieldBinding &fieldBinding(const TReportCell *tc)
+    {
+        if (m_r.SetCellProperty || !m_cellBinding) {
+            m_hookBinding = resolveField(tc);
+            return m_hookBinding;
+        }
+        return *m_cellBinding;
+    }
     enum class FieldRead { Nothing, Error, Amount };
     platform::MemDataSet *amountSet(const QString &name) const;
     FieldRead readFieldAmount(const QString &name, ReportAmount *amount);
@@ -213,6 +224,7 @@ private:
     QHash<const TReportLine *, std::vector<FieldBinding>> m_lineBindings;
     FieldBinding *m_cellBinding = nullptr;
     FieldBinding m_hookBinding;
+    QString m_unkeptText;
     int m_tablesOnPage = 1;
     bool m_pageStart = true;
     bool m_pageEnd = false;

@@ -6,30 +6,10 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <limits>
 #include <tuple>
 
 namespace {
-
-// Whether the lines' borders may all go out first; cells, when given, is set to the number of cells.
-bool paintsApart(const QList<TReportLine *> &lines, qsizetype *cells = nullptr)
-{
-    int widest = 1;
-    qsizetype count = 0;
-    for (const TReportLine *line : lines) {
-        count += line->Cells().size();
-        for (const TReportCell *cell : line->Cells())
-            widest = qMax(widest, cell->WidestBorder());
-    }
-    if (cells)
-        *cells = count;
-    for (const TReportLine *line : lines) {
-        for (const TReportCell *cell : line->Cells()) {
-            if (!cell->PaintsInsideBorders(widest))
-                return false;
-        }
-    }
-    return true;
-}
 
 // A page's lines have small widths and coordinates: each packs into one number that sorts in
 // the order of pen width, direction, row or column, start and end, several times faster than
@@ -218,17 +198,25 @@ private:
 void PaintPrintedLines(QPainter &painter, const QList<TReportLine *> &lines)
 {
     qsizetype cells = 0;
-    if (!paintsApart(lines, &cells)) {
+    for (const TReportLine *line : lines)
+        cells += line->Cells().size();
+    // The borders all go out first when every cell paints clear of the widest of them.
+    BorderCollector borders {size_t(cells)};
+    int widest = 1;
+    int insideBelow = std::numeric_limits<int>::max();
+    for (const TReportLine *line : lines) {
+        for (const TReportCell *cell : line->Cells()) {
+            widest = qMax(widest, cell->WidestBorder());
+            insideBelow = qMin(insideBelow, cell->InsideBordersBelow());
+            borders.addCell(cell);
+        }
+    }
+    if (widest >= insideBelow) {
         for (const TReportLine *line : lines) {
             for (const TReportCell *cell : line->Cells())
                 cell->PaintCell(painter, true);
         }
         return;
-    }
-    BorderCollector borders {size_t(cells)};
-    for (const TReportLine *line : lines) {
-        for (const TReportCell *cell : line->Cells())
-            borders.addCell(cell);
     }
     painter.save();
     painter.setBackgroundMode(Qt::TransparentMode);

@@ -294,4 +294,45 @@ TEST_F(ReportFillTest, RepeatedNumbersShowTheirOwnTexts)
     EXPECT_EQ(rows[11][4], rows[2][4]);
 }
 
+// A text field shows each row's text as it stands when it is printed: printed again after a
+// row was changed, after the rows were sorted, and from another data set in the same place.
+TEST_F(ReportFillTest, TextFieldsPrintedAgainShowTheirRowsAsTheyAreNow)
+{
+    const QString withMark = QString(QChar(0xFEFF)) + QStringLiteral("甲");
+    auto load = [&](platform::MemDataSet &set, const QStringList &names) {
+        set.setFields({{"NAME", FieldType::String, 20}});
+        for (const QString &name : names)
+            set.appendLoaded({name});
+        set.open();
+    };
+    load(detail, {QStringLiteral("乙"), withMark, QStringLiteral("丙")});
+    RunTimeTemplate tpl;
+    tpl.cells("内容", {RunTimeCell("D:NAME")});
+    auto texts = [&] {
+        QStringList out;
+        for (const QList<QStringList> &page : layOut(tpl)) {
+            for (const QStringList &row : page)
+                out << row.value(0);
+        }
+        EXPECT_TRUE(ok) << errorText.toStdString();
+        return out;
+    };
+    EXPECT_EQ(texts(), (QStringList {QStringLiteral("乙"), withMark, QStringLiteral("丙")}));
+    EXPECT_EQ(texts(), (QStringList {QStringLiteral("乙"), withMark, QStringLiteral("丙")}));
+    detail.first();
+    ASSERT_TRUE(detail.edit());
+    ASSERT_TRUE(detail.setValue(0, platform::Value(QStringLiteral("龙"))));
+    ASSERT_TRUE(detail.post());
+    EXPECT_EQ(texts(), (QStringList {QStringLiteral("龙"), withMark, QStringLiteral("丙")}));
+    ASSERT_TRUE(detail.setIndexFieldNames(QStringLiteral("NAME")));
+    QStringList sorted;
+    for (int row = 0; row < detail.recordCount(); ++row)
+        sorted << detail.valueAt(row, 0).toString();
+    ASSERT_NE(sorted.first(), QStringLiteral("龙"));
+    EXPECT_EQ(texts(), sorted) << "the order the set reads its rows in";
+    detail.close();
+    load(detail, {QStringLiteral("戊"), QStringLiteral("己"), QStringLiteral("庚")});
+    EXPECT_EQ(texts(), (QStringList {QStringLiteral("戊"), QStringLiteral("己"), QStringLiteral("庚")}));
+}
+
 } // namespace
