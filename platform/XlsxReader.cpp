@@ -195,6 +195,12 @@ private:
         return m_utf8.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
     }
     QString utf8Text(QByteArrayView bytes) { return m_utf8.decode(bytes); }
+    // A text with its _xHHHH_ escapes decoded, looked for in its bytes: few texts hold one.
+    QString unescapedText(QByteArrayView bytes)
+    {
+        QString text = utf8Text(bytes);
+        return bytes.contains("_x") ? decodeEscapes(std::move(text)) : text;
+    }
     bool fail(const QString &text)
     {
         error = text;
@@ -614,7 +620,7 @@ bool Reader::scanSharedStrings(const QByteArray &bytes)
         if (m_matchShapes) {
             QByteArrayView item;
             while (xml.matchStringItem(&item))
-                m_strings.push_back(decodeEscapes(utf8Text(item)));
+                m_strings.push_back(unescapedText(item));
         }
         const Token token = xml.next();
         if (token == Token::EndDocument)
@@ -702,7 +708,7 @@ bool Reader::takeCell(const XmlScanner::Cell &shape, int rowNumber, int *lastCol
     const bool hasInline = shape.content == XmlScanner::Cell::Content::InlineText;
     QString inlineText;
     if (hasInline)
-        inlineText = decodeEscapes(utf8Text(shape.text));
+        inlineText = unescapedText(shape.text);
     return storeCell(row, column, valueTypeOf(shape.t), int(style), shape.content == XmlScanner::Cell::Content::Value,
         shape.text, hasInline, std::move(inlineText));
 }

@@ -66,19 +66,41 @@ inline bool sameText(QByteArrayView a, const char *b)
     return a == QByteArrayView(b);
 }
 
+// A character of a view of either kind as a UTF-16 unit.
+inline char16_t unitAt(QStringView v, qsizetype i)
+{
+    return v[i].unicode();
+}
+
+inline char16_t unitAt(QByteArrayView v, qsizetype i)
+{
+    return char16_t(uchar(v[i]));
+}
+
+// By the length and the first letter first: a sheet's cells nearly all name one of a few.
 template <typename View> ValueType valueTypeOf(View type)
 {
-    static const struct
-    {
-        const char *name;
-        ValueType type;
-    } types[] = {{"s", ValueType::Shared}, {"inlineStr", ValueType::InlineString}, {"str", ValueType::Formula},
-        {"b", ValueType::Boolean}, {"e", ValueType::Error}, {"d", ValueType::Date}};
-    for (const auto &t : types) {
-        if (sameText(type, t.name))
-            return t.type;
+    switch (type.size()) {
+    case 1:
+        switch (unitAt(type, 0)) {
+        case u's':
+            return ValueType::Shared;
+        case u'b':
+            return ValueType::Boolean;
+        case u'e':
+            return ValueType::Error;
+        case u'd':
+            return ValueType::Date;
+        default:
+            return ValueType::Number;
+        }
+    case 3:
+        return sameText(type, "str") ? ValueType::Formula : ValueType::Number;
+    case 9:
+        return sameText(type, "inlineStr") ? ValueType::InlineString : ValueType::Number;
+    default:
+        return ValueType::Number;
     }
-    return ValueType::Number;
 }
 
 // A formula cell keeps the result of its last calculation in <v>: without one, or with an

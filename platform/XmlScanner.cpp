@@ -73,21 +73,24 @@ int utf8Length(const char *p, const char *end)
 
 void appendUtf8(std::string *out, char32_t u)
 {
+    char bytes[4];
+    size_t n = 0;
     if (u < 0x80) {
-        *out += char(u);
+        bytes[n++] = char(u);
     } else if (u < 0x800) {
-        *out += char(0xC0 | (u >> 6));
-        *out += char(0x80 | (u & 0x3F));
+        bytes[n++] = char(0xC0 | (u >> 6));
+        bytes[n++] = char(0x80 | (u & 0x3F));
     } else if (u < 0x10000) {
-        *out += char(0xE0 | (u >> 12));
-        *out += char(0x80 | ((u >> 6) & 0x3F));
-        *out += char(0x80 | (u & 0x3F));
+        bytes[n++] = char(0xE0 | (u >> 12));
+        bytes[n++] = char(0x80 | ((u >> 6) & 0x3F));
+        bytes[n++] = char(0x80 | (u & 0x3F));
     } else {
-        *out += char(0xF0 | (u >> 18));
-        *out += char(0x80 | ((u >> 12) & 0x3F));
-        *out += char(0x80 | ((u >> 6) & 0x3F));
-        *out += char(0x80 | (u & 0x3F));
+        bytes[n++] = char(0xF0 | (u >> 18));
+        bytes[n++] = char(0x80 | ((u >> 12) & 0x3F));
+        bytes[n++] = char(0x80 | ((u >> 6) & 0x3F));
+        bytes[n++] = char(0x80 | (u & 0x3F));
     }
+    out->append(bytes, n);
 }
 
 bool isXmlChar(char32_t u)
@@ -107,6 +110,15 @@ bool resolveReference(const char *&p, const char *end, std::string *out)
             ++q;
         char32_t u = 0;
         const char *digits = q;
+        // Decimal, as most writers give characters outside ASCII ("&#20013;").
+        for (; !hex && q < end && *q != ';'; ++q) {
+            const unsigned d = unsigned(uchar(*q)) - '0';
+            if (d > 9)
+                return false;
+            u = u * 10 + d;
+            if (u > 0x10FFFF)
+                return false;
+        }
         for (; q < end && *q != ';'; ++q) {
             const char c = *q;
             int d = -1;

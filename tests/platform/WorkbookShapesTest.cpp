@@ -1,5 +1,6 @@
 #include "platform/Workbook.h"
 #include "platform/XlsxReader.h"
+#include "platform/XlsxValues.h"
 #include "platform/XmlScanner.h"
 #include "platform/ZipReader.h"
 #include "tests/support/PythonReader.h"
@@ -81,6 +82,21 @@ const QByteArray kStyles = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><styleShee
                            "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs></styleSheet>";
 
 } // namespace
+
+// A cell's t attribute, read from the bytes in place and from the general reader's text.
+TEST(WorkbookShapes, TypeAttributesNameTheirTypesAndAnyOtherIsANumber)
+{
+    using platform::xlsx::ValueType;
+    const std::pair<const char *, ValueType> cases[]
+        = {{"s", ValueType::Shared}, {"inlineStr", ValueType::InlineString}, {"str", ValueType::Formula},
+            {"b", ValueType::Boolean}, {"e", ValueType::Error}, {"d", ValueType::Date}, {"n", ValueType::Number},
+            {"", ValueType::Number}, {"S", ValueType::Number}, {"ss", ValueType::Number}, {"sts", ValueType::Number},
+            {"strx", ValueType::Number}, {"inlinestr", ValueType::Number}, {"inlineSts", ValueType::Number}};
+    for (const auto &[name, type] : cases) {
+        EXPECT_EQ(platform::xlsx::valueTypeOf(QByteArrayView(name)), type) << name;
+        EXPECT_EQ(platform::xlsx::valueTypeOf(QStringView(QString::fromLatin1(name))), type) << name;
+    }
+}
 
 TEST(WorkbookShapes, EveryShapeReadsTheSameWithTheLoopOnAndOff)
 {
