@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 class QIODevice;
@@ -230,6 +231,22 @@ private:
         QString text;
     };
     std::map<std::pair<const platform::MemDataSet *, int>, std::vector<KeptText>> m_keptTexts;
+    // The same for a number field's cell whose values hardly repeat (a row's serial number):
+    // each row's text with the value it was made from, while the cell's format and kind stay.
+    struct KeptNumber
+    {
+        std::pair<quint64, bool> value;
+        QString text;
+        bool made = false;
+    };
+    struct KeptNumbers
+    {
+        QString format;
+        quint32 kind = 0;
+        bool byRow = false; // the cell's values were found to repeat too seldom to look up
+        std::vector<KeptNumber> rows;
+    };
+    std::map<std::tuple<const platform::MemDataSet *, int, const TReportCell *>, KeptNumbers> m_keptNumbers;
 
     ReportPaper m_paper;
     bool m_paperLoaded = false;

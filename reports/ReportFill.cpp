@@ -356,6 +356,15 @@ ReportLayout::FieldBinding ReportLayout::resolveField(const TReportCell *tc) con
     b.format = tc->Fields().PrintFormat;
     if (const ReportFieldAttribute *a = attributeOf(name); a && a->Decimals >= 0)
         MakeNumberFormat(QString(), a->Decimals, a->Thousands, b.format);
+    if (isNumericField(b.type)) {
+        // What a number's text is made by besides its value: kept texts of another stand.
+        const quint32 kind = quint32(b.type) | quint32(b.rate) << 8 | quint32(tc->ValueOrText()) << 9
+            | quint32(tc->CellType() == IsMoney) << 10;
+        TParvelReportStyle::KeptNumbers &kept = m_r.m_keptNumbers[{b.set, b.column, tc}];
+        if (kept.kind != kind || kept.format != b.format)
+            kept = {b.format, kind, false, {}};
+        b.keptNumbers = &kept;
+    }
     return b;
 }
 
@@ -416,9 +425,23 @@ bool ReportLayout::fieldText(const TReportCell *tc, ReportCellFields &f, QImage 
         // are made afresh, as an amount too large for them is told; a cell hook may change the
         // cell between rows, and its bindings are found afresh for every cell anyway.
         std::pair<quint64, bool> key;
-        const bool keyed = !m_r.SetCellProperty && (b.rate || !tc->Capitalization())
-            && keepsNumberTexts(b.numberTextHits, b.numberTextMisses) && numberKey(value, &key);
-        if (keyed) {
+        const bool keyed = !m_r.SetCellProperty && (b.rate || !tc->Capitalization()) && numberKey(value, &key);
+        // A column whose values hardly repeat keeps each row's text from one printing to the next.
+        TParvelReportStyle::KeptNumber *rowText = nullptr;
+        if (keyed && b.keptNumbers && b.keptNumbers->byRow && ds->recNo() < MaxKeptTextRows) {
+            std::vector<TParvelReportStyle::KeptNumber> &rows = b.keptNumbers->rows;
+            if (size_t(ds->recNo()) >= rows.size())
+                rows.resize(size_t(ds->recNo()) + 1);
+            rowText = &rows[size_t(ds->recNo())];
+            if (rowText->made && rowText->value == key) {
+                f.CellText = rowText->text;
+                return true;
+            }
+        }
+        const bool looked = keyed && keepsNumberTexts(b.numberTextHits, b.numberTextMisses);
+        if (keyed && !looked && b.keptNumbers)
+            b.keptNumbers->byRow = true;
+        if (looked) {
             if (const auto kept = b.numberTexts.constFind(key); kept != b.numberTexts.cend()) {
                 ++b.numberTextHits;
                 f.CellText = *kept;
@@ -440,8 +463,10 @@ bool ReportLayout::fieldText(const TReportCell *tc, ReportCellFields &f, QImage 
             f.CellText = format.isEmpty() ? displayText(value, type) : FormatReportNumber(format, number);
         }
         // A column of serial numbers has no two alike: the texts kept stop at a bound.
-        if (keyed && b.numberTexts.size() < MaxKeptNumberTexts)
+        if (looked && b.numberTexts.size() < MaxKeptNumberTexts)
             b.numberTexts.insert(key, f.CellText);
+        if (rowText)
+            *rowText = {key, f.CellText, true};
         return true;
     }
     if (type == FieldType::Date || type == FieldType::DateTime || type == FieldType::TimeStamp) {

@@ -163,6 +163,7 @@ private:
         int numberTextMisses = 0;
         // A text field's texts kept from one printing to the next (null for other fields).
         std::vector<TParvelReportStyle::KeptText> *keptTexts = nullptr;
+        TParvelReportStyle::KeptNumbers *keptNumbers = nullptr;
     };
     const QString &keptText(FieldBinding &b, int row, QByteArrayView utf8);
     FieldBinding resolveField(const TReportCell *tc) const;

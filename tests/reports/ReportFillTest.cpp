@@ -294,6 +294,42 @@ TEST_F(ReportFillTest, RepeatedNumbersShowTheirOwnTexts)
     EXPECT_EQ(rows[11][4], rows[2][4]);
 }
 
+// A number column whose values hardly repeat keeps each row's text between printings: a
+// changed value, another row order and another format of the cell each show afresh.
+TEST_F(ReportFillTest, SerialNumbersPrintedAgainShowTheirRowsAsTheyAreNow)
+{
+    detail.setFields({{"N", FieldType::Integer, 0}, {"F", FieldType::Float, 0}});
+    for (int i = 0; i < 600; ++i)
+        detail.appendLoaded({1000 + i, i + 0.25});
+    detail.open();
+    auto rows = [&](const QString &format) {
+        RunTimeTemplate tpl;
+        tpl.cells("内容", {RunTimeCell("D:N"), RunTimeCell("D:F", IsText, format)});
+        QList<QStringList> out;
+        for (const QList<QStringList> &page : layOut(tpl))
+            out += page;
+        EXPECT_TRUE(ok) << errorText.toStdString();
+        return out;
+    };
+    const QList<QStringList> first = rows(QStringLiteral("0.00"));
+    ASSERT_EQ(first.size(), 600);
+    EXPECT_EQ(first[500], (QStringList {"1500", "500.25"}));
+    EXPECT_EQ(rows(QStringLiteral("0.00")), first);
+    detail.setRecNo(500);
+    ASSERT_TRUE(detail.edit());
+    ASSERT_TRUE(detail.setValue(0, platform::Value(7)));
+    ASSERT_TRUE(detail.setValue(1, platform::Value(1.5)));
+    ASSERT_TRUE(detail.post());
+    const QList<QStringList> edited = rows(QStringLiteral("0.00"));
+    EXPECT_EQ(edited[500], (QStringList {"7", "1.50"}));
+    EXPECT_EQ(edited[499], first[499]);
+    ASSERT_TRUE(detail.setIndexFieldNames(QStringLiteral("N")));
+    const QList<QStringList> sorted = rows(QStringLiteral("0.00"));
+    EXPECT_EQ(sorted[0], (QStringList {"7", "1.50"}));
+    EXPECT_EQ(sorted[1], first[0]);
+    EXPECT_EQ(rows(QStringLiteral("0.0"))[1], (QStringList {"1000", "0.3"}));
+}
+
 // A text field shows each row's text as it stands when it is printed: printed again after a
 // row was changed, after the rows were sorted, and from another data set in the same place.
 TEST_F(ReportFillTest, TextFieldsPrintedAgainShowTheirRowsAsTheyAreNow)
