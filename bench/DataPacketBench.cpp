@@ -4,7 +4,12 @@
 // them. Target: within 1.5x of the floor by instructions, texts read as their stored UTF-8
 // (the row that reads every value by valueAt, as other callers do, keeps its figure);
 // peak memory at most 1.3x the unpacked packet at 100,000 and 1,000,000 rows
-// (docs/data-packet.md says where the 0.3 goes).
+// (docs/data-packet.md says where the 0.3 goes). Instructions of one iteration of a row:
+//   valgrind --tool=callgrind --collect-atstart=no
+//     --toggle-collect='*BM_LoadCompressedAndReadEveryValue(*' bench_datapacket
+//     --benchmark_filter='^BM_LoadCompressedAndReadEveryValue$' --benchmark_min_time=0.000001
+// less the inclusive count of packets(int) (the packet is made on the row's first call);
+// the floor likewise with BM_InflateAndOnePass.
 // Also a grid over the data set scrolled from top to bottom, counting the cells it reads,
 // and the cost of the first edit, insert and cancel and of 10,000 edits at 10k, 100k and
 // 1M rows. Target: the same cost at every size (the first edit, insert and cancel within

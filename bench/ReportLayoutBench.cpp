@@ -217,11 +217,13 @@ template <typename Work> void timed(double &sum, Work &&work)
 
 // Each side's work goes through one of these two, never inlined, so that instructions can be
 // counted on each side of one iteration:
-//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*reportSide*'
-//     --toggle-collect='*plainSide*' bench_report_layout
+//   QT_HASH_SEED=0 setarch -R valgrind --tool=callgrind --collect-atstart=no
+//     --toggle-collect='*reportSide*' --toggle-collect='*plainSide*' bench_report_layout
 //     --benchmark_filter='BM_ReportOverPlainBySize/1000/'
 // then the inclusive counts of callgrind_annotate --inclusive=yes for the reportSide<...>
-// instantiations, summed, over those of plainSide<...>.
+// instantiations, summed, over those of plainSide<...>. A fixed hash seed and no address
+// randomisation keep both sides' counts within a few hundred thousand of each other from
+// run to run (Qt's hashes and the heap otherwise move them by a million).
 template <typename Work> [[gnu::noinline]] void reportSide(double &sum, Work &&work)
 {
     timed(sum, work);

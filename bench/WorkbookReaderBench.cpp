@@ -5,7 +5,14 @@
 // python3-xlsxwriter and by openpyxl itself (inline strings, every cell typed), when
 // /usr/bin/python3 has those modules; a workbook whose writer is missing skips its rows with
 // a note naming the module.
-// Targets: our CPU time at most half of openpyxl's on each workbook (openpyxl_over_ours >= 2).
+// Targets: our CPU time at most half of openpyxl's on each workbook (openpyxl_over_ours >= 2);
+// a read within 4x the inflate of its parts (BM_XlsxReader over BM_InflateParts). Instructions
+// are counted on the read and on the floor apart (readOnce and BM_InflateParts, one iteration):
+//   QT_HASH_SEED=0 setarch -R valgrind --tool=callgrind --collect-atstart=no
+//     --toggle-collect='*readOnce*' bench_workbook --benchmark_filter='^BM_XlsxReader/openpyxl$'
+//     --benchmark_min_time=0.000001
+// and the same with --toggle-collect='*BM_InflateParts*' and
+// --benchmark_filter='^BM_(XlsxReader|InflateParts)/openpyxl$' (the first row writes the file).
 #include "platform/XlsxReader.h"
 #include "platform/ZipReader.h"
 
