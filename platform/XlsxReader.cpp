@@ -10,6 +10,7 @@
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 
+#include <cstring>
 #include <vector>
 
 namespace platform {
@@ -201,6 +202,20 @@ private:
         QString text = utf8Text(bytes);
         return bytes.contains("_x") ? decodeEscapes(std::move(text)) : text;
     }
+    // The same for an inline text: they repeat from row to row (a sex, a level, a name), and a
+    // short one met lately is shared instead of decoded and allocated again.
+    QString inlineTextOf(QByteArrayView bytes)
+    {
+        if (bytes.size() > qsizetype(sizeof(RecentText::bytes)))
+            return unescapedText(bytes);
+        RecentText &recent = m_recentTexts[qHash(bytes) % m_recentTexts.size()];
+        if (recent.size != bytes.size() || std::memcmp(recent.bytes, bytes.data(), size_t(bytes.size())) != 0) {
+            recent.text = unescapedText(bytes);
+            recent.size = bytes.size();
+            std::memcpy(recent.bytes, bytes.data(), size_t(bytes.size()));
+        }
+        return recent.text;
+    }
     bool fail(const QString &text)
     {
         error = text;
@@ -223,6 +238,13 @@ private:
     QString m_value; // a cell's <v>, kept between cells
     std::string m_valueBytes; // the same on the quick route
     std::string m_itemBytes; // a string item's text on the quick route
+    struct RecentText
+    {
+        char bytes[48];
+        qsizetype size = -1;
+        QString text;
+    };
+    std::vector<RecentText> m_recentTexts = std::vector<RecentText>(512);
     QStringDecoder m_utf8 {
         QStringDecoder::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom};
 };
@@ -708,7 +730,7 @@ bool Reader::takeCell(const XmlScanner::Cell &shape, int rowNumber, int *lastCol
     const bool hasInline = shape.content == XmlScanner::Cell::Content::InlineText;
     QString inlineText;
     if (hasInline)
-        inlineText = unescapedText(shape.text);
+        inlineText = inlineTextOf(shape.text);
     return storeCell(row, column, valueTypeOf(shape.t), int(style), shape.content == XmlScanner::Cell::Content::Value,
         shape.text, hasInline, std::move(inlineText));
 }

@@ -132,6 +132,23 @@ TEST(WorkbookShapes, EveryShapeReadsTheSameWithTheLoopOnAndOff)
         "<row r=\"1\"><x:c r=\"A1\" xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
         "<x:v>4</x:v></x:c></row>",
         "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"1\"/>",
+        // Inline texts met again, one byte apart, with escapes, and longer than those shared.
+        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>男</t></is></c>"
+        "<c r=\"B1\" t=\"inlineStr\"><is><t>女</t></is></c><c r=\"C1\" t=\"inlineStr\"><is><t>男</t></is></c>"
+        "<c r=\"D1\" t=\"inlineStr\"><is><t>男女</t></is></c><c r=\"E1\" t=\"inlineStr\"><is><t>a_x000D_b</t></is></c>"
+        "<c r=\"F1\" t=\"inlineStr\"><is><t>a_x000D_b</t></is></c><c r=\"G1\" "
+        "t=\"inlineStr\"><is><t>a_x000D_c</t></is></c>"
+        "<c r=\"H1\" "
+        "t=\"inlineStr\"><is><t>"
+        "会员会员会员会员会员会员会员会员会员会员会员会员会员会员会员会员会员会员会员会员会员会员会员会员会员会员会员会"
+        "员会员会员</t></is></c><c r=\"I1\" "
+        "t=\"inlineStr\"><is><t>"
+        "会员会员会员会员会员会员会员会员会员会员会员会员会员会员会员会员会员会员会员会员会员会员会员会员会员会员会员会"
+        "员会员会员</t></is></c>"
+        "<c r=\"J1\" "
+        "t=\"inlineStr\"><is><t>"
+        "会员会员会员会员会员会员会员会员会员会员会员会员会员会员会员会员会员会员会员会员会员会员会员会员会员会员会员会"
+        "员会员会员x</t></is></c></row>",
     };
     for (const char *row : rows) {
         const QByteArray file = WorkbookFiles::ZipArchive(
