@@ -349,8 +349,7 @@ ReportLayout::FieldBinding ReportLayout::resolveField(const TReportCell *tc) con
     if (b.column < 0)
         return b;
     b.type = b.set->fields().at(b.column).type;
-    if (!isNumericField(b.type) && b.type != FieldType::Blob && b.type != FieldType::Date
-        && b.type != FieldType::DateTime && b.type != FieldType::TimeStamp)
+    if (platform::isTextType(b.type))
         b.keptTexts = &m_r.m_keptTexts[{b.set, b.column}];
     b.rate = isRateField(name);
     b.format = tc->Fields().PrintFormat;
@@ -371,21 +370,19 @@ ReportLayout::FieldBinding ReportLayout::resolveField(const TReportCell *tc) con
 // Rows past this many are read afresh each printing: the texts kept stay a fraction of the set.
 constexpr int MaxKeptTextRows = 1 << 18;
 
-const QString &ReportLayout::keptText(FieldBinding &b, int row, QByteArrayView utf8)
+const QString *ReportLayout::keptText(FieldBinding &b, int row, QByteArrayView utf8)
 {
+    if (row >= MaxKeptTextRows)
+        return nullptr;
     std::vector<TParvelReportStyle::KeptText> &kept = *b.keptTexts;
-    if (row < MaxKeptTextRows && size_t(row) >= kept.size())
+    if (size_t(row) >= kept.size())
         kept.resize(size_t(row) + 1);
-    if (size_t(row) >= kept.size()) {
-        m_unkeptText = b.set->valueAt(row, b.column).toString();
-        return m_unkeptText;
-    }
     TParvelReportStyle::KeptText &k = kept[size_t(row)];
     if (k.utf8.isNull() || QByteArrayView(k.utf8) != utf8) {
         k.utf8 = utf8.toByteArray();
         k.text = b.set->valueAt(row, b.column).toString();
     }
-    return k.text;
+    return &k.text;
 }
 
 bool ReportLayout::fieldText(const TReportCell *tc, ReportCellFields &f, QImage &picture)
@@ -403,8 +400,10 @@ bool ReportLayout::fieldText(const TReportCell *tc, ReportCellFields &f, QImage 
     if (b.keptTexts && ds->state() == platform::DataSetState::Browse && ds->recNo() >= 0) {
         QByteArrayView utf8;
         if (ds->textAt(ds->recNo(), col, &utf8)) {
-            f.CellText = keptText(b, ds->recNo(), utf8);
-            return true;
+            if (const QString *text = keptText(b, ds->recNo(), utf8)) {
+                f.CellText = *text;
+                return true;
+            }
         }
     }
     const platform::Value value = ds->recNo() >= 0 ? ds->value(col) : platform::Value();

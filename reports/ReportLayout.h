@@ -165,7 +165,9 @@ private:
         std::vector<TParvelReportStyle::KeptText> *keptTexts = nullptr;
         TParvelReportStyle::KeptNumbers *keptNumbers = nullptr;
     };
-    const QString &keptText(FieldBinding &b, int row, QByteArrayView utf8);
+    // The text kept for a row of a text field, made afresh when its bytes changed; null past
+    // the rows kept, which are read as any other value.
+    const QString *keptText(FieldBinding &b, int row, QByteArrayView utf8);
     FieldBinding resolveField(const TReportCell *tc) const;
     // A cell hook may change the report between cells: its cells are looked up afresh.
     FieldBinding &fieldBinding(const TReportCell *tc)
@@ -225,7 +227,6 @@ private:
     QHash<const TReportLine *, std::vector<FieldBinding>> m_lineBindings;
     FieldBinding *m_cellBinding = nullptr;
     FieldBinding m_hookBinding;
-    QString m_unkeptText;
     int m_tablesOnPage = 1;
     bool m_pageStart = true;
     bool m_pageEnd = false;
