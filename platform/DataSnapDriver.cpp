@@ -81,6 +81,11 @@ bool DataSnapDriver::reopen(const ConnParams &params, QString *error)
     brief.connectTimeoutMs = qMin(qMax(1, settings.connectTimeoutMs), ReconnectWaitMs);
     brief.commandTimeoutMs
         = settings.commandTimeoutMs > 0 ? qMin(settings.commandTimeoutMs, ReconnectWaitMs) : ReconnectWaitMs;
+    // The probe is small: its whole call is held to that wait. The stall watch only sees bytes move
+    // when libcurl next reports progress, up to a second late on a busy machine.
+    brief.communicationTimeoutMs = settings.communicationTimeoutMs > 0
+        ? qMin(settings.communicationTimeoutMs, brief.commandTimeoutMs)
+        : brief.commandTimeoutMs;
     m_open = DataSnapClient(brief).probe(error);
     m_client = DataSnapClient(settings);
     return m_open;

@@ -33,8 +33,9 @@ class DataSnapDriver : public SqlDriver
 {
 public:
     bool open(const ConnParams &params, QString *error) override;
-    // After the link broke the server gets ReconnectWaitMs to connect and to answer the probe,
-    // as the direct route's reconnect waits briefly for its login.
+    // After the link broke the server gets ReconnectWaitMs (or the shorter command time-out) in
+    // all to connect and to answer the probe, as the direct route's reconnect waits briefly for
+    // its login.
     bool reopen(const ConnParams &params, QString *error) override;
     static constexpr int ReconnectWaitMs = 3000;
     void close() override;
