@@ -68,13 +68,14 @@ QVariant coerce(const QVariant &value, ServerValueKind kind)
     return value;
 }
 
-bool failServerCall(
-    ServerCallError *error, const QString &message, platform::DataSnapFailure failure, bool timedOut = false)
+bool failServerCall(ServerCallError *error, const QString &message, platform::DataSnapFailure failure,
+    bool timedOut = false, int timeoutMs = 0)
 {
     if (error) {
         error->message = message;
         error->failure = failure;
         error->timedOut = timedOut;
+        error->timeoutMs = timeoutMs;
     }
     return false;
 }
@@ -125,7 +126,7 @@ bool TDsSerModuleClient::invoke(
     cmd->parameters() = in;
     const platform::DataSnapReply reply = cmd->execute();
     if (!reply.ok)
-        return failServerCall(error, reply.error, reply.failure, reply.timedOut);
+        return failServerCall(error, reply.error, reply.failure, reply.timedOut, reply.timeoutMs);
     if (reply.values.size() < expected)
         return failServerCall(error,
             QStringLiteral("Communication error: TDsSerModule.%1 answered %2 values instead of %3.")

@@ -16,6 +16,7 @@ struct ServerCallError
     QString message;
     platform::DataSnapFailure failure = platform::DataSnapFailure::None;
     bool timedOut = false; // the program's own time-out ended the call after it was sent
+    int timeoutMs = 0; // when timedOut: the time-out (CommandTimeout or CommunicationTimeout) that ended it
     platform::CallFailure kind() const { return platform::CallFailureOf(failure, timedOut); }
 };
 

@@ -89,6 +89,16 @@ QString QueryTimeoutNotice::text(int seconds)
         .arg(seconds);
 }
 
+QString TimedOutSelectText(int seconds)
+{
+    return QStringLiteral("数据库在%1秒内没有应答，请稍后重试。").arg(seconds);
+}
+
+QString TimedOutStatementText(int seconds)
+{
+    return QStringLiteral("数据库在%1秒内没有应答。").arg(seconds);
+}
+
 DBPkg::DBPkg(QObject *pForm)
     : Form(pForm)
 {
@@ -180,12 +190,13 @@ bool DBPkg::directLinkReady(QString &ErrMsg)
 
 // A failed direct call: the database's text to the caller, one line to ErrorLog.txt, and the
 // link to be checked before the next call.
-bool DBPkg::directFailure(const QString &text, QString &ErrMsg, std::optional<platform::CallFailure> failure)
+bool DBPkg::directFailure(
+    const QString &text, QString &ErrMsg, bool select, std::optional<platform::CallFailure> failure)
 {
     const platform::SqlDriver *driver = Conn->driver();
     m_lastFailure = failure ? *failure : driver ? driver->lastFailure() : platform::CallFailure::LinkBroken;
     ErrMsg = text;
-    if (linkGone(ErrMsg))
+    if (linkGone(ErrMsg) || timedOut(ErrMsg, select))
         AddLogLine(ErrorLogFile, ErrMsg + QLatin1Char(' ') + loggedMessage(text));
     else
         AddLogLine(ErrorLogFile, loggedMessage(text));
@@ -201,6 +212,17 @@ bool DBPkg::linkGone(QString &ErrMsg) const
     if (m_lastFailure != platform::CallFailure::LinkBroken && !(driver && driver->lastCallTimedOut()))
         return false;
     ErrMsg = linkLostText();
+    return true;
+}
+
+// The driver's words for a call it cancelled at its time-out ("Timeout expired") are English and
+// say nothing of the wait; a host gone quiet is a lost link (linkGone) instead.
+bool DBPkg::timedOut(QString &ErrMsg, bool select) const
+{
+    if (m_lastFailure != platform::CallFailure::TimedOut)
+        return false;
+    const int seconds = Conn->commandTimeout();
+    ErrMsg = select ? TimedOutSelectText(seconds) : TimedOutStatementText(seconds);
     return true;
 }
 
@@ -325,9 +347,9 @@ bool DBPkg::DBSQL_S(const QString &sql, QString &ErrMsg)
 {
     // A failed select leaves no rows of an earlier read to act on; SelfSQL keeps the last good
     // select for Refresh.
-    const auto failed = [this, &ErrMsg](const QString &text) {
+    const auto failed = [this, &ErrMsg, &sql](const QString &text) {
         dropRows();
-        return directFailure(text, ErrMsg);
+        return directFailure(text, ErrMsg, IsPlainSelect(sql));
     };
     m_lastFailure = platform::CallFailure::None;
     if (!directLinkReady(ErrMsg)) {
@@ -344,7 +366,7 @@ bool DBPkg::DBSQL_S(const QString &sql, QString &ErrMsg)
         return true;
     } catch (const std::exception &e) {
         dropRows();
-        return directFailure(QString::fromLocal8Bit(e.what()), ErrMsg, platform::CallFailure::ServerError);
+        return directFailure(QString::fromLocal8Bit(e.what()), ErrMsg, true, platform::CallFailure::ServerError);
     }
 }
 
@@ -356,10 +378,10 @@ bool DBPkg::doSQL_S(const QString &sql, QString &ErrMsg)
     try {
         QString error;
         if (!Conn->driver()->execute(sql, {}, &error))
-            return directFailure(error, ErrMsg);
+            return directFailure(error, ErrMsg, false);
         return true;
     } catch (const std::exception &e) {
-        return directFailure(QString::fromLocal8Bit(e.what()), ErrMsg, platform::CallFailure::ServerError);
+        return directFailure(QString::fromLocal8Bit(e.what()), ErrMsg, false, platform::CallFailure::ServerError);
     }
 }
 

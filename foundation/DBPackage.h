@@ -107,10 +107,13 @@ private:
     // failure: how the call ended when the driver cannot tell (an exception); otherwise the
     // driver's own account of its last call.
     bool directFailure(
-        const QString &text, QString &ErrMsg, std::optional<platform::CallFailure> failure = std::nullopt);
+        const QString &text, QString &ErrMsg, bool select, std::optional<platform::CallFailure> failure = std::nullopt);
     // After a failed direct call whose link broke (or whose host went quiet): ErrMsg becomes the
     // loss text and true; otherwise ErrMsg stays.
     bool linkGone(QString &ErrMsg) const;
+    // After a failed direct call that ran out its time-out on a server that still answers:
+    // ErrMsg becomes the time-out text and true; otherwise ErrMsg stays.
+    bool timedOut(QString &ErrMsg, bool select) const;
     // A call's end as the package keeps it: a failure the route did not name is the server's.
     bool ended(bool ok);
     void markLinkSuspect(const QString &text);
@@ -173,3 +176,9 @@ public:
     static void selectFailed(platform::CallFailure failure, int seconds);
     static QString text(int seconds);
 };
+
+// The caller's text for a call cut off at its time-out (seconds: the time-out that ended it), in
+// place of the driver's English, which ErrorLog.txt keeps: a select may be tried again, a
+// statement may have run, so its text invites no retry.
+QString TimedOutSelectText(int seconds);
+QString TimedOutStatementText(int seconds);

@@ -271,7 +271,7 @@ bool DBPkg::SaveData_S(const QString &TableName, const QString &KeyFieldName, QS
     if (saveRows_S(TableName, KeyFieldName, ErrMsg))
         return true;
     const QString driverText = ErrMsg;
-    if (linkGone(ErrMsg))
+    if (linkGone(ErrMsg) || timedOut(ErrMsg, false))
         AddLogLine(ErrorLogFile, ErrMsg + QLatin1Char(' ') + driverText);
     markLinkSuspect(ErrMsg);
     return false;

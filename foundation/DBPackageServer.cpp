@@ -57,23 +57,6 @@ bool holdsAny(const QString &message, const QStringList &words)
     return false;
 }
 
-// A text that only reads rows, so that running it twice changes nothing. Anything else (an "exec ..." of the
-// catalogue, a batch, select ... into) may change data. Words inside string literals are left out of the test;
-// an unusual select judged not plain only loses its repeat after a read error.
-bool isPlainSelect(const QString &sql)
-{
-    static const QRegularExpression literal(QStringLiteral("'(?:[^']|'')*'"));
-    static const QRegularExpression startsWithSelect(
-        QStringLiteral("^[\\s(]*select\\b"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression changesData(
-        QStringLiteral("\\b(insert|update|delete|merge|exec|execute|into|create|alter|drop|truncate|grant|revoke|"
-                       "deny|declare|set|begin|commit|rollback|waitfor|backup|restore|dbcc|kill)\\b|;"),
-        QRegularExpression::CaseInsensitiveOption);
-    QString text = sql;
-    text.replace(literal, QStringLiteral("''"));
-    return startsWithSelect.match(text).hasMatch() && !changesData.match(text).hasMatch();
-}
-
 void dropProxy()
 {
     delete ServerProxy;
@@ -168,13 +151,26 @@ void retryRaised(
         ShowError(QStringLiteral("网络连接异常，请检查网络！"), QStringLiteral("错误"));
 }
 
+// The text a call that raised hands its caller. The program's own time-out is said in Chinese with
+// the seconds that ended the call (a statement may have run, so its text invites no retry); the
+// transport's words stay in ErrorLog.txt.
+QString raisedText(const ServerCallError &raised, bool select)
+{
+    if (!raised.timedOut)
+        return raised.message;
+    const int seconds = qMax(1, (raised.timeoutMs + 500) / 1000);
+    const QString text = select ? TimedOutSelectText(seconds) : TimedOutStatementText(seconds);
+    AddLogLine(ErrorLogFile, text + QLatin1Char(' ') + raised.message);
+    return text;
+}
+
 // One select on the server. False when the call raised (*raised filled); otherwise true with the answer.
 bool selectOnce(
     DBPkg &pkg, const QString &database, const QString &sql, QString &ErrMsg, ServerCallError *raised, bool *answer)
 {
     QVariant packet;
     QString rcmdstr, result;
-    if (!proxy(pkg.Conn)->GetData_D(database, sql, packet, rcmdstr, result, raised, !isPlainSelect(sql)))
+    if (!proxy(pkg.Conn)->GetData_D(database, sql, packet, rcmdstr, result, raised, !IsPlainSelect(sql)))
         return false;
     if (!result.isEmpty()) {
         ErrMsg = result;
@@ -199,10 +195,11 @@ using StatementMethod
 
 // The variants with an explicit database name and the transaction call: a raised call is logged, and a lost
 // connection ends the program after the box.
-bool explicitCallRaised(const ServerCallError &raised, QString &ErrMsg)
+bool explicitCallRaised(const ServerCallError &raised, QString &ErrMsg, bool select)
 {
-    ErrMsg = raised.message;
-    AddLogLine(ErrorLogFile, raised.message);
+    ErrMsg = raisedText(raised, select);
+    if (!raised.timedOut)
+        AddLogLine(ErrorLogFile, raised.message);
     if (raised.message.contains(QLatin1String("Connection Closed"))
         || raised.message.contains(QLatin1String("Socket"))) {
         ShowError(QStringLiteral("与服务器连接失败，程序即将退出，请检查网络！"), QStringLiteral("提示"));
@@ -222,7 +219,7 @@ bool explicitStatement(DBPkg &pkg, StatementMethod method, const QString &databa
     ServerCallError raised;
     if (!(proxy(pkg.Conn)->*method)(database, sql, rcmdstr, result, &raised)) {
         *failure = raised.kind();
-        return explicitCallRaised(raised, ErrMsg);
+        return explicitCallRaised(raised, ErrMsg, false);
     }
     ErrMsg = result;
     if (result.trimmed().isEmpty())
@@ -247,17 +244,20 @@ bool DBPkg::DBSQL_M(const QString &sql, QString &ErrMsg)
     bool answer = false;
     if (selectOnce(*this, database, sql, ErrMsg, &first, &answer))
         return ended(answer);
-    ErrMsg = first.message;
+    const bool plain = IsPlainSelect(sql);
+    ErrMsg = raisedText(first, plain);
     m_lastFailure = first.kind();
-    // A select that may change data is repeated only when the server cannot have had it.
-    const bool repeatable = isPlainSelect(sql) || first.failure == DataSnapFailure::NotSent;
+    // A select that may change data is repeated only when the server cannot have had it. One its
+    // time-out ended had reached a server that may still be at it: sent again it would only make
+    // the user wait out the time-out twice. The reconnect still finds out whether the host answers.
+    const bool repeatable = !first.timedOut && (plain || first.failure == DataSnapFailure::NotSent);
     if (reconnectAfter(first, selectWords(), Conn) != Reconnect::Done || !repeatable)
         return false;
     ServerCallError again;
     if (selectOnce(*this, database, sql, ErrMsg, &again, &answer))
         return ended(answer);
     retryRaised(first, again, selectWords(), Conn);
-    ErrMsg = again.message;
+    ErrMsg = raisedText(again, plain);
     m_lastFailure = again.kind();
     return false;
 }
@@ -282,7 +282,7 @@ bool DBPkg::doSQL_M(const QString &sql, QString &ErrMsg)
             QStringLiteral("[%1][sql:%2][%3]").arg(activeCaption(), MaskSqlLiterals(sql), loggedMessage(ErrMsg)));
         return ended(false);
     }
-    ErrMsg = first.message;
+    ErrMsg = raisedText(first, false);
     m_lastFailure = first.kind();
     // The server may already have run the statement: repeating it could book the sale twice.
     const bool repeatable = first.failure == DataSnapFailure::NotSent;
@@ -297,7 +297,7 @@ bool DBPkg::doSQL_M(const QString &sql, QString &ErrMsg)
         return ended(false);
     }
     retryRaised(first, again, executeWords(), Conn);
-    ErrMsg = again.message;
+    ErrMsg = raisedText(again, false);
     m_lastFailure = again.kind();
     return false;
 }
@@ -328,7 +328,7 @@ bool DBPkg::DBSQL_D(const QString &Database, const QString &sql, QString &ErrMsg
     if (selectOnce(*this, Database, sql, ErrMsg, &raised, &answer))
         return ended(answer);
     m_lastFailure = raised.kind();
-    return explicitCallRaised(raised, ErrMsg);
+    return explicitCallRaised(raised, ErrMsg, IsPlainSelect(sql));
 }
 
 bool DBPkg::SaveData_M(const QString &TableName, const QString &KeyFieldName, QString &ErrMsg)
@@ -351,7 +351,7 @@ bool DBPkg::SaveData_M(const QString &TableName, const QString &KeyFieldName, QS
     ServerCallError raised;
     if (!proxy(Conn)->SaveData_D(accountDatabase(Conn), delta, TableName, KeyFieldName, rcmdstr, result, &raised)) {
         m_lastFailure = raised.kind();
-        ErrMsg = raised.message;
+        ErrMsg = raisedText(raised, false);
         // A save is never sent twice nor reconnected for; the next call opens the link again.
         noteRaised(raised, Conn);
         return false;

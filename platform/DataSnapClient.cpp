@@ -315,10 +315,9 @@ DataSnapReply transportFailure(const Transfer &t, qsizetype bodySize, const Data
             reply.error = QStringLiteral("Socket Error: the request to %1 could not be sent in time.").arg(where);
         } else {
             reply.timedOut = true;
-            reply.error = QStringLiteral("Read error: no answer from %1 within %2 ms.")
-                              .arg(where)
-                              .arg(t.code == CURLE_ABORTED_BY_CALLBACK ? settings.commandTimeoutMs
-                                                                       : settings.communicationTimeoutMs);
+            reply.timeoutMs
+                = t.code == CURLE_ABORTED_BY_CALLBACK ? settings.commandTimeoutMs : settings.communicationTimeoutMs;
+            reply.error = QStringLiteral("Read error: no answer from %1 within %2 ms.").arg(where).arg(reply.timeoutMs);
         }
         return reply;
     case CURLE_SSL_CONNECT_ERROR:

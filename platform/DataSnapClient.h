@@ -42,6 +42,7 @@ struct DataSnapReply
     // The program's own time-out (CommandTimeout, CommunicationTimeout) ended the call after the
     // whole request had gone out: the server may still be working on it.
     bool timedOut = false;
+    int timeoutMs = 0; // when timedOut: the time-out that ended the call
 };
 
 // The client side of the application server's REST messaging protocol (docs/datasnap-protocol.md): one POST per

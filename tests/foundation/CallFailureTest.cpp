@@ -129,6 +129,7 @@ TEST(CallFailureDouble, ScriptsEachKind)
     session.sql.onPattern(QStringLiteral("^exec PRO_B")).failure(CallFailure::TimedOut);
     session.sql.onPattern(QStringLiteral("^exec PRO_C")).failure(CallFailure::LinkBroken);
     session.sql.onPattern(QStringLiteral("^select X")).failure(CallFailure::TimedOut).times(1);
+    SQLConn->setCommandTimeout(30);
     DBPkg pkg;
     pkg.SetConn(SQLConn);
     QString err;
@@ -140,9 +141,10 @@ TEST(CallFailureDouble, ScriptsEachKind)
         const char *text;
     } rows[] = {
         {"exec PRO_A", false, CallFailure::ServerError, "余额不足！"},
-        {"exec PRO_B", false, CallFailure::TimedOut, "Timeout expired"},
+        // The driver's words for a time-out read as the wait that ran out, in Chinese.
+        {"exec PRO_B", false, CallFailure::TimedOut, "数据库在30秒内没有应答。"},
         {"exec PRO_D", false, CallFailure::None, ""},
-        {"select X from T", true, CallFailure::TimedOut, "Timeout expired"},
+        {"select X from T", true, CallFailure::TimedOut, "数据库在30秒内没有应答，请稍后重试。"},
         {"select X from T", true, CallFailure::None, ""},
         // The driver's words for a broken link read as the loss of the link.
         {"exec PRO_C", false, CallFailure::LinkBroken, "与数据库的连接已断开，请检查网络后重试！"},

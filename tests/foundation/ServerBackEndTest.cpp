@@ -160,17 +160,22 @@ TEST_F(ServerBackEndTest, FailedReconnectShowsTheConnectionBox)
     EXPECT_FALSE(conn.connected());
 }
 
+// A select whose connection dropped is sent again after the reconnect; one that the program's own
+// time-out ended had reached a server that may still be at it, so only the reconnect is made (a
+// quiet host is told as before) and the user waits out one time-out. The text handed back says in
+// Chinese that the database did not answer; ErrorLog.txt keeps the transport's words.
 TEST_F(ServerBackEndTest, FailedRetryShowsTheNetworkBoxOnlyForItsWords)
 {
     struct Case
     {
         const char *why;
         bool slowFirst; // the first failure is a read time-out ("Read error"), else a dropped connection ("Socket")
+        int calls;
         bool box;
     };
     const Case cases[] = {
-        {"socket: retry, then the box", false, true},
-        {"read error only: retry, then no box", true, false},
+        {"socket: retry, the retry timed out, then the box", false, 2, true},
+        {"read time-out: reconnect, no retry and no box", true, 1, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
@@ -182,17 +187,23 @@ TEST_F(ServerBackEndTest, FailedRetryShowsTheNetworkBoxOnlyForItsWords)
         ServerProxy = nullptr;
         conn.params().setValue(QStringLiteral("CommunicationTimeout"), QStringLiteral("200"));
         EXPECT_TRUE(conn.open());
-        if (c.slowFirst)
-            peer.answerNextSlowly(600);
-        else
+        const int probes = peer.probeCount();
+        const qsizetype logged = logLines().size();
+        if (!c.slowFirst)
             peer.dropNext(AppServerDrop::AfterReading);
         peer.answerNextSlowly(600);
         QString err;
-        EXPECT_FALSE(pkg.DBSQL(MemberSelect, err)) << c.why;
-        EXPECT_TRUE(err.startsWith(QLatin1String("Read error")))
-            << c.why << ": the retry's message " << err.toStdString();
-        EXPECT_EQ(peer.callCount(), 2) << c.why;
-        EXPECT_EQ(boxes.count(), c.box ? 1 : 0) << c.why;
+        EXPECT_FALSE(pkg.DBSQL(MemberSelect, err));
+        EXPECT_EQ(err, QStringLiteral("数据库在1秒内没有应答，请稍后重试。"));
+        EXPECT_EQ(pkg.LastFailure(), platform::CallFailure::TimedOut);
+        EXPECT_EQ(peer.callCount(), c.calls);
+        EXPECT_EQ(peer.probeCount(), probes + 1) << "the reconnect is made either way";
+        ASSERT_EQ(logLines().size(), logged + 1);
+        EXPECT_TRUE(logLines().last().endsWith(QStringLiteral(
+            "\t数据库在1秒内没有应答，请稍后重试。 Read error: no answer from 127.0.0.1:%1 within 200 ms.")
+                                                   .arg(peer.port())))
+            << logLines().last().toStdString();
+        EXPECT_EQ(boxes.count(), c.box ? 1 : 0);
         if (c.box) {
             EXPECT_EQ(boxes.last().text, QStringLiteral("网络连接异常，请检查网络！"));
             EXPECT_EQ(boxes.last().caption, QStringLiteral("错误"));
