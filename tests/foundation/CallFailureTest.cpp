@@ -6,6 +6,7 @@
 #include "foundation/AppVar.h"
 #include "foundation/ClientGetServerMethord.h"
 #include "foundation/DBPackage.h"
+#include "platform/GbkCodec.h"
 #include "tests/support/DirectSession.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/RelayedConnection.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using platform::CallFailure;
@@ -60,6 +62,11 @@ protected:
         SQLConn->close();
         delete ServerProxy;
         ServerProxy = nullptr;
+    }
+
+    QStringList logLines() const
+    {
+        return platform::FromGbk(dir.readFile(QStringLiteral("ErrorLog.txt"))).split("\r\n", Qt::SkipEmptyParts);
     }
 
     TempProgramDir dir;
@@ -113,6 +120,59 @@ TEST_P(CallFailureRoutes, EachCallTellsHowItEnded)
         EXPECT_STREQ(name(pkg.LastFailure()), name(row.expected)) << err.toStdString();
         EXPECT_EQ(
             pkg.LastCallUnanswered(), row.expected == CallFailure::TimedOut || row.expected == CallFailure::LinkBroken);
+    }
+}
+
+// A select and a statement cut off at the command time-out by a server that is alive but slow on
+// them: the text handed back says in Chinese how long the database was waited for (a statement's,
+// which may have run, invites no retry) and ErrorLog.txt keeps the driver's words beside it. On the
+// application server the reconnect is made and the select is not sent again. The link stays: the
+// next select is answered.
+TEST_P(CallFailureRoutes, ACallCutOffOnALiveServerIsToldInChinese)
+{
+    MessageRecorder boxes;
+    SQLConn->setCommandTimeout(1);
+    const struct
+    {
+        const char *sql;
+        bool select;
+        const char *text;
+        const char *driverWords; // how the driver's own text starts
+    } rows[] = {
+        {"select ID from T_SLOW", true, "数据库在1秒内没有应答，请稍后重试。", "Timeout expired"},
+        {"exec PRO_SLOW '1'", false, "数据库在1秒内没有应答。", "Timeout expired"},
+    };
+    sql.on(QStringLiteral("select ID from T_SLOW")).rows({{"ID", FieldType::String}}, {{"1"}}).types({"varchar(10)"});
+    const bool server = GetParam() == Route::AppServer;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.sql);
+        const QString text = QString::fromLatin1(row.sql);
+        if (server)
+            link.app().answerSlowlyAfter(text, 2500);
+        else
+            sql.on(text).heldUntilCancel().times(1);
+        const QStringList before = logLines();
+        const int probes = link.app().probeCount();
+        err.clear();
+        EXPECT_FALSE(row.select ? pkg.DBSQL(text, err) : pkg.doSQL(text, err));
+        EXPECT_EQ(pkg.LastFailure(), CallFailure::TimedOut);
+        EXPECT_EQ(err, QString::fromUtf8(row.text));
+        const QStringList log = logLines();
+        ASSERT_EQ(log.size(), before.size() + 1);
+        const QString driverText = log.last().section(QString::fromUtf8(row.text) + QLatin1Char(' '), 1);
+        EXPECT_TRUE(driverText.startsWith(
+            server ? QStringLiteral("Read error: no answer from") : QString::fromLatin1(row.driverWords)))
+            << log.last().toStdString();
+        EXPECT_EQ(boxes.count(), 0) << "the caller shows the text";
+        if (server) {
+            const QList<AppServerCall> calls = link.app().calls();
+            EXPECT_EQ(std::count_if(calls.cbegin(), calls.cend(),
+                          [&text](const AppServerCall &c) { return c.in.value(1).toString() == text; }),
+                1)
+                << "sent once";
+            EXPECT_EQ(link.app().probeCount(), probes + 1) << "the reconnect is made";
+        }
+        EXPECT_TRUE(pkg.DBSQL(QStringLiteral("select ID from T_A"), err)) << err.toStdString();
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -113,6 +114,7 @@ struct AppServerPeer::Private
     mutable QMutex mutex;
     QMap<QString, Method> methods;
     std::deque<Fault> faults;
+    QList<QPair<QString, int>> slowMarkers; // answerSlowlyAfter's marker and delay
     bool refuseAfterFault = false;
     QList<AppServerCall> calls;
     int probes = 0;
@@ -128,6 +130,21 @@ struct AppServerPeer::Private
         *fault = faults.front();
         faults.pop_front();
         return true;
+    }
+
+    // The delay of the first slow marker the call's text parameters carry (taken), else 0.
+    int takeSlowMarker(const AppServerCall &call)
+    {
+        QMutexLocker locker(&mutex);
+        for (qsizetype i = 0; i < slowMarkers.size(); ++i) {
+            const QString &marker = slowMarkers.at(i).first;
+            const bool carried = std::any_of(call.in.cbegin(), call.in.cend(), [&marker](const QVariant &v) {
+                return v.metaType().id() == QMetaType::QString && v.toString().contains(marker);
+            });
+            if (carried)
+                return slowMarkers.takeAt(i).second;
+        }
+        return 0;
     }
 
     // The listener closes before the fault reaches the client, so its reconnect is refused.
@@ -231,6 +248,8 @@ struct AppServerPeer::Private
         record(call);
         if (faulty && !applyFault(fault, answer, request))
             return;
+        if (const int delayMs = takeSlowMarker(call))
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
         if (!answer.raise.isEmpty()) {
             response.status = 500;
             response.set_content(appServerStdString(platform::EncodeDataSnapError(answer.raise)), "application/json");
@@ -327,6 +346,12 @@ void AppServerPeer::answerNextSlowly(int delayMs)
 {
     QMutexLocker locker(&d->mutex);
     d->faults.push_back({FaultKind::Slow, {}, delayMs});
+}
+
+void AppServerPeer::answerSlowlyAfter(const QString &marker, int delayMs)
+{
+    QMutexLocker locker(&d->mutex);
+    d->slowMarkers.append({marker, delayMs});
 }
 
 void AppServerPeer::refuseAfterNextFault()

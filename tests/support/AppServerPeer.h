@@ -74,6 +74,10 @@ public:
     void raiseNext(const QString &text);
     // The next call runs, then its answer waits this long.
     void answerNextSlowly(int delayMs);
+    // The next call whose text parameters carry marker (a statement's words) runs, then its answer
+    // waits this long: a server that is alive but slow on that one statement. One shot each, taken
+    // apart from the queue of faults above.
+    void answerSlowlyAfter(const QString &marker, int delayMs);
     // After the next fault has been injected the server stops listening (connections are refused).
     void refuseAfterNextFault();
 
