@@ -347,9 +347,9 @@ bool DBPkg::DBSQL_S(const QString &sql, QString &ErrMsg)
 {
     // A failed select leaves no rows of an earlier read to act on; SelfSQL keeps the last good
     // select for Refresh.
-    const auto failed = [this, &ErrMsg, &sql](const QString &text) {
+    const auto failed = [this, &ErrMsg](const QString &text) {
         dropRows();
-        return directFailure(text, ErrMsg, IsPlainSelect(sql));
+        return directFailure(text, ErrMsg, true);
     };
     m_lastFailure = platform::CallFailure::None;
     if (!directLinkReady(ErrMsg)) {

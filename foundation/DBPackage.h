@@ -178,7 +178,7 @@ public:
 };
 
 // The caller's text for a call cut off at its time-out (seconds: the time-out that ended it), in
-// place of the driver's English, which ErrorLog.txt keeps: a select may be tried again, a
-// statement may have run, so its text invites no retry.
+// place of the driver's English, which ErrorLog.txt keeps: a select (DBSQL) may be tried again, a
+// statement (doSQL, doTranSQL, SaveData) may have run, so its text invites no retry.
 QString TimedOutSelectText(int seconds);
 QString TimedOutStatementText(int seconds);

@@ -57,6 +57,23 @@ bool holdsAny(const QString &message, const QStringList &words)
     return false;
 }
 
+// A text that only reads rows, so that running it twice changes nothing. Anything else (an "exec ..." of the
+// catalogue, a batch, select ... into) may change data. Words inside string literals are left out of the test;
+// an unusual select judged not plain only loses its repeat after a read error.
+bool isPlainSelect(const QString &sql)
+{
+    static const QRegularExpression literal(QStringLiteral("'(?:[^']|'')*'"));
+    static const QRegularExpression startsWithSelect(
+        QStringLiteral("^[\\s(]*select\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression changesData(
+        QStringLiteral("\\b(insert|update|delete|merge|exec|execute|into|create|alter|drop|truncate|grant|revoke|"
+                       "deny|declare|set|begin|commit|rollback|waitfor|backup|restore|dbcc|kill)\\b|;"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString text = sql;
+    text.replace(literal, QStringLiteral("''"));
+    return startsWithSelect.match(text).hasMatch() && !changesData.match(text).hasMatch();
+}
+
 void dropProxy()
 {
     delete ServerProxy;
@@ -170,7 +187,7 @@ bool selectOnce(
 {
     QVariant packet;
     QString rcmdstr, result;
-    if (!proxy(pkg.Conn)->GetData_D(database, sql, packet, rcmdstr, result, raised, !IsPlainSelect(sql)))
+    if (!proxy(pkg.Conn)->GetData_D(database, sql, packet, rcmdstr, result, raised, !isPlainSelect(sql)))
         return false;
     if (!result.isEmpty()) {
         ErrMsg = result;
@@ -244,20 +261,19 @@ bool DBPkg::DBSQL_M(const QString &sql, QString &ErrMsg)
     bool answer = false;
     if (selectOnce(*this, database, sql, ErrMsg, &first, &answer))
         return ended(answer);
-    const bool plain = IsPlainSelect(sql);
-    ErrMsg = raisedText(first, plain);
+    ErrMsg = raisedText(first, true);
     m_lastFailure = first.kind();
     // A select that may change data is repeated only when the server cannot have had it. One its
     // time-out ended had reached a server that may still be at it: sent again it would only make
     // the user wait out the time-out twice. The reconnect still finds out whether the host answers.
-    const bool repeatable = !first.timedOut && (plain || first.failure == DataSnapFailure::NotSent);
+    const bool repeatable = !first.timedOut && (isPlainSelect(sql) || first.failure == DataSnapFailure::NotSent);
     if (reconnectAfter(first, selectWords(), Conn) != Reconnect::Done || !repeatable)
         return false;
     ServerCallError again;
     if (selectOnce(*this, database, sql, ErrMsg, &again, &answer))
         return ended(answer);
     retryRaised(first, again, selectWords(), Conn);
-    ErrMsg = raisedText(again, plain);
+    ErrMsg = raisedText(again, true);
     m_lastFailure = again.kind();
     return false;
 }
@@ -328,7 +344,7 @@ bool DBPkg::DBSQL_D(const QString &Database, const QString &sql, QString &ErrMsg
     if (selectOnce(*this, Database, sql, ErrMsg, &raised, &answer))
         return ended(answer);
     m_lastFailure = raised.kind();
-    return explicitCallRaised(raised, ErrMsg, IsPlainSelect(sql));
+    return explicitCallRaised(raised, ErrMsg, true);
 }
 
 bool DBPkg::SaveData_M(const QString &TableName, const QString &KeyFieldName, QString &ErrMsg)

@@ -114,19 +114,3 @@ bool CheckSqlName(const QString &name)
     AddLogLine(ErrorLogFile, QStringLiteral("名称不合法，语句未发送：") + name);
     return false;
 }
-
-// An unusual select judged not plain is only taken for a statement: not sent again after a
-// reconnect, and not offered for a retry.
-bool IsPlainSelect(const QString &sql)
-{
-    static const QRegularExpression literal(QStringLiteral("'(?:[^']|'')*'"));
-    static const QRegularExpression startsWithSelect(
-        QStringLiteral("^[\\s(]*select\\b"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression changesData(
-        QStringLiteral("\\b(insert|update|delete|merge|exec|execute|into|create|alter|drop|truncate|grant|revoke|"
-                       "deny|declare|set|begin|commit|rollback|waitfor|backup|restore|dbcc|kill)\\b|;"),
-        QRegularExpression::CaseInsensitiveOption);
-    QString text = sql;
-    text.replace(literal, QStringLiteral("''"));
-    return startsWithSelect.match(text).hasMatch() && !changesData.match(text).hasMatch();
-}

@@ -28,8 +28,3 @@ bool IsSqlName(const QString &name);
 
 // IsSqlName, and when it fails a line in ErrorLog.txt naming the refused name.
 bool CheckSqlName(const QString &name);
-
-// A text that only reads rows, so that running it twice changes nothing. Anything else (an
-// "exec ..." of the catalogue, a batch, select ... into) may change data. Words inside string
-// literals are left out of the test.
-bool IsPlainSelect(const QString &sql);
