@@ -20,6 +20,7 @@
 #include "tests/members/MemberRows.h"
 #include "tests/support/BillWhereabouts.h"
 #include "tests/support/CheckoutAtOnce.h"
+#include "tests/support/CutOffCall.h"
 #include "tests/support/FormRecorder.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/RelayedConnection.h"
@@ -653,6 +654,40 @@ TEST_P(KeptProbeTimedTest, LostProbeAnswerSavesNothingAndTheNextPressSavesBothTa
     link.relay().disarm();
 }
 
+// A call of the timed windows cut off at its command time-out by a server that is alive but slow on
+// it: the window's box says in Chinese how long the database was waited for, where the driver's
+// English stood, and ErrorLog.txt keeps the driver's words. The handover and the check-in are
+// statements, which may have run (no retry offered); the room board's 刷新 reads.
+class CutOffTimedTest : public KeptBillTimedTest
+{
+public:
+    static constexpr int RoomBoard = 0;
+    static constexpr int Handover = 3;
+    static constexpr int CheckIn = 6;
+};
+
+TEST_P(CutOffTimedTest, TheBoxSaysTheDatabaseDidNotAnswerInChinese)
+{
+    const bool reading = std::get<1>(GetParam()) == RoomBoard;
+    form = window().open();
+    ASSERT_TRUE(form);
+    SQLConn->setCommandTimeout(1);
+    const QString words = reading ? QStringLiteral("PRO_USR_GET_T_L_ROOM_ONLINE") : QLatin1String(window().saving);
+    cut_off::holdNext(link, sql, words);
+    boxes.clear();
+    if (reading)
+        static_cast<TfrmF_RoomCost *>(form.data())->mnuRefresh->trigger();
+    else
+        press();
+    const QString shown
+        = reading ? QStringLiteral("数据库在1秒内没有应答，请稍后重试。") : QStringLiteral("数据库在1秒内没有应答。");
+    EXPECT_EQ(cut_off::shownTexts(boxes), QStringList {shown});
+    EXPECT_EQ(cut_off::englishBoxes(boxes), QStringList());
+    const QStringList logged = cut_off::loggedBeside(dir, shown);
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged.first().startsWith(cut_off::driverWords(route()))) << qPrintable(logged.first());
+}
+
 std::string caseName(const ::testing::TestParamInfo<std::tuple<Route, int>> &info)
 {
     QString name = QString::fromLatin1(windows()[std::get<1>(info.param)].name);
@@ -673,6 +708,10 @@ INSTANTIATE_TEST_SUITE_P(Visits, KeptProbeTimedTest,
 INSTANTIATE_TEST_SUITE_P(Visits, KeptVisitTimedTest,
     ::testing::Combine(
         ::testing::Values(Route::Tds, Route::AppServer), ::testing::Values(KeptChargeTimedTest::TimedCheckOut)),
+    caseName);
+INSTANTIATE_TEST_SUITE_P(Windows, CutOffTimedTest,
+    ::testing::Combine(::testing::Values(Route::Tds, Route::AppServer),
+        ::testing::Values(CutOffTimedTest::RoomBoard, CutOffTimedTest::Handover, CutOffTimedTest::CheckIn)),
     caseName);
 INSTANTIATE_TEST_SUITE_P(Windows, KeptLaterStepTimedTest,
     ::testing::Combine(::testing::Values(Route::Tds, Route::AppServer),
