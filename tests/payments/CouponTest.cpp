@@ -11,6 +11,7 @@
 #include "payments/PaymentsForms.h"
 #include "platform/FormRegistry.h"
 #include "platform/GbkCodec.h"
+#include "tests/support/CutOffCall.h"
 #include "tests/support/DictionaryFixture.h"
 #include "tests/support/DirectSession.h"
 #include "tests/support/HttpPeer.h"
@@ -690,6 +691,54 @@ TEST_P(CouponLostAnswerTest, ARefusedRowShowsItsBoxAndIsNotLookedUp)
     EXPECT_FALSE(sql().plainTexts().contains(lookUp()));
     EXPECT_EQ(rowsFor("'M3'").size(), 1);
     EXPECT_EQ(ticked(form), QStringList({"K2"}));
+}
+
+// The coupon windows' reads cut off at the command time-out by a server that is alive but slow on
+// them: the box that shows the database's text says in Chinese how long the database was waited for,
+// and ErrorLog.txt keeps the driver's words.
+TEST_P(CouponLostAnswerTest, ACutOffReadSaysTheDatabaseDidNotAnswerInChinese)
+{
+    const struct
+    {
+        const char *why;
+        const char *words; // of the select cut off
+        const char *formClass;
+        std::function<void(QWidget *)> act; // after the window is shown; none: its showing reads
+    } rows[] = {
+        {"the coupon list's load", "from VIW_T_L_COUPON_TYPE order by", "TfrmF_CouponList", {}},
+        {"the coupon sender's member query", "from VIW_T_L_CLIENT_SMS", "TfrmF_SendCoupon",
+            [](QWidget *w) { static_cast<TfrmF_SendCoupon *>(w)->members.btnFind->click(); }},
+        {"the coupon type's name check", "from T_L_COUPON_TYPE where NAME=", "TfrmF_T_L_COUPON_TYPE",
+            [](QWidget *w) {
+                auto *form = static_cast<TfrmF_T_L_COUPON_TYPE *>(w);
+                form->edtNAME->setText(QStringLiteral("五元券"));
+                form->edtAMT->setValue(Value(5));
+                form->edtAMTLIMIT->setValue(Value(5));
+                form->btnOK->click();
+            }},
+    };
+    SQLConn->setCommandTimeout(1);
+    const QString shown = QStringLiteral("数据库在1秒内没有应答，请稍后重试。");
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.why);
+        Params->Insert("CouponID", "C1");
+        if (!row.act)
+            cut_off::holdNext(link, sql(), QString::fromUtf8(row.words));
+        boxes.clear();
+        const qsizetype logged = cut_off::loggedBeside(session.dir, shown).size();
+        std::unique_ptr<QWidget> form(platform::CreateFormByName(QString::fromLatin1(row.formClass), nullptr));
+        ASSERT_TRUE(form);
+        form->show();
+        if (row.act) {
+            cut_off::holdNext(link, sql(), QString::fromUtf8(row.words));
+            row.act(form.get());
+        }
+        EXPECT_EQ(cut_off::shownTexts(boxes), QStringList {shown});
+        EXPECT_EQ(cut_off::englishBoxes(boxes), QStringList());
+        const QStringList words = cut_off::loggedBeside(session.dir, shown);
+        ASSERT_EQ(words.size(), logged + 1);
+        EXPECT_TRUE(words.last().startsWith(cut_off::driverWords(GetParam()))) << s(words.last());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, CouponLostAnswerTest, ::testing::Values(Route::Tds, Route::AppServer),
