@@ -5,17 +5,22 @@
 #include "members/BatchChargeText.h"
 #include "members/F_BatchCharge.h"
 #include "platform/MemDataSet.h"
+#include "foundation/ClientGetServerMethord.h"
+#include "platform/FormRegistry.h"
 #include "tests/members/MembersFixture.h"
+#include "tests/support/CutOffCall.h"
 #include "tests/support/TypeText.h"
 #include "tests/support/TestText.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTableView>
 #include <QTest>
 
 using platform::FieldType;
@@ -223,3 +228,43 @@ TEST_F(BatchChargeTest, TheTotalOfTheLargestAmountForManyMembersIsTheTrueFigure)
         "确定执行充值操作？");
     EXPECT_TRUE(calls().isEmpty());
 }
+
+namespace {
+
+// F5's save of the member grid's layout, a statement, cut off at the command time-out by a server
+// that is alive but slow on it, on either route: the box says in Chinese how long the database was
+// waited for (no retry offered: the statement may have run), where the driver's English stood;
+// ErrorLog.txt keeps the driver's words.
+TEST_F(BatchChargeTest, ACutOffLayoutSaveSaysTheDatabaseDidNotAnswerInChinese)
+{
+    const QString shown = QStringLiteral("数据库在1秒内没有应答。");
+    for (const Route route : {Route::Tds, Route::AppServer}) {
+        if (RelayedConnection::unavailable(route))
+            continue;
+        SCOPED_TRACE(route == Route::Tds ? "direct" : "application server");
+        RelayedConnection link;
+        QString error;
+        ASSERT_TRUE(link.open(route, session.sql, &error)) << qPrintable(error);
+        SQLConn->setCommandTimeout(1);
+        form = qobject_cast<TfrmF_BatchCharge *>(
+            platform::CreateFormByName(QStringLiteral("TfrmF_BatchCharge"), nullptr));
+        ASSERT_TRUE(form);
+        form->setReleasedByCaller(true);
+        form->show();
+        cut_off::holdNext(link, session.sql, QStringLiteral("delete from T_L_STYLE where mod="));
+        boxes.clear();
+        QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+        QCoreApplication::sendEvent(form->grdData->table(), &f5);
+        EXPECT_EQ(cut_off::shownTexts(boxes), QStringList {shown});
+        EXPECT_EQ(cut_off::englishBoxes(boxes), QStringList());
+        const QStringList words = cut_off::loggedBeside(session.dir, shown);
+        ASSERT_FALSE(words.isEmpty());
+        EXPECT_TRUE(words.last().startsWith(cut_off::driverWords(route))) << s(words.last());
+        delete form.data();
+        SQLConn->close();
+        delete ServerProxy;
+        ServerProxy = nullptr;
+    }
+}
+
+} // namespace
