@@ -375,6 +375,7 @@ void TfrmF_Main::runStartUp()
     HideMenu();
     for (MainTimer timer : {MainTimer::Link, MainTimer::Reserve, MainTimer::Sms})
         m_timers->start(timer);
+    // A probe without an answer only hides the room button.
     if (m_btnRoom)
         m_btnRoom->setVisible(TableExists(QStringLiteral("T_L_ROOM")));
 }
