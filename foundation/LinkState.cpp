@@ -1,5 +1,6 @@
 #include "foundation/LinkState.h"
 
+#include "foundation/AppVar.h"
 #include "platform/SQLConn.h"
 
 bool LinkDown(const platform::SqlConnection *conn)
@@ -11,4 +12,9 @@ QString LinkDownText(const platform::SqlConnection *conn)
 {
     return conn && conn->tag() != 0 ? QStringLiteral("与数据库的连接已断开，请检查网络后重试！")
                                     : QStringLiteral("与服务器连接失败，请检查网络！");
+}
+
+QString ReadFailureText(const platform::SqlConnection *conn)
+{
+    return LinkDown(conn) ? LinkDownText(conn) : ReadFailMsg;
 }

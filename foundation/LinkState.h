@@ -13,3 +13,6 @@ bool LinkDown(const platform::SqlConnection *conn);
 // What a window says when a call could not reach the server: the route's own text of a lost
 // link (the direct back end's, or the application server's).
 QString LinkDownText(const platform::SqlConnection *conn);
+// What a window says when a read failed: the link's text while the link is down, else
+// "数据读取失败，请联系管理员！".
+QString ReadFailureText(const platform::SqlConnection *conn);
