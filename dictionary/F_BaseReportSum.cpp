@@ -337,6 +337,7 @@ void TfrmF_BaseReportSum::showEvent(QShowEvent *event)
 
 void TfrmF_BaseReportSum::FormShow()
 {
+    const QueryTimeoutNotice notice;
     ShowFindPanel(ModName, grpFind);
     ShowFindPanel(ModNameD, grpFindD);
     SetAllFKEdit();
@@ -360,18 +361,21 @@ void TfrmF_BaseReportSum::FormClose(QObject *sender, bool &freeOnClose)
 
 void TfrmF_BaseReportSum::btnFindClick()
 {
+    const QueryTimeoutNotice notice;
     if (pData->DBSQL(MakeQueryString(), LastErrMsg))
         FilterByShopPri(pData, QStringLiteral("T_L_SHOP_ID"));
 }
 
 void TfrmF_BaseReportSum::btnFindDClick()
 {
+    const QueryTimeoutNotice notice;
     if (pDataD->DBSQL(MakeQueryStringD_PRO(), LastErrMsg))
         FilterByShopPri(pDataD, QStringLiteral("T_L_SHOP_ID"));
 }
 
 void TfrmF_BaseReportSum::btnRefreshClick()
 {
+    const QueryTimeoutNotice notice;
     if (!grpFind->isHidden())
         btnFindClick();
     else if (!pData->SelfSQL.isEmpty())
@@ -386,6 +390,7 @@ void TfrmF_BaseReportSum::btnDeleteClick()
 {
     if (!CancelReportBill(pDataD->GetDS(), ModNameD))
         return;
+    const QueryTimeoutNotice notice;
     pDataD->Refresh();
     pData->Refresh();
 }
