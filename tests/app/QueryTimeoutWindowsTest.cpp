@@ -41,6 +41,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 
 using platform::FieldType;
 using platform::MessageButton;
@@ -96,6 +97,11 @@ struct WindowCase
     void (*fill)(SqlDouble::Rule &) = nullptr; // the rows the select answers, when not the plain ones
     void (*prepare)() = nullptr; // Params the window's caller leaves
 };
+
+void PrintTo(const WindowCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 void plainRows(SqlDouble::Rule &rule)
 {
