@@ -298,6 +298,7 @@ void TfrmBEFindList::runSelect(const QString &sql)
     // Empty when the view is no plain SQL name: nothing is sent then.
     if (sql.isEmpty())
         return;
+    const QueryTimeoutNotice notice;
     QString error;
     pData->DBSQL(sql, error);
 }
@@ -309,6 +310,7 @@ void TfrmBEFindList::btnFindClick()
 
 void TfrmBEFindList::btnRefreshClick()
 {
+    const QueryTimeoutNotice notice;
     pData->Refresh();
 }
 
@@ -340,6 +342,7 @@ void TfrmBEFindList::openEditForm()
     if (form.isEmpty())
         form = QStringLiteral("TfrmBaseEdit");
     ShowModalByName(form);
+    const QueryTimeoutNotice notice;
     pData->Refresh();
 }
 

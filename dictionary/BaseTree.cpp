@@ -207,6 +207,7 @@ void TfrmBaseTree::showEditedRow()
 
 void TfrmBaseTree::runSelect()
 {
+    const QueryTimeoutNotice notice;
     QString error;
     if (!m_select.isEmpty())
         pData->DBSQL(m_select, error);

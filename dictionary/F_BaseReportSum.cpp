@@ -338,6 +338,7 @@ void TfrmF_BaseReportSum::showEvent(QShowEvent *event)
 
 void TfrmF_BaseReportSum::FormShow()
 {
+    const QueryTimeoutNotice notice;
     ShowFindPanel(ModName, grpFind);
     ShowFindPanel(ModNameD, grpFindD);
     SetAllFKEdit();
@@ -361,18 +362,21 @@ void TfrmF_BaseReportSum::FormClose(QObject *sender, bool &freeOnClose)
 
 void TfrmF_BaseReportSum::btnFindClick()
 {
+    const QueryTimeoutNotice notice;
     if (pData->DBSQL(MakeQueryString(), LastErrMsg))
         FilterByShopPri(pData, QStringLiteral("T_L_SHOP_ID"));
 }
 
 void TfrmF_BaseReportSum::btnFindDClick()
 {
+    const QueryTimeoutNotice notice;
     if (pDataD->DBSQL(MakeQueryStringD_PRO(), LastErrMsg))
         FilterByShopPri(pDataD, QStringLiteral("T_L_SHOP_ID"));
 }
 
 void TfrmF_BaseReportSum::btnRefreshClick()
 {
+    const QueryTimeoutNotice notice;
     if (!grpFind->isHidden())
         btnFindClick();
     else if (!pData->SelfSQL.isEmpty())
@@ -387,6 +391,7 @@ void TfrmF_BaseReportSum::btnDeleteClick()
 {
     if (!CancelReportBill(pDataD->GetDS(), ModNameD))
         return;
+    const QueryTimeoutNotice notice;
     pDataD->Refresh();
     pData->Refresh();
 }

@@ -313,6 +313,7 @@ void TfrmF_BillList::btnNewClick()
     // A document closed after a save whose outcome is unknown may be stored: the list shows
     // it, so that it is not entered again.
     if (Params->GetInteger(BagKey::ModalResult) == 1 || Params->GetBool(QStringLiteral("BillSaveUnknown"))) {
+        const QueryTimeoutNotice notice;
         pData->Refresh();
         pDetail->Refresh();
     }
@@ -329,8 +330,11 @@ void TfrmF_BillList::btnDeleteClick()
         ShowError(QStringLiteral("单据撤销失败，请联系管理员！"), QStringLiteral("错误"));
         return;
     }
-    pData->Refresh();
-    pDetail->Refresh();
+    {
+        const QueryTimeoutNotice notice;
+        pData->Refresh();
+        pDetail->Refresh();
+    }
     ShowInfo(QStringLiteral("单据撤销成功！"), TipCaption);
 }
 

@@ -42,6 +42,7 @@ void TfrmF_CancelRecord::showEvent(QShowEvent *event)
 
 void TfrmF_CancelRecord::FormShow()
 {
+    const QueryTimeoutNotice notice;
     QString err;
     if (!pData->DBSQL(QStringLiteral("select * from VIW_T_DD_CANCEL"), err))
         return;

@@ -121,6 +121,7 @@ void TfrmF_ReportSet::btnFindClick()
 {
     mmo1->clear();
     const QString mod = QuotedStr(edtMOD->text());
+    const QueryTimeoutNotice notice;
     QString err;
     pFind->DBSQL(QStringLiteral("select * from T_DD_LISTFIND where mod=") + mod, err);
     if (QryPkg->DBSQL(QStringLiteral("select * from T_DD_MOD_TABLE where mod=") + mod, err) && QryPkg->IsNotNull())

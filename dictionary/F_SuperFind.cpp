@@ -333,6 +333,7 @@ QWidget *TfrmF_SuperFind::makeSavedPage()
 
 void TfrmF_SuperFind::loadSaved()
 {
+    const QueryTimeoutNotice notice;
     QString err;
     pData->DBSQL(
         QStringLiteral("select * from T_L_SUPERFIND where CREATEUSER=") + QuotedStr(AppInfo->GetString(BagKey::UserID)),

@@ -174,6 +174,9 @@ public:
     static bool takesLossBox(platform::CallFailure failure);
     // After a failed select: the box, once per notice, when the select ran out its time-out.
     static void selectFailed(platform::CallFailure failure, int seconds);
+    // Whether a notice alive now speaks for a select that ended so: the window's own box
+    // about that failed select stays away, one box per time-out.
+    static bool speaksFor(platform::CallFailure failure) { return takesLossBox(failure); }
     static QString text(int seconds);
 };
 

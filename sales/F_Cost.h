@@ -133,6 +133,8 @@ private:
     // One more unit of the goods: its line, or a new line priced from its goods row.
     bool AddGoods(const QString &goodsId, bool fromPicker);
     void AppendLine(const QString &goodsId, const SaleLineValues &values);
+    // The goods search of the goods box into QryPkg.
+    bool SearchGoods(const QString &sql);
     void PickGoods();
     bool CurrentLine();
     QString BillSalesman();

@@ -136,7 +136,7 @@ void TfrmF_Cost::btnFindClick()
     const QString text = edtGoods->text();
     const QString shop = shopId();
     const QString clause = GoodsShopClause(shop, shop != QLatin1String("-1") && GoodsHaveShopPri());
-    if (!QryPkg->DBSQL(GoodsSearchSQL(text, clause), LastErrMsg))
+    if (!SearchGoods(GoodsSearchSQL(text, clause)))
         return;
     if (QryPkg->GetDS()->recordCount() == 1) {
         GoodsID = QryPkg->GetStr(QStringLiteral("ID"));
@@ -147,6 +147,13 @@ void TfrmF_Cost::btnFindClick()
     }
     m_watch->setAttached(true);
     CallSum();
+}
+
+// The search alone tells its time-out: the goods row read after it has its own box.
+bool TfrmF_Cost::SearchGoods(const QString &sql)
+{
+    const QueryTimeoutNotice notice;
+    return QryPkg->DBSQL(sql, LastErrMsg);
 }
 
 void TfrmF_Cost::PickGoods()

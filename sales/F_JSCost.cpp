@@ -233,10 +233,16 @@ void TfrmF_JSCost::setClock(platform::TimerClock *clock)
 void TfrmF_JSCost::onTick(int id)
 {
     if (id == m_timerId)
-        LoadData();
+        loadBoard();
 }
 
 void TfrmF_JSCost::LoadData()
+{
+    const QueryTimeoutNotice notice;
+    loadBoard();
+}
+
+void TfrmF_JSCost::loadBoard()
 {
     disconnect(m_rowChange);
     QString itemId;

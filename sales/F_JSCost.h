@@ -82,6 +82,7 @@ public:
     void setClock(platform::TimerClock *clock);
     platform::TimerClock *clock() const { return m_clock; }
 
+    // The board's select for the operator (a press, the opening): a time-out is told.
     void LoadData();
     void pDataAfterScroll();
 
@@ -111,6 +112,8 @@ private:
     QWidget *buildClientPanel();
     void fillItems();
     void onTick(int id);
+    // The board's select alone: the minute's reload runs unasked and tells no time-out.
+    void loadBoard();
     bool hasRow() const;
     QString rowText(const char *field) const;
     // The card dialog of the options: with the member's password or without.

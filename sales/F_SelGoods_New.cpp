@@ -169,16 +169,20 @@ void TfrmF_SelGoods_New::btnFindClick()
     SysSQLArgs->Insert(QStringLiteral("KEYWORD"), edtInput->text());
     SysSQLArgs->Insert(QStringLiteral("BARCODE"), Params->GetString(QStringLiteral("BARCODE")));
     SysSQLArgs->Insert(QStringLiteral("SQLCode"), GoodsCall);
+    const QueryTimeoutNotice notice;
     QString error;
-    bool ok = OpenSysSQL(pGoods, *SysSQLArgs, error);
+    DBPkg *failed = nullptr;
+    if (!OpenSysSQL(pGoods, *SysSQLArgs, error))
+        failed = pGoods;
     // The chosen list takes the procedure's columns from a call that finds nothing.
-    if (ok && (!pSel->qry->isActive() || pSel->qry->isEmpty())) {
+    if (!failed && (!pSel->qry->isActive() || pSel->qry->isEmpty())) {
         SysSQLArgs->Insert(QStringLiteral("T_L_GOODS_ID"), QStringLiteral("xxxx"));
-        ok = OpenSysSQL(pSel, *SysSQLArgs, error);
+        if (!OpenSysSQL(pSel, *SysSQLArgs, error))
+            failed = pSel;
     }
     Params->Insert(QStringLiteral("BARCODE"), QString());
     Params->Insert(QStringLiteral("Input"), QString());
-    if (!ok)
+    if (failed && !QueryTimeoutNotice::speaksFor(failed->LastFailure()))
         ShowError(error, QStringLiteral("错误"));
 }
 

@@ -297,9 +297,11 @@ void TfrmF_Sum::btnFindClick()
         f.label->clear();
         f.label->setToolTip(QString());
     }
+    const QueryTimeoutNotice notice;
     if (!pData->DBSQL(sql, LastErrMsg)) {
         pData->qry->close();
-        ShowError(ReadFailMsg, ErrorCaption);
+        if (!QueryTimeoutNotice::speaksFor(pData->LastFailure()))
+            ShowError(ReadFailMsg, ErrorCaption);
         return;
     }
     fillFigures();

@@ -54,7 +54,8 @@ void TGoodsDepositForm::btnFindClick()
     SysSQLArgs->Insert(QStringLiteral("KEYWORD"), edtInput->text());
     AddListKey(*SysSQLArgs, false);
     SysSQLArgs->Insert(QStringLiteral("SQLCode"), m_calls.list);
-    // A failed listing leaves the lists as they are, without a message.
+    // A failed listing leaves the lists as they are, without a message but for a time-out's.
+    const QueryTimeoutNotice notice;
     QString error;
     OpenSysSQL(pGoods, *SysSQLArgs, error);
     // The chosen list takes the procedure's columns from a call that finds nothing; once

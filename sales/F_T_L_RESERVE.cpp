@@ -212,8 +212,9 @@ void TfrmF_T_L_RESERVE::LoadData()
     SysSQLArgs->Insert(QStringLiteral("STATE"), cbxState->currentText());
     SysSQLArgs->Insert(QStringLiteral("MOBILE"), edtMobile->text());
     SysSQLArgs->Insert(QStringLiteral("SQLCode"), QStringLiteral("PRO_GET_T_L_RESERVER_LIST"));
+    const QueryTimeoutNotice notice;
     QString error;
-    if (!OpenSysSQL(pData, *SysSQLArgs, error))
+    if (!OpenSysSQL(pData, *SysSQLArgs, error) && !QueryTimeoutNotice::speaksFor(pData->LastFailure()))
         ShowError(ReadFailMsg, QStringLiteral("错误"));
 }
 
@@ -255,6 +256,7 @@ void TfrmF_T_L_RESERVE::btnEditClick()
 
 void TfrmF_T_L_RESERVE::btnRefreshClick()
 {
+    const QueryTimeoutNotice notice;
     if (!pData->SelfSQL.isEmpty())
         pData->Refresh();
 }

@@ -132,6 +132,7 @@ TfrmF_Log::TfrmF_Log(QWidget *parent)
 
 void TfrmF_Log::LoadLog()
 {
+    const QueryTimeoutNotice notice;
     pData->DBSQL(QStringLiteral("select * from VIW_T_L_LOG order by CREATEDATE DESC"), LastErrMsg);
 }
 
