@@ -359,6 +359,126 @@ TEST_P(MemberFiguresOutageTest, NewCardWhoseReadFailsClearsTheMember)
     EXPECT_TRUE(execs().isEmpty());
 }
 
+class MemberOutageRouteTest : public MemberOutageTest, public ::testing::WithParamInterface<Route>
+{
+protected:
+    Route route() const override { return GetParam(); }
+    void typeOldNumber(const char *code)
+    {
+        QLineEdit *box = child(form, "edtO");
+        box->setFocus();
+        box->setText(QLatin1String(code));
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+    QString allBoxes() const { return boxTexts().join(QLatin1Char('|')); }
+};
+
+// The count adjustment's good changed while the server is gone: its uses are not read, and
+// 确定 is refused with the link's text rather than saved over 0; once back, the good chosen
+// again reads them and 确定 sends them.
+TEST_P(MemberOutageRouteTest, CountGoodChangedWhileAwayIsRefusedUntilRead)
+{
+    sql.on(QStringLiteral("select * from T_L_GOODS_JC where isnull(ISSTOP,0)=0"))
+        .rows({{"ID", FieldType::String}, {"CODE", FieldType::String}, {"NAME", FieldType::WideString}},
+            {{"J1", "01", "洗车"}, {"J2", "02", "打蜡"}});
+    sql.on(JCLastSql(QStringLiteral("C1"), QStringLiteral("J2"))).rows({{"TIMES", FieldType::Integer}}, {{2}});
+    open("TfrmF_JCChange", "ChangeAmtClientID");
+    auto *goods = child<QComboBox>(form, "cbxGoods");
+    ASSERT_EQ(goods->count(), 2);
+    enter(form, "edtCHANGETIMES", QStringLiteral("3"));
+    link.setServerAway(true);
+    goods->setCurrentIndex(1);
+    boxes.clear();
+    sql.clearTexts();
+    press();
+    ASSERT_FALSE(boxes.messages().isEmpty());
+    EXPECT_EQ(boxes.last().text, linkDownText()) << qPrintable(allBoxes());
+    EXPECT_TRUE(execs("PRO_SAVECHANGEJC").isEmpty());
+    EXPECT_TRUE(sql.plainTexts().filter(QStringLiteral("PRO_CHECKCARDID")).isEmpty()) << "nothing sent";
+
+    serverBack();
+    goods->setCurrentIndex(0);
+    goods->setCurrentIndex(1);
+    EXPECT_EQ(child(form, "edtNOWTIMES")->text(), QStringLiteral("2"));
+    boxes.clear();
+    press();
+    ASSERT_EQ(execs("PRO_SAVECHANGEJC").size(), 1) << qPrintable(allBoxes());
+    EXPECT_TRUE(execs("PRO_SAVECHANGEJC").first().contains(QStringLiteral("'J2','C1'")));
+    EXPECT_TRUE(execs("PRO_SAVECHANGEJC").first().endsWith(QStringLiteral(",2,5,3,''")));
+}
+
+// Another old number typed (twice: the operator tries again) while the server is gone: the
+// look-up (the kept change's, or the member's own) fails with its text, and C1's number and
+// boxes come back; once the server is back 确定 changes C1's card once.
+TEST_P(MemberOutageRouteTest, CardChangeLookUpWhileAwayKeepsC1)
+{
+    for (const bool kept : {false, true}) {
+        SCOPED_TRACE(kept ? "a kept change" : "no kept change");
+        sql.clearTexts();
+        open("TfrmF_ChangeCard", "ChangeCardClientCode", "8001");
+        enter(form, "edtN", QStringLiteral("9001"));
+        QLineEdit *name = child(form, "edtName");
+        const QString c1Name = name->text();
+        ASSERT_FALSE(c1Name.isEmpty());
+        QString id;
+        if (kept) {
+            link.relay().resetAfter("exec PRO_SAVECHANGERECORD ");
+            press();
+            ASSERT_EQ(execs("PRO_SAVECHANGERECORD").size(), 1);
+            id = billIdOf(execs("PRO_SAVECHANGERECORD").first());
+            sql.on(QStringLiteral("select * from VIW_PRINT_CHANGECARD where ID=") + QuotedStr(id))
+                .rows({{"ID", FieldType::String}});
+        }
+        link.setServerAway(true);
+        boxes.clear();
+        typeOldNumber("8002");
+        typeOldNumber("8002");
+        const QString failed = kept ? QStringLiteral("无法确认上次操作是否已保存，请检查网络后重试！") : linkDownText();
+        EXPECT_TRUE(boxTexts().contains(failed)) << qPrintable(allBoxes());
+        EXPECT_EQ(child(form, "edtO")->text(), QStringLiteral("8001"));
+        EXPECT_EQ(name->text(), c1Name);
+
+        serverBack();
+        boxes.clear();
+        press();
+        const QStringList sent = execs("PRO_SAVECHANGERECORD");
+        ASSERT_EQ(sent.size(), kept ? 2 : 1) << qPrintable(allBoxes());
+        EXPECT_FALSE(boxTexts().contains(QStringLiteral("请输入旧会员卡号！")));
+        EXPECT_TRUE(sent.last().contains(QStringLiteral(",'C1','S1','0001','8001','9001'"))) << qPrintable(sent.last());
+        if (kept) {
+            EXPECT_EQ(billIdOf(sent.last()), id);
+        }
+        EXPECT_EQ(form->result(), mrOk);
+        delete form.data();
+        link.setServerAway(false);
+    }
+}
+
+// The receiving card typed while the server is gone: its look-up fails with its text and the
+// code stays not looked up; once back the press looks it up again and moves the money to C2.
+TEST_P(MemberOutageRouteTest, TransferTargetLookUpWhileAwayIsLookedUpAgain)
+{
+    open("TfrmF_MoveAmt", "MoveAmtClientID");
+    link.setServerAway(true);
+    boxes.clear();
+    enter(form, "edtIN", QStringLiteral("8002"));
+    enter(form, "edtINAMT", QStringLiteral("100"));
+    EXPECT_TRUE(boxTexts().contains(linkDownText())) << qPrintable(allBoxes());
+    EXPECT_TRUE(child(form, "edtINNAME")->text().isEmpty());
+
+    serverBack();
+    press();
+    EXPECT_FALSE(boxTexts().contains(QStringLiteral("转入卡号不存在！"))) << qPrintable(allBoxes());
+    const QStringList sent = execs("PRO_SAVEMOVEAMT");
+    ASSERT_EQ(sent.size(), 1) << qPrintable(allBoxes());
+    EXPECT_TRUE(sent.first().endsWith(QStringLiteral(",100,'C2',''"))) << qPrintable(sent.first());
+    EXPECT_EQ(child(form, "edtINNAME")->text(), QStringLiteral("李四"));
+    EXPECT_EQ(form->result(), mrOk);
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, MemberOutageRouteTest, ::testing::Values(Route::Tds, Route::AppServer),
+    [](const ::testing::TestParamInfo<Route> &info) { return info.param == Route::Tds ? "Tds" : "AppServer"; });
+
 std::string caseName(const ::testing::TestParamInfo<std::tuple<Route, int>> &info)
 {
     return (std::get<0>(info.param) == Route::Tds ? "Tds_" : "AppServer_")
