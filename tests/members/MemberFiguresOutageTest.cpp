@@ -314,10 +314,12 @@ TEST_P(MemberFiguresOutageTest, CardDialogLeftWithEscThenConfirmOnceBack)
 
 // C1's press whose answer was lost, the card dialog left with Esc while the server is gone:
 // the retry once it is back keeps the result the bill was kept with.
-TEST_P(MemberFiguresOutageTest, KeptBillRetryKeepsItsFigures)
+class MemberKeptFiguresOutageTest : public MemberFiguresOutageTest
 {
-    if (!window().booked)
-        GTEST_SKIP() << "no kept adjustment";
+};
+
+TEST_P(MemberKeptFiguresOutageTest, KeptBillRetryKeepsItsFigures)
+{
     openWindow();
     link.relay().resetAfter(QByteArray("exec ") + window().procedure + ' ');
     press();
@@ -485,8 +487,21 @@ std::string caseName(const ::testing::TestParamInfo<std::tuple<Route, int>> &inf
         + std::string(windows()[std::get<1>(info.param)].name);
 }
 
+std::vector<int> keptRows()
+{
+    std::vector<int> rows;
+    for (int i = 0; i < int(windows().size()); ++i)
+        if (windows()[i].booked)
+            rows.push_back(i);
+    return rows;
+}
+
+const auto kRoutes = ::testing::Values(Route::Tds, Route::AppServer);
+
 INSTANTIATE_TEST_SUITE_P(Windows, MemberFiguresOutageTest,
-    ::testing::Combine(::testing::Values(Route::Tds, Route::AppServer), ::testing::Range(0, int(windows().size()))),
-    caseName);
+    ::testing::Combine(kRoutes, ::testing::Range(0, int(windows().size()))), caseName);
+// The adjustments and the card return; the transfers' retry is the kept-bill rows' own.
+INSTANTIATE_TEST_SUITE_P(
+    Windows, MemberKeptFiguresOutageTest, ::testing::Combine(kRoutes, ::testing::ValuesIn(keptRows())), caseName);
 
 } // namespace member_figures_outage
