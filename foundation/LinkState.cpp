@@ -1,6 +1,8 @@
 #include "foundation/LinkState.h"
 
 #include "foundation/AppVar.h"
+#include "foundation/DBPackage.h"
+#include "foundation/MessageBoxes.h"
 #include "platform/SQLConn.h"
 
 bool LinkDown(const platform::SqlConnection *conn)
@@ -14,7 +16,24 @@ QString LinkDownText(const platform::SqlConnection *conn)
                                     : QStringLiteral("与服务器连接失败，请检查网络！");
 }
 
-QString ReadFailureText(const platform::SqlConnection *conn)
+namespace {
+
+bool unanswered(const DBPkg &pkg)
 {
-    return LinkDown(conn) ? LinkDownText(conn) : ReadFailMsg;
+    return pkg.LastCallUnanswered() || LinkDown(pkg.Conn);
+}
+
+} // namespace
+
+QString ReadFailText(const DBPkg &pkg)
+{
+    return unanswered(pkg) ? LinkDownText(pkg.Conn) : ReadFailMsg;
+}
+
+void ShowReadFailure(const DBPkg &pkg)
+{
+    if (unanswered(pkg))
+        ShowError(LinkDownText(pkg.Conn), TipCaption);
+    else
+        ShowError(ReadFailMsg, ErrorCaption);
 }

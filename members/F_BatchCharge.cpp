@@ -141,7 +141,7 @@ void TfrmF_BatchCharge::btnFindClick()
     if (shopRights == ProbeResult::Failed) {
         pData->qry->clear();
         pData->qry->close();
-        ShowError(ReadFailureText(SQLConn), ErrorCaption);
+        ShowError(ReadFailText(*QryPkg), ErrorCaption);
         return;
     }
     const bool ownShopOnly = shopRights == ProbeResult::Absent;
