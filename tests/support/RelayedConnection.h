@@ -37,6 +37,8 @@ public:
     FaultRelay &relay() { return *m_relay; }
     // The TDS peer behind the relay of Route::Tds: its sessions, statements and rows.
     TdsPeer &tds() { return m_tds; }
+    // The application-server peer behind the relay of Route::AppServer.
+    AppServerPeer &app() { return m_app; }
 
 private:
     Route m_route = Route::Tds;
