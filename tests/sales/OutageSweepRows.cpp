@@ -57,9 +57,9 @@ QString shownMember(QWidget *f, const std::function<QString(QWidget *)> &walk)
     QString card;
     if (auto *code = f->findChild<QLineEdit *>(QStringLiteral("edtCODE"))) {
         card = code->text();
-    } else if (auto *code = f->findChild<QLabel *>(QStringLiteral("lblCODE"))) {
+    } else if (auto *code = f->findChild<QLineEdit *>(QStringLiteral("lblCODE"))) {
         // The sale's panel without a card is the walk-in customer's.
-        card = code->text().section(QStringLiteral("："), 1).trimmed();
+        card = code->text().trimmed();
         if (card.isEmpty())
             return QStringLiteral("-1");
     } else {
@@ -311,6 +311,25 @@ const QList<Row> &SweepRows()
             for (const kept_walk::Window &w : kept_bill_walk::windows())
                 if (QLatin1String(w.name) == QLatin1String(r.window))
                     rows << fromWalk(r, w);
+        }
+        // The walk scans G1 as it opens these; the sweep scans it as the first step, so that a
+        // scan whose read failed is set against the run that never scanned.
+        const QList<std::pair<const char *, std::function<QWidget *()>>> scanned {{"sale", opened("TfrmF_Sale", {})},
+            {"goods consumption", opened("TfrmF_Cost", {{"CostClientID", "C1"}})},
+            {"goods room",
+                opened("TfrmF_Cost",
+                    {{"CostClientID", "C1"}, {"RoomID", "R1"}, {"LINKID", ""}, {"AreaName", "大厅"},
+                        {"RoomName", "A1"}})}};
+        for (Row &row : rows) {
+            for (const auto &[name, bare] : scanned) {
+                if (row.name != QLatin1String(name))
+                    continue;
+                row.open = bare;
+                const auto scan = std::find_if(row.steps.cbegin(), row.steps.cend(),
+                    [](const Step &step) { return step.name == QStringLiteral("扫描 G1"); });
+                if (scan != row.steps.cend())
+                    row.steps.prepend(Step(*scan));
+            }
         }
         return rows + ownRows();
     }();
