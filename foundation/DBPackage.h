@@ -60,6 +60,10 @@ public:
         return m_lastFailure == platform::CallFailure::TimedOut || m_lastFailure == platform::CallFailure::LinkBroken;
     }
 
+    // Whether a call can go out now, as every call first asks: a broken link is opened again
+    // when its reconnect is due. False with the failure's text otherwise; nothing is sent.
+    bool LinkReady(QString &ErrMsg);
+
     // qry while the connection is set and connected; otherwise an empty, closed data set.
     platform::MemDataSet *GetDS();
     bool IsNotNull();

@@ -233,6 +233,25 @@ bool explicitStatement(DBPkg &pkg, StatementMethod method, const QString &databa
 
 } // namespace
 
+bool DBPkg::LinkReady(QString &ErrMsg)
+{
+    m_lastFailure = platform::CallFailure::None;
+    bool ready = false;
+    switch (backEnd()) {
+    case BackEnd::Direct:
+        ready = directLinkReady(ErrMsg);
+        break;
+    case BackEnd::Server:
+        ready = serverLinkReady(Conn, ErrMsg);
+        break;
+    case BackEnd::None:
+        break;
+    }
+    if (!ready)
+        m_lastFailure = platform::CallFailure::LinkBroken;
+    return ready;
+}
+
 bool DBPkg::DBSQL_M(const QString &sql, QString &ErrMsg)
 {
     ErrMsg.clear();

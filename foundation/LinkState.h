@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class DBPkg;
+
 namespace platform {
 class SqlConnection;
 }
@@ -13,3 +15,8 @@ bool LinkDown(const platform::SqlConnection *conn);
 // What a window says when a call could not reach the server: the route's own text of a lost
 // link (the direct back end's, or the application server's).
 QString LinkDownText(const platform::SqlConnection *conn);
+// What a window says when a read of pkg failed: the link's text when the read got no answer or
+// the link is down, else the read failure ("数据读取失败，请联系管理员！").
+QString ReadFailText(const DBPkg &pkg);
+// The same in its box: the link's text as a tip, the read failure as an error.
+void ShowReadFailure(const DBPkg &pkg);

@@ -102,7 +102,7 @@ bool TfrmBalanceAdjust::readCurrent(qint64 *figure) const
     *figure = 0;
     if (!member.HasClient())
         return true;
-    const double value = member.pClient->GetFloat(QString::fromLatin1(m_setup.column));
+    const double value = member.RowFloat(QString::fromLatin1(m_setup.column));
     if (m_setup.unit == AdjustmentFigures::Money)
         return YuanToFenChecked(value, figure);
     *figure = std::llround(value);
@@ -113,13 +113,16 @@ void TfrmBalanceAdjust::refreshCurrent()
 {
     qint64 current = 0;
     m_currentUnread = !readCurrent(&current);
+    m_unreadByLink = m_currentUnread && (QryPkg->LastCallUnanswered() || LinkDown(QryPkg->Conn));
     m_row->setCurrent(current);
 }
 
 void TfrmBalanceAdjust::btnReadCardClick()
 {
-    member.ReadCard();
-    refreshCurrent();
+    // A dialog that returned no member leaves him and his figures as they are; a card whose
+    // member could not be read leaves none, and no figure of the one before.
+    if (member.ReadCard() || !member.HasMember())
+        refreshCurrent();
 }
 
 bool TfrmBalanceAdjust::passesCardCheck() const
@@ -159,6 +162,19 @@ bool TfrmBalanceAdjust::readAgain()
     return true;
 }
 
+// A current figure whose read failed is not his: the press is refused with that read's
+// failure rather than saved over 0. Another read (a card, another good) lets it go on.
+bool TfrmBalanceAdjust::refuseUnreadCurrent() const
+{
+    if (!m_currentUnread)
+        return true;
+    if (m_unreadByLink)
+        ShowError(LinkDownText(SQLConn), TipCaption);
+    else
+        ShowError(ReadFailMsg, ErrorCaption);
+    return false;
+}
+
 void TfrmBalanceAdjust::btnOKClick()
 {
     if (!m_row->takeTyped())
@@ -172,7 +188,8 @@ void TfrmBalanceAdjust::btnOKClick()
     } else if (m_kept.isKept() && !readAgain()) {
         return;
     }
-    if (!member.RequireClient() || !checkBeforeState() || !member.CheckState() || !checkAfterState())
+    if (!member.RequireClient() || !refuseUnreadCurrent() || !checkBeforeState() || !member.CheckState()
+        || !checkAfterState())
         return;
     if (!AskOkCancel(QString::fromUtf8(m_setup.question), TipCaption))
         return;

@@ -72,8 +72,6 @@ protected:
     void begin();
     // Shows the current figure anew (after a card read or another count good).
     void refreshCurrent();
-    // The last read of the current figure failed: the figure shown is not the member's.
-    bool currentUnread() const { return m_currentUnread; }
     // Row 0 of the adjustment group is left for a form's own control.
     QGridLayout *changeGrid() const { return m_grid; }
 
@@ -93,11 +91,13 @@ protected:
 private:
     void buildControls();
     bool readAgain();
+    bool refuseUnreadCurrent() const;
     void afterSave(const QString &billId, const QString &cardNo);
 
     BalanceAdjustSetup m_setup;
     QGridLayout *m_grid = nullptr;
     AdjustmentRow *m_row = nullptr;
     bool m_currentUnread = false;
+    bool m_unreadByLink = false; // the failed read got no answer
     KeptBill m_kept;
 };

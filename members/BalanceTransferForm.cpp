@@ -109,7 +109,7 @@ void TfrmBalanceTransfer::showInfo()
 QString TfrmBalanceTransfer::figureText() const
 {
     const AdjustmentFigures figures(m_setup.unit);
-    const double value = member.pClient->GetFloat(QString::fromLatin1(m_setup.column));
+    const double value = member.RowFloat(QString::fromLatin1(m_setup.column));
     const qint64 figure = m_setup.unit == AdjustmentFigures::Money ? YuanToFen(value) : qint64(std::llround(value));
     return figures.text(figure);
 }
@@ -126,22 +126,30 @@ bool TfrmBalanceTransfer::eventFilter(QObject *watched, QEvent *event)
     return TfrmBaseFormStyle::eventFilter(watched, event);
 }
 
-void TfrmBalanceTransfer::LookUpTarget()
+bool TfrmBalanceTransfer::LookUpTarget()
 {
     m_targetId.clear();
     edtINNAME->clear();
+    m_lookedUp = false;
+    if (!QryPkg->DBSQL(TransferTargetSql(edtIN->text()), LastErrMsg)) {
+        // Not looked up, which is not "nobody": the next press looks the code up again.
+        ShowReadFailure(*QryPkg);
+        return false;
+    }
     m_lookedUp = true;
     m_lookedUpCode = edtIN->text();
-    if (!QryPkg->DBSQL(TransferTargetSql(edtIN->text()), LastErrMsg) || QryPkg->IsNull())
-        return;
+    if (QryPkg->IsNull())
+        return true;
     edtINNAME->setText(QryPkg->GetStr(QStringLiteral("NAME")));
     m_targetId = QryPkg->GetStr(QStringLiteral("ID"));
+    return true;
 }
 
 void TfrmBalanceTransfer::btnReadCardClick()
 {
-    member.ReadCard();
-    showInfo();
+    // A dialog that returned no member leaves his line as it is.
+    if (member.ReadCard() || !member.HasMember())
+        showInfo();
 }
 
 // After a failed save the member and the receiving code are read again, so that the
@@ -161,8 +169,7 @@ bool TfrmBalanceTransfer::readAgain()
         ShowError(ReadFailMsg, QStringLiteral("错误"));
         return false;
     }
-    LookUpTarget();
-    return true;
+    return LookUpTarget();
 }
 
 bool TfrmBalanceTransfer::passesChecks()
@@ -171,8 +178,8 @@ bool TfrmBalanceTransfer::passesChecks()
         return false;
     // A confirm reached while the code box still has the focus (a keyboard accelerator)
     // looks the code up first: the money goes to the member whose code the box shows.
-    if (!m_lookedUp || m_lookedUpCode != edtIN->text())
-        LookUpTarget();
+    if ((!m_lookedUp || m_lookedUpCode != edtIN->text()) && !LookUpTarget())
+        return false;
     // The code box may name the member himself in another spelling ("8001 " finds 8001):
     // the member found decides as well as the code typed.
     if (member.ClientCode().toUpper() == edtIN->text().toUpper()

@@ -59,8 +59,9 @@ public:
 
     void btnReadCardClick();
     void btnOKClick();
-    // The receiving member by the code in edtIN (the code box lost the focus).
-    void LookUpTarget();
+    // The receiving member by the code in edtIN (the code box lost the focus). A select that
+    // failed says so and leaves the code not looked up (false).
+    bool LookUpTarget();
 
     void FormClose(QObject *sender, bool &freeOnClose) override;
 

@@ -8,6 +8,7 @@
 #include "foundation/DBProbe.h"
 #include "foundation/FormControls.h"
 #include "foundation/FormOpen.h"
+#include "foundation/LinkState.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MoneyBoxes.h"
 #include "foundation/OpLog.h"
@@ -150,8 +151,7 @@ void TfrmF_ChangeCard::showEvent(QShowEvent *event)
 
 bool TfrmF_ChangeCard::hasClient() const
 {
-    platform::MemDataSet *ds = pClient->GetDS();
-    return ds && ds->isActive() && ds->recordCount() > 0;
+    return m_client.isHeld();
 }
 
 void TfrmF_ChangeCard::LookupClient()
@@ -165,11 +165,12 @@ void TfrmF_ChangeCard::LookupClient()
     const QString number = edtO->text();
     // Read beside the held member: a failed select leaves no rows in the set it reads into.
     if (!m_read->DBSQL(QStringLiteral("select * from VIW_T_L_CLIENT where CODE=") + QuotedStr(number), LastErrMsg)) {
-        ShowError(QStringLiteral("数据读取失败，请联系管理员！"), QStringLiteral("错误"));
+        ShowReadFailure(*m_read);
         showHeldClient();
         return;
     }
     std::swap(pClient, m_read);
+    m_client.keep(*pClient->qry);
     m_clientNumber = number;
     if (!hasClient()) {
         ShowWarn(QStringLiteral("卡号不存在！"), TipCaption);
@@ -183,7 +184,7 @@ void TfrmF_ChangeCard::LookupClient()
 void TfrmF_ChangeCard::fillClientBoxes()
 {
     for (QLineEdit *edit : std::as_const(displayBoxes))
-        edit->setText(pClient->GetStr(edit->objectName().mid(3)));
+        edit->setText(m_client.text(edit->objectName().mid(3)));
 }
 
 void TfrmF_ChangeCard::showHeldClient()
@@ -270,7 +271,7 @@ void TfrmF_ChangeCard::btnOKClick()
     bill.id = m_kept.idOr(QString());
     if (bill.id.isEmpty())
         NewOrderedID(bill.id);
-    bill.clientId = pClient->GetStr(QStringLiteral("ID"));
+    bill.clientId = m_client.text(QStringLiteral("ID"));
     // Taken before the save: a save that lost its link leaves a screen that reads nothing.
     const KeptBillFace face = m_kept.face();
     bill.shopId = AppInfo->GetString(BagKey::T_L_SHOP_ID);
@@ -303,7 +304,7 @@ void TfrmF_ChangeCard::btnOKClick()
 KeptBillFace TfrmF_ChangeCard::face() const
 {
     KeptBillFace face;
-    face.clientId = hasClient() ? pClient->GetStr(QStringLiteral("ID")) : QString();
+    face.clientId = m_client.text(QStringLiteral("ID"));
     face.cardNo = edtO->text();
     face.shopId = AppInfo->GetString(BagKey::T_L_SHOP_ID);
     face.booked = {edtN->text(), edtA->shownValue().toString(), edtREMARK->text(),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/BaseFormStyle.h"
+#include "members/HeldRow.h"
 #include "payments/KeptBill.h"
 #include "reports/BillPrint.h"
 
@@ -76,5 +77,8 @@ private:
     std::unique_ptr<DBPkg> m_read;
     bool m_shown = false;
     QString m_clientNumber; // the number pClient's member was found by
+    // pClient's row as its look-up answered it: the held member's number and boxes come back
+    // from it whatever the connection reads now.
+    HeldRow m_client;
     KeptBill m_kept {this, {QStringLiteral("select * from VIW_PRINT_CHANGECARD where ID=")}};
 };

@@ -68,14 +68,14 @@ void TfrmF_ChangeShop::buildControls()
 
 void TfrmF_ChangeShop::showMember()
 {
-    edtOLD->setText(member.pClient->GetStr(QStringLiteral("T_L_SHOP_NAME")));
+    edtOLD->setText(member.RowStr(QStringLiteral("T_L_SHOP_NAME")));
 }
 
 void TfrmF_ChangeShop::btnReadCardClick()
 {
     if (member.ReadCard())
         showMember();
-    else if (!member.HasClient())
+    else if (!member.HasMember())
         edtOLD->clear(); // the card was read but found no member: no shop of the one before
 }
 
@@ -84,7 +84,7 @@ void TfrmF_ChangeShop::btnOKClick()
     if (!member.RequireClient())
         return;
     ChangeShopBill bill;
-    bill.oldShopId = member.pClient->GetStr(QStringLiteral("T_L_SHOP_ID"));
+    bill.oldShopId = member.RowStr(QStringLiteral("T_L_SHOP_ID"));
     GetComboCode(cbxNEW, bill.newShopId);
     if (bill.oldShopId.compare(bill.newShopId, Qt::CaseInsensitive) == 0) {
         ShowWarn(QStringLiteral("新旧店面不能相同！"), TipCaption);

@@ -231,7 +231,7 @@ bool TfrmF_Charge::passesChecks()
         ShowError(ReadFailMsg, ErrorCaption);
         return false;
     }
-    if (levelRule == ProbeResult::Present && member.pClient->GetInt(QStringLiteral("NOTCHARGE")) == 1) {
+    if (levelRule == ProbeResult::Present && member.RowInt(QStringLiteral("NOTCHARGE")) == 1) {
         ShowWarn(QStringLiteral("该会员级别设置不允许进行充值操作！"), TipCaption);
         return false;
     }

@@ -66,11 +66,6 @@ bool TfrmF_JCChange::checkBeforeState()
         ShowWarn(QStringLiteral("请选择计次商品！"), QStringLiteral("提示"));
         return false;
     }
-    // The uses shown were never read: the result would be saved over a figure not known.
-    if (currentUnread()) {
-        ShowError(ReadFailMsg, QStringLiteral("错误"));
-        return false;
-    }
     return true;
 }
 

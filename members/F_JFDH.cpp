@@ -411,8 +411,8 @@ bool TfrmF_JFDH::passwordAccepted()
         return true;
     const QString password = QStringLiteral("ClientPassword");
     Params->Insert(QStringLiteral("ClientCode"), member.ClientCode());
-    Params->Insert(BagKey::ClientName, member.pClient->GetStr(QStringLiteral("NAME")));
-    Params->Insert(password, member.pClient->GetStr(QStringLiteral("Password")));
+    Params->Insert(BagKey::ClientName, member.RowStr(QStringLiteral("NAME")));
+    Params->Insert(password, member.RowStr(QStringLiteral("Password")));
     const bool opened = ShowModalByName(QStringLiteral("TfrmF_InputClientPass"));
     // No later dialog needs the member's password: it does not stay in the shared bag.
     Params->Insert(password, QVariant());
@@ -447,7 +447,7 @@ void TfrmF_JFDH::btnOKClick()
     }
     if (!quantitiesAccepted())
         return;
-    if (totalPoints() > jfdhWhole(member.pClient->qry->value(QStringLiteral("JF")))) {
+    if (totalPoints() > jfdhWhole(member.RowValue(QStringLiteral("JF")))) {
         ShowWarn(QStringLiteral("会员积分不足，不能兑换！"), TipCaption);
         return;
     }

@@ -111,8 +111,8 @@ void TfrmF_T_L_BACK::buildControls()
 
 void TfrmF_T_L_BACK::showMember()
 {
-    edtBACK->setValue(member.pClient->GetFloat(QStringLiteral("AMT")));
-    m_deposit = member.pClient->GetInt(QStringLiteral("YAJIN"));
+    edtBACK->setValue(member.RowFloat(QStringLiteral("AMT")));
+    m_deposit = member.RowInt(QStringLiteral("YAJIN"));
     pDataJC->DBSQL(
         QStringLiteral("select * from VIW_T_L_ALL_LAST_JC where T_L_CLIENT_ID=") + QuotedStr(member.ClientID()),
         LastErrMsg);
@@ -132,9 +132,10 @@ void TfrmF_T_L_BACK::btnReadCardClick()
         showMember();
         return;
     }
-    // The card was read but no member came back (a cancelled dialog keeps the member):
-    // nothing of the member before may stay on screen as money to refund.
-    if (!member.HasClient()) {
+    // The card was read but no member came back: nothing of the member before may stay on
+    // screen as money to refund. A dialog that returned no member keeps him, the refund typed
+    // and the deposit as they are.
+    if (!member.HasMember()) {
         edtBACK->setValue(platform::Value::null());
         m_deposit = 0;
         showDeposit();

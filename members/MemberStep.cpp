@@ -126,14 +126,16 @@ bool MemberStep::SelectClient(const QString &clientId)
         forgetMember();
         return false;
     }
-    if (!HasClient()) {
+    const platform::MemDataSet *ds = pClient->GetDS();
+    if (!ds || !ds->isActive() || ds->isEmpty()) {
         forgetMember();
         return false;
     }
-    m_clientId = pClient->GetStr(QStringLiteral("ID"));
-    m_clientCode = pClient->GetStr(QStringLiteral("CODE"));
+    m_row.keep(*ds);
+    m_clientId = RowStr(QStringLiteral("ID"));
+    m_clientCode = RowStr(QStringLiteral("CODE"));
     if (m_setup.salesman && optionOn("TICHENG"))
-        T_L_YEWUYUAN_ID = pClient->GetStr(QStringLiteral("T_L_YEWUYUAN_ID"));
+        T_L_YEWUYUAN_ID = RowStr(QStringLiteral("T_L_YEWUYUAN_ID"));
     return true;
 }
 
@@ -143,6 +145,8 @@ MemberStep::ReadAgainResult MemberStep::ReadAgain()
     const QString clientCode = m_clientCode;
     platform::MemDataSet shown;
     shown.copyFrom(*pClient->qry);
+    platform::MemDataSet held;
+    held.copyFrom(m_row.set());
     if (SelectClient(clientId))
         return ReadAgainResult::Read;
     if (!pClient->LastCallUnanswered() && !LinkDown(pClient->Conn))
@@ -151,6 +155,7 @@ MemberStep::ReadAgainResult MemberStep::ReadAgain()
     // later press reads him again.
     m_clientId = clientId;
     m_clientCode = clientCode;
+    m_row.keep(held);
     pClient->qry->takeContent(shown);
     m_rowUnread = true;
     return ReadAgainResult::LinkDown;
@@ -160,14 +165,12 @@ void MemberStep::forgetMember()
 {
     m_clientId.clear();
     m_clientCode.clear();
+    m_row.forget();
 }
 
 bool MemberStep::HasClient() const
 {
-    if (m_rowUnread)
-        return false;
-    platform::MemDataSet *ds = pClient->GetDS();
-    return ds && ds->isActive() && ds->recordCount() > 0;
+    return !m_rowUnread && m_row.isHeld();
 }
 
 KeptBillFace MemberStep::Face() const
@@ -198,15 +201,22 @@ void MemberStep::PickSalesman(const QString &selId)
 
 bool MemberStep::RequireClient() const
 {
-    if (HasMember() && HasClient())
-        return true;
-    if (!HasMember())
+    if (!HasMember()) {
         ShowWarn(QStringLiteral("请先读卡！"), TipCaption);
-    else if (m_rowUnread || LinkDown(pClient->Conn))
+        return false;
+    }
+    if (!HasClient()) {
+        ShowError(m_rowUnread ? LinkDownText(pClient->Conn) : ReadFailMsg, m_rowUnread ? TipCaption : ErrorCaption);
+        return false;
+    }
+    // His row answered; a link that broke since is tried again here, so that a press once the
+    // network is back goes on instead of refusing until some other call reconnects.
+    QString error;
+    if (LinkDown(pClient->Conn) && !pClient->LinkReady(error)) {
         ShowError(LinkDownText(pClient->Conn), TipCaption);
-    else
-        ShowError(ReadFailMsg, ErrorCaption);
-    return false;
+        return false;
+    }
+    return true;
 }
 
 bool MemberStep::CheckState() const
@@ -215,7 +225,10 @@ bool MemberStep::CheckState() const
     QString errMsg;
     if (CheckCardState(ClientID(), errMsg))
         return true;
-    ShowWarn(errMsg, TipCaption);
+    if (QryPkg && (QryPkg->LastCallUnanswered() || LinkDown(QryPkg->Conn)))
+        ShowError(LinkDownText(QryPkg->Conn), TipCaption);
+    else
+        ShowWarn(errMsg, TipCaption);
     return false;
 }
 
@@ -232,10 +245,10 @@ bool MemberStep::RunCheckout(
     const QString password = QStringLiteral("ClientPassword");
     Params->Insert(BagKey::ClientID, ClientID());
     Params->Insert(QStringLiteral("ClientCode"), ClientCode());
-    Params->Insert(BagKey::ClientName, pClient->GetStr(QStringLiteral("NAME")));
-    Params->Insert(QStringLiteral("JF"), pClient->GetInt(QStringLiteral("JF")));
-    Params->Insert(QStringLiteral("AMT"), pClient->GetFloat(QStringLiteral("AMT")));
-    Params->Insert(password, pClient->GetStr(QStringLiteral("Password")));
+    Params->Insert(BagKey::ClientName, RowStr(QStringLiteral("NAME")));
+    Params->Insert(QStringLiteral("JF"), RowInt(QStringLiteral("JF")));
+    Params->Insert(QStringLiteral("AMT"), RowFloat(QStringLiteral("AMT")));
+    Params->Insert(password, RowStr(QStringLiteral("Password")));
     Params->Insert(QStringLiteral("CallType"), callType);
     Params->Insert(QStringLiteral("CostAmt"), costAmt);
     Params->Insert(QStringLiteral("Title"),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "members/HeldRow.h"
 #include "payments/CheckoutTails.h"
 #include "payments/KeptBill.h"
 #include "reports/BillPrint.h"
@@ -82,6 +83,8 @@ public:
     bool Begin();
 
     // The card dialog again; on OK the member is read anew. True when a member was read.
+    // False with HasMember() still true: nothing changed (the dialog returned no member, or a
+    // kept bill kept him); false without a member: the card's member could not be read.
     // Every bill the form keeps with a view of its bills is resolved first: a booked one, or
     // one the operator keeps, leaves the member on screen as he is (false, no dialog). A bill
     // kept without a view is asked about after the dialog, and only when the card read is
@@ -98,13 +101,21 @@ public:
     enum class ReadAgainResult { Read, LinkDown, Failed };
     ReadAgainResult ReadAgain();
 
-    // The member's row is there to act on (the set answers it).
+    // The member's row is there to act on: a read answered it, and his read again (ReadAgain)
+    // did not lose it.
     bool HasClient() const;
     // A member is on screen: his ID and card are kept apart from the data set, which reads
     // nothing while the connection is closed.
     bool HasMember() const { return !m_clientId.isEmpty(); }
     QString ClientID() const { return m_clientId; }
     QString ClientCode() const { return m_clientCode; }
+    // His figures (balance, points, rate, shop ...) as the read that answered for him gave
+    // them, kept beside his ID and card: a window shows and sends these, never what the data
+    // set reads while the connection is closed (nothing). Empty / 0 without a member.
+    QString RowStr(const QString &column) const { return m_row.text(column); }
+    double RowFloat(const QString &column) const { return m_row.number(column); }
+    int RowInt(const QString &column) const { return m_row.whole(column); }
+    platform::Value RowValue(const QString &column) const { return m_row.value(column); }
     // The member part of a kept bill's face: the member's ID and card number, and the shop.
     KeptBillFace Face() const;
 
@@ -114,12 +125,13 @@ public:
 
     // The checks of a confirm that every member form makes, in the forms' order; each
     // refusal is shown and answers false.
-    // No member read: "请先读卡！". A member on screen whose row reads nothing (the link
-    // closed, or his read again could not reach the server): the link's failure, and he
-    // stays; otherwise the read failure.
+    // No member read: "请先读卡！". A member on screen while the link is down: the link is
+    // opened again when its reconnect is due; failing that, or when his read again could not
+    // reach the server, the link's failure, and he stays; otherwise the read failure.
     bool RequireClient() const;
     // PRO_CHECKCARDID for the member under this form's operation code (ModalType is
-    // written again first: a dialog opened meanwhile may have changed it).
+    // written again first: a dialog opened meanwhile may have changed it). A check that got
+    // no answer says the link's failure.
     bool CheckState() const;
     // With option hintOption 1 and no salesman: asks whether to go on without one.
     bool AcceptNoSalesman(const QString &hintOption) const;
@@ -146,5 +158,6 @@ private:
     Setup m_setup;
     QString m_clientId;
     QString m_clientCode;
+    HeldRow m_row; // his row of the read that answered
     bool m_rowUnread = false; // his read again could not reach the server
 };

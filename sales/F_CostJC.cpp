@@ -369,8 +369,8 @@ bool TfrmF_CostJC::checkPassword()
         return true;
     const QString password = QStringLiteral("ClientPassword");
     Params->Insert(QStringLiteral("ClientCode"), step->ClientCode());
-    Params->Insert(BagKey::ClientName, step->pClient->GetStr(QStringLiteral("NAME")));
-    Params->Insert(password, step->pClient->GetStr(QStringLiteral("Password")));
+    Params->Insert(BagKey::ClientName, step->RowStr(QStringLiteral("NAME")));
+    Params->Insert(password, step->RowStr(QStringLiteral("Password")));
     ShowModalByName(QStringLiteral("TfrmF_InputClientPass"));
     // The member's password does not stay in the shared bag.
     Params->Insert(password, QVariant());

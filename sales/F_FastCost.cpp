@@ -135,7 +135,7 @@ void TfrmF_FastCost::showEvent(QShowEvent *event)
 
 double TfrmF_FastCost::memberRate()
 {
-    return member.pClient->GetFloat(QStringLiteral("DISCRATE"));
+    return member.RowFloat(QStringLiteral("DISCRATE"));
 }
 
 // The rate label: the member's column, or the rate of FUN_GETDISCRATE in this shop where

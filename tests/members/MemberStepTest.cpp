@@ -172,18 +172,30 @@ TEST_F(MemberStepTest, ReadAgainKeepsTheMemberOnlyWhenTheServerGaveNoAnswer)
     }
 }
 
-// A connection closed after a failed reconnect reads no member: the member on screen stays,
-// and a confirm says the link's failure, not "请先读卡！".
+// A connection closed after a failed reconnect reads no member: the member on screen stays
+// with his figures, and a confirm says the link's failure, not "请先读卡！", until the
+// reconnect is due; then the confirm opens the link again and goes on.
 TEST_F(MemberStepTest, ClosedConnectionKeepsTheMemberAndSaysTheLinksFailure)
 {
+    qint64 nowMs = 1000000;
+    SQLConn->setMsClock([&nowMs] { return nowMs; });
     Params->Insert(QStringLiteral("ChargeClientID"), QStringLiteral("C1"));
     ASSERT_TRUE(step.Begin());
     SQLConn->close();
-    SQLConn->setLink(platform::SqlConnection::Link::Lost);
+    SQLConn->markLost(QStringLiteral("Communication link failure"));
     EXPECT_EQ(step.ClientID(), "C1");
     EXPECT_EQ(step.Face().cardNo, "8001") << "a kept bill's face reads the member kept apart";
+    EXPECT_DOUBLE_EQ(step.RowFloat(QStringLiteral("AMT")), 350.5) << "his figures as his read gave them";
+    EXPECT_EQ(step.RowStr(QStringLiteral("NAME")), "王小明");
     EXPECT_FALSE(step.RequireClient());
     EXPECT_EQ(boxes.last().text, "与数据库的连接已断开，请检查网络后重试！");
+
+    nowMs += platform::SqlConnection::ReconnectSpacingMs;
+    boxes.clear();
+    EXPECT_TRUE(step.RequireClient());
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_TRUE(SQLConn->connected());
+    SQLConn->setMsClock({});
 }
 
 // TICHENG decides both whether the member's own salesman is taken and whether the

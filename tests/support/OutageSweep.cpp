@@ -204,23 +204,18 @@ QList<Fault> Sweep::faults()
 
 void Sweep::arm(const Fault &fault)
 {
-    if (fault.outage == Outage::AnswerLost) {
+    if (fault.outage == Outage::AnswerLost)
         m_link.relay().resetAfter(MarkerOf(fault.read));
-    } else if (m_link.route() == Route::Tds) {
-        m_link.tds().setAway(true);
-    } else {
-        m_link.app().setRefusing(true);
-    }
+    else
+        m_link.setServerAway(true);
 }
 
 void Sweep::disarm(const Fault &fault)
 {
     if (fault.outage == Outage::AnswerLost)
         m_link.relay().disarm();
-    else if (m_link.route() == Route::Tds)
-        m_link.tds().setAway(false);
     else
-        m_link.app().setRefusing(false);
+        m_link.setServerAway(false);
 }
 
 QMap<QString, QString> Sweep::screenOf(QWidget *form) const

@@ -16,6 +16,14 @@ bool RelayedConnection::unavailable(Route route)
     return route == Route::Tds && platform::MssqlDriver::findFreeTdsDriver().isEmpty();
 }
 
+void RelayedConnection::setServerAway(bool away)
+{
+    if (m_route == Route::Tds)
+        m_tds.setAway(away);
+    else
+        m_app.setRefusing(away);
+}
+
 bool RelayedConnection::open(Route route, SqlDouble &sql, QString *error)
 {
     m_route = route;

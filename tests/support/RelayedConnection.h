@@ -37,8 +37,10 @@ public:
     FaultRelay &relay() { return *m_relay; }
     // The TDS peer behind the relay of Route::Tds: its sessions, statements and rows.
     TdsPeer &tds() { return m_tds; }
-    // The application-server peer behind the relay of Route::AppServer.
-    AppServerPeer &app() { return m_app; }
+    // The server gone, as when it stops or its cable is pulled with nothing waiting: every call
+    // and login fails at once without an answer (the TDS peer away, the application server
+    // refusing connections); false brings it back.
+    void setServerAway(bool away);
 
 private:
     Route m_route = Route::Tds;
