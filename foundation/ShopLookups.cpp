@@ -67,14 +67,23 @@ bool FilterByShopPri(DBPkg *pData, const QString &fieldName)
     return true;
 }
 
-double GetDiscRate(const QString &clientId, const QString &shopId)
+std::optional<double> GetDiscRate(const QString &clientId, const QString &shopId)
 {
-    if (!TableExists(QStringLiteral("FUN_GETDISCRATE")))
+    switch (ProbeObject(QryPkg, QStringLiteral("FUN_GETDISCRATE"))) {
+    case ProbeResult::Absent:
         return 1;
+    case ProbeResult::Failed:
+        return std::nullopt;
+    case ProbeResult::Present:
+        break;
+    }
+    // A select without an answer, or one the server refused, says nothing of his rate: the
+    // full price is not his price.
     if (!QryPkg->DBSQL(QStringLiteral("SELECT DBO.FUN_GETDISCRATE(") + QuotedStr(clientId) + QLatin1Char(',')
                 + QuotedStr(shopId) + QLatin1Char(')'),
-            LastErrMsg)
-        || QryPkg->IsNull())
+            LastErrMsg))
+        return std::nullopt;
+    if (QryPkg->IsNull())
         return 1;
     const platform::Field rate = QryPkg->GetDS()->field(0);
     // A null rate is a member without a rate, not a rate of 0: that would make every price 0.

@@ -3,6 +3,8 @@
 #include <QLatin1String>
 #include <QString>
 
+#include <optional>
+
 class DBPkg;
 
 // The shop list of a user who may see no shop: still a valid list after " in".
@@ -23,8 +25,10 @@ bool GetShopPriList(QString &list);
 bool FilterByShopPri(DBPkg *pData, const QString &fieldName);
 
 // The member's discount rate in the shop from FUN_GETDISCRATE; 1 (no discount) when the
-// database has no such function, the select fails, no row comes or the rate is null.
-double GetDiscRate(const QString &clientId, const QString &shopId);
+// database has no such function, no row comes or the rate is null. Empty, with LastErrMsg,
+// when the function's probe or the select got no answer or the server refused the select:
+// the rate is not known, and the caller refuses the step. Runs on QryPkg.
+std::optional<double> GetDiscRate(const QString &clientId, const QString &shopId);
 
 // Whether the member's card may take the operation under way (Params ModalType), from
 // PRO_CHECKCARDID. On false errMsg holds the text to show: the procedure's MSG, or

@@ -149,8 +149,9 @@ bool KeptBill::resolveOwn(const QString &billId, const AfterBooked &afterBooked)
         return false;
     case Found::Booked:
         runBooked(billId,
-            same ? bookedText(billId)
-                 : bookedTextWithCard(billId) + QStringLiteral("\n本次修改未保存，请核对后重新办理！"),
+            !same ? bookedTextWithCard(billId) + QStringLiteral("\n本次修改未保存，请核对后重新办理！")
+                : m_lookup.namesMember ? bookedTextWithCard(billId)
+                                       : bookedText(billId),
             afterBooked);
         return false;
     case Found::No:
@@ -191,7 +192,9 @@ bool KeptBill::resolveOther(const QString &billId, bool memberChange)
         ShowError(lookupFailedText(), ErrorCaption);
         return false;
     case Found::Booked:
-        runBooked(billId, memberChange || showsOtherBill(billId) ? bookedTextWithCard(billId) : bookedText(billId),
+        runBooked(billId,
+            memberChange || m_lookup.namesMember || showsOtherBill(billId) ? bookedTextWithCard(billId)
+                                                                           : bookedText(billId),
             m_bills.value(billId).afterBooked);
         return false;
     case Found::No:

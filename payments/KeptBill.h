@@ -15,12 +15,15 @@ class TfrmBaseFormStyle;
 // VIW_PRINT_T_L_GOODS_IN where GUID="), and whether its presses settle a checkout (the
 // boxes then speak of 结账, otherwise of 操作). An empty select: the window cannot look a
 // bill up, and the operator answers for it. perVisit: the window keeps one bill per visit
-// (the timed board's check-outs), and only a press for that visit looks it up.
+// (the timed board's check-outs), and only a press for that visit looks it up. namesMember:
+// the press learns its customer only after the look-up (the check-in's pickers and card
+// dialog), so a bill found booked is always named with its member's card.
 struct KeptBillLookup
 {
     QString select;
     bool checkout = false;
     bool perVisit = false;
+    bool namesMember = false;
 };
 
 // What a kept bill is: the member (ID and card number), the shop, the amount due and the

@@ -167,8 +167,10 @@ std::optional<double> CostClientRate(DBPkg *client, const QString &shopId)
         : QString();
     if (level.isEmpty())
         return 1;
-    if (!QryPkg->DBSQL(QStringLiteral("select DISCRATE from T_L_CLIENTLEVEL where ID=") + QuotedStr(level), LastErrMsg)
-        || QryPkg->IsNull())
+    // As for the shop's rate: a level rate that could not be read is not "no discount".
+    if (!QryPkg->DBSQL(QStringLiteral("select DISCRATE from T_L_CLIENTLEVEL where ID=") + QuotedStr(level), LastErrMsg))
+        return std::nullopt;
+    if (QryPkg->IsNull())
         return 1;
     return rateOf(QryPkg, QStringLiteral("DISCRATE"));
 }

@@ -78,7 +78,8 @@ SaleLineValues PriceNewLine(
 
 // The rate of the member row: FUN_GETDISCRATE in the shop where the database has it,
 // else the rate of the member's level, else 1. Runs on QryPkg. Empty, with LastErrMsg,
-// when the probe of the function got no answer: which rate holds is not known.
+// when the probe of the function, the function's select or the level's select failed
+// (no answer, or the server's error): which rate holds is not known.
 std::optional<double> CostClientRate(DBPkg *client, const QString &shopId);
 
 // The lines of a room's goods bill without prices (the room's procedure prices them), one

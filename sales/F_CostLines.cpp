@@ -309,18 +309,28 @@ void TfrmF_Cost::cdsAfterOpen()
         m_linesUnrated = false;
         return;
     }
+    // The member just read: the member step takes his ID only once this read is done. Without
+    // him nothing is saved (RequireClient), and nothing is rated for him.
+    const QString clientId = pClient->IsNotNull() ? pClient->GetStr(QStringLiteral("ID")) : QString();
+    if (clientId.isEmpty())
+        return;
     const ProbeResult perMember = ProbeObject(QryPkg2, QStringLiteral("FUN_VIW_SELGOODS_ALL"));
     // Told when a press would save them (LinesRated).
     m_linesUnrated = perMember == ProbeResult::Failed;
     if (perMember != ProbeResult::Present)
         return;
     Detached detached(m_watch);
-    const QString clientId = member.ClientID();
     std::vector<std::optional<SaleLineValues>> priced(std::size_t(lines->recordCount()));
     for (int row = 0; row < lines->recordCount(); ++row) {
         lines->setRecNo(row);
         const QString goodsId = lines->value(QStringLiteral("T_L_GOODS_ID")).toString();
-        if (!QryPkg->DBSQL(MemberGoodsRowSQL(clientId, shopId(), goodsId), LastErrMsg) || QryPkg->IsNull())
+        // A line whose price got no answer keeps the rate of the member read before; goods the
+        // function does not price for him keep theirs.
+        if (!QryPkg->DBSQL(MemberGoodsRowSQL(clientId, shopId(), goodsId), LastErrMsg)) {
+            m_linesUnrated = true;
+            continue;
+        }
+        if (QryPkg->IsNull())
             continue;
         SaleLineValues v = ReadLineValues(lines);
         v.DISCRATE = ReadGoodsPrice(QryPkg).DISCRATE;
@@ -333,8 +343,10 @@ void TfrmF_Cost::cdsAfterOpen()
 
 bool TfrmF_Cost::LinesRated()
 {
-    if (m_linesUnrated || m_rateUnread)
+    if (m_linesUnrated)
         ShowError(LinesUnratedMsg, ErrorCaption);
+    else if (m_rateUnread)
+        ShowError(ReadFailMsg, ErrorCaption);
     return !m_linesUnrated && !m_rateUnread;
 }
 

@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace {
 
 const QString kRateCaption = QStringLiteral("折扣率：");
@@ -139,15 +141,20 @@ double TfrmF_FastCost::memberRate()
 }
 
 // The rate label: the member's column, or the rate of FUN_GETDISCRATE in this shop where
-// the database has it (on opening only; a later card read shows the column).
+// the database has it (on opening only; a later card read shows the column). A rate that
+// could not be read is shown as none: OK asks for it again.
 void TfrmF_FastCost::showRate(bool fromFunction)
 {
     if (!member.HasClient())
         return;
-    QString rate = QString::number(memberRate(), 'g', 15);
-    if (fromFunction && TableExists(QStringLiteral("FUN_GETDISCRATE")))
-        rate = QString::number(GetDiscRate(member.ClientID(), AppInfo->GetString(BagKey::T_L_SHOP_ID)), 'g', 15);
-    lblInfo->setText(kRateCaption + rate);
+    std::optional<double> rate = memberRate();
+    const ProbeResult byShop
+        = fromFunction ? ProbeObject(QryPkg, QStringLiteral("FUN_GETDISCRATE")) : ProbeResult::Absent;
+    if (byShop == ProbeResult::Failed)
+        rate.reset();
+    else if (byShop == ProbeResult::Present)
+        rate = GetDiscRate(member.ClientID(), AppInfo->GetString(BagKey::T_L_SHOP_ID));
+    lblInfo->setText(kRateCaption + (rate ? QString::number(*rate, 'g', 15) : QString()));
 }
 
 // A fixed amount per employee: his AMT in T_L_EMPLOY, when above 0, cannot be changed.
@@ -214,8 +221,14 @@ void TfrmF_FastCost::btnOKClick()
             ShowError(ReadFailMsg, ErrorCaption);
             return;
         }
-        rate = byShop == ProbeResult::Present ? GetDiscRate(member.ClientID(), AppInfo->GetString(BagKey::T_L_SHOP_ID))
-                                              : memberRate();
+        const std::optional<double> read = byShop == ProbeResult::Present
+            ? GetDiscRate(member.ClientID(), AppInfo->GetString(BagKey::T_L_SHOP_ID))
+            : memberRate();
+        if (!read) {
+            ShowError(ReadFailMsg, ErrorCaption);
+            return;
+        }
+        rate = *read;
     }
     const double due = FastCostDue(typed, discounted, rate);
     // A member's rate above 1 may take the due beyond the bound.

@@ -283,6 +283,19 @@ bool TfrmF_JSCost::runVisitStatement(const QString &sql)
     return false;
 }
 
+bool TfrmF_JSCost::readMemberCard(const QString &clientId, QString &card)
+{
+    card.clear();
+    // The walk-in customer has no card to name.
+    if (clientId == QLatin1String("-1"))
+        return true;
+    if (!QryPkg->DBSQL(QStringLiteral("select CODE from T_L_CLIENT where ID=") + QuotedStr(clientId), LastErrMsg))
+        return false;
+    if (QryPkg->IsNotNull())
+        card = QryPkg->GetStr(QStringLiteral("CODE"));
+    return true;
+}
+
 void TfrmF_JSCost::btnInClick()
 {
     // A check-in whose answer was lost may have opened the visit all the same: it is looked
@@ -301,9 +314,15 @@ void TfrmF_JSCost::btnInClick()
     visit.clientId = Params->GetString(QStringLiteral("T_L_CLIENT_ID"));
     visit.userId = appText(BagKey::UserID);
     visit.shopId = appText(BagKey::T_L_SHOP_ID);
+    // The kept bill names the member by his card, not by the tag handed to the customer.
+    QString memberCard;
+    if (!readMemberCard(visit.clientId, memberCard)) {
+        ShowError(ReadFailMsg, ErrorCaption);
+        return;
+    }
     KeptBillFace face;
     face.clientId = visit.clientId;
-    face.cardNo = visit.cardNo;
+    face.cardNo = memberCard;
     face.shopId = visit.shopId;
     face.booked = {visit.itemId, visit.salesmanId};
     m_keptIn.forgetUnless(face);

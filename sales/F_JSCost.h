@@ -117,6 +117,9 @@ private:
     static QString cardDialog();
     // Runs a statement on the current visit; a failure shows the database's text.
     bool runVisitStatement(const QString &sql);
+    // The member's card number (CODE of T_L_CLIENT; empty for the walk-in "-1" and for no
+    // row); false when the select failed.
+    bool readMemberCard(const QString &clientId, QString &card);
     // What follows a booked check-out, in its order: the log, the reload, the receipt and
     // the notices of the visit.
     void afterCheckOut(const QString &visitId, const QString &code);
@@ -127,8 +130,9 @@ private:
     platform::TimerClock *m_clock = nullptr;
     int m_timerId = 0;
     QMetaObject::Connection m_rowChange;
-    // A check-in whose insert failed: its visit is found in T_L_COST_JS by the kept ID.
-    KeptBill m_keptIn {this, {QStringLiteral("select * from T_L_COST_JS where ID="), false}};
+    // A check-in whose insert failed: its visit is found in T_L_COST_JS by the kept ID, and
+    // named with the member's card (the press knows its customer only after the look-up).
+    KeptBill m_keptIn {this, {QStringLiteral("select * from T_L_COST_JS where ID="), false, false, true}};
     // Each visit whose check-out failed, found by its receipt row, with the press that
     // settled it: a wallet's money is saved again with that press's charge and moment.
     KeptBill m_keptOut {this, {QStringLiteral("select * from VIW_PRINT_JSCOST where ID="), true, true}};

@@ -3,12 +3,15 @@
 #include "foundation/BaseFormStyle.h"
 #include "payments/KeptBill.h"
 #include "reports/BillPrint.h"
+#include "sales/SaleLines.h"
 
 #include <QHash>
 #include <QList>
 #include <QString>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 class DBPkg;
 class QAction;
@@ -124,9 +127,14 @@ public:
     // A new sale: no lines, the walk-in customer, empty boxes, no whole-bill salesman.
     void FormInit();
     void MakeRow(const QString &T_L_CLIENT_ID, const QString &T_L_GOODS_ID, double Qty);
-    // Re-prices every line for the member given; false, with nothing written, when a line
-    // or the bill would go beyond the currency type (the refusal is shown).
-    bool RefreshRow(const QString &clientId);
+    // How a change of member ended: taken, or refused (shown) with the member before and
+    // every price kept because a price or the member could not be read or the bill would go
+    // beyond the currency type.
+    enum class ClientChange { Taken, ReadFailed, TooLarge };
+    // Every line's price for the member given (an empty entry: goods he is not offered, which
+    // keep theirs), nothing written; the refusal is shown unless Taken.
+    using LinePrices = std::vector<std::optional<SaleLineValues>>;
+    ClientChange RefreshRow(const QString &clientId, LinePrices &priced);
     void CallSum();
     void BarcodeKeyDown();
     void ClientKeyDown();
@@ -212,6 +220,10 @@ private:
     void FormShow();
     bool LoadClient(const QString &sql);
     void AcceptClient(const QString &clientId);
+    // Re-prices the lines for the member, then reads him by clientSql; only then are the new
+    // prices written.
+    ClientChange ChangeClient(const QString &clientId, const QString &clientSql);
+    void WriteRepriced(const LinePrices &priced);
     void ApplyPickedGoods();
     // Runs the goods procedure for the member (and goods, when given) into QryPkg.
     bool OpenGoodsList(const QString &clientId, const QString &keyword, const QString &goodsId, QString &err);

@@ -89,12 +89,31 @@ void TfrmF_Sale::ClientKeyDown()
 
 void TfrmF_Sale::AcceptClient(const QString &clientId)
 {
-    // The member's prices are worked out first: a bill they would take beyond the currency
-    // type keeps its member and every line its price.
-    const bool priced = RefreshRow(clientId);
-    edtClient->clear();
-    if (priced)
-        LoadClient(QStringLiteral("select * from VIW_T_L_CLIENT with (nolock) where ID=") + QuotedStr(clientId));
+    if (ChangeClient(
+            clientId, QStringLiteral("select * from VIW_T_L_CLIENT with (nolock) where ID=") + QuotedStr(clientId))
+        != ClientChange::ReadFailed)
+        edtClient->clear();
+}
+
+// The member's prices are worked out first and written only once he is read: a price or a
+// member that got no answer, or a bill beyond the currency type, keeps the member on screen
+// and every line's price, so that no bill of one customer goes out at another's prices.
+TfrmF_Sale::ClientChange TfrmF_Sale::ChangeClient(const QString &clientId, const QString &clientSql)
+{
+    LinePrices priced;
+    const ClientChange repriced = RefreshRow(clientId, priced);
+    if (repriced != ClientChange::Taken)
+        return repriced;
+    platform::MemDataSet shown;
+    shown.copyFrom(*pClient->qry);
+    if (!LoadClient(clientSql)) {
+        // A failed select leaves the set empty: the member before is still the sale's.
+        pClient->qry->takeContent(shown);
+        ShowError(ReadFailMsg, QStringLiteral("错误"));
+        return ClientChange::ReadFailed;
+    }
+    WriteRepriced(priced);
+    return ClientChange::Taken;
 }
 
 void TfrmF_Sale::btnClientClick()
@@ -115,10 +134,8 @@ void TfrmF_Sale::btnSanKeClick()
 {
     if (!KeptBillsBeforeMemberChange(this))
         return;
-    const bool priced = RefreshRow(QStringLiteral("-1"));
+    ChangeClient(QStringLiteral("-1"), QStringLiteral("select * from VIW_T_L_CLIENT where ID='-1'"));
     edtClient->clear();
-    if (priced)
-        LoadClient(QStringLiteral("select * from VIW_T_L_CLIENT where ID='-1'"));
 }
 
 bool TfrmF_Sale::OpenGoodsList(const QString &clientId, const QString &keyword, const QString &goodsId, QString &err)
@@ -133,24 +150,24 @@ bool TfrmF_Sale::OpenGoodsList(const QString &clientId, const QString &keyword, 
     return OpenSysSQL(QryPkg, *SysSQLArgs, err);
 }
 
-bool TfrmF_Sale::RefreshRow(const QString &clientId)
+TfrmF_Sale::ClientChange TfrmF_Sale::RefreshRow(const QString &clientId, LinePrices &priced)
 {
     MemDataSet *lines = pDataD->qry;
+    priced.assign(std::size_t(lines->isActive() ? lines->recordCount() : 0), std::nullopt);
     if (!lines->isActive())
-        return true;
+        return ClientChange::Taken;
     AttachDataChange(false);
     const int keep = lines->recNo();
-    // Every line's new values first, so that nothing is written when one of them, or the
-    // bill they make, is beyond the currency type.
-    std::vector<std::optional<SaleLineValues>> priced(std::size_t(lines->recordCount()));
     std::vector<double> amounts;
-    for (int row = 0; row < lines->recordCount(); ++row) {
+    bool read = true;
+    for (int row = 0; read && row < lines->recordCount(); ++row) {
         lines->setRecNo(row);
         const QString goodsId = lines->value(QStringLiteral("T_L_GOODS_ID")).toString();
         SaleLineValues v = ReadLineValues(lines);
         QString err;
+        read = OpenGoodsList(clientId, QString(), goodsId, err);
         // Goods the procedure no longer returns keep their prices.
-        if (OpenGoodsList(clientId, QString(), goodsId, err) && !QryPkg->IsNull()) {
+        if (read && !QryPkg->IsNull()) {
             v.SCRPRICE = QryPkg->GetFloat(QStringLiteral("SPRICE"));
             v.DISCRATE = QryPkg->GetFloat(QStringLiteral("DISCRATE"));
             v.PRICE = QryPkg->GetFloat(QStringLiteral("PRICE"));
@@ -159,8 +176,28 @@ bool TfrmF_Sale::RefreshRow(const QString &clientId)
         }
         amounts.push_back(v.AMT);
     }
-    const bool fits = AmountsFit(amounts);
-    for (int row = 0; fits && row < lines->recordCount(); ++row) {
+    if (keep >= 0)
+        lines->setRecNo(qMin(keep, lines->recordCount() - 1));
+    AttachDataChange(true);
+    if (!read) {
+        ShowError(ReadFailMsg, QStringLiteral("错误"));
+        return ClientChange::ReadFailed;
+    }
+    if (!AmountsFit(amounts)) {
+        ShowWarn(AmountOutOfRangeMsg, TipCaption);
+        return ClientChange::TooLarge;
+    }
+    return ClientChange::Taken;
+}
+
+void TfrmF_Sale::WriteRepriced(const LinePrices &priced)
+{
+    MemDataSet *lines = pDataD->qry;
+    if (!lines->isActive())
+        return;
+    AttachDataChange(false);
+    const int keep = lines->recNo();
+    for (int row = 0; row < lines->recordCount() && std::size_t(row) < priced.size(); ++row) {
         if (!priced[std::size_t(row)])
             continue;
         lines->setRecNo(row);
@@ -169,9 +206,6 @@ bool TfrmF_Sale::RefreshRow(const QString &clientId)
     if (keep >= 0)
         lines->setRecNo(qMin(keep, lines->recordCount() - 1));
     AttachDataChange(true);
-    if (!fits)
-        ShowWarn(AmountOutOfRangeMsg, TipCaption);
-    return fits;
 }
 
 void TfrmF_Sale::BarcodeKeyDown()

@@ -14,6 +14,8 @@ const char *const discProbe = "select 1 from [sysobjects] where name='FUN_GETDIS
 const char *const discSelect = "SELECT DBO.FUN_GETDISCRATE('C''1','0001')";
 const char *const cardCheck = "EXEC PRO_CHECKCARDID 'C''1','GOODSCOST'";
 
+enum ProbeAnswer { Present, Missing, ProbeFails };
+
 void functionExists(SqlDouble &sql, const char *probe)
 {
     sql.on(QLatin1String(probe)).rows({{"X", FieldType::Integer}}, {{1}});
@@ -101,33 +103,44 @@ TEST(FilterByShopPri, HidesOtherShopsOnlyWhenThereIsAList)
     EXPECT_EQ(pkg.qry->filter(), QStringLiteral("T_L_SHOP_ID in('')"));
 }
 
-TEST(GetDiscRate, TheDatabaseRateOrOne)
+// No rate from the database is no discount; a rate that could not be read is not known, so
+// that no caller charges the full price in its place.
+TEST(GetDiscRate, TheDatabaseRateOrOneOrNotKnown)
 {
+    enum Answer { Rows, ServerError, Lost };
+    constexpr double unknown = -1;
     struct Case
     {
         const char *why;
-        bool exists;
-        bool fails;
+        ProbeAnswer probe;
+        Answer answer;
         QList<QList<Value>> rows;
-        double rate;
+        double rate; // unknown: no answer
     } cases[] = {
-        {"the member's rate", true, false, {{0.85}}, 0.85},
-        {"no function: no discount", false, false, {{0.5}}, 1.0},
-        {"a failed select: no discount", true, true, {}, 1.0},
-        {"no row: no discount", true, false, {}, 1.0},
-        {"a null rate is no rate, not a free sale", true, false, {{Value::null()}}, 1.0},
-        {"a rate of 0 is the database's word", true, false, {{0.0}}, 0.0},
+        {"the member's rate", Present, Rows, {{0.85}}, 0.85},
+        {"no function: no discount", Missing, Rows, {{0.5}}, 1.0},
+        {"a failed probe: not known", ProbeFails, Rows, {{0.5}}, unknown},
+        {"the server refused the select: not known", Present, ServerError, {}, unknown},
+        {"the select's answer was lost: not known", Present, Lost, {}, unknown},
+        {"no row: no discount", Present, Rows, {}, 1.0},
+        {"a null rate is no rate, not a free sale", Present, Rows, {{Value::null()}}, 1.0},
+        {"a rate of 0 is the database's word", Present, Rows, {{0.0}}, 0.0},
     };
     for (const Case &c : cases) {
         DirectSession s;
-        if (c.exists)
+        if (c.probe == Present)
             functionExists(s.sql, discProbe);
-        if (c.fails)
-            s.sql.on(QLatin1String(discSelect)).error(QStringLiteral("除以零"));
+        else if (c.probe == ProbeFails)
+            s.sql.on(QLatin1String(discProbe)).error(QStringLiteral("连接中断"));
+        SqlDouble::Rule &select = s.sql.on(QLatin1String(discSelect));
+        if (c.answer == ServerError)
+            select.error(QStringLiteral("除以零"));
+        else if (c.answer == Lost)
+            select.failure(platform::CallFailure::LinkBroken);
         else
-            s.sql.on(QLatin1String(discSelect)).rows({{"", FieldType::Float}}, c.rows);
-        EXPECT_DOUBLE_EQ(GetDiscRate(QStringLiteral("C'1"), QStringLiteral("0001")), c.rate) << c.why;
-        if (!c.exists) {
+            select.rows({{"", FieldType::Float}}, c.rows);
+        EXPECT_DOUBLE_EQ(GetDiscRate(QStringLiteral("C'1"), QStringLiteral("0001")).value_or(unknown), c.rate) << c.why;
+        if (c.probe != Present) {
             EXPECT_EQ(s.sql.plainTexts(), QStringList {discProbe}) << c.why;
         }
     }

@@ -130,8 +130,11 @@ TEST_F(JSCostTest, CheckInInsertsTheVisitThroughThePickerAndTheCardDialog)
         boxes.clear();
         board->btnIn->trigger();
         EXPECT_EQ(dialogs.opened(), QStringList({"TfrmF_SelGoods_JS", QString::fromLatin1(c.cardDialog)})) << c.why;
+        // The member's card names the visit should its insert get no answer.
+        EXPECT_EQ(session.sql.plainTexts().value(0), QStringLiteral("select CODE from T_L_CLIENT where ID='C1'"))
+            << c.why;
         // The visit's ID is a time-ordered one the program made.
-        QString insert = session.sql.plainTexts().value(0);
+        QString insert = session.sql.plainTexts().value(1);
         insert.replace(QRegularExpression(QStringLiteral("^(.*values\\()'[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}'")),
             QStringLiteral("\\1'<ID>'"));
         EXPECT_EQ(insert,
@@ -139,7 +142,7 @@ TEST_F(JSCostTest, CheckInInsertsTheVisitThroughThePickerAndTheCardDialog)
                            "T_L_GOODS_JS_ID, T_L_SHOP_ID, CARDNO, T_L_YEWUYUAN_ID, T_L_YEWUYUAN_NAME) "
                            "values('<ID>','0001',GETDATE(),'C1',GETDATE(),'G1','S1','A''07','Y1,Y2','张三,李四')"))
             << c.why;
-        EXPECT_EQ(session.sql.plainTexts().value(1), BoardSql) << "reloaded after the insert";
+        EXPECT_EQ(session.sql.plainTexts().value(2), BoardSql) << "reloaded after the insert";
         EXPECT_EQ(boxes.last().text, QStringLiteral("会员成功进场！"));
     }
 }
@@ -167,6 +170,46 @@ TEST_F(JSCostTest, CheckInThatIsLeftOrRefusedInsertsOrAnnouncesNothing)
     EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("违反了 UNIQUE KEY 约束")));
     EXPECT_EQ(boxes.count(), 1) << "a failed check-in is not shown as done";
     EXPECT_EQ(count(BoardSql), 1) << "the board shows whether the visit was booked all the same";
+}
+
+// The member's card names the kept visit: a check-in that cannot read it inserts nothing; the
+// walk-in customer has no card to read. The visit keeps the tag handed to the customer.
+TEST_F(JSCostTest, CheckInReadsTheMembersCardFirst)
+{
+    struct Case
+    {
+        const char *why;
+        const char *clientId;
+        bool readFails;
+        bool inserted;
+    } const cases[] = {
+        {"the member's card cannot be read", "C1", true, false},
+        {"the walk-in customer", "-1", false, true},
+    };
+    for (const Case &c : cases) {
+        FormRecorder dialogs({"TfrmF_SelGoods_JS", "TfrmF_CardInput"});
+        dialogs.whileOpen("TfrmF_SelGoods_JS", [] {
+            Params->Insert(QStringLiteral("T_L_GOODS_JS_ID"), QStringLiteral("G1"));
+            Params->Insert(QStringLiteral("CARDNO"), QStringLiteral("A01"));
+        });
+        const QString clientId = QString::fromLatin1(c.clientId);
+        dialogs.whileOpen("TfrmF_CardInput", [clientId] { Params->Insert(QStringLiteral("T_L_CLIENT_ID"), clientId); });
+        const QString codeSelect = QStringLiteral("select CODE from T_L_CLIENT where ID='%1'").arg(clientId);
+        if (c.readFails)
+            session.sql.on(codeSelect).error(QStringLiteral("连接中断")).times(1);
+        auto board = open();
+        session.sql.clearTexts();
+        boxes.clear();
+        board->btnIn->trigger();
+        EXPECT_EQ(sent(codeSelect), c.clientId != QLatin1String("-1")) << c.why;
+        const QStringList inserts = sentStarting(QStringLiteral("insert into T_L_COST_JS("));
+        EXPECT_EQ(inserts.size(), c.inserted ? 1 : 0) << c.why;
+        if (c.inserted) {
+            EXPECT_TRUE(inserts.value(0).contains(QStringLiteral(",'G1','S1','A01',"))) << qPrintable(inserts.value(0));
+        }
+        ASSERT_GE(boxes.count(), 1) << c.why;
+        EXPECT_EQ(boxes.last().text, c.inserted ? QStringLiteral("会员成功进场！") : ReadFailMsg) << c.why;
+    }
 }
 
 TEST_F(JSCostTest, CheckOutIsRefusedBeforeAnyPayment)

@@ -69,6 +69,8 @@ struct Window
     std::function<TfrmBaseFormStyle *()> open;
     std::function<void(TfrmBaseFormStyle *)> press;
     std::function<void(SqlDouble &)> refuseOnce;
+    // The booked box names the member's card: the press knows its customer only afterwards.
+    bool namesCard = false;
 };
 
 template <class Form> Form *made(const char *formClass)
@@ -159,7 +161,7 @@ const QList<Window> &windows()
             "select * from VIW_T_L_COST_JS_NOW where", false, "会员成功进场！",
             [] { return made<TfrmF_JSCost>("TfrmF_JSCost"); },
             [](TfrmBaseFormStyle *f) { static_cast<TfrmF_JSCost *>(f)->btnIn->trigger(); },
-            [](SqlDouble &sql) { refuseWithError(sql, QStringLiteral("^insert into T_L_COST_JS\\(")); }},
+            [](SqlDouble &sql) { refuseWithError(sql, QStringLiteral("^insert into T_L_COST_JS\\(")); }, true},
     };
     return all;
 }
@@ -269,6 +271,8 @@ protected:
             .rows({{"ID", FieldType::String}, {"CODE", FieldType::String}, {"NAME", FieldType::WideString},
                       {"JF", FieldType::Float}, {"AMT", FieldType::Float}, {"Password", FieldType::String}},
                 {{"C1", "8001", QStringLiteral("王小明"), 120.0, 350.5, ""}});
+        sql.on(QStringLiteral("select CODE from T_L_CLIENT where ID='C1'"))
+            .rows({{"CODE", FieldType::String}}, {{"8001"}});
         sql.on(QStringLiteral("select 1 from [syscolumns] where id=object_id('PRO_SAVECOSTJS') and name='@TRADENO'"))
             .rows({{"X", FieldType::Integer}}, {{1}});
 
@@ -319,7 +323,9 @@ protected:
     void booked(const QString &id) { sql.on(lookUpSql(id)).rows({{"ID", FieldType::String}}, {{id}}); }
     QString bookedText(const QString &id) const
     {
-        return window().checkout ? KeptBillBookedText(id) : QStringLiteral("上次操作已成功保存，单据编号：") + id;
+        const QString booked
+            = window().checkout ? KeptBillBookedText(id) : QStringLiteral("上次操作已成功保存，单据编号：") + id;
+        return window().namesCard ? booked + QStringLiteral("，会员卡号：8001") : booked;
     }
     int checkouts() const { return forms.count(QStringLiteral("TfrmF_CostCash_Sale")); }
     void press() { window().press(form); }

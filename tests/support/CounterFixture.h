@@ -111,6 +111,8 @@ inline void Services(SqlDouble &sql)
         .rows({{"ID", FieldType::String}, {"CODE", FieldType::String}, {"NAME", FieldType::WideString},
                   {"JF", FieldType::Float}, {"AMT", FieldType::Float}, {"Password", FieldType::String}},
             {{"C1", "8001", QStringLiteral("王小明"), 120.0, 350.5, ""}});
+    // The check-in names its kept visit by the member's card.
+    sql.on(QStringLiteral("select CODE from T_L_CLIENT where ID='C1'")).rows({{"CODE", FieldType::String}}, {{"8001"}});
     sql.on(QStringLiteral("select 1 from [syscolumns] where id=object_id('PRO_SAVECOSTJS') and name='@TRADENO'"))
         .rows({{"X", FieldType::Integer}}, {{1}});
     const QList<platform::FieldDef> goods {{"ID", FieldType::String}, {"CODE", FieldType::String},
