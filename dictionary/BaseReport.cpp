@@ -317,6 +317,7 @@ TfrmBaseReport::TfrmBaseReport(QWidget *parent)
     if (modules && modules->isActive() && modules->locate(QStringLiteral("MOD"), platform::Value(ModName))) {
         RptSQL = modules->fieldByName(QStringLiteral("RPTSQL")).asString();
         setWindowTitle(modules->fieldByName(QStringLiteral("LBL")).asString());
+        // A probe without an answer only hides the ticket print button.
         if (ColumnExists(AppInfo->GetString(BagKey::DD_MOD), QStringLiteral("PRINTMOD"))) {
             PrintMod = modules->fieldByName(QStringLiteral("PRINTMOD")).asString();
             SetBarItemVisible(mngReport, btnPrintTicket, !PrintMod.isEmpty());

@@ -129,6 +129,7 @@ TfrmF_BaseReportSum::TfrmF_BaseReportSum(QWidget *parent)
         ModNameD = modules->fieldByName(QStringLiteral("CHILD")).asString();
         if (modules->locate(QStringLiteral("MOD"), platform::Value(ModNameD))) {
             RptSQLD = modules->fieldByName(QStringLiteral("RPTSQL")).asString();
+            // A probe without an answer only hides the ticket print button.
             if (ColumnExists(AppInfo->GetString(BagKey::DD_MOD), QStringLiteral("PRINTMOD"))) {
                 PrintMod = modules->fieldByName(QStringLiteral("PRINTMOD")).asString();
                 SetBarItemVisible(mngReport, btnPrintTicket, !PrintMod.isEmpty());

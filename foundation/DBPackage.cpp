@@ -357,6 +357,11 @@ bool DBPkg::doSQL_S(const QString &sql, QString &ErrMsg)
         QString error;
         if (!Conn->driver()->execute(sql, {}, &error))
             return directFailure(error, ErrMsg);
+        // The statement answered (a batch committed), but the driver closed the session after
+        // it: the next call checks the link and logs in again at once, never sending its
+        // statement to a closed connection.
+        if (Conn->driver()->gaveUpConnection())
+            Conn->setLink(platform::SqlConnection::Link::Suspect);
         return true;
     } catch (const std::exception &e) {
         return directFailure(QString::fromLocal8Bit(e.what()), ErrMsg, platform::CallFailure::ServerError);

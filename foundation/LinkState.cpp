@@ -37,3 +37,8 @@ void ShowReadFailure(const DBPkg &pkg)
     else
         ShowError(ReadFailMsg, ErrorCaption);
 }
+
+QString ReadFailureText(const platform::SqlConnection *conn)
+{
+    return LinkDown(conn) ? LinkDownText(conn) : ReadFailMsg;
+}

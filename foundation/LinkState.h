@@ -20,3 +20,6 @@ QString LinkDownText(const platform::SqlConnection *conn);
 QString ReadFailText(const DBPkg &pkg);
 // The same in its box: the link's text as a tip, the read failure as an error.
 void ShowReadFailure(const DBPkg &pkg);
+// What a window says when a read failed: the link's text while the link is down, else
+// "数据读取失败，请联系管理员！".
+QString ReadFailureText(const platform::SqlConnection *conn);

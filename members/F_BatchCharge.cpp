@@ -13,6 +13,7 @@
 #include "foundation/DBProbe.h"
 #include "foundation/FormControls.h"
 #include "foundation/FormOpen.h"
+#include "foundation/LinkState.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MoneyBoxes.h"
 #include "foundation/Rights.h"
@@ -133,7 +134,17 @@ void TfrmF_BatchCharge::btnFindClick()
 {
     QString level;
     GetComboCode(cbxTYPE, level);
-    const bool ownShopOnly = !IsSuperUser() && !TableExists(QStringLiteral("FUN_GETSHOPPRI"));
+    // Without the shop-rights function an operator keeps to his own shop's members. A probe
+    // without an answer lists no one: a narrowed list would be charged as the whole level.
+    const ProbeResult shopRights
+        = IsSuperUser() ? ProbeResult::Present : ProbeObject(QryPkg, QStringLiteral("FUN_GETSHOPPRI"));
+    if (shopRights == ProbeResult::Failed) {
+        pData->qry->clear();
+        pData->qry->close();
+        ShowError(ReadFailureText(SQLConn), ErrorCaption);
+        return;
+    }
+    const bool ownShopOnly = shopRights == ProbeResult::Absent;
     const QString sql = BatchChargeListSql(level, ownShopOnly, AppInfo->GetString(BagKey::T_L_SHOP_ID));
     pData->DBSQL(sql, LastErrMsg);
 }

@@ -89,6 +89,7 @@ TfrmF_Start::TfrmF_Start(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(buildBar());
     layout->addWidget(pgcMain, 1);
+    // A probe without an answer only leaves out the points page and what it would write.
     m_pages[int(OpeningKind::Points)].present = TableExists(QStringLiteral("T_L_STARTJF"));
     for (OpeningKind kind : kKinds)
         buildPage(kind);

@@ -291,6 +291,8 @@ void TfrmF_T_L_CLENTLEVEL::MakeControl()
     pSetGoodsType = new DBPkg(this);
     pSetGoodsType->SetConn(SQLConn);
     BindGridToPkg(pSetGoodsType, grdGoodsType);
+    // A probe without an answer hides its page, and the save then leaves the stored exceptions
+    // of that page as they are (neither read nor rewritten).
     m_hasShopTable = TableExists(LevelShopTable);
     m_hasTypeTable = TableExists(TypeTable);
     pgcMain->setTabVisible(pgcMain->indexOf(tabShop), m_hasShopTable);
@@ -314,6 +316,7 @@ void TfrmF_T_L_CLENTLEVEL::FormShow()
 {
     PostPending(pData->qry);
     SetEndEnabled();
+    // Unanswered: no box, and the level's stored NOTCHARGE is written only when a box changed it.
     if (!chkNOTCHARGE && ColumnExists(QStringLiteral("T_L_CLIENTLEVEL"), QStringLiteral("NOTCHARGE"))) {
         chkNOTCHARGE = new controls::CheckBox(QStringLiteral("不允许充值"), tabBase);
         chkNOTCHARGE->setObjectName(QStringLiteral("chkNOTCHARGE"));

@@ -100,7 +100,7 @@ TfrmF_T_L_CLIENT::TfrmF_T_L_CLIENT(QWidget *parent)
     connect(pgc1, &QTabWidget::currentChanged, this, &TfrmF_T_L_CLIENT::pgc1Change);
     setCardBoxes();
     if (QToolButton *jcChange = m_tools.value(QStringLiteral("btnJCChange")))
-        jcChange->setVisible(TableExists(QStringLiteral("T_L_CHANGEJC")));
+        jcChange->setVisible(TableExists(QStringLiteral("T_L_CHANGEJC"))); // unanswered: only the button hidden
 }
 
 TfrmF_T_L_CLIENT::~TfrmF_T_L_CLIENT()

@@ -288,7 +288,14 @@ void TfrmF_T_L_GOODS_JC::btnSaveClick()
         ShowError(LastErrMsg, QStringLiteral("提示"));
         return;
     }
-    const bool shopRows = TableExists(GoodsJcShopTable);
+    // Without an answer the good would be saved without its shop rows.
+    const ProbeResult shopTable = ProbeObject(QryPkg, GoodsJcShopTable);
+    if (shopTable == ProbeResult::Failed) {
+        AddLogLine(ErrorLogFile, LastErrMsg);
+        ShowError(SaveFailMsg, QStringLiteral("错误"));
+        return;
+    }
+    const bool shopRows = shopTable == ProbeResult::Present;
     if (shopRows && !m_shopsRead) {
         // Rewriting the shop rows from a list that was never read would drop every shop's setting.
         ShowError(QStringLiteral("门店设置读取失败，不能保存，请关闭后重新打开！"), QStringLiteral("错误"));

@@ -160,6 +160,7 @@ void TellCheckoutTenders(Pkg &params, bool takesTrade, bool takesRelay)
     params.Insert(QStringLiteral("CheckoutNoRelay"), !takesRelay);
 }
 
+// A probe without an answer only leaves out the wallet or relay tender; the save probes again.
 void TellCheckoutTendersOf(Pkg &params, const QString &procedure)
 {
     TellCheckoutTenders(params, ColumnExists(procedure, QStringLiteral("@TRADENO")),

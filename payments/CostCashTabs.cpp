@@ -58,6 +58,7 @@ TfrmCostCashTabs::TfrmCostCashTabs(CostCashKind kind, QWidget *parent)
     SetDialogBorder(this);
     InitFormControls(this);
 
+    // A probe without an answer only leaves out its wallet's page: no payment is taken there.
     pgcCost->setTabVisible(tabOf(Wallet::Alipay), TableExists(QStringLiteral("T_L_ALIPAY")));
     pgcCost->setTabVisible(tabOf(Wallet::WeiXin), TableExists(QStringLiteral("T_L_WXPAY")));
     edtCOSTAMT->setReadOnly(AccOpt->GetString(QStringLiteral("CHANGEAMT")).trimmed() != QLatin1String("1"));
@@ -312,6 +313,7 @@ void TfrmCostCashTabs::ShowPassPanel()
 
 void TfrmCostCashTabs::LookUpCoupon()
 {
+    // Unanswered: the coupon is not looked up and takes no amount; the save probes again.
     if (!TableExists(QStringLiteral("T_L_COUPON")))
         return;
     const QString sql

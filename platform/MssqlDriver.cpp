@@ -203,6 +203,7 @@ bool MssqlDriver::openWithin(const ConnParams &params, int loginSeconds, QString
         db.setDatabaseName(text);
         db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(loginSeconds));
         if (db.open()) {
+            m_gaveUp = false;
             m_connectionTimeout = m_commandTimeout = commandTimeoutOf(params);
             return true;
         }
@@ -366,6 +367,7 @@ void MssqlDriver::giveUp()
 {
     close();
     m_timedOut = true;
+    m_gaveUp = true;
 }
 
 bool MssqlDriver::noteTransactionCall(bool ok, QSqlDatabase &db, QString *error)

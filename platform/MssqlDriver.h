@@ -47,6 +47,9 @@ public:
     bool lastCallTimedOut() const override { return m_timedOut; }
     // From the call's ODBC diagnostics (odbcCallFailure).
     CallFailure lastFailure() const override { return m_lastFailure; }
+    // Once XACT_ABORT could not be put off after a batch, or a cut-off statement's rollback
+    // failed: the session may hold either, so it was closed.
+    bool gaveUpConnection() const override { return m_gaveUp; }
 
     // The DSN-less connection string for these parameters, every value braced as it stands:
     // FreeTDS ends a braced value at the first "}" before ";" or the end and undoes no
@@ -77,6 +80,7 @@ private:
     bool m_timedOut = false;
     CallFailure m_lastFailure = CallFailure::None;
     bool m_inTransaction = false; // between beginTransaction and its commit or rollback
+    bool m_gaveUp = false; // closed by giveUp, until the next opening
 };
 
 } // namespace platform

@@ -94,6 +94,9 @@ public:
     // How the driver's last call ended (None after a success). A driver that cannot tell
     // answers None, which the data-access layer reads as a server's error for a failed call.
     virtual CallFailure lastFailure() const { return CallFailure::None; }
+    // The driver closed its connection after its last call answered (a clean-up statement that
+    // followed it failed): the link is to be checked, and opened again, before the next call.
+    virtual bool gaveUpConnection() const { return false; }
 };
 
 // How every transaction batch of the program begins ("SET XACT_ABORT ON; BEGIN TRAN; "): one

@@ -85,6 +85,7 @@ TfrmF_Cost::TfrmF_Cost(QWidget *parent)
 
     SetColReadonly();
     m_watch->setAttached(true);
+    // A probe without an answer only hides the suspend button; nothing is written by it.
     btnHangup->setVisible(TableExists(QStringLiteral("T_L_HANGUP_NEW")));
     // The phone state uses the key bHangup as well: without a suspension's ID there is
     // nothing to take back.

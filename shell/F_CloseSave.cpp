@@ -149,6 +149,7 @@ QString TfrmF_CloseSave::backupStep(const Step &step)
     // the step's grid still shows it.
     std::unique_ptr<DBPkg> pkg;
     QString sql;
+    // A probe without an answer backs up through the plain view, whose own read answers or fails.
     if (TableExists(QLatin1String(step.backupView))) {
         pkg = std::make_unique<DBPkg>(this);
         pkg->SetConn(SQLConn);

@@ -9,6 +9,7 @@
 #include "foundation/DBProbe.h"
 #include "foundation/FormControls.h"
 #include "foundation/FormOpen.h"
+#include "foundation/LinkState.h"
 #include "foundation/LogFile.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/OpLog.h"
@@ -374,6 +375,7 @@ void TfrmF_Main::runStartUp()
     HideMenu();
     for (MainTimer timer : {MainTimer::Link, MainTimer::Reserve, MainTimer::Sms})
         m_timers->start(timer);
+    // A probe without an answer only hides the room button.
     if (m_btnRoom)
         m_btnRoom->setVisible(TableExists(QStringLiteral("T_L_ROOM")));
 }
@@ -431,6 +433,19 @@ void TfrmF_Main::SetStatusBar()
     AppInfo->Insert(QStringLiteral("bSense"), HasRight(AppInfo->GetString(BagKey::UserID), QStringLiteral("SENSE")));
 }
 
+// The reservation board where the database has its procedure, the plain list where it has not.
+// A probe without an answer opens neither: the operator would work on the wrong page.
+void TfrmF_Main::openReservations(const QString &key, const QString &caption)
+{
+    const ProbeResult board = ProbeObject(QryPkg, QStringLiteral("PRO_GET_T_L_RESERVER_LIST"));
+    if (board == ProbeResult::Failed) {
+        ShowError(ReadFailureText(SQLConn), ErrorCaption);
+        return;
+    }
+    ShowFormInTab(board == ProbeResult::Present ? QStringLiteral("TfrmF_T_L_RESERVE") : QStringLiteral("TfrmBaseList"),
+        key, this, m_pgcMain, caption);
+}
+
 void TfrmF_Main::runEntry(int index, bool navigation)
 {
     const Entry *table = navigation ? NavigationItems : FixedButtons;
@@ -455,9 +470,7 @@ void TfrmF_Main::runEntry(int index, bool navigation)
         ShowModalByName(text(e.formClass));
         break;
     case EntryAction::YuYue:
-        ShowFormInTab(TableExists(QStringLiteral("PRO_GET_T_L_RESERVER_LIST")) ? QStringLiteral("TfrmF_T_L_RESERVE")
-                                                                               : QStringLiteral("TfrmBaseList"),
-            text(e.key), this, m_pgcMain, text(e.caption));
+        openReservations(text(e.key), text(e.caption));
         break;
     case EntryAction::ChangeUser:
         if (!closeKeptPages())

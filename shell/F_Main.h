@@ -192,6 +192,7 @@ private:
     void runStartUp();
     bool signIn();
     void runEntry(int index, bool navigation);
+    void openReservations(const QString &key, const QString &caption);
     bool checkRight(const QString &code, const QString &refusal);
     void exitProgram();
     void removePage(QWidget *page);

@@ -157,9 +157,8 @@ TfrmF_SetTiCheng::TfrmF_SetTiCheng(QWidget *parent)
     SelID = Params->GetString(BagKey::SelID);
     loadTemplate();
     loadLists();
-    bChargeTiCheng = ColumnExists(QStringLiteral("T_L_TICHENG_BILL"), QStringLiteral("CHARGEBILLTICHENG"));
-    bChargeJCTiCheng = ColumnExists(QStringLiteral("T_L_TICHENG_BILL"), QStringLiteral("CHARGEJCBILLTICHENG"));
-    loadBillSettings();
+    if (probeChargeColumns())
+        loadBillSettings();
     pgc1->setCurrentIndex(0);
 }
 
@@ -284,6 +283,26 @@ void TfrmF_SetTiCheng::loadLists()
     pData3 = m_lists[2];
     pData4 = m_lists[3];
     pData5 = m_lists[4];
+}
+
+// The charge rows are shown and written only where the settings table has their columns.
+bool TfrmF_SetTiCheng::probeChargeColumns()
+{
+    const struct
+    {
+        const char *column;
+        bool *present;
+    } probes[] = {{"CHARGEBILLTICHENG", &bChargeTiCheng}, {"CHARGEJCBILLTICHENG", &bChargeJCTiCheng}};
+    for (const auto &p : probes) {
+        const ProbeResult found = ProbeColumn(QStringLiteral("T_L_TICHENG_BILL"), QLatin1String(p.column));
+        if (found == ProbeResult::Failed) {
+            m_billUnread = true;
+            m_billReadError = LastErrMsg;
+            return false;
+        }
+        *p.present = found == ProbeResult::Present;
+    }
+    return true;
 }
 
 void TfrmF_SetTiCheng::loadBillSettings()

@@ -78,14 +78,16 @@ private:
     QWidget *buildListPage(int list);
     void loadTemplate();
     void loadLists();
+    bool probeChargeColumns();
     void loadBillSettings();
     TiChengBillSettings billSettings() const;
     bool postLists();
     bool saveAll(QString &error);
 
     DBPkg *m_lists[ListCount] = {};
-    // The read of the per-bill settings failed (with the database's text): OK would write the
-    // boxes over a row it could not read.
+    // The read of the per-bill settings, or the probe of their charge columns, failed (with the
+    // database's text): OK would write the boxes over a row it could not read, or without the
+    // charge columns it holds.
     bool m_billUnread = false;
     QString m_billReadError;
 };

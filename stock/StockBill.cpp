@@ -364,6 +364,7 @@ void TfrmStockBill::lockShop()
 {
     const QString shop = AppInfo->GetString(BagKey::T_L_SHOP_ID);
     // Without the shop-rights function an operator keeps to the own shop; "-1" is every shop.
+    // Unanswered: the box is locked on the shop it shows, which is the shop the bill is for.
     if (shop != QLatin1String("-1") && !TableExists(QStringLiteral("FUN_GETSHOPPRI")))
         edtShop->setEnabled(false);
 }

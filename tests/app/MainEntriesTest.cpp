@@ -1,10 +1,12 @@
 #include "foundation/AppVar.h"
 #include "foundation/BagKeys.h"
+#include "foundation/DBProbe.h"
 #include "foundation/FormOpen.h"
 #include "foundation/SqlText.h"
 #include "platform/FormRegistry.h"
 #include "tests/support/ProgramForms.h"
 #include "tests/support/SignedInMain.h"
+#include "tests/support/TestText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,6 +18,8 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -204,6 +208,62 @@ TEST_F(MainEntriesTest, EveryEntryChecksItsRightThenOpensItsFormOrShowsNothingAn
         EXPECT_EQ(errorLogLines(), logBefore + 1);
         const QStringList lines = errorLog().trimmed().split(QLatin1Char('\n'));
         EXPECT_TRUE(lines.last().contains(form, Qt::CaseInsensitive)) << lines.last().toStdString();
+    }
+}
+
+// 预约管理 opens the reservation board where the database has its procedure (the plain list
+// where it has not, as above). A probe without an answer opens neither and says the read failed,
+// in the route's words while the link is down; the next press probes again.
+TEST_F(MainEntriesTest, ReservationsOpenNoPageWhileTheirProbeGetsNoAnswer)
+{
+    start();
+    auto *pages = main->findChild<QTabWidget *>(QStringLiteral("pgcMain"));
+    ASSERT_TRUE(pages);
+    const EntryRow &yuYue = *std::find_if(
+        std::begin(kEntries), std::end(kEntries), [](const EntryRow &r) { return qstrcmp(r.name, "btnYuYue") == 0; });
+    const QString probe = QStringLiteral("select 1 from [sysobjects] where name='PRO_GET_T_L_RESERVER_LIST'");
+    const QString board = TabPageName(
+        platform::RegisteredFormClass(QStringLiteral("TfrmF_T_L_RESERVE")), QStringLiteral("T_L_RESERVE"));
+    sql.onPattern(QStringLiteral("^exec PRO_GET_T_L_RESERVER_LIST")).rows({{"ID", platform::FieldType::String}});
+    const struct
+    {
+        const char *why;
+        int downOnTag; // -1: the link stays up, the server refuses the probe
+        const char *text;
+    } rows[] = {
+        {"the server's error", -1, "数据读取失败，请联系管理员！"},
+        {"the direct link down", 1, "与数据库的连接已断开，请检查网络后重试！"},
+        {"the application server's link down", 0, "与服务器连接失败，请检查网络！"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.why);
+        ForgetProbes(); // as a new link would
+        if (row.downOnTag >= 0) {
+            SQLConn->close();
+            SQLConn->setTag(row.downOnTag);
+        } else {
+            sql.on(probe).error(QStringLiteral("连接中断")).times(1);
+        }
+        pages->setCurrentIndex(0);
+        const int pagesBefore = pages->count();
+        boxes.clear();
+        press(yuYue);
+        EXPECT_EQ(pages->count(), pagesBefore);
+        EXPECT_EQ(pages->currentIndex(), 0);
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.last().kind, platform::MessageKind::Error);
+        EXPECT_EQ(s(boxes.last().text), row.text);
+
+        if (row.downOnTag >= 0)
+            SqlDouble::connect(SQLConn);
+        sql.on(probe).rows({{"X", platform::FieldType::Integer}}, {{1}});
+        sql.clearTexts();
+        press(yuYue);
+        EXPECT_TRUE(sent(probe)) << "probed again";
+        QWidget *opened = pages->findChild<QWidget *>(board);
+        ASSERT_TRUE(opened);
+        QWidget *current = pages->currentWidget();
+        EXPECT_TRUE(current == opened || current->isAncestorOf(opened));
     }
 }
 

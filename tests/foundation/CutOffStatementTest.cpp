@@ -178,3 +178,41 @@ TEST_F(CutOffStatement, SaveDataCutOffInItsOwnTransactionRollsBackOnce)
     EXPECT_EQ(peer().transactionCount(peer().statements().last().session), 0);
     EXPECT_EQ(pkg.qry->changeCount(), 1) << "the change log stays for the next save";
 }
+
+// When XACT_ABORT cannot be put off after a batch (the SET's answer is lost) the driver closes
+// the session, which may still have it on. The batch committed and answers so; the next call
+// logs in again at once and runs on the new session with XACT_ABORT off. Only when that login
+// fails too are the reconnects spaced: the call after it fails at once, without a login.
+TEST_F(CutOffStatement, ASessionClosedAfterItsBatchIsLoggedInAgainForTheNextCall)
+{
+    const QString update = QStringLiteral("update T_A set NAME='甲' where ID='1'");
+    const int sessionsBefore = peer().sessions();
+    peer().resetOn(QStringLiteral("^SET XACT_ABORT OFF$"));
+    EXPECT_TRUE(pkg.doSQL(TransactionBatch({update}), err)) << err.toStdString();
+    ASSERT_TRUE(pkg.doSQL(QStringLiteral("exec PRO_NEXT '1'"), err)) << err.toStdString();
+    const TdsPeer::Statement *batch = statement(update);
+    ASSERT_TRUE(batch);
+    const int batchSession = batch->session;
+    const TdsPeer::Statement *next = statement(QStringLiteral("exec PRO_NEXT '1'"));
+    ASSERT_TRUE(next);
+    EXPECT_NE(next->session, batchSession);
+    EXPECT_EQ(peer().sessions(), sessionsBefore + 1) << "one new login";
+    EXPECT_FALSE(next->xactAbort);
+    EXPECT_EQ(boxes.count(), 0) << "no loss to tell";
+
+    // The same, the new login refused.
+    qint64 now = 0;
+    SQLConn->setMsClock([&now] { return now; });
+    peer().resetOn(QStringLiteral("^SET XACT_ABORT OFF$"));
+    EXPECT_TRUE(pkg.doSQL(TransactionBatch({update}), err)) << err.toStdString();
+    peer().requireLogin(QStringLiteral("sa"), QStringLiteral("another password"));
+    const qsizetype logins = peer().logins().size();
+    EXPECT_FALSE(pkg.doSQL(QStringLiteral("exec PRO_NEXT '2'"), err));
+    EXPECT_EQ(peer().logins().size(), logins + 1);
+    now += 1000;
+    EXPECT_FALSE(pkg.doSQL(QStringLiteral("exec PRO_NEXT '3'"), err));
+    EXPECT_EQ(peer().logins().size(), logins + 1) << "spaced after the failed login";
+    EXPECT_EQ(pkg.LastFailure(), CallFailure::LinkBroken);
+    EXPECT_FALSE(peer().plainTexts().contains(QStringLiteral("exec PRO_NEXT '3'")));
+    SQLConn->setMsClock({});
+}

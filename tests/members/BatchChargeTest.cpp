@@ -2,6 +2,7 @@
 #include "controls/NumberEdit.h"
 #include "dictionary/SysSQL.h"
 #include "foundation/AppVar.h"
+#include "foundation/DBProbe.h"
 #include "members/BatchChargeText.h"
 #include "members/F_BatchCharge.h"
 #include "platform/MemDataSet.h"
@@ -191,6 +192,32 @@ TEST_F(BatchChargeTest, AUserOfOneShopSeesOnlyItsMembersWithoutShopRights)
     form->cbxTYPE->setCurrentIndex(2);
     form->btnFind->click();
     EXPECT_TRUE(session.sql.plainTexts().contains(BatchChargeListSql("L2", false, "")));
+}
+
+// A shop-rights probe without an answer lists no one, rather than the operator's own shop's
+// members as though they were the whole level; the next search probes again.
+TEST_F(BatchChargeTest, AShopRightsProbeWithoutAnAnswerListsNoOne)
+{
+    open();
+    form->btnFind->click();
+    ASSERT_EQ(form->pData->qry->recordCount(), 5);
+    const QString probe = "select 1 from [sysobjects] where name='FUN_GETSHOPPRI'";
+    ForgetProbes(); // as a new link would
+    session.sql.on(probe).error("连接中断").times(1);
+    boxes.clear();
+    form->btnFind->click();
+    EXPECT_EQ(form->pData->qry->recordCount(), 0);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(s(boxes.last().text), "数据读取失败，请联系管理员！");
+    form->btnSelAll->click();
+    fill("现金", "50");
+    form->btnOK->click();
+    EXPECT_EQ(s(boxes.last().text), "未选中任何会员！");
+    EXPECT_TRUE(calls().isEmpty());
+
+    session.sql.on(probe).rows({{"X", FieldType::Integer}}, {{1}});
+    form->btnFind->click();
+    EXPECT_EQ(form->pData->qry->recordCount(), 20) << "the shop rights decide";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "controls/ButtonEdit.h"
 #include "controls/GridView.h"
 #include "foundation/AppVar.h"
+#include "foundation/DBProbe.h"
 #include "foundation/Pkg.h"
 #include "foundation/SqlText.h"
 #include "members/CountGoodsRules.h"
@@ -174,6 +175,12 @@ TEST_F(CountGoodsEditTest, RefusalsSaveNothing)
                 f->SetPageChangeNotify();
             },
             "门店设置读取失败，不能保存，请关闭后重新打开！"},
+        {"the shop table's probe got no answer at the save",
+            [this](auto *) {
+                ForgetProbes(); // as a new link would
+                session.sql.on("select 1 from [sysobjects] where name='T_L_GOODS_JC_SHOP'").error("连接中断").times(1);
+            },
+            "数据保存失败，请联系管理员"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);

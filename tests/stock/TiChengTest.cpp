@@ -515,20 +515,38 @@ TEST_F(TiChengTest, AFailingSaveKeepsTheOldRulesAndTheEditsForAnotherTry)
     EXPECT_TRUE(statements.isEmpty());
 }
 
-// A settings row that could not be read is never written over; a template without one writes
-// its boxes. Each value is kept and written as its box shows it: its decimals, halves away from
-// zero on the value's decimal reading.
+// A settings row that could not be read, or whose charge columns could not be probed, is never
+// written over, and neither are the rule lists saved with it; a template without one writes its
+// boxes. Each value is kept and written as its box shows it: its decimals, halves away from zero
+// on the value's decimal reading.
 TEST_F(TiChengTest, UnreadSettingsAreNotWrittenOverAndValuesGoAsTheirBoxesShowThem)
 {
-    sql.on("select * from T_L_TICHENG_BILL where T_L_TICHENG_ID='T1'").error("连接中断").times(1);
-    auto unread = openTemplate("T1");
-    sql.clearTexts();
-    unread->btnOK->click();
-    EXPECT_TRUE(writes().isEmpty()) << s(writes().join("\n"));
-    EXPECT_EQ(boxes.last().kind, platform::MessageKind::Error);
-    EXPECT_EQ(s(boxes.last().caption), "错误");
-    EXPECT_EQ(s(boxes.last().text), "数据读取失败，请联系管理员！\n连接中断");
-    EXPECT_EQ(unread->result(), 0);
+    const struct
+    {
+        const char *why;
+        QString failing;
+    } unreadRows[] = {
+        {"the settings row", "select * from T_L_TICHENG_BILL where T_L_TICHENG_ID='T1'"},
+        {"the charge column's probe", TiChengFixture::ChargeProbeSQL("CHARGEBILLTICHENG")},
+        {"the count charge column's probe", TiChengFixture::ChargeProbeSQL("CHARGEJCBILLTICHENG")},
+    };
+    for (const auto &row : unreadRows) {
+        SCOPED_TRACE(row.why);
+        ForgetProbes(); // as a new link would
+        sql.on(row.failing).error("连接中断").times(1);
+        auto unread = openTemplate("T1");
+        platform::MemDataSet *rules = unread->pData1->qry;
+        rules->edit();
+        rules->setValue("AMT", 5.0);
+        rules->post();
+        sql.clearTexts();
+        unread->btnOK->click();
+        EXPECT_TRUE(writes().isEmpty()) << s(writes().join("\n"));
+        EXPECT_EQ(boxes.last().kind, platform::MessageKind::Error);
+        EXPECT_EQ(s(boxes.last().caption), "错误");
+        EXPECT_EQ(s(boxes.last().text), "数据读取失败，请联系管理员！\n连接中断");
+        EXPECT_EQ(unread->result(), 0);
+    }
 
     auto form = openTemplate("T2");
     form->show();
