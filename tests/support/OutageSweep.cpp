@@ -301,6 +301,31 @@ void Sweep::noteBoxes(Run &r, const QString &member) const
     }
 }
 
+// The link back, each button pressed once, with what each press saved.
+void Sweep::pressAll(QWidget *form, Run &r)
+{
+    QPointer<QWidget> guard(form);
+    for (const Press &p : m_row.presses) {
+        pass(platform::SqlConnection::ReconnectSpacingMs + 1000);
+        const int before = int(m_sql.calls().size());
+        const QString member = memberOf(guard);
+        QStringList saved;
+        if (guard && guard->isVisible()) {
+            QWidget *f = guard;
+            watched(f, [&] { p.press(f); });
+        }
+        noteBoxes(r, member);
+        const QList<SqlDouble::Call> calls = m_sql.calls();
+        for (int i = before; i < calls.size(); ++i) {
+            const QString text = plain(calls[i].sql);
+            if (savesBy(text, p.saving))
+                saved << text;
+        }
+        r.saved << saved;
+        r.steps << p.name + (saved.isEmpty() ? QStringLiteral(" (nothing saved)") : QString());
+    }
+}
+
 Sweep::Run Sweep::run(int last, const Fault *fault)
 {
     if (!m_prepared && m_row.prepare)
@@ -336,25 +361,7 @@ Sweep::Run Sweep::run(int last, const Fault *fault)
     }
     r.after = r.screens.last();
     r.memberAfter = r.members.last();
-    for (const Press &p : m_row.presses) {
-        pass(platform::SqlConnection::ReconnectSpacingMs + 1000);
-        const int before = int(m_sql.calls().size());
-        const QString member = memberOf(guard);
-        QStringList saved;
-        if (guard && guard->isVisible()) {
-            QWidget *f = guard;
-            watched(f, [&] { p.press(f); });
-        }
-        noteBoxes(r, member);
-        const QList<SqlDouble::Call> calls = m_sql.calls();
-        for (int i = before; i < calls.size(); ++i) {
-            const QString text = plain(calls[i].sql);
-            if (savesBy(text, p.saving))
-                saved << text;
-        }
-        r.saved << saved;
-        r.steps << p.name + (saved.isEmpty() ? QStringLiteral(" (nothing saved)") : QString());
-    }
+    pressAll(guard, r);
     if (guard) {
         guard->hide();
         delete guard.data();

@@ -116,6 +116,7 @@ private:
     };
     Run run(int last, const Fault *fault);
     void doStep(int n, QWidget *&form, Run &r);
+    void pressAll(QWidget *form, Run &r);
     // Runs what, answering the modal windows it opens over form.
     void watched(QWidget *form, const std::function<void()> &what);
     void arm(const Fault &fault);
