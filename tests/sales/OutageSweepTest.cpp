@@ -8,7 +8,8 @@
 //
 // CI runs a seeded sample of the faults of each row: the link closed across every step, every
 // catalogue probe's answer lost and a few other reads drawn from the seed. By hand:
-// OUTAGE_SWEEP_SEED=<n> draws another sample, OUTAGE_SWEEP_ALL=1 runs every fault of every row.
+// OUTAGE_SWEEP_SEED=<n> draws another sample, OUTAGE_SWEEP_ALL=1 runs every fault of every row
+// (about a minute), OUTAGE_SWEEP_PRINT=1 prints what each row's fault-free run read and saved.
 #include "app/ProgramForms.h"
 #include "foundation/AppVar.h"
 #include "foundation/ClientGetServerMethord.h"
