@@ -223,19 +223,20 @@ QMap<QString, QString> Sweep::screenOf(QWidget *form) const
     QMap<QString, QString> boxes;
     if (!form)
         return boxes;
+    // The boxes and labels that show figures; a list to choose from (a combo box of goods or
+    // rules) shows a choice, not a figure, and a row names it when it matters.
     int n = 0;
     for (QWidget *w : form->findChildren<QWidget *>()) {
         if (!w->isVisibleTo(form))
             continue;
+        const bool part = qobject_cast<QAbstractSpinBox *>(w->parent()) || qobject_cast<QComboBox *>(w->parent());
         QString text;
-        if (auto *edit = qobject_cast<QLineEdit *>(w); edit && !qobject_cast<QAbstractSpinBox *>(w->parent()))
+        if (auto *edit = qobject_cast<QLineEdit *>(w); edit && !part)
             text = edit->text();
         else if (auto *spin = qobject_cast<QAbstractSpinBox *>(w))
             text = spin->text();
         else if (auto *label = qobject_cast<QLabel *>(w))
             text = label->text();
-        else if (auto *combo = qobject_cast<QComboBox *>(w))
-            text = combo->currentText();
         else
             continue;
         const QString key = w->objectName().isEmpty()
