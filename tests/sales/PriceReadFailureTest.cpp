@@ -157,9 +157,9 @@ protected:
 };
 
 // The sale's three ways to another member: the typed card, the card on the reader and 散客.
-// The price of G1 read for the new member loses its answer: the member before stays with
-// his price, and 结账 once the link is back books his bill at it, shown, charged and saved
-// alike.
+// The price of G1 read for the new member loses its answer (or, once priced, the member's own
+// read): the member before stays with his price, and 结账 once the link is back books his bill
+// at it, shown, charged and saved alike.
 struct MemberChange
 {
     const char *name;
@@ -168,6 +168,10 @@ struct MemberChange
     void (*change)(TfrmF_Sale *);
     const char *keptClient;
     double keptPrice;
+    // The read that loses its answer; null: the re-pricing call, which names the goods and
+    // then the member. A plain select is asked again by the application server's route, so
+    // its loss shows on the direct route only.
+    const char *lostRead = nullptr;
 };
 
 void typeCard(TfrmF_Sale *sale)
@@ -181,6 +185,7 @@ const MemberChange MemberChanges[] = {
     {"TypedCard", false, "C1", typeCard, "-1", 3},
     {"CardOnTheReader", false, "C1", [](TfrmF_Sale *sale) { sale->btnClient->click(); }, "-1", 3},
     {"WalkIn", true, "-1", [](TfrmF_Sale *sale) { sale->btnSanKe->click(); }, "C1", 2.7},
+    {"MemberReadAfterThePrices", false, "C1", typeCard, "-1", 3, "VIW_T_L_CLIENT with (nolock) where ID='C1'"},
 };
 
 class SaleMemberChangeTest : public PriceReadTest, public ::testing::WithParamInterface<Route>
@@ -195,6 +200,8 @@ TEST_P(SaleMemberChangeTest, ALostPriceKeepsTheMemberBeforeAndEveryPrice)
     reader.setBlockHex(CardNoBlock, QByteArray(28, '0') + "8001");
     ASSERT_TRUE(OpenCardReader());
     for (const MemberChange &c : MemberChanges) {
+        if (c.lostRead && route() == Route::AppServer)
+            continue;
         SCOPED_TRACE(c.name);
         link.relay().disarm();
         charged.clear();
@@ -208,14 +215,15 @@ TEST_P(SaleMemberChangeTest, ALostPriceKeepsTheMemberBeforeAndEveryPrice)
         ASSERT_EQ(sale->pDataD->qry->recordCount(), 1);
         const QString shownName = sale->lblNAME->text();
 
-        // The re-pricing call names the goods and then the member.
-        loseAnswerTo("'G1', '" + QByteArray(c.newClient) + "'");
+        loseAnswerTo(c.lostRead ? QByteArray(c.lostRead) : "'G1', '" + QByteArray(c.newClient) + "'");
         boxes.clear();
         sql.clearTexts();
         c.change(sale);
-        EXPECT_TRUE(lost()) << "the price was asked for";
+        EXPECT_TRUE(lost()) << "the read was sent";
         expectRefused(ReadFail);
-        EXPECT_TRUE(sent("select \\* from VIW_T_L_CLIENT").isEmpty()) << "the new member is not taken";
+        if (!c.lostRead) {
+            EXPECT_TRUE(sent("select \\* from VIW_T_L_CLIENT").isEmpty()) << "the new member is not read";
+        }
         EXPECT_EQ(sale->ClientID(), QLatin1String(c.keptClient));
         EXPECT_EQ(sale->lblNAME->text(), shownName);
         const platform::MemDataSet *lines = sale->pDataD->qry;
