@@ -9,6 +9,7 @@
 #include "foundation/BagKeys.h"
 #include "foundation/ComboUtils.h"
 #include "foundation/DBProbe.h"
+#include "foundation/LinkState.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MoneyBoxes.h"
 #include "foundation/OrderedID.h"
@@ -210,8 +211,9 @@ void TfrmF_ChargeJC::cbxGoodsChange()
     const bool blocked = cbxRule->blockSignals(true);
     cbxRule->clear();
     QString error;
-    if (!goods.isEmpty()
-        && QryPkg->DBSQL(QStringLiteral("select * from T_L_GOODS_JC_DETAIL where MID=") + QuotedStr(goods), error)) {
+    const bool listed = goods.isEmpty()
+        || QryPkg->DBSQL(QStringLiteral("select * from T_L_GOODS_JC_DETAIL where MID=") + QuotedStr(goods), error);
+    if (!goods.isEmpty() && listed) {
         platform::MemDataSet *rows = QryPkg->qry;
         for (int row = 0; row < rows->recordCount(); ++row)
             AddComboItem(cbxRule, rows->valueAt(row, rows->findField(QStringLiteral("NAME"))).toString(),
@@ -223,6 +225,7 @@ void TfrmF_ChargeJC::cbxGoodsChange()
         cbxRule->setCurrentIndex(0);
     else
         cbxRuleChange();
+    m_ruleUnread = m_ruleUnread || !listed;
     ShowLast();
 }
 
@@ -233,9 +236,10 @@ void TfrmF_ChargeJC::cbxRuleChange()
     edtChong->clear();
     edtCi->clear();
     QString error;
-    if (!rule.isEmpty()
-        && QryPkg->DBSQL(QStringLiteral("select * from T_L_GOODS_JC_DETAIL where ID=") + QuotedStr(rule), error)
-        && QryPkg->IsNotNull()) {
+    const bool read = rule.isEmpty()
+        || QryPkg->DBSQL(QStringLiteral("select * from T_L_GOODS_JC_DETAIL where ID=") + QuotedStr(rule), error);
+    m_ruleUnread = !read;
+    if (!rule.isEmpty() && read && QryPkg->IsNotNull()) {
         edtChong->setText(QryPkg->GetStr(QStringLiteral("AMT")));
         edtCi->setText(QryPkg->GetStr(QStringLiteral("NUMBER")));
     }
@@ -320,6 +324,13 @@ void TfrmF_ChargeJC::btnOKClick()
     // and saved, when it must, under its own ID, so that the uses are never credited twice.
     if (!m_kept.pressGoesOn([this](const QString &id) { afterSave(id); }) || !step->RequireClient())
         return;
+    // A rule whose price and uses got no answer is read again; a price never read is never charged.
+    if (m_ruleUnread)
+        cbxGoodsChange();
+    if (m_ruleUnread) {
+        ShowReadFailure(*QryPkg);
+        return;
+    }
     if (quantity() < 1) {
         ShowWarn(QStringLiteral("请输入正确的次数！"), TipCaption);
         edtQTY->setFocus();

@@ -71,5 +71,7 @@ private:
     void afterSave(const QString &billId);
 
     qint64 m_quantity = 1; // the last quantity whose amount due is within the bound
+    // The goods' rules or the chosen rule's price and uses got no answer: the boxes show none.
+    bool m_ruleUnread = false;
     KeptBill m_kept {this, {QStringLiteral("select * from VIW_PRINT_CHARGEJC where ID="), true}};
 };

@@ -5,6 +5,7 @@
 #include "foundation/AppVar.h"
 #include "foundation/BagKeys.h"
 #include "foundation/ComboUtils.h"
+#include "foundation/LinkState.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MoneyBoxes.h"
 #include "foundation/OrderedID.h"
@@ -158,9 +159,10 @@ void TfrmF_ChargeJC_TC::cbxGoodsChange()
     QString package;
     GetComboCode(cbxGoods, package);
     QString error;
-    if (!package.isEmpty()
-        && QryPkg->DBSQL(QStringLiteral("select * from T_L_GOODS_JC_TC where ID=") + QuotedStr(package), error)
-        && QryPkg->qry->recordCount() == 1)
+    const bool read = package.isEmpty()
+        || QryPkg->DBSQL(QStringLiteral("select * from T_L_GOODS_JC_TC where ID=") + QuotedStr(package), error);
+    m_priceUnread = !read;
+    if (!package.isEmpty() && read && QryPkg->qry->recordCount() == 1)
         edtYingFu->setValue(QryPkg->GetFloat(QStringLiteral("PRICE")));
 }
 
@@ -177,6 +179,13 @@ void TfrmF_ChargeJC_TC::btnOKClick()
         return;
     if (!m_kept.pressGoesOn([this](const QString &id) { afterSave(id); }) || !step->RequireClient())
         return;
+    // A price that got no answer is read again; the package is never sold at a due never read.
+    if (m_priceUnread)
+        cbxGoodsChange();
+    if (m_priceUnread) {
+        ShowReadFailure(*QryPkg);
+        return;
+    }
     ChargeJCTCArgs args;
     GetComboCode(cbxGoods, args.packageId);
     if (args.packageId.isEmpty()) {

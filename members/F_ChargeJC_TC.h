@@ -82,5 +82,7 @@ private:
     void buildControls();
     void afterSave(const QString &billId);
 
+    // The chosen package's price got no answer: the due box shows none of it.
+    bool m_priceUnread = false;
     KeptBill m_kept {this, {QStringLiteral("select * from VIW_PRINT_CHARGEJC_TC where ID="), true}};
 };

@@ -6,6 +6,7 @@
 #include "foundation/DBPackage.h"
 #include "foundation/FormControls.h"
 #include "foundation/FormOpen.h"
+#include "foundation/LinkState.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MoneyRound.h"
 #include "foundation/OpLog.h"
@@ -127,11 +128,20 @@ void TfrmF_JSCost_Room::LoadData()
             ? QString::number(FenToYuan(YuanToFenHalfAway(pData->GetFloat(QStringLiteral("COST")))), 'f', 2)
             : QString());
     edtREMARK->setText(text("REMARK"));
-    if (row)
-        pClient->DBSQL(
-            QStringLiteral("select * from VIW_T_L_CLIENT where ID=") + QuotedStr(text("T_L_CLIENT_ID")), LastErrMsg);
-    else
+    if (row) {
+        readClient();
+    } else {
         pClient->qry->clear();
+        m_clientRead = true;
+    }
+}
+
+bool TfrmF_JSCost_Room::readClient()
+{
+    m_clientRead = pClient->DBSQL(QStringLiteral("select * from VIW_T_L_CLIENT where ID=")
+            + QuotedStr(pData->GetStr(QStringLiteral("T_L_CLIENT_ID"))),
+        LastErrMsg);
+    return m_clientRead;
 }
 
 void TfrmF_JSCost_Room::btnREMARKClick()
@@ -160,6 +170,12 @@ void TfrmF_JSCost_Room::btnJieZhangeClick()
     const Fen cost = YuanToFenHalfAway(pData->GetFloat(QStringLiteral("COST")));
     if (cost <= 0) {
         ShowWarn(QStringLiteral("待结算金额必须大于0，不能出场，您可以右键取消进场！"), TipCaption);
+        return;
+    }
+    // A member whose read got no answer, or is out of reach with the link down, is read again:
+    // a failed read is never "no such member".
+    if ((!m_clientRead || LinkDown(pClient->Conn)) && !readClient()) {
+        ShowReadFailure(*pClient);
         return;
     }
     if (!pClient->qry->isActive() || pClient->IsNull()) {

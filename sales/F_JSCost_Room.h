@@ -55,6 +55,10 @@ private:
         QString code;
     };
 
+    // The bill's member as the last answered read gave him; false when that read failed.
+    bool readClient();
+    bool m_clientRead = false;
+
     // PRO_SAVECOSTJS_ROOM with the checkout result; on failure the bill is kept with its press.
     void settle(const QString &billId, const SettlePress &press, const CheckoutResult &result);
     // What follows a settled bill, in its order: the log, the receipt, the notices, result 1.

@@ -38,6 +38,7 @@
 #include "sales/F_Sale.h"
 #include "sales/F_T_L_GOODS_IN.h"
 #include "sales/SalesForms.h"
+#include "tests/sales/CounterWindows.h"
 #include "tests/support/CheckoutAtOnce.h"
 #include "tests/support/CounterFixture.h"
 #include "tests/support/FakeJobPrinter.h"
@@ -560,6 +561,77 @@ const QList<kept_walk::Window> &windows()
     return all;
 }
 
+// The dialogs the counter windows open, stood in for: the checkout, the wait, the timed goods
+// and the cost type; the card dialog too unless the real one reads the card.
+void StandIns(FormRecorder &forms, bool cardDialog)
+{
+    for (const char *name : {"TfrmF_CostCash_Sale", "TfrmF_WaitClose", "TfrmF_SelGoods_JS", "TfrmF_ChooseCostType"})
+        forms.add(QString::fromLatin1(name));
+    forms.whileOpen(QStringLiteral("TfrmF_ChooseCostType"), [] { Params->Insert(QStringLiteral("RoomCostType"), 3); });
+    forms.whileOpen(QStringLiteral("TfrmF_SelGoods_JS"), [] {
+        Params->Insert(QStringLiteral("T_L_GOODS_JS_ID"), QStringLiteral("J1"));
+        Params->Insert(QStringLiteral("CARDNO"), QStringLiteral("A01"));
+    });
+    forms.whileOpen(QStringLiteral("TfrmF_CostCash_Sale"), [] { CompleteCheckoutAtOnce(false); });
+    if (cardDialog) {
+        forms.add(QStringLiteral("TfrmF_CardInput"));
+        forms.whileOpen(QStringLiteral("TfrmF_CardInput"),
+            [] { Params->Insert(QStringLiteral("T_L_CLIENT_ID"), cardDialogMember()); });
+    }
+}
+
+// C2 (8002) and C3 (8003) beside C1, read by card or code in every window.
+void ScriptMembers(SqlDouble &sql)
+{
+    for (const Member &m : kept_walk::Members()) {
+        if (m.card.isEmpty())
+            continue;
+        MemberRow row;
+        row.id = m.id;
+        row.code = m.card;
+        if (m.id != QLatin1String("C1")) {
+            row.script(sql);
+            SaleFixture::AnswerClient(
+                sql, m.id, {m.id, m.card, QStringLiteral("会员") + m.id, 0.0, 500.0, "", QStringLiteral("金卡"), ""});
+            for (const char *goods : {"G1", "G2"}) {
+                const QString g = QString::fromLatin1(goods);
+                sql.on(SaleFixture::GoodsCall(m.id, g, QString()))
+                    .rows(SaleFixture::GoodsFields(), {SaleFixture::GoodsRow(goods, "可乐", 3, 0.9)});
+                sql.on(SaleFixture::GoodsCall(m.id, QString(), g))
+                    .rows(SaleFixture::GoodsFields(), {SaleFixture::GoodsRow(goods, "可乐", 3, 0.9)});
+            }
+        }
+        sql.on(QStringLiteral("select * from VIW_T_L_CLIENT where CODE='%1'").arg(m.card))
+            .rows({{"ID", FieldType::String}, {"CODE", FieldType::String}, {"NAME", FieldType::WideString}},
+                {{m.id, m.card, QStringLiteral("会员") + m.id}});
+        sql.on(QStringLiteral("exec PRO_GET_CARDINPUT '%1'").arg(m.card)).rows({{"ID", FieldType::String}}, {{m.id}});
+    }
+}
+
+// What the counter windows read: the counter's fixture, the members, the suspended bills.
+void ScriptCounter(SqlDouble &sql)
+{
+    CounterFixture::Load(sql);
+    CounterFixture::MemberAccounts(sql);
+    CounterFixture::Services(sql);
+    ScriptMembers(sql);
+    DictionaryFixture::setDictionaryNames(AppInfo);
+    sql.onPattern(QStringLiteral("insert into T_L_HANGUP_NEW")).ok();
+    sql.on(QStringLiteral("select 1 from [sysobjects] where name='T_L_HANGUP_NEW'"))
+        .rows({{"COLUMN1", FieldType::Integer}}, {{1}});
+}
+
+// The operator signed in at shop A1 with the receipts' views, on the open link.
+void SignInCounter()
+{
+    AppInfo->Insert(QStringLiteral("UserID"), QStringLiteral("0001"));
+    SaleFixture::Prepare();
+    AppInfo->Insert(QStringLiteral("bYun"), 1);
+    AppInfo->Insert(QStringLiteral("AccountID"), QStringLiteral("A1"));
+    for (const char *view : CounterFixture::ReceiptViews)
+        AccOpt->Insert(QString::fromLatin1(view), 1);
+}
+
 class KeptBillWalk : public ::testing::TestWithParam<std::tuple<Route, int>>
 {
 protected:
@@ -571,34 +643,11 @@ protected:
         ASSERT_TRUE(dir.writeFile(QStringLiteral("Config.ini"), QByteArray("[DBLogin]\r\nCommandTimeout=2")));
         RegisterMembersForms();
         RegisterSalesForms();
-        for (const char *name : {"TfrmF_CostCash_Sale", "TfrmF_WaitClose", "TfrmF_CardInput", "TfrmF_SelGoods_JS"})
-            forms.add(QString::fromLatin1(name));
-        forms.add(QStringLiteral("TfrmF_ChooseCostType"));
-        forms.whileOpen(
-            QStringLiteral("TfrmF_ChooseCostType"), [] { Params->Insert(QStringLiteral("RoomCostType"), 3); });
-        forms.whileOpen(QStringLiteral("TfrmF_SelGoods_JS"), [] {
-            Params->Insert(QStringLiteral("T_L_GOODS_JS_ID"), QStringLiteral("J1"));
-            Params->Insert(QStringLiteral("CARDNO"), QStringLiteral("A01"));
-        });
-        forms.whileOpen(QStringLiteral("TfrmF_CostCash_Sale"), [] { CompleteCheckoutAtOnce(false); });
-        forms.whileOpen(QStringLiteral("TfrmF_CardInput"),
-            [] { Params->Insert(QStringLiteral("T_L_CLIENT_ID"), cardDialogMember()); });
-        CounterFixture::Load(sql);
-        CounterFixture::MemberAccounts(sql);
-        CounterFixture::Services(sql);
-        members();
-        DictionaryFixture::setDictionaryNames(AppInfo);
+        StandIns(forms, true);
+        ScriptCounter(sql);
         QString error;
         ASSERT_TRUE(link.open(std::get<0>(GetParam()), sql, &error)) << qPrintable(error);
-        AppInfo->Insert(QStringLiteral("UserID"), QStringLiteral("0001"));
-        SaleFixture::Prepare();
-        AppInfo->Insert(QStringLiteral("bYun"), 1);
-        AppInfo->Insert(QStringLiteral("AccountID"), QStringLiteral("A1"));
-        for (const char *view : CounterFixture::ReceiptViews)
-            AccOpt->Insert(QString::fromLatin1(view), 1);
-        sql.onPattern(QStringLiteral("insert into T_L_HANGUP_NEW")).ok();
-        sql.on(QStringLiteral("select 1 from [sysobjects] where name='T_L_HANGUP_NEW'"))
-            .rows({{"COLUMN1", FieldType::Integer}}, {{1}});
+        SignInCounter();
         sql.clearTexts();
     }
     void TearDown() override
@@ -611,35 +660,6 @@ protected:
             AppInfo->Clear();
             Params->Clear();
             AccOpt->Clear();
-        }
-    }
-
-    // C2 (8002) and C3 (8003) beside C1, read by card or code in every window.
-    void members()
-    {
-        for (const Member &m : kept_walk::Members()) {
-            if (m.card.isEmpty())
-                continue;
-            MemberRow row;
-            row.id = m.id;
-            row.code = m.card;
-            if (m.id != QLatin1String("C1")) {
-                row.script(sql);
-                SaleFixture::AnswerClient(sql, m.id,
-                    {m.id, m.card, QStringLiteral("会员") + m.id, 0.0, 500.0, "", QStringLiteral("金卡"), ""});
-                for (const char *goods : {"G1", "G2"}) {
-                    const QString g = QString::fromLatin1(goods);
-                    sql.on(SaleFixture::GoodsCall(m.id, g, QString()))
-                        .rows(SaleFixture::GoodsFields(), {SaleFixture::GoodsRow(goods, "可乐", 3, 0.9)});
-                    sql.on(SaleFixture::GoodsCall(m.id, QString(), g))
-                        .rows(SaleFixture::GoodsFields(), {SaleFixture::GoodsRow(goods, "可乐", 3, 0.9)});
-                }
-            }
-            sql.on(QStringLiteral("select * from VIW_T_L_CLIENT where CODE='%1'").arg(m.card))
-                .rows({{"ID", FieldType::String}, {"CODE", FieldType::String}, {"NAME", FieldType::WideString}},
-                    {{m.id, m.card, QStringLiteral("会员") + m.id}});
-            sql.on(QStringLiteral("exec PRO_GET_CARDINPUT '%1'").arg(m.card))
-                .rows({{"ID", FieldType::String}}, {{m.id}});
         }
     }
 
