@@ -549,10 +549,12 @@ void TfrmCostCashTabs::btnQueryResultClick(Wallet w)
         if (resolution == Resolution::Collected) {
             acceptCollected();
         } else if (answer.status == UnknownPaymentAnswer::NotPaid) {
-            // The customer has not paid: the tab says what the gateway found.
+            // The customer has not paid: the kept wallet's tab and the tab the cashier
+            // pressed the button on say what the gateway found.
             LastErrMsg = answer.error;
-            walletRow(kept).info->setText(
-                kept == Wallet::Alipay ? QStringLiteral("查询失败，原因：") + LastErrMsg : LastErrMsg);
+            const QString text = kept == Wallet::Alipay ? QStringLiteral("查询失败，原因：") + LastErrMsg : LastErrMsg;
+            walletRow(kept).info->setText(text);
+            walletRow(w).info->setText(text);
         }
         return;
     }

@@ -43,6 +43,7 @@ WXOutcome::Kind TfrmF_WXPay::send(WXPayCall call)
     if (call == WXPayCall::Refund)
         order.opUserId = AppInfo->GetString(QStringLiteral("CODE"));
     const WXExchange exchange = SendWXPayRequest(call, {appid, mch_id, key, sub_mch_id}, order);
+    m_neverSent = exchange.neverSent;
     if (exchange.outcome.kind == WXOutcome::Done) {
         m_reply = exchange.outcome.reply;
         ResponseString = exchange.responseString;
@@ -133,14 +134,19 @@ void TfrmF_WXPay::CallAllFunc_Return()
     }
     const QDateTime start = CurrentPayClock().now();
     State state = State::SendRefund;
+    // A resend follows an answer (SYSTEMERROR) that does not say the refund was not paid
+    // out: one that never leaves the shop leaves that refund in doubt, not failed.
+    bool answered = false;
     while (stillRunning(start) && state == State::SendRefund) {
         CurrentPayClock().pump();
         const WXOutcome::Kind kind = CallReturn();
         setStatus(QStringLiteral("正在进行微信退款请求……"));
-        state = kind == WXOutcome::Done  ? State::Refunded
+        state = answered && m_neverSent  ? State::Unknown
+            : kind == WXOutcome::Done    ? State::Refunded
             : kind == WXOutcome::Again   ? State::SendRefund
             : kind == WXOutcome::Unknown ? State::Unknown
                                          : State::Failed;
+        answered = answered || !m_neverSent;
     }
     // The refund may have been paid out: the row must not be refunded again blindly.
     if (state == State::Unknown) {

@@ -41,4 +41,5 @@ private:
     bool certificateReady();
 
     QMap<QString, QString> m_reply;
+    bool m_neverSent = false; // the last request did not leave the shop
 };

@@ -77,10 +77,12 @@ WXExchange SendWXPayRequest(WXPayCall call, const WXMerchant &merchant, const WX
     WXExchange exchange;
     if (!writeRequestFile(WXPayFileName(call), WXPayXml(fields, WXPaySign(fields, merchant.key)), &request.body)) {
         exchange.outcome.error = QString::fromUtf16(WXNetworkError);
+        exchange.neverSent = true;
         return exchange;
     }
     const platform::HttpReply reply = platform::HttpSend(request);
     exchange.outcome = ReadWXReply(call, reply.ok, reply.body);
+    exchange.neverSent = !reply.ok && reply.neverSent;
     if (failedUnsent(reply, call == WXPayCall::Query))
         exchange.outcome.kind = WXOutcome::Failed;
     if (exchange.outcome.kind == WXOutcome::Done)

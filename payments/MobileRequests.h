@@ -23,6 +23,9 @@ struct WXExchange
 {
     WXOutcome outcome;
     QString responseString; // the reply's body (Done only)
+    // The request did not leave the shop (its file not written, the gateway not reached):
+    // what the gateway made of an earlier request of the same order is still its own.
+    bool neverSent = false;
 };
 
 // The request is written to its file beside the program first; the file's bytes are

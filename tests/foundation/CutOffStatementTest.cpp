@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using platform::CallFailure;
 using platform::FieldType;
 
@@ -56,14 +58,16 @@ protected:
         }
         return out;
     }
-    const TdsPeer::Statement *statement(const QString &sql, int nth = 0)
+    // A copy of the nth statement sent as `sql`, or none: the peer's list is read afresh on every
+    // call, so nothing handed out may point into it.
+    std::optional<TdsPeer::Statement> statement(const QString &sql, int nth = 0)
     {
-        m_seen = peer().statements();
-        for (const TdsPeer::Statement &st : m_seen) {
+        const QList<TdsPeer::Statement> all = peer().statements();
+        for (const TdsPeer::Statement &st : all) {
             if (st.sql == sql && nth-- == 0)
-                return &st;
+                return st;
         }
-        return nullptr;
+        return std::nullopt;
     }
 
     TempProgramDir dir;
@@ -72,9 +76,6 @@ protected:
     DBPkg pkg;
     QString err;
     MessageRecorder boxes;
-
-private:
-    QList<TdsPeer::Statement> m_seen;
 };
 
 } // namespace
@@ -108,7 +109,7 @@ TEST_F(CutOffStatement, EveryProcedureRunsWithXactAbortOff)
             EXPECT_EQ(after[1], QStringLiteral("SET XACT_ABORT OFF")) << "the next statement after the batch";
         }
         ASSERT_TRUE(pkg.doSQL(exec, err)) << err.toStdString();
-        const TdsPeer::Statement *ran = statement(exec);
+        const auto ran = statement(exec);
         ASSERT_TRUE(ran);
         EXPECT_FALSE(ran->xactAbort);
         EXPECT_EQ(ran->transactionCount, 0);
@@ -147,11 +148,11 @@ TEST_F(CutOffStatement, OnlyATimeOutIsFollowedByTheRollback)
         if (row.rolledBack) {
             EXPECT_EQ(after.value(1), Rollback) << "the next statement of the session";
         }
-        const TdsPeer::Statement *first = statement(QString::fromLatin1(row.sql));
+        const auto first = statement(QString::fromLatin1(row.sql));
         ASSERT_TRUE(first);
         EXPECT_EQ(peer().transactionCount(first->session), 0) << "nothing left open";
         ASSERT_TRUE(pkg.doSQL(QStringLiteral("exec PRO_NEXT"), err)) << err.toStdString();
-        const TdsPeer::Statement *next = statement(QStringLiteral("exec PRO_NEXT"));
+        const auto next = statement(QStringLiteral("exec PRO_NEXT"));
         ASSERT_TRUE(next);
         EXPECT_EQ(next->session, first->session) << "the same session goes on";
         EXPECT_EQ(next->transactionCount, 0);

@@ -454,22 +454,32 @@ TEST_F(CheckoutUnknownOutcomeTest, TheTabbedCheckoutsManualQueryOfAKeptOrderKeep
 
 // The manual query of a kept order that the gateway finds closed or never made says so in
 // the kept wallet's result label: Alipay "查询失败，原因：" + the reason, WeChat Pay the
-// query's own text; the order is no longer kept.
+// query's own text; the order is no longer kept. Pressed on the other wallet's tab (its
+// button there since a scan of that wallet failed), the text stands on that tab too, where
+// the cashier is looking.
 TEST_F(CheckoutUnknownOutcomeTest, TheTabbedCheckoutsSayWhatTheManualQueryOfAKeptOrderFound)
 {
     struct Case
     {
         const char *why;
-        Wallet wallet;
+        Wallet kept;
+        Wallet pressed; // the tab whose 手动查询支付结果 the cashier presses
         HttpPeerAnswer query;
         const char *shown;
     };
     const Case cases[] = {
-        {"Alipay TRADE_CLOSED", Wallet::Alipay, alipayQueried("TRADE_CLOSED"),
+        {"Alipay TRADE_CLOSED", Wallet::Alipay, Wallet::Alipay, alipayQueried("TRADE_CLOSED"),
             "查询失败，原因：交易已关闭，顾客未付款"},
-        {"Alipay ACQ.TRADE_NOT_EXIST", Wallet::Alipay, alipayNotFound(), "查询失败，原因：交易不存在"},
-        {"WeChat Pay CLOSED", Wallet::WeiXin, wxQueried("CLOSED"), "请求失败，原因：订单已关闭"},
-        {"WeChat Pay ORDERNOTEXIST", Wallet::WeiXin, wxNotExist(), "请求失败，原因：此交易订单号不存在"},
+        {"Alipay ACQ.TRADE_NOT_EXIST", Wallet::Alipay, Wallet::Alipay, alipayNotFound(), "查询失败，原因：交易不存在"},
+        {"WeChat Pay CLOSED", Wallet::WeiXin, Wallet::WeiXin, wxQueried("CLOSED"), "请求失败，原因：订单已关闭"},
+        {"WeChat Pay ORDERNOTEXIST", Wallet::WeiXin, Wallet::WeiXin, wxNotExist(),
+            "请求失败，原因：此交易订单号不存在"},
+        {"Alipay TRADE_CLOSED from the WeChat Pay tab", Wallet::Alipay, Wallet::WeiXin, alipayQueried("TRADE_CLOSED"),
+            "查询失败，原因：交易已关闭，顾客未付款"},
+        {"Alipay ACQ.TRADE_NOT_EXIST from the WeChat Pay tab", Wallet::Alipay, Wallet::WeiXin, alipayNotFound(),
+            "查询失败，原因：交易不存在"},
+        {"WeChat Pay CLOSED from the Alipay tab", Wallet::WeiXin, Wallet::Alipay, wxQueried("CLOSED"),
+            "请求失败，原因：订单已关闭"},
     };
     for (const char *form : {"TfrmF_CostCash", "TfrmF_CostCash1"}) {
         Params->Insert(QStringLiteral("CallType"),
@@ -480,31 +490,62 @@ TEST_F(CheckoutUnknownOutcomeTest, TheTabbedCheckoutsSayWhatTheManualQueryOfAKep
             boxes.clear();
             Params->Insert(QStringLiteral("CostAmt"), 30.0);
             const QString order = number(g_tradeNoDigits);
-            script(unknownInWindow);
             bool ran = false;
             RunOnNextModal([&](QWidget *dialog) {
                 auto *d = qobject_cast<TfrmCostCashTabs *>(dialog);
                 ASSERT_TRUE(d);
                 ran = true;
-                const auto &row = d->walletRow(c.wallet);
-                d->pgcCost->setCurrentIndex(c.wallet == Wallet::Alipay ? 1 : 2);
-                row.scan->setText(QStringLiteral("28001"));
-                QTest::keyClick(row.scan, Qt::Key_Return);
+                const auto tab = [](Wallet w) { return w == Wallet::Alipay ? 1 : 2; };
+                // Shows the wallet's tab, unticking the other wallet so that it can be.
+                const auto show = [&](Wallet w) {
+                    const Wallet other = w == Wallet::Alipay ? Wallet::WeiXin : Wallet::Alipay;
+                    if (d->walletRow(other).chk->isChecked())
+                        d->walletRow(other).chk->click();
+                    ASSERT_TRUE(d->pgcCost->isTabEnabled(tab(w)));
+                    d->pgcCost->setCurrentIndex(tab(w));
+                };
+                const auto scanIn = [&](Wallet w) {
+                    show(w);
+                    d->walletRow(w).scan->setText(QStringLiteral("28001"));
+                    QTest::keyClick(d->walletRow(w).scan, Qt::Key_Return);
+                };
+                // The pressed wallet's scan refused first: its button shows.
+                if (c.pressed != c.kept) {
+                    script([](const Call &call) {
+                        return call.name == QLatin1String("pay")
+                            ? alipay("alipay_trade_pay_response",
+                                {{"code", "40004"}, {"msg", "Business Failed"},
+                                    {"sub_code", "ACQ.PAYMENT_AUTH_CODE_INVALID"}, {"sub_msg", "支付授权码无效"}})
+                            : wx({{"return_code", "SUCCESS"}, {"result_code", "FAIL"}, {"err_code", "AUTHCODEEXPIRE"},
+                                {"err_code_des", "二维码已过期"}});
+                    });
+                    scanIn(c.pressed);
+                    ASSERT_FALSE(d->unknownPayment());
+                    ASSERT_TRUE(d->walletRow(c.pressed).query->isVisibleTo(d));
+                }
+                script(unknownInWindow);
+                scanIn(c.kept);
                 ASSERT_TRUE(d->unknownPayment());
+                if (c.pressed != c.kept)
+                    show(c.pressed);
                 gateway.clearRequests();
                 script([&](const Call &) { return c.query; });
-                row.query->click();
+                const auto &pressed = d->walletRow(c.pressed);
+                ASSERT_TRUE(pressed.query->isVisible()) << "the button on the tab shown";
+                pressed.query->click();
                 EXPECT_TRUE(d->isVisible());
                 EXPECT_FALSE(d->unknownPayment());
-                EXPECT_EQ(s(row.info->text()), c.shown);
+                EXPECT_EQ(d->pgcCost->currentIndex(), tab(c.pressed));
+                EXPECT_EQ(s(pressed.info->text()), c.shown) << "on the tab shown";
+                EXPECT_EQ(s(d->walletRow(c.kept).info->text()), c.shown) << "on the kept wallet's tab";
                 EXPECT_TRUE(warningBoxes().isEmpty()) << s(warningBoxes().join('\n'));
                 d->btnCancel->click();
             });
             EXPECT_TRUE(ShowModalByName(QLatin1String(form)));
             EXPECT_TRUE(ran);
             EXPECT_EQ(calls(),
-                QStringList {queryName(c.wallet == Wallet::Alipay ? Tender::Alipay : Tender::WeiXin) + QLatin1Char(' ')
-                    + order});
+                QStringList {
+                    queryName(c.kept == Wallet::Alipay ? Tender::Alipay : Tender::WeiXin) + QLatin1Char(' ') + order});
             EXPECT_EQ(Params->GetInteger(BagKey::ModalResult), mrCancel);
             EXPECT_TRUE(recorded().isEmpty());
         }

@@ -4,6 +4,7 @@
 #include "foundation/UserMessages.h"
 #include "platform/FormRegistry.h"
 #include "sales/F_CancelBillRemark.h"
+#include "payments/PayRecord.h"
 #include "tests/payments/MobilePayFixture.h"
 #include "tests/support/DictionaryFixture.h"
 #include "tests/support/FormRecorder.h"
@@ -613,6 +614,114 @@ TEST_F(PayReportTest, ARefundThatNeverLeftMayBeSentAgainAtOnce)
         EXPECT_EQ(peer.requestCount(), 1) << "the same row's refund, once";
         EXPECT_EQ(sentMatching(QStringLiteral("^UPDATE ")).size(), 1);
         EXPECT_EQ(s(boxes.last().text), c.info);
+        delete report.data();
+    }
+}
+
+// A WeChat Pay refund answered SYSTEMERROR goes out again at once, and the answer does not
+// say the first request paid nothing out. A resend that never leaves the shop (the line
+// down after the answer) leaves that refund unknown: the row is refused for the rest of the
+// run before anything is sent. SYSTEMERROR to every resend until the minute is over is the
+// failure it says, and a resend answered is taken as answered; the row stays free after both.
+TEST_F(PayReportTest, AWeChatRefundResentAfterSystemErrorThatNeverLeftIsUnknown)
+{
+    int closedPort = 0;
+    {
+        HttpPeer gone;
+        closedPort = gone.port();
+    }
+    const auto wx = [](const char *fields) {
+        return HttpPeerAnswer::text(
+            QByteArray("<xml><return_code><![CDATA[SUCCESS]]></return_code>") + fields + "</xml>", "text/xml");
+    };
+    const HttpPeerAnswer systemError = wx("<result_code><![CDATA[FAIL]]></result_code><err_code><![CDATA["
+                                          "SYSTEMERROR]]></err_code><err_code_des><![CDATA[系统繁忙]]></err_code_des>");
+    const HttpPeerAnswer refunded
+        = wx("<result_code><![CDATA[SUCCESS]]></result_code><refund_id><![CDATA[5000]]></refund_id>");
+    enum After { LineDown, SystemErrorToTheEnd, Refunded };
+    struct Case
+    {
+        const char *why;
+        After after;
+        int requests;
+        MessageKind kind;
+        const char *box;
+    };
+    const Case cases[] = {
+        {"SYSTEMERROR, then the line down", LineDown, 1, MessageKind::Warning,
+            "退款结果未知，请在支付记录中查询后再退款！"},
+        // At 0, 5, ... 55 s.
+        {"SYSTEMERROR to every resend", SystemErrorToTheEnd, 12, MessageKind::Error,
+            "操作失败，原因：请求失败，原因：系统繁忙"},
+        {"SYSTEMERROR, then the resend refunded", Refunded, 2, MessageKind::Information, "单据撤销成功！"},
+    };
+    const auto showStatus = clock.onPump;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        ForgetUnmarkedRefunds(); // each case a run of its own
+        HttpPeer peer {HttpPeerTls {.askClientCert = true}};
+        ASSERT_TRUE(peer.isReady()) << "openssl could not make the test's certificates";
+        const auto setLine = [&](bool down) {
+            const QString host = down ? QStringLiteral("https://127.0.0.1:%1").arg(closedPort) : peer.url(QString());
+            payConfig(QLatin1String("WXPayHost=") + host + QLatin1String("\r\nWXCertFile=") + peer.clientCertFile()
+                    + QLatin1String("\r\nWXCertPassword=") + HttpPeer::clientCertPassword() + QLatin1String("\r\n"),
+                peer);
+        };
+        AccOpt->Insert(QStringLiteral("WXAppID"), QStringLiteral("wx100"));
+        AccOpt->Insert(QStringLiteral("WXSHOPID"), QStringLiteral("1900"));
+        QString sealed;
+        ASSERT_TRUE(ProtectOption(QStringLiteral("MerchantKey0123456789abcdefABCDEF"), &sealed));
+        AccOpt->Insert(QStringLiteral("WXSecret"), sealed);
+        session.dir.writeFile(QStringLiteral("ErrorLog.txt"), QByteArray());
+        setLine(false);
+        if (c.after == Refunded) {
+            peer.enqueue(systemError);
+            peer.enqueue(refunded);
+        }
+        // Each request takes 5 s.
+        peer.setHandler([&](const HttpPeerRequest &) {
+            clock.advance(5000);
+            return systemError;
+        });
+        bool down = false;
+        clock.onPump = [&] {
+            showStatus();
+            if (c.after == LineDown && !down && peer.requestCount() > 0) {
+                setLine(true);
+                down = true;
+            }
+        };
+        openReport(WXpay);
+        refund();
+        clock.onPump = showStatus;
+        EXPECT_EQ(peer.requestCount(), c.requests);
+        ASSERT_FALSE(boxes.messages().isEmpty());
+        EXPECT_EQ(boxes.last().kind, c.kind);
+        EXPECT_EQ(s(boxes.last().text), c.box);
+        EXPECT_EQ(sentMatching(QStringLiteral("^UPDATE ")).size(), c.after == Refunded ? 1 : 0);
+        const QStringList lines = errorLog().split(QStringLiteral("\r\n")).filter(QStringLiteral("退款结果未知"));
+        EXPECT_EQ(lines.size(), c.after == LineDown ? 1 : 0) << s(errorLog());
+        if (c.after == Refunded) {
+            delete report.data();
+            continue;
+        }
+
+        // The line back, the same row's refund is pressed again.
+        setLine(false);
+        peer.clearRequests();
+        peer.enqueue(refunded);
+        openReport(WXpay);
+        if (c.after == LineDown) {
+            report->btnDelete->click();
+            ASSERT_EQ(boxes.count(), 1);
+            EXPECT_EQ(s(boxes.last().text), "退款结果未知，请在支付记录中查询后再退款！");
+            EXPECT_TRUE(sentMatching(QStringLiteral("^select 1 from ")).isEmpty());
+            EXPECT_EQ(peer.requestCount(), 0) << "nothing sent";
+        } else {
+            refund();
+            EXPECT_EQ(peer.requestCount(), 1) << "the row is free";
+            EXPECT_EQ(s(boxes.last().text), "单据撤销成功！");
+        }
         delete report.data();
     }
 }
