@@ -77,6 +77,7 @@ private:
     std::unique_ptr<DBPkg> m_read;
     bool m_shown = false;
     QString m_clientNumber; // the number pClient's member was found by
+    QString m_unreadNumber; // the number whose last look-up failed: not looked up, not nobody's
     // pClient's row as its look-up answered it: the held member's number and boxes come back
     // from it whatever the connection reads now.
     HeldRow m_client;
