@@ -160,15 +160,15 @@ void TfrmF_ChangeCard::LookupClient()
     // change's or the member's own) reads nothing, and his number and boxes come back.
     const QString number = edtO->text();
     if (!KeptBillsBeforeMemberChange(this)) {
-        m_unreadNumber = number;
         showHeldClient();
+        keepUnread(number);
         return;
     }
     // Read beside the held member: a failed select leaves no rows in the set it reads into.
     if (!m_read->DBSQL(QStringLiteral("select * from VIW_T_L_CLIENT where CODE=") + QuotedStr(number), LastErrMsg)) {
         ShowReadFailure(*m_read);
-        m_unreadNumber = number;
         showHeldClient();
+        keepUnread(number);
         return;
     }
     m_unreadNumber.clear();
@@ -198,6 +198,14 @@ void TfrmF_ChangeCard::showHeldClient()
     fillClientBoxes();
 }
 
+void TfrmF_ChangeCard::keepUnread(const QString &number)
+{
+    // Without a member to put back the number stays in its box, not looked up; a number typed
+    // again over his is the operator's typing.
+    if (edtO->text() == number && !showsHeldClient())
+        m_unreadNumber = number;
+}
+
 bool TfrmF_ChangeCard::showsHeldClient() const
 {
     return hasClient() && edtO->text() == m_clientNumber;
@@ -207,6 +215,7 @@ void TfrmF_ChangeCard::oldNumberEdited()
 {
     // The member found for the previous number stays held until the next look-up, but OK
     // refuses while the box shows another number than the one he was found by.
+    m_unreadNumber.clear();
     for (QLineEdit *edit : std::as_const(displayBoxes))
         edit->clear();
 }
