@@ -57,8 +57,8 @@ public:
         controls::NumberEdit *last, QObject *parent);
 
     const AdjustmentFigures &figures() const { return m_figures; }
-    // A current figure read: the figure the operator typed last (the change, or the result)
-    // stays and the other follows.
+    // A current figure read: the change stays and the result follows; after an unread figure a
+    // result the operator typed stays instead, as it was measured from no figure of his.
     void setCurrent(qint64 current);
     void setCurrentKeepingResult(qint64 current);
     // The current figure could not be read: it shows blank, and so does the figure computed
