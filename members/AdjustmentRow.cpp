@@ -60,6 +60,7 @@ AdjustmentRow::AdjustmentRow(AdjustmentFigures::Unit unit, controls::NumberEdit 
     , m_now(now)
     , m_change(change)
     , m_last(last)
+    , m_typed(change)
 {
     for (controls::NumberEdit *box : {m_now, m_change, m_last}) {
         box->setIntegerOnly(unit == AdjustmentFigures::Whole);
@@ -76,13 +77,26 @@ AdjustmentRow::AdjustmentRow(AdjustmentFigures::Unit unit, controls::NumberEdit 
 
 void AdjustmentRow::setCurrent(qint64 current)
 {
-    m_figures.setCurrent(current);
+    // While the current figure was unread the operator's result was measured from nothing.
+    if (m_unread && m_typed == m_last)
+        m_figures.setCurrentKeepingResult(current);
+    else
+        m_figures.setCurrent(current);
+    m_unread = false;
     show();
 }
 
 void AdjustmentRow::setCurrentKeepingResult(qint64 current)
 {
     m_figures.setCurrentKeepingResult(current);
+    m_unread = false;
+    show();
+}
+
+void AdjustmentRow::setUnread()
+{
+    m_figures.setCurrent(0);
+    m_unread = true;
     show();
 }
 
@@ -93,6 +107,7 @@ void AdjustmentRow::edited(controls::NumberEdit *box)
     // A money figure typed beyond the bound is not read: the box refuses it when left.
     if (m_figures.unit() == AdjustmentFigures::Money && TextBeyondMoneyLimit(box->text()))
         return;
+    m_typed = box;
     const AdjustmentFigures before = m_figures;
     const qint64 figure = m_figures.parse(box->text());
     const bool changed = box == m_change ? m_figures.setChange(figure) : m_figures.setResult(figure);
@@ -115,12 +130,17 @@ bool AdjustmentRow::takeTyped()
 
 void AdjustmentRow::show()
 {
-    // The box being typed in keeps the operator's text; the others show the new figures.
+    // The box being typed in keeps the operator's text; the others show the new figures, or
+    // blank while they come from an unread current figure.
     m_syncing = true;
     const std::pair<controls::NumberEdit *, qint64> values[]
         = {{m_now, m_figures.current()}, {m_change, m_figures.change()}, {m_last, m_figures.result()}};
-    for (const auto &[box, figure] : values)
-        if (m_figures.parse(box->text()) != figure)
+    for (const auto &[box, figure] : values) {
+        const bool computed = box != m_typed;
+        if (m_unread && computed)
+            box->setValue(platform::Value::null());
+        else if (m_figures.parse(box->text()) != figure || (computed && box->text().isEmpty()))
             box->setValue(m_figures.boxValue(figure));
+    }
     m_syncing = false;
 }

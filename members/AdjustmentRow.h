@@ -57,8 +57,13 @@ public:
         controls::NumberEdit *last, QObject *parent);
 
     const AdjustmentFigures &figures() const { return m_figures; }
+    // A current figure read: the change stays and the result follows; after an unread figure a
+    // result the operator typed stays instead, as it was measured from no figure of his.
     void setCurrent(qint64 current);
     void setCurrentKeepingResult(qint64 current);
+    // The current figure could not be read: it shows blank, and so does the figure computed
+    // from it, until a current figure is set; what the operator types stays his.
+    void setUnread();
     // Takes what is typed into the change and result boxes (a money figure beyond the
     // bound is refused there); false when refused.
     bool takeTyped();
@@ -72,4 +77,6 @@ private:
     controls::NumberEdit *m_change;
     controls::NumberEdit *m_last;
     bool m_syncing = false;
+    bool m_unread = false;
+    controls::NumberEdit *m_typed; // the box the operator typed in last
 };

@@ -109,12 +109,21 @@ bool TfrmBalanceAdjust::readCurrent(qint64 *figure) const
     return true;
 }
 
+QString TfrmBalanceAdjust::currentFailText() const
+{
+    return ReadFailText(*QryPkg);
+}
+
 void TfrmBalanceAdjust::refreshCurrent()
 {
     qint64 current = 0;
     m_currentUnread = !readCurrent(&current);
-    m_unreadByLink = m_currentUnread && (QryPkg->LastCallUnanswered() || LinkDown(QryPkg->Conn));
-    m_row->setCurrent(current);
+    m_unreadText = m_currentUnread ? currentFailText() : QString();
+    // An unread figure shows blank: no number of another read stands for his.
+    if (m_currentUnread)
+        m_row->setUnread();
+    else
+        m_row->setCurrent(current);
 }
 
 void TfrmBalanceAdjust::btnReadCardClick()
@@ -168,10 +177,7 @@ bool TfrmBalanceAdjust::refuseUnreadCurrent() const
 {
     if (!m_currentUnread)
         return true;
-    if (m_unreadByLink)
-        ShowError(LinkDownText(SQLConn), TipCaption);
-    else
-        ShowError(ReadFailMsg, ErrorCaption);
+    ShowError(m_unreadText, m_unreadText == ReadFailMsg ? ErrorCaption : TipCaption);
     return false;
 }
 

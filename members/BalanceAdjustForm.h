@@ -80,6 +80,9 @@ protected:
     virtual bool checkAfterState() = 0;
     // The member's current figure (0 without a member); false when it could not be read.
     virtual bool readCurrent(qint64 *figure) const;
+    // What a press says while the current figure is unread, taken when readCurrent failed: the
+    // failure of its read (ReadFailText of QryPkg).
+    virtual QString currentFailText() const;
     virtual QString execText(const BalanceBill &bill) const = 0;
     // After the save is reported and logged, with the form closing.
     virtual void afterSaved(const QString &billId) { Q_UNUSED(billId) }
@@ -98,6 +101,6 @@ private:
     QGridLayout *m_grid = nullptr;
     AdjustmentRow *m_row = nullptr;
     bool m_currentUnread = false;
-    bool m_unreadByLink = false; // the failed read got no answer
+    QString m_unreadText; // the failure of the read that left it unread
     KeptBill m_kept;
 };

@@ -6,12 +6,15 @@
 
 #include <QComboBox>
 
-bool FillCodeNameCombo(QComboBox *combo, const QString &sql)
+bool FillCodeNameCombo(QComboBox *combo, const QString &sql, bool *failed)
 {
     const bool blocked = combo->blockSignals(true);
     combo->clear();
     QString error;
-    if (QryPkg->DBSQL(sql, error)) {
+    const bool read = QryPkg->DBSQL(sql, error);
+    if (failed)
+        *failed = !read;
+    if (read) {
         platform::MemDataSet *rows = QryPkg->qry;
         for (int row = 0; row < rows->recordCount(); ++row) {
             const auto cell

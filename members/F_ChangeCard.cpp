@@ -158,17 +158,20 @@ void TfrmF_ChangeCard::LookupClient()
 {
     // The member on screen stays until another is read: a look-up that fails (the kept
     // change's or the member's own) reads nothing, and his number and boxes come back.
+    const QString number = edtO->text();
     if (!KeptBillsBeforeMemberChange(this)) {
         showHeldClient();
+        keepUnread(number);
         return;
     }
-    const QString number = edtO->text();
     // Read beside the held member: a failed select leaves no rows in the set it reads into.
     if (!m_read->DBSQL(QStringLiteral("select * from VIW_T_L_CLIENT where CODE=") + QuotedStr(number), LastErrMsg)) {
         ShowReadFailure(*m_read);
         showHeldClient();
+        keepUnread(number);
         return;
     }
+    m_unreadNumber.clear();
     std::swap(pClient, m_read);
     m_client.keep(*pClient->qry);
     m_clientNumber = number;
@@ -195,6 +198,14 @@ void TfrmF_ChangeCard::showHeldClient()
     fillClientBoxes();
 }
 
+void TfrmF_ChangeCard::keepUnread(const QString &number)
+{
+    // Without a member to put back the number stays in its box, not looked up; a number typed
+    // again over his is the operator's typing.
+    if (edtO->text() == number && !showsHeldClient())
+        m_unreadNumber = number;
+}
+
 bool TfrmF_ChangeCard::showsHeldClient() const
 {
     return hasClient() && edtO->text() == m_clientNumber;
@@ -204,6 +215,7 @@ void TfrmF_ChangeCard::oldNumberEdited()
 {
     // The member found for the previous number stays held until the next look-up, but OK
     // refuses while the box shows another number than the one he was found by.
+    m_unreadNumber.clear();
     for (QLineEdit *edit : std::as_const(displayBoxes))
         edit->clear();
 }
@@ -218,6 +230,13 @@ void TfrmF_ChangeCard::btnReadCardClick()
 
 bool TfrmF_ChangeCard::passesChecks()
 {
+    // A number whose look-up failed was not looked up: the press looks it up now, and a
+    // look-up that fails again says so rather than asking for the number.
+    if (!showsHeldClient() && !m_unreadNumber.isEmpty() && edtO->text() == m_unreadNumber) {
+        LookupClient();
+        if (!showsHeldClient())
+            return false;
+    }
     if (!showsHeldClient()) {
         ShowWarn(QStringLiteral("请输入旧会员卡号！"), TipCaption);
         edtO->setFocus();

@@ -68,6 +68,8 @@ private:
     void fillClientBoxes();
     // After a look-up that read no one: the held member's number and boxes again.
     void showHeldClient();
+    // After a look-up of number that failed: remembered while the box still shows it.
+    void keepUnread(const QString &number);
     bool passesChecks();
     void oldNumberEdited();
     void afterSave(const QString &billId, const QString &cardNo);
@@ -77,6 +79,7 @@ private:
     std::unique_ptr<DBPkg> m_read;
     bool m_shown = false;
     QString m_clientNumber; // the number pClient's member was found by
+    QString m_unreadNumber; // the number the box shows, whose look-up failed: not looked up, not nobody's
     // pClient's row as its look-up answered it: the held member's number and boxes come back
     // from it whatever the connection reads now.
     HeldRow m_client;

@@ -4,6 +4,7 @@
 #include "foundation/AppVar.h"
 #include "foundation/ComboUtils.h"
 #include "foundation/DBPackage.h"
+#include "foundation/LinkState.h"
 #include "foundation/MessageBoxes.h"
 #include "members/CodeNameCombo.h"
 #include "platform/MemDataSet.h"
@@ -37,7 +38,10 @@ TfrmF_JCChange::TfrmF_JCChange(QWidget *parent)
     changeGrid()->addWidget(new QLabel(QStringLiteral("计次商品："), grpChange), 0, 0);
     changeGrid()->addWidget(cbxGoods, 0, 1, 1, 5);
     connect(cbxGoods, &QComboBox::currentIndexChanged, this, [this] { refreshCurrent(); });
-    FillCodeNameCombo(cbxGoods, QStringLiteral("select * from T_L_GOODS_JC where isnull(ISSTOP,0)=0"));
+    bool goodsFailed = false;
+    FillCodeNameCombo(cbxGoods, QStringLiteral("select * from T_L_GOODS_JC where isnull(ISSTOP,0)=0"), &goodsFailed);
+    if (goodsFailed)
+        m_goodsFailText = ReadFailText(*QryPkg);
     begin();
 }
 
@@ -49,7 +53,12 @@ QString TfrmF_JCChange::goodsId() const
 bool TfrmF_JCChange::readCurrent(qint64 *figure) const
 {
     *figure = 0;
-    if (!member.HasClient() || goodsId().isEmpty())
+    if (!member.HasClient())
+        return true;
+    // Without the list of goods his uses of none of them are known: not read, not none.
+    if (!m_goodsFailText.isEmpty())
+        return false;
+    if (goodsId().isEmpty())
         return true;
     if (!QryPkg->DBSQL(JCLastSql(member.ClientID(), goodsId()), LastErrMsg))
         return false;
@@ -58,6 +67,11 @@ bool TfrmF_JCChange::readCurrent(qint64 *figure) const
     const double times = QryPkg->qry->valueAt(0, 0).toDouble();
     *figure = std::isfinite(times) ? std::llround(times) : 0;
     return true;
+}
+
+QString TfrmF_JCChange::currentFailText() const
+{
+    return m_goodsFailText.isEmpty() ? TfrmBalanceAdjust::currentFailText() : m_goodsFailText;
 }
 
 bool TfrmF_JCChange::checkBeforeState()

@@ -26,5 +26,9 @@ protected:
     bool checkBeforeState() override;
     bool checkAfterState() override { return passesCardCheck(); }
     bool readCurrent(qint64 *figure) const override;
+    QString currentFailText() const override;
     QString execText(const BalanceBill &bill) const override;
+
+private:
+    QString m_goodsFailText; // the failure of the goods list's read; empty once it answered
 };

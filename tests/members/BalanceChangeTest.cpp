@@ -288,14 +288,17 @@ TEST_F(JCChangeTest, CurrentUsesFollowTheChosenGood)
     EXPECT_EQ(s(form->edtNOWTIMES->text()), "0");
 }
 
-// Uses that could not be read are not 0: the adjustment is refused rather than saved
-// over a figure never read, and a later read that works lets it go on.
+// Uses that could not be read are not 0: they show blank, and so does the change measured
+// from them, the adjustment is refused rather than saved over a figure never read, and a
+// later read that works lets it go on.
 TEST_F(JCChangeTest, UsesThatCouldNotBeReadRefuseTheAdjustment)
 {
     session.sql.on(JCLastSql("C1", "G1")).error("Communication link failure").times(1);
     open();
-    EXPECT_EQ(s(form->edtNOWTIMES->text()), "0");
+    EXPECT_EQ(s(form->edtNOWTIMES->text()), "");
     type(form->edtLASTTIMES, "5");
+    EXPECT_EQ(s(form->edtNOWTIMES->text()), "");
+    EXPECT_EQ(s(form->edtCHANGETIMES->text()), "");
     boxes.clear();
     form->btnOK->click();
     ASSERT_EQ(boxes.count(), 1);
