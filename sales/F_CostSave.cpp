@@ -196,6 +196,9 @@ void TfrmF_Cost::AfterSave(const QString &billId, bool room, bool announce, cons
 void TfrmF_Cost::btnHangupClick()
 {
     PostLines();
+    // A suspension stores the lines' prices as a checkout would: none that got no answer.
+    if (!LinesRated())
+        return;
     // A suspension whose answer was lost may be stored all the same: found, the window
     // closes as after a suspension. A checkout whose answer was lost may have sold these
     // lines: it is looked up with every other bill of the window.

@@ -142,11 +142,13 @@ double TfrmF_FastCost::memberRate()
 
 // The rate label: the member's column, or the rate of FUN_GETDISCRATE in this shop where
 // the database has it (on opening only; a later card read shows the column). A rate that
-// could not be read is shown as none: OK asks for it again.
+// could not be read is shown as none: OK asks for it again. Without a member it shows no rate.
 void TfrmF_FastCost::showRate(bool fromFunction)
 {
-    if (!member.HasClient())
+    if (!member.HasClient()) {
+        lblInfo->setText(kRateCaption);
         return;
+    }
     std::optional<double> rate = memberRate();
     const ProbeResult byShop
         = fromFunction ? ProbeObject(QryPkg, QStringLiteral("FUN_GETDISCRATE")) : ProbeResult::Absent;
@@ -183,7 +185,8 @@ Fen TfrmF_FastCost::amount() const
 
 void TfrmF_FastCost::btnReadCardClick()
 {
-    if (member.ReadCard())
+    // A card whose read failed clears the member: the previous member's rate goes with him.
+    if (member.ReadCard() || !member.HasClient())
         showRate(false);
     if (edtCOSTAMT->isVisible() && edtCOSTAMT->isEnabled())
         edtCOSTAMT->setFocus();

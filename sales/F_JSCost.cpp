@@ -14,6 +14,7 @@
 #include "foundation/DBProbe.h"
 #include "foundation/FormControls.h"
 #include "foundation/FormOpen.h"
+#include "foundation/LinkState.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/OpLog.h"
 #include "foundation/OrderedID.h"
@@ -260,9 +261,16 @@ void TfrmF_JSCost::loadBoard()
 void TfrmF_JSCost::pDataAfterScroll()
 {
     pClient->qry->close();
+    m_clientRead = true;
     if (hasRow())
-        pClient->DBSQL(
-            QStringLiteral("select * from T_L_CLIENT where ID=") + QuotedStr(rowText("T_L_CLIENT_ID")), LastErrMsg);
+        readClient();
+}
+
+bool TfrmF_JSCost::readClient()
+{
+    m_clientRead = pClient->DBSQL(
+        QStringLiteral("select * from T_L_CLIENT where ID=") + QuotedStr(rowText("T_L_CLIENT_ID")), LastErrMsg);
+    return m_clientRead;
 }
 
 bool TfrmF_JSCost::hasRow() const
@@ -369,6 +377,12 @@ void TfrmF_JSCost::btnOutClick()
     }
     if (!std::isfinite(visit.cost) || visit.cost <= 0) {
         ShowWarn(QStringLiteral("待结算金额必须大于0，不能出场，您可以右键取消进场！"), TipCaption);
+        return;
+    }
+    // A member whose read got no answer, or is out of reach with the link down, is read again:
+    // a failed read is never "no such member".
+    if ((!m_clientRead || LinkDown(pClient->Conn)) && !readClient()) {
+        ShowReadFailure(*pClient);
         return;
     }
     if (pClient->IsNull()) {

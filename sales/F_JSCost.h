@@ -115,6 +115,9 @@ private:
     // The board's select alone: the minute's reload runs unasked and tells no time-out.
     void loadBoard();
     bool hasRow() const;
+    // The current visit's member as the last answered read gave him; false when that read failed.
+    bool readClient();
+    bool m_clientRead = false;
     QString rowText(const char *field) const;
     // The card dialog of the options: with the member's password or without.
     static QString cardDialog();

@@ -345,7 +345,7 @@ void TfrmF_Sale::SetColReadonly()
 void TfrmF_Sale::FormInit()
 {
     AttachDataChange(false);
-    pDataD->DBSQL(QStringLiteral("select * from T_L_COSTD WITH (NOLOCK) where 1=2"), LastErrMsg);
+    m_linesUnread = !pDataD->DBSQL(QStringLiteral("select * from T_L_COSTD WITH (NOLOCK) where 1=2"), LastErrMsg);
     LoadClient(QStringLiteral("select * from VIW_T_L_CLIENT WITH (NOLOCK) where ID='-1'"));
     edtBarcode->clear();
     edtClient->clear();

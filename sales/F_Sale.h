@@ -254,6 +254,7 @@ private:
     bool m_shown = false;
     bool m_savingStopped = false;
     bool m_roomBillUnread = false;
+    bool m_linesUnread = false; // the lines' columns got no answer at the last reset
     bool m_keyShift = false; // the next letter or symbol key is shifted
     bool m_keyCaps = false;
     LineEditWatch *m_watch = nullptr;

@@ -60,12 +60,15 @@ void TfrmF_Sale::SetRoom()
 
 void TfrmF_Sale::LoadRoomData()
 {
-    const QString linkId = param("LINKID");
-    if (!QryPkg->DBSQL(RoomBillHeaderSQL(linkId), LastErrMsg)) {
+    // A bill that cannot be read whole is not shown in part: its saves would write over it.
+    const auto unread = [this] {
         m_roomBillUnread = true;
         ShowError(ReadFailMsg, ErrorCaption);
-        return;
-    }
+    };
+    const QString linkId = param("LINKID");
+    // Without the lines' columns no stored line could be held.
+    if (m_linesUnread || !QryPkg->DBSQL(RoomBillHeaderSQL(linkId), LastErrMsg))
+        return unread();
     // No stored bill: the room starts empty, and the procedure decides what a save means.
     if (QryPkg->IsNull())
         return;
@@ -73,13 +76,11 @@ void TfrmF_Sale::LoadRoomData()
     T_L_YEWUYUAN_ID = QryPkg->GetStr(QStringLiteral("T_L_YEWUYUAN_ID"));
     T_L_YEWUYUAN_NAME = QryPkg->GetStr(QStringLiteral("T_L_YEWUYUAN_NAME"));
     lblYEWUYUAN->setText(T_L_YEWUYUAN_NAME);
-    LoadClient(QStringLiteral("select * from VIW_T_L_CLIENT where ID=")
-        + QuotedStr(QryPkg->GetStr(QStringLiteral("T_L_CLIENT_ID"))));
-    if (!LogPkg->DBSQL(RoomBillLinesSQL(linkId), LastErrMsg)) {
-        m_roomBillUnread = true;
-        ShowError(ReadFailMsg, ErrorCaption);
-        return;
-    }
+    // The bill's member unread is never the walk-in: the bill is not shown under another's name.
+    if (!LoadClient(QStringLiteral("select * from VIW_T_L_CLIENT where ID=")
+            + QuotedStr(QryPkg->GetStr(QStringLiteral("T_L_CLIENT_ID"))))
+        || !LogPkg->DBSQL(RoomBillLinesSQL(linkId), LastErrMsg))
+        return unread();
     MemDataSet *stored = LogPkg->qry;
     MemDataSet *lines = pDataD->qry;
     // The guests pay what they were charged when the goods were served: no re-pricing.

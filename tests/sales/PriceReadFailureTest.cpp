@@ -144,6 +144,22 @@ protected:
         EXPECT_EQ(boxes.last().text, text);
     }
 
+    // 确定 and 挂单 of the goods consumption, each refused with text: nothing is charged, booked
+    // or suspended at a price its customer never got.
+    void expectCostRefused(TfrmF_Cost *cost, const QString &text)
+    {
+        sql.clearTexts();
+        for (QPushButton *press : {cost->btnOK, cost->btnHangup}) {
+            SCOPED_TRACE(press->text().toStdString());
+            boxes.clear();
+            press->click();
+            expectRefused(text);
+        }
+        EXPECT_TRUE(charged.isEmpty()) << "no money is taken at another's price";
+        EXPECT_TRUE(sent("exec PRO_SAVECOSTGOODSAMT ").isEmpty());
+        EXPECT_TRUE(sent(".*T_L_HANGUP").isEmpty()) << "no suspension holds the lines at another's price";
+    }
+
     TempProgramDir dir;
     SqlDouble sql;
     RelayedConnection link;
@@ -246,8 +262,8 @@ TEST_P(SaleMemberChangeTest, ALostPriceKeepsTheMemberBeforeAndEveryPrice)
 }
 
 // The goods consumption's 散客 re-rates the lines from the walk-in customer's goods prices;
-// one that got no answer leaves the line at the member's rate, so 确定 is refused until the
-// member is read again.
+// one that got no answer leaves the line at the member's rate, so 确定 and 挂单 are refused
+// until the member is read again.
 class FailedSelectTest : public PriceReadTest, public ::testing::WithParamInterface<std::tuple<Route, Failure>>
 {
 protected:
@@ -280,12 +296,7 @@ TEST_P(CostWalkInTest, ALostGoodsPriceRefusesTheConsumptionUntilTheNextRead)
     cost->btnSanKe->click();
     expectFailed(failure());
     EXPECT_EQ(cost->member.ClientID(), QStringLiteral("-1"));
-    boxes.clear();
-    sql.clearTexts();
-    cost->btnOK->click();
-    expectRefused(Unrated);
-    EXPECT_TRUE(charged.isEmpty()) << "no money is taken at the member's price";
-    EXPECT_TRUE(sent("exec PRO_SAVECOSTGOODSAMT ").isEmpty());
+    expectCostRefused(cost, Unrated);
 
     // Read again, the walk-in customer's price holds, and is what is charged.
     forms.whileOpen(QStringLiteral("TfrmF_CardInput"), [] { Params->Insert(QStringLiteral("T_L_CLIENT_ID"), "-1"); });
@@ -299,7 +310,7 @@ TEST_P(CostWalkInTest, ALostGoodsPriceRefusesTheConsumptionUntilTheNextRead)
 }
 
 // The member's rate from FUN_GETDISCRATE, whose select the server refuses or whose answer is
-// lost: the goods consumption's 确定 and the quick consumption's OK are refused, nothing is
+// lost: the goods consumption's 确定 and 挂单 and the quick consumption's OK are refused, nothing is
 // charged at the full price, and the quick consumption's label shows no rate it did not read.
 const char *const RateSelect = "SELECT DBO.FUN_GETDISCRATE('C1','S1')";
 
@@ -319,12 +330,7 @@ TEST_P(MemberRateTest, GoodsConsumptionRefusesWithoutTheMembersRate)
     cost->edtGoods->setFocus();
     cost->edtGoods->setText(QStringLiteral("G1"));
     QTest::keyClick(cost->edtGoods, Qt::Key_Return);
-    boxes.clear();
-    sql.clearTexts();
-    cost->btnOK->click();
-    expectRefused(ReadFail);
-    EXPECT_TRUE(charged.isEmpty());
-    EXPECT_TRUE(sent("exec PRO_SAVECOSTGOODSAMT ").isEmpty());
+    expectCostRefused(cost, ReadFail);
 
     // The card read again reads his rate: the consumption goes on.
     forms.whileOpen(QStringLiteral("TfrmF_CardInput"), [] { Params->Insert(QStringLiteral("T_L_CLIENT_ID"), "C1"); });
