@@ -191,10 +191,10 @@ TEST_F(CutOffStatement, ASessionClosedAfterItsBatchIsLoggedInAgainForTheNextCall
     peer().resetOn(QStringLiteral("^SET XACT_ABORT OFF$"));
     EXPECT_TRUE(pkg.doSQL(TransactionBatch({update}), err)) << err.toStdString();
     ASSERT_TRUE(pkg.doSQL(QStringLiteral("exec PRO_NEXT '1'"), err)) << err.toStdString();
-    const TdsPeer::Statement *batch = statement(update);
+    const auto batch = statement(update);
     ASSERT_TRUE(batch);
     const int batchSession = batch->session;
-    const TdsPeer::Statement *next = statement(QStringLiteral("exec PRO_NEXT '1'"));
+    const auto next = statement(QStringLiteral("exec PRO_NEXT '1'"));
     ASSERT_TRUE(next);
     EXPECT_NE(next->session, batchSession);
     EXPECT_EQ(peer().sessions(), sessionsBefore + 1) << "one new login";
