@@ -785,10 +785,10 @@ double GridModel::summaryOf(int column, const Tally &t, bool *empty) const
     }
     if (kind == SummaryKind::Average) {
         *empty = t.count == 0;
-        return t.count ? t.sum.value() / double(t.count) : 0.0;
+        return t.count ? double(t.sum.value() / t.count) : 0.0;
     }
     *empty = false;
-    return t.sum.value();
+    return double(t.sum.value());
 }
 
 double GridModel::summarize(int column, int begin, int end, bool *empty) const
@@ -800,9 +800,12 @@ QString GridModel::summaryText(int column, const Tally &t, const QString &format
 {
     if (m_cols[column].summary == SummaryKind::None)
         return QString();
-    // A sum shows its exact figure while it has one: its double rounds a total past 15 digits.
-    if (m_cols[column].summary == SummaryKind::Sum && t.sum.exact() && m_ds && storedField(column))
-        return formatDecimalText(format, platform::decimalText(t.sum.units(), 4));
+    // A sum shows its exact figure while it has one (a double rounds a total past 15 digits),
+    // and past that the floats' sum, which a double may not hold either.
+    if (m_cols[column].summary == SummaryKind::Sum && m_ds && storedField(column)) {
+        if (const QString sum = t.sum.text(); !sum.isEmpty())
+            return formatDecimalText(format, sum);
+    }
     bool empty = false;
     const double v = summaryOf(column, t, &empty);
     return empty ? QString() : formatFloat(format, v);

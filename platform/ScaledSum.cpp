@@ -1,5 +1,7 @@
 #include "platform/ScaledSum.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <iterator>
 
 namespace platform {
@@ -10,7 +12,54 @@ constexpr Int128 kExactLimit = Int128(1) << 126;
 // The largest figure whose ten-thousandths stay within kExactLimit (2^126 / 10^4 is 8.507e33).
 constexpr double kLargestExactFigure = 8.5e33;
 
+// A number's 15 significant digits: digits x 10^(exponent - 14).
+struct Significant
+{
+    bool negative = false;
+    quint64 digits = 0;
+    int exponent = 0;
+};
+
+Significant significantDigits(long double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.14Le", value); // "-d.dddddddddddddde+XX"
+    Significant s;
+    const char *p = text;
+    s.negative = *p == '-';
+    for (p += s.negative; *p && *p != 'e'; ++p) {
+        if (*p >= '0' && *p <= '9')
+            s.digits = s.digits * 10 + quint64(*p - '0');
+    }
+    s.exponent = *p == 'e' ? std::atoi(p + 1) : 0;
+    return s;
+}
+
 } // namespace
+
+QString significantText(long double value)
+{
+    if (!std::isfinite(value))
+        return QString();
+    const Significant s = significantDigits(value);
+    QString digits = QString::number(s.digits).rightJustified(15, u'0');
+    QString text;
+    if (s.exponent >= 14)
+        text = digits + QString(s.exponent - 14, u'0');
+    else if (s.exponent >= 0)
+        text = digits.left(s.exponent + 1) + u'.' + digits.mid(s.exponent + 1);
+    else
+        text = QStringLiteral("0.") + QString(-s.exponent - 1, u'0') + digits;
+    if (text.contains(u'.')) {
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(u'.'))
+            text.chop(1);
+    }
+    if (s.negative && text != u"0")
+        text.prepend(u'-');
+    return text;
+}
 
 QString decimalText(Int128 units, int decimals)
 {
@@ -42,7 +91,7 @@ ScaledSum::State ScaledSum::withUnits(State s, Int128 units)
 {
     Int128 total;
     if (__builtin_add_overflow(s.units, units, &total) || total > kExactLimit || total < -kExactLimit) {
-        s.beyondSum += double(units) / TotalScale;
+        s.beyondSum += static_cast<long double>(units) / TotalScale;
         s.beyond = true;
     } else {
         s.units = total;
@@ -57,23 +106,20 @@ ScaledSum::State ScaledSum::withLargeFigure(State s, double v)
         s.beyond = true;
         return s;
     }
-    // The whole part and the rest of a double are both exact: the rest alone is scaled.
-    const double whole = std::trunc(v);
-    return withUnits(s, Int128(whole) * 10000 + roundHalfAway((v - whole) * TotalScale));
+    // The figure's digits stand for digits x 10^(exponent - 14), in ten-thousandths
+    // digits x 10^(exponent - 10): whole ones from 9e11 (exponent 11) on.
+    const Significant d = significantDigits(v);
+    if (d.exponent < 10)
+        return withUnits(s, roundHalfAway(v * TotalScale));
+    Int128 units = d.digits;
+    for (int i = 10; i < d.exponent; ++i)
+        units *= 10;
+    return withUnits(s, d.negative ? -units : units);
 }
 
 void ScaledSum::addUnits(Int128 units)
 {
     m_s = withUnits(m_s, units);
-}
-
-void ScaledSum::add(const ScaledSum &other)
-{
-    m_s = withUnits(m_s, other.m_s.units);
-    if (other.m_s.beyond) {
-        m_s.beyondSum += other.m_s.beyondSum;
-        m_s.beyond = true;
-    }
 }
 
 bool ScaledSum::subtract(const ScaledSum &other)
@@ -86,10 +132,15 @@ bool ScaledSum::subtract(const ScaledSum &other)
     return true;
 }
 
-double ScaledSum::value() const
+long double ScaledSum::value() const
 {
-    const double exact = double(m_s.units) / TotalScale;
+    const long double exact = static_cast<long double>(m_s.units) / TotalScale;
     return m_s.beyond ? m_s.beyondSum + exact : exact;
+}
+
+QString ScaledSum::text() const
+{
+    return m_s.beyond ? significantText(value()) : decimalText(m_s.units, 4);
 }
 
 } // namespace platform

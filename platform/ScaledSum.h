@@ -27,12 +27,17 @@ inline qint64 roundHalfAway(double x)
 
 // The plain decimal of units / 10^decimals, as short as it goes: "-12.5", "3", "0.0001".
 QString decimalText(Int128 units, int decimals);
+// The plain decimal of a number's 15 significant digits, as a float is shown, without
+// exponent ("20000000000000000000000000000000000", "-0.5"); empty for an infinite or undefined one.
+QString significantText(long double value);
 
-// A sum of figures in ten-thousandths, each rounded half away from zero. It stays exact while
-// the total keeps within 2^126 ten-thousandths (8.5e33), far past every money and integer
-// column; a figure or a total past that (a float column's values only) is added as a double,
-// and the sum is then the double sum. The bound leaves room for the unchecked adds of the
-// figures below 2^53: no count of rows a data set holds carries the total past 128 bits.
+// A sum of figures in ten-thousandths, each rounded half away from zero; a figure of 9e11 or
+// more is read to its 15 significant digits first, as the grid shows it. The sum stays exact
+// while the total keeps within 2^126 ten-thousandths (8.5e33), far past every money and integer
+// column; a figure or a total past that (a float column's values only) is added as a float,
+// and the sum is then the floats' sum (in a long double, which no sum of doubles overflows).
+// The bound leaves room for the unchecked adds of the figures below 2^53: no count of rows a
+// data set holds carries the total past 128 bits.
 class ScaledSum
 {
 public:
@@ -50,21 +55,22 @@ public:
     }
     void addInteger(qint64 v) { addUnits(Int128(v) * 10000); }
     void addUnits(Int128 units);
-    void add(const ScaledSum &other);
     // Takes out a part added before; false, the sum unchanged, when the result could not be
-    // said exactly (a double sum): the caller counts afresh.
+    // said exactly (a floats' sum): the caller counts afresh.
     bool subtract(const ScaledSum &other);
 
     bool exact() const { return !m_s.beyond; }
     Int128 units() const { return m_s.units; } // the exact sum, while exact()
-    double value() const;
+    long double value() const;
+    // The exact decimal of the sum, or the 15 significant digits of the floats' sum.
+    QString text() const;
 
 private:
     static constexpr double kExactProduct = 9007199254740992.0; // 2^53
     struct State
     {
         Int128 units = 0;
-        double beyondSum = 0; // the figures that did not fit the exact part
+        long double beyondSum = 0; // the figures that did not fit the exact part
         bool beyond = false;
     };
     // By value, not through this: a loop of addFigure keeps the sum in registers.

@@ -1,9 +1,12 @@
 #include "reports/ReportAmount.h"
 
 #include <cmath>
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <limits>
+#include <locale.h>
 
 namespace {
 
@@ -95,7 +98,8 @@ std::optional<ReportAmount> ReportAmount::fromReal(long double value)
     const QString text = RoundedDecimalText(value, 4, Rounding::HalfEven);
     if (text.isEmpty())
         return std::nullopt;
-    if (const std::optional<ReportAmount> amount = fromText(text))
+    // Past the Currency range the float itself is the amount, not its 15 digits read back.
+    if (const std::optional<ReportAmount> amount = fromText(text); amount && !amount->beyond())
         return amount;
     return fromBeyond(value);
 }
@@ -110,12 +114,13 @@ std::optional<ReportAmount> ReportAmount::fromText(const QString &input)
     if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
         negative = text[i++] == u'-';
     quint64 whole = 0;
+    bool past = false; // past the Currency range
     int intDigits = 0;
     for (; i < text.size() && text[i].isDigit() && text[i].unicode() < 128; ++i, ++intDigits) {
         const quint64 digit = text[i].unicode() - '0';
-        if (whole > (LargestWhole - digit) / 10)
-            return std::nullopt;
-        whole = whole * 10 + digit;
+        past = past || whole > (LargestWhole - digit) / 10;
+        if (!past)
+            whole = whole * 10 + digit;
     }
     QByteArray fraction;
     if (i < text.size() && text[i] == u'.') {
@@ -129,8 +134,11 @@ std::optional<ReportAmount> ReportAmount::fromText(const QString &input)
     quint64 units = whole * UnitsPerOne + quint64(kept.toLongLong());
     if (roundsUp(kept, fraction.mid(4), Rounding::HalfEven))
         ++units;
-    if (units > quint64(std::numeric_limits<qint64>::max()) + (negative ? 1 : 0))
-        return std::nullopt;
+    if (past || units > quint64(std::numeric_limits<qint64>::max()) + (negative ? 1 : 0)) {
+        // Read with "." as the point whatever locale the process runs in.
+        static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+        return fromBeyond(strtold_l(text.toLatin1().constData(), nullptr, cLocale));
+    }
     return fromUnits(negative ? qint64(0 - units) : qint64(units));
 }
 

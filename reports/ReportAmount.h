@@ -33,7 +33,8 @@ public:
     }
     // Nothing for an infinite or undefined value.
     static std::optional<ReportAmount> fromReal(long double value);
-    // A decimal text ("1234.5", "-0.05", " 12 "); nothing when it is not one.
+    // A decimal text ("1234.5", "-0.05", " 12 "); nothing when it is not one. A decimal past
+    // the Currency range is a float amount (a bigint's text may be).
     static std::optional<ReportAmount> fromText(const QString &text);
 
     // Whether the amount is past the Currency range: a float, with no units.
