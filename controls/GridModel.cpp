@@ -57,8 +57,10 @@ bool plainDecimal(QByteArrayView text, double *value)
     for (; i < text.size(); ++i) {
         const char c = text[i];
         if (c >= '0' && c <= '9') {
+            // Past 15 digits the text is read the general way, before the digits overflow.
+            if (++digits > 15)
+                return false;
             whole = whole * 10 + (c - '0');
-            ++digits;
             if (decimals >= 0)
                 ++decimals;
         } else if (c == '.' && decimals < 0 && digits > 0) {
@@ -67,7 +69,7 @@ bool plainDecimal(QByteArrayView text, double *value)
             return false;
         }
     }
-    if (digits == 0 || digits > 15 || decimals == 0)
+    if (digits == 0 || decimals == 0)
         return false;
     const double v = double(whole) / kPowers[decimals < 0 ? 0 : decimals];
     *value = negative ? -v : v;
