@@ -11,6 +11,7 @@ namespace {
 constexpr Int128 kExactLimit = Int128(1) << 126;
 // The largest figure whose ten-thousandths stay within kExactLimit (2^126 / 10^4 is 8.507e33).
 constexpr double kLargestExactFigure = 8.5e33;
+constexpr long double kBeyondScale = 0x1p-64L;
 
 // A number's 15 significant digits: digits x 10^(exponent - 14).
 struct Significant
@@ -87,25 +88,26 @@ QString decimalText(Int128 units, int decimals)
     return QString(reinterpret_cast<const QChar *>(p), end - p);
 }
 
+ScaledSum::State ScaledSum::withBeyond(State s, long double figure)
+{
+    s.beyondSum += double(figure * kBeyondScale);
+    s.beyond = true;
+    return s;
+}
+
 ScaledSum::State ScaledSum::withUnits(State s, Int128 units)
 {
-    Int128 total;
-    if (__builtin_add_overflow(s.units, units, &total) || total > kExactLimit || total < -kExactLimit) {
-        s.beyondSum += static_cast<long double>(units) / TotalScale;
-        s.beyond = true;
-    } else {
-        s.units = total;
-    }
+    Int128 sum;
+    if (__builtin_add_overflow(s.units, units, &sum) || sum > kExactLimit || sum < -kExactLimit)
+        return withBeyond(s, static_cast<long double>(units) / TotalScale);
+    s.units = sum;
     return s;
 }
 
 ScaledSum::State ScaledSum::withLargeFigure(State s, double v)
 {
-    if (!(std::fabs(v) < kLargestExactFigure)) { // an infinite and an undefined figure too
-        s.beyondSum += v;
-        s.beyond = true;
-        return s;
-    }
+    if (!(std::fabs(v) < kLargestExactFigure)) // an infinite and an undefined figure too
+        return withBeyond(s, v);
     // The figure's digits stand for digits x 10^(exponent - 14), in ten-thousandths
     // digits x 10^(exponent - 10): whole ones from 9e11 (exponent 11) on.
     const Significant d = significantDigits(v);
@@ -135,7 +137,7 @@ bool ScaledSum::subtract(const ScaledSum &other)
 long double ScaledSum::value() const
 {
     const long double exact = static_cast<long double>(m_s.units) / TotalScale;
-    return m_s.beyond ? m_s.beyondSum + exact : exact;
+    return m_s.beyond ? static_cast<long double>(m_s.beyondSum) / kBeyondScale + exact : exact;
 }
 
 QString ScaledSum::text() const

@@ -35,7 +35,7 @@ QString significantText(long double value);
 // more is read to its 15 significant digits first, as the grid shows it. The sum stays exact
 // while the total keeps within 2^126 ten-thousandths (8.5e33), far past every money and integer
 // column; a figure or a total past that (a float column's values only) is added as a float,
-// and the sum is then the floats' sum (in a long double, which no sum of doubles overflows).
+// and the sum is then the floats' sum.
 // The bound leaves room for the unchecked adds of the figures below 2^53: no count of rows a
 // data set holds carries the total past 128 bits.
 class ScaledSum
@@ -70,12 +70,15 @@ private:
     struct State
     {
         Int128 units = 0;
-        long double beyondSum = 0; // the figures that did not fit the exact part
+        // The figures that did not fit the exact part, in 2^64ths: no sum of doubles a data
+        // set holds overflows it, and a double is not past the registers as a long double is.
+        double beyondSum = 0;
         bool beyond = false;
     };
-    // By value, not through this: a loop of addFigure keeps the sum in registers.
+    // By value, never by its address: a loop of addFigure keeps the sum in registers.
     static State withLargeFigure(State s, double v);
     static State withUnits(State s, Int128 units);
+    static State withBeyond(State s, long double figure);
 
     State m_s;
 };
