@@ -2,10 +2,10 @@
 
 #include "platform/FieldValue.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 #include <QTime>
 
+#include <algorithm>
 #include <cmath>
 
 namespace controls {
@@ -97,11 +97,11 @@ Pattern parseSection(const QString &section)
     return p;
 }
 
-// A non-negative number rounded to a number of decimals, halves away from zero, worked on
-// its decimal digits: 1.005 is 1.01, not the 1.00 of its nearest float times 100.
-QString roundedDigits(double magnitude, int decimals)
+// A non-negative decimal ("1.005", the plain text of a number) rounded to a number of
+// decimals, halves away from zero, worked on its digits: 1.005 is 1.01, not the 1.00 of its
+// nearest float times 100.
+QString roundedDigits(const QString &plain, int decimals)
 {
-    const QString plain = plainNumberText(magnitude);
     QString whole = plain.section(QLatin1Char('.'), 0, 0);
     QString frac = plain.section(QLatin1Char('.'), 1, 1);
     const bool up = frac.size() > decimals && frac.at(decimals) >= QLatin1Char('5');
@@ -121,7 +121,7 @@ QString roundedDigits(double magnitude, int decimals)
     return decimals > 0 ? whole + QLatin1Char('.') + frac : whole;
 }
 
-QString digits(double magnitude, const Pattern &p)
+QString digits(const QString &magnitude, const Pattern &p)
 {
     // Halves round away from zero, as the shop's receipts do (2.25 -> 2.3).
     QString text = roundedDigits(magnitude, p.maxDec);
@@ -171,25 +171,46 @@ QString plainNumberText(double value)
     return text == QLatin1String("-0") ? QStringLiteral("0") : text;
 }
 
-QString formatFloat(const QString &format, double value)
+namespace {
+
+// A number of a sign and the plain decimal of its magnitude (empty for an infinite or
+// undefined one) in a format of up to three sections.
+QString formatMagnitude(const QString &format, bool negative, const QString &magnitude)
 {
-    if (format.isEmpty())
-        return platform::floatText(value);
+    const auto nonZero = [](const QString &digits) {
+        return std::any_of(digits.cbegin(), digits.cend(), [](QChar c) { return c >= u'1' && c <= u'9'; });
+    };
     const QStringList sections = splitSections(format);
     int index = 0;
     Pattern pattern = parseSection(sections[0]);
-    const bool zero
-        = !roundedDigits(std::fabs(value), pattern.maxDec).contains(QRegularExpression(QStringLiteral("[1-9]")));
+    const bool zero = !nonZero(roundedDigits(magnitude, pattern.maxDec));
     if (zero && sections.size() > 2 && !sections[2].isEmpty()) {
         index = 2;
-    } else if (value < 0 && sections.size() > 1 && !sections[1].isEmpty()) {
+    } else if (negative && sections.size() > 1 && !sections[1].isEmpty()) {
         index = 1;
     }
     if (index > 0)
         pattern = parseSection(sections[index]);
-    const QString number = digits(index == 2 ? 0.0 : std::fabs(value), pattern);
-    const bool sign = index == 0 && value < 0 && number.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    const QString number = digits(index == 2 ? QStringLiteral("0") : magnitude, pattern);
+    const bool sign = index == 0 && negative && nonZero(number);
     return (sign ? QStringLiteral("-") : QString()) + pattern.prefix + number + pattern.suffix;
+}
+
+} // namespace
+
+QString formatFloat(const QString &format, double value)
+{
+    if (format.isEmpty())
+        return platform::floatText(value);
+    return formatMagnitude(format, value < 0, plainNumberText(std::fabs(value)));
+}
+
+QString formatDecimalText(const QString &format, const QString &decimal)
+{
+    if (format.isEmpty())
+        return decimal;
+    const bool negative = decimal.startsWith(QLatin1Char('-'));
+    return formatMagnitude(format, negative, negative ? decimal.mid(1) : decimal);
 }
 
 bool isOpenableUrl(const QUrl &url)

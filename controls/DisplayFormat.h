@@ -14,6 +14,9 @@ namespace controls {
 // "金额:#.######;金额:-#.######"). A negative section carries its own sign; without one
 // the positive section is used with a leading "-". An empty format gives the shortest text.
 QString formatFloat(const QString &format, double value);
+// The same for an exact decimal, "[-]digits[.digits]" (a total of more digits than a float
+// holds); an empty format gives the decimal as it stands.
+QString formatDecimalText(const QString &format, const QString &decimal);
 
 // A number with 15 significant digits, written out without exponent or grouping, "." as the
 // point and no trailing zeros in the fraction: 10/3 gives 3.33333333333333, 0.1+0.2 gives 0.3.

@@ -147,26 +147,26 @@ int GridKeys::compareOther(int a, int b) const
     return 0;
 }
 
-bool scaledNumber(const ColumnStore &store, int record, int field, qint64 *scaled)
+bool addNumber(const ColumnStore &store, int record, int field, platform::ScaledSum *sum)
 {
     const ColumnStore::Column &c = store.column(field);
     if (record < 0 || ValueState(c.state[record]) != ValueState::Present)
         return false;
     if (platform::isFloatType(c.type)) {
-        *scaled = std::llround(readFixed<double>(c, record) * SummaryScale);
+        sum->addFigure(readFixed<double>(c, record));
         return true;
     }
     if (platform::isIntegerType(c.type) || c.type == FieldType::Boolean) {
         qint64 v = 0;
         integerOf(c, record, &v);
-        *scaled = v * qint64(SummaryScale);
+        sum->addInteger(v);
         return true;
     }
     if (platform::isTextType(c.type)) {
         bool ok = false;
         const double v = store.get(record, field).toDouble(&ok);
         if (ok)
-            *scaled = std::llround(v * SummaryScale);
+            sum->addFigure(v);
         return ok;
     }
     return false;

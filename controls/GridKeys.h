@@ -48,9 +48,8 @@ private:
     std::vector<QString> m_texts;
 };
 
-// A numeric value of a record as an integer in 1/10000 (the currency precision), so
-// that sums are exact; false for NULL and for values that are no number.
-bool scaledNumber(const platform::ColumnStore &store, int record, int field, qint64 *scaled);
-constexpr double SummaryScale = platform::TotalScale;
+// Adds a numeric value of a record to a sum, which keeps it exact (see ScaledSum); false,
+// nothing added, for NULL and for values that are no number.
+bool addNumber(const platform::ColumnStore &store, int record, int field, platform::ScaledSum *sum);
 
 } // namespace controls

@@ -57,8 +57,10 @@ bool plainDecimal(QByteArrayView text, double *value)
     for (; i < text.size(); ++i) {
         const char c = text[i];
         if (c >= '0' && c <= '9') {
+            // Past 15 digits the text is read the general way, before the digits overflow.
+            if (++digits > 15)
+                return false;
             whole = whole * 10 + (c - '0');
-            ++digits;
             if (decimals >= 0)
                 ++decimals;
         } else if (c == '.' && decimals < 0 && digits > 0) {
@@ -67,19 +69,19 @@ bool plainDecimal(QByteArrayView text, double *value)
             return false;
         }
     }
-    if (digits == 0 || digits > 15 || decimals == 0)
+    if (digits == 0 || decimals == 0)
         return false;
     const double v = double(whole) / kPowers[decimals < 0 ? 0 : decimals];
     *value = negative ? -v : v;
     return true;
 }
 
-// A text field's figure as scaledNumber reads it, taken from the stored UTF-8 without a
+// A text field's figure as addNumber reads it, taken from the stored UTF-8 without a
 // QString where the text is short and ASCII (every number written in digits is): its
 // UTF-16 units are then its bytes, read as QString::trimmed().toDouble() reads them.
 // A text with an ASCII character no number holds is no figure; any other text goes
 // through its value.
-bool scaledText(const platform::ColumnStore &store, int record, int field, qint64 *scaled)
+bool addText(const platform::ColumnStore &store, int record, int field, platform::ScaledSum *sum)
 {
     constexpr qsizetype kLongest = 64;
     QByteArrayView utf8;
@@ -94,10 +96,10 @@ bool scaledText(const platform::ColumnStore &store, int record, int field, qint6
             return false;
     }
     if (!ascii || utf8.size() > kLongest)
-        return scaledNumber(store, record, field, scaled);
+        return addNumber(store, record, field, sum);
     double plain = 0;
     if (plainDecimal(utf8, &plain)) {
-        *scaled = std::llround(plain * SummaryScale);
+        sum->addFigure(plain);
         return true;
     }
     char16_t units[kLongest];
@@ -105,7 +107,7 @@ bool scaledText(const platform::ColumnStore &store, int record, int field, qint6
     bool ok = false;
     const double v = QStringView(units, utf8.size()).trimmed().toDouble(&ok);
     if (ok)
-        *scaled = std::llround(v * SummaryScale);
+        sum->addFigure(v);
     return ok;
 }
 
@@ -707,22 +709,19 @@ QString GridModel::lookupText(int column, const Value &key) const
     return it->value(key.toString());
 }
 
-void GridModel::addRecord(int column, int record, int sign, Tally &t) const
+void GridModel::addRecord(int column, int record, Tally &t) const
 {
     const int field = fieldOf(column);
     const platform::ColumnStore &store = m_ds->store();
     if (m_cols[column].summary == SummaryKind::Count) {
         const auto &state = store.column(field).state;
         if (record >= 0 && platform::ValueState(state[record]) == platform::ValueState::Present)
-            t.count += sign;
+            ++t.count;
         return;
     }
-    qint64 v = 0;
     const bool text = platform::isTextType(store.column(field).type);
-    if (text ? scaledText(store, record, field, &v) : scaledNumber(store, record, field, &v)) {
-        t.sum += sign * v;
-        t.count += sign;
-    }
+    if (text ? addText(store, record, field, &t.sum) : addNumber(store, record, field, &t.sum))
+        ++t.count;
 }
 
 GridModel::Tally GridModel::tally(int column, int begin, int end) const
@@ -735,7 +734,7 @@ GridModel::Tally GridModel::tally(int column, int begin, int end) const
     const bool count = m_cols[column].summary == SummaryKind::Count;
     if (!count && !platform::isFloatType(c.type)) {
         for (int p = begin; p < end; ++p)
-            addRecord(column, m_ds->recordAt(shownRowAt(p)), 1, t);
+            addRecord(column, m_ds->recordAt(shownRowAt(p)), t);
         return t;
     }
     // The common footers (counts, money and quantities) in one pass over the column: the
@@ -745,7 +744,7 @@ GridModel::Tally GridModel::tally(int column, int begin, int end) const
     const auto present = std::uint8_t(platform::ValueState::Present);
     const std::uint8_t *state = c.state.data();
     const char *fixed = c.fixed.data();
-    qint64 sum = 0;
+    platform::ScaledSum sum;
     qint64 values = 0;
     const auto walk = [&](auto rowAt, auto counting) {
         for (int p = begin; p < end; ++p) {
@@ -757,7 +756,7 @@ GridModel::Tally GridModel::tally(int column, int begin, int end) const
             if constexpr (!decltype(counting)::value) {
                 double v;
                 std::memcpy(&v, fixed + std::size_t(rec) * sizeof(double), sizeof(double));
-                sum += platform::roundHalfAway(here ? v * SummaryScale : 0.0);
+                sum.addFigure(here ? v : 0.0);
             }
         }
     };
@@ -788,10 +787,10 @@ double GridModel::summaryOf(int column, const Tally &t, bool *empty) const
     }
     if (kind == SummaryKind::Average) {
         *empty = t.count == 0;
-        return t.count ? double(t.sum) / SummaryScale / double(t.count) : 0.0;
+        return t.count ? double(t.sum.value() / t.count) : 0.0;
     }
     *empty = false;
-    return double(t.sum) / SummaryScale;
+    return double(t.sum.value());
 }
 
 double GridModel::summarize(int column, int begin, int end, bool *empty) const
@@ -803,6 +802,12 @@ QString GridModel::summaryText(int column, const Tally &t, const QString &format
 {
     if (m_cols[column].summary == SummaryKind::None)
         return QString();
+    // A sum shows its exact figure while it has one (a double rounds a total past 15 digits),
+    // and past that the floats' sum, which a double may not hold either.
+    if (m_cols[column].summary == SummaryKind::Sum && m_ds && storedField(column)) {
+        if (const QString sum = t.sum.text(); !sum.isEmpty())
+            return formatDecimalText(format, sum);
+    }
     bool empty = false;
     const double v = summaryOf(column, t, &empty);
     return empty ? QString() : formatFloat(format, v);
@@ -885,7 +890,7 @@ void GridModel::rowChanged(int dataRow)
             const int record = m_ds->recordAt(dataRow);
             for (int c = 0; c < m_cols.size(); ++c) {
                 if (storedField(c))
-                    addRecord(c, record, 1, m_editTally[c]);
+                    addRecord(c, record, m_editTally[c]);
             }
         }
     } else if (m_editRow == dataRow && m_ds && m_editTally.size() == std::size_t(m_cols.size())) {
@@ -896,9 +901,10 @@ void GridModel::rowChanged(int dataRow)
             Tally &t = m_footer[c];
             if (!t.valid || !shown || !storedField(c))
                 continue;
-            t.sum -= m_editTally[c].sum;
+            // A sum gone past its exact figures is counted afresh.
+            t.valid = t.sum.subtract(m_editTally[c].sum);
             t.count -= m_editTally[c].count;
-            addRecord(c, record, 1, t);
+            addRecord(c, record, t);
         }
     } else {
         m_editRow = -1;

@@ -134,10 +134,10 @@ private:
     void rowChanged(int dataRow);
     int fieldOf(int column) const;
     QString lookupText(int column, const platform::Value &key) const;
-    // A summary's running figures: the sum in 1/10000 and the count of values it holds.
+    // A summary's running figures: the sum and the count of values it holds.
     struct Tally
     {
-        qint64 sum = 0;
+        platform::ScaledSum sum;
         qint64 count = 0;
         bool valid = false; // a footer tally that must be counted again
     };
@@ -146,7 +146,7 @@ private:
     double summarize(int column, int begin, int end, bool *empty) const;
     double summaryOf(int column, const Tally &tally, bool *empty) const;
     Tally tally(int column, int begin, int end) const;
-    void addRecord(int column, int record, int sign, Tally &t) const;
+    void addRecord(int column, int record, Tally &t) const;
     const Tally &footerTally(int column) const;
     void dropFooters();
     bool isShown(int dataRow) const;

@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <limits>
 
 using platform::MemDataSet;
 
@@ -42,7 +43,12 @@ qint64 jfdhWhole(const platform::Value &v)
     if (v.isNull())
         return 0;
     const double d = v.toDouble();
-    return std::isfinite(d) ? std::llround(d) : 0;
+    if (!std::isfinite(d))
+        return 0;
+    // A figure past 64 bits is held at the nearer end, never wrapped to the other sign.
+    if (std::fabs(d) >= 9.2e18)
+        return d > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    return std::llround(d);
 }
 
 QPushButton *jfdhButton(QWidget *parent, const char *name, const QString &caption)
@@ -195,17 +201,14 @@ QList<JFDHLine> TfrmF_JFDH::lines() const
     return list;
 }
 
-qint64 TfrmF_JFDH::totalPoints() const
+JFDHTotal TfrmF_JFDH::totalPoints() const
 {
-    qint64 total = 0;
-    for (const JFDHLine &line : lines())
-        total += line.points();
-    return total;
+    return JFDHTotal(lines());
 }
 
 void TfrmF_JFDH::CallSum()
 {
-    edtDHJF->setText(QString::number(totalPoints()));
+    edtDHJF->setText(totalPoints().text());
 }
 
 // A quantity typed into the grid that is no whole number of at least 1: the line goes
@@ -248,15 +251,19 @@ void TfrmF_JFDH::lineChanged(int row)
 {
     MemDataSet *rows = pDataD->qry;
     if (!m_writing && row >= 0 && row < rows->recordCount() && !quantityRefused(row)) {
-        const qint64 dhjf = jfdhWhole(rows->valueAt(row, rows->findField(QStringLiteral("DHJF"))));
-        const qint64 qty = jfdhWhole(rows->valueAt(row, rows->findField(QStringLiteral("QTY"))));
+        const JFDHLine line {QString(), jfdhWhole(rows->valueAt(row, rows->findField(QStringLiteral("DHJF")))),
+            jfdhWhole(rows->valueAt(row, rows->findField(QStringLiteral("QTY"))))};
+        const platform::Value points = JFDHPointsValue(line.points());
         const int jf = rows->findField(QStringLiteral("JF"));
-        if (jfdhWhole(rows->valueAt(row, jf)) != dhjf * qty && rows->state() == platform::DataSetState::Browse) {
+        const bool stale = points.kind() == platform::Value::Kind::Int
+            ? jfdhWhole(rows->valueAt(row, jf)) != points.toInt()
+            : rows->valueAt(row, jf).toDouble() != points.toDouble();
+        if (stale && rows->state() == platform::DataSetState::Browse) {
             m_writing = true;
             const int was = rows->recNo();
             rows->setRecNo(row);
             rows->edit();
-            rows->setValue(QStringLiteral("JF"), dhjf * qty);
+            rows->setValue(QStringLiteral("JF"), points);
             rows->post();
             rows->setRecNo(was);
             m_writing = false;
@@ -281,7 +288,8 @@ bool TfrmF_JFDH::AddGoods(const QString &goodsId)
                                jfdhWhole(rows->value(QStringLiteral("QTY"))))
             + 1;
         rows->setValue(QStringLiteral("QTY"), qty);
-        rows->setValue(QStringLiteral("JF"), jfdhWhole(rows->value(QStringLiteral("DHJF"))) * qty);
+        rows->setValue(QStringLiteral("JF"),
+            JFDHPointsValue(platform::Int128(jfdhWhole(rows->value(QStringLiteral("DHJF")))) * qty));
         m_acceptedQty.insert(rows->value(QStringLiteral("ID")).toString(), qty);
     } else {
         QString lineId;
@@ -359,7 +367,8 @@ void TfrmF_JFDH::btnEditQtyClick()
         m_writing = true;
         rows->edit();
         rows->setValue(QStringLiteral("QTY"), qty);
-        rows->setValue(QStringLiteral("JF"), jfdhWhole(rows->value(QStringLiteral("DHJF"))) * qty);
+        rows->setValue(QStringLiteral("JF"),
+            JFDHPointsValue(platform::Int128(jfdhWhole(rows->value(QStringLiteral("DHJF")))) * qty));
         m_acceptedQty.insert(rows->value(QStringLiteral("ID")).toString(), qty);
         rows->post();
         m_writing = false;
@@ -447,7 +456,9 @@ void TfrmF_JFDH::btnOKClick()
     }
     if (!quantitiesAccepted())
         return;
-    if (totalPoints() > jfdhWhole(member.RowValue(QStringLiteral("JF")))) {
+    // A total past 64 bits is more than any member holds.
+    const std::optional<qint64> total = totalPoints().points();
+    if (!total || *total > jfdhWhole(member.RowValue(QStringLiteral("JF")))) {
         ShowWarn(QStringLiteral("会员积分不足，不能兑换！"), TipCaption);
         return;
     }
@@ -489,7 +500,7 @@ void TfrmF_JFDH::save()
         NewOrderedID(id);
         return id;
     });
-    if (!QryPkg->doSQL(JFDHExecText(bill, batch, totalPoints()), LastErrMsg)) {
+    if (!QryPkg->doSQL(JFDHExecText(bill, batch, totalPoints().points().value_or(0)), LastErrMsg)) {
         m_kept.keep(bill.id, {}, face);
         ShowError(QStringLiteral("积分兑换失败，请联系管理员！"), QStringLiteral("错误"));
         return;

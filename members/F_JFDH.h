@@ -52,7 +52,7 @@ public:
 
     // The lines as they stand, in grid order, and their total points.
     QList<JFDHLine> lines() const;
-    qint64 totalPoints() const;
+    JFDHTotal totalPoints() const;
 
     void btnFindClick();
     void btnEditQtyClick();

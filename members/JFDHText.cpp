@@ -3,6 +3,7 @@
 #include "foundation/SqlText.h"
 
 #include <cmath>
+#include <limits>
 
 bool JFDHQuantity(const platform::Value &value, qint64 *qty)
 {
@@ -18,6 +19,40 @@ bool JFDHQuantity(const platform::Value &value, qint64 *qty)
         return false;
     *qty = qint64(reading);
     return true;
+}
+
+platform::Value JFDHPointsValue(platform::Int128 points)
+{
+    if (points >= std::numeric_limits<qint64>::min() && points <= std::numeric_limits<qint64>::max())
+        return qint64(points);
+    return double(points);
+}
+
+JFDHTotal::JFDHTotal(const QList<JFDHLine> &lines)
+{
+    for (const JFDHLine &line : lines) {
+        platform::Int128 sum;
+        if (m_isExact && !__builtin_add_overflow(m_exact, line.points(), &sum)) {
+            m_exact = sum;
+            continue;
+        }
+        if (m_isExact)
+            m_float = double(m_exact);
+        m_isExact = false;
+        m_float += double(line.points());
+    }
+}
+
+std::optional<qint64> JFDHTotal::points() const
+{
+    if (!m_isExact || m_exact < std::numeric_limits<qint64>::min() || m_exact > std::numeric_limits<qint64>::max())
+        return std::nullopt;
+    return qint64(m_exact);
+}
+
+QString JFDHTotal::text() const
+{
+    return m_isExact ? platform::decimalText(m_exact, 0) : QString::number(m_float, 'f', 0);
 }
 
 QString JFDHGoodsSearchSql(const QString &text)
@@ -49,7 +84,7 @@ QString JFDHLineBatch(const QString &billId, const QList<JFDHLine> &lines, const
         batch += QStringLiteral(" insert into T_L_COSTJFD(ID, MID, T_L_GOODS_ID, DHJF, QTY, JF) values(")
             + QuotedStr(newId()) + QLatin1Char(',') + QuotedStr(billId) + QLatin1Char(',') + QuotedStr(line.goodsId)
             + QLatin1Char(',') + QString::number(line.dhjf) + QLatin1Char(',') + QString::number(line.qty)
-            + QLatin1Char(',') + QString::number(line.points()) + QLatin1Char(')');
+            + QLatin1Char(',') + platform::decimalText(line.points(), 0) + QLatin1Char(')');
     return batch;
 }
 

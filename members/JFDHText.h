@@ -1,12 +1,14 @@
 #pragma once
 
 #include "platform/FieldValue.h"
+#include "platform/ScaledSum.h"
 
 #include <QList>
 #include <QString>
 #include <QtGlobal>
 
 #include <functional>
+#include <optional>
 
 // Statements of the points redemption, apart from its form so they can be checked without
 // widgets. Points are whole numbers; text values go through QuotedStr.
@@ -17,7 +19,27 @@ struct JFDHLine
     QString goodsId;
     qint64 dhjf = 0;
     qint64 qty = 0;
-    qint64 points() const { return dhjf * qty; }
+    // Exact: the product of two 64-bit figures always fits 128 bits.
+    platform::Int128 points() const { return platform::Int128(dhjf) * qty; }
+};
+
+// A figure of points as the grid holds it: the whole number, or past 64 bits the float.
+platform::Value JFDHPointsValue(platform::Int128 points);
+
+// The points of the lines together, exact in 128 bits; a sum past them (1.7e38 points) is
+// the floats' sum.
+class JFDHTotal
+{
+public:
+    explicit JFDHTotal(const QList<JFDHLine> &lines);
+    // The total as the redemption sends it; nothing past 64 bits, more than any member holds.
+    std::optional<qint64> points() const;
+    QString text() const;
+
+private:
+    platform::Int128 m_exact = 0;
+    double m_float = 0;
+    bool m_isExact = true;
 };
 
 // A line's quantity as the redemption takes it: a whole number of at least 1 by its

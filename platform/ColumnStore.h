@@ -23,20 +23,6 @@ struct FieldDef
 // numbers are part of the data packet format.
 enum class ValueState : std::uint8_t { Present = 0, Null = 1, Unassigned = 2 };
 
-// Number totals are kept in ten-thousandths (the precision of a Currency value).
-constexpr double TotalScale = 10000.0;
-
-// std::llround of x (halves away from zero) without the library call: x less its
-// truncation is exact below 2^53, and larger values are whole already.
-inline qint64 roundHalfAway(double x)
-{
-    if (!(x < 4.0e18 && x > -4.0e18))
-        return std::llround(x);
-    const qint64 whole = qint64(x);
-    const double rest = x - double(whole);
-    return whole + (rest >= 0.5 ? 1 : 0) - (rest <= -0.5 ? 1 : 0);
-}
-
 // The records of a data set, kept column by column: fixed-width values side by side,
 // texts and blobs as (start, length) into one byte heap per column (texts as UTF-8).
 // A record is addressed by its physical index; the data set on top decides which

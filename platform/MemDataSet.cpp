@@ -267,25 +267,25 @@ void MemDataSet::countTotal(int col) const
     const auto present = std::uint8_t(ValueState::Present);
     const std::uint8_t *state = c.state.data();
     const char *fixed = c.fixed.data();
-    qint64 sum = 0;
+    ScaledSum sum;
     qint64 values = 0;
     for (const int rec : recs) {
         const bool here = state[rec] == present;
         double v;
         std::memcpy(&v, fixed + std::size_t(rec) * sizeof(double), sizeof(double));
         values += here;
-        sum += roundHalfAway(here ? v * TotalScale : 0.0);
+        sum.addFigure(here ? v : 0.0);
     }
     m_totals[col] = Total {sum, values, true};
 }
 
-bool MemDataSet::openingTotal(int col, qint64 *tenThousandths, qint64 *values) const
+bool MemDataSet::openingTotal(int col, ScaledSum *sum, qint64 *values) const
 {
     if (col < 0 || col >= int(m_totals.size()) || !isFloatType(m_store.column(col).type))
         return false;
     if (!m_totals[col].counted)
         countTotal(col);
-    *tenThousandths = m_totals[col].sum;
+    *sum = m_totals[col].sum;
     *values = m_totals[col].values;
     return true;
 }

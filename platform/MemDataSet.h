@@ -2,6 +2,7 @@
 
 #include "platform/ColumnStore.h"
 #include "platform/FieldValue.h"
+#include "platform/ScaledSum.h"
 
 #include <QByteArray>
 #include <QList>
@@ -202,10 +203,10 @@ public:
     const ColumnStore &store() const { return m_store; }
 
     // The total of a number field (Float, Currency, Bcd) over the visible rows as they were
-    // when the set opened (counted once, on the first ask): the present values in ten-thousandths, each rounded half
-    // away from zero, and how many there are. False for other fields and once a row was posted, added, removed or
-    // filtered since the set opened (a reader then counts the rows itself).
-    bool openingTotal(int col, qint64 *tenThousandths, qint64 *values) const;
+    // when the set opened (counted once, on the first ask): the sum of the present values and how many there are.
+    // False for other fields and once a row was posted, added, removed or filtered since the set opened (a reader
+    // then counts the rows itself).
+    bool openingTotal(int col, ScaledSum *sum, qint64 *values) const;
 
 Q_SIGNALS:
     void contentReset();
@@ -261,7 +262,7 @@ private:
     std::vector<int> m_view; // the filtered subset of m_order
     struct Total
     {
-        qint64 sum = 0; // ten-thousandths
+        ScaledSum sum;
         qint64 values = 0;
         bool counted = false;
     };

@@ -1,9 +1,12 @@
 #include "reports/ReportAmount.h"
 
 #include <cmath>
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <limits>
+#include <locale.h>
 
 namespace {
 
@@ -95,23 +98,29 @@ std::optional<ReportAmount> ReportAmount::fromReal(long double value)
     const QString text = RoundedDecimalText(value, 4, Rounding::HalfEven);
     if (text.isEmpty())
         return std::nullopt;
-    return fromText(text);
+    // Past the Currency range the float itself is the amount, not its 15 digits read back.
+    if (const std::optional<ReportAmount> amount = fromText(text); amount && !amount->beyond())
+        return amount;
+    return fromBeyond(value);
 }
 
 std::optional<ReportAmount> ReportAmount::fromText(const QString &input)
 {
+    // The whole part of the largest amount: 2^63 ten-thousandths.
+    constexpr quint64 LargestWhole = quint64(std::numeric_limits<qint64>::max()) / UnitsPerOne;
     const QString text = input.trimmed();
     qsizetype i = 0;
     bool negative = false;
     if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
         negative = text[i++] == u'-';
-    // At most 18 digits before the point keep units * 10^4 inside 64 bits; the rest is checked below.
-    qint64 whole = 0;
+    quint64 whole = 0;
+    bool past = false; // past the Currency range
     int intDigits = 0;
     for (; i < text.size() && text[i].isDigit() && text[i].unicode() < 128; ++i, ++intDigits) {
-        if (whole > (std::numeric_limits<qint64>::max() / UnitsPerOne - 9) / 10)
-            return std::nullopt;
-        whole = whole * 10 + (text[i].unicode() - '0');
+        const quint64 digit = text[i].unicode() - '0';
+        past = past || whole > (LargestWhole - digit) / 10;
+        if (!past)
+            whole = whole * 10 + digit;
     }
     QByteArray fraction;
     if (i < text.size() && text[i] == u'.') {
@@ -121,14 +130,43 @@ std::optional<ReportAmount> ReportAmount::fromText(const QString &input)
     if (i != text.size() || (intDigits == 0 && fraction.isEmpty()))
         return std::nullopt;
     const QByteArray kept = fraction.left(4).leftJustified(4, '0');
-    qint64 units = whole * UnitsPerOne + kept.toLongLong();
+    // Unsigned: the magnitude of the most negative amount is one more than the largest.
+    quint64 units = whole * UnitsPerOne + quint64(kept.toLongLong());
     if (roundsUp(kept, fraction.mid(4), Rounding::HalfEven))
         ++units;
-    return fromUnits(negative ? -units : units);
+    if (past || units > quint64(std::numeric_limits<qint64>::max()) + (negative ? 1 : 0)) {
+        // Read with "." as the point whatever locale the process runs in.
+        static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+        return fromBeyond(strtold_l(text.toLatin1().constData(), nullptr, cLocale));
+    }
+    return fromUnits(negative ? qint64(0 - units) : qint64(units));
+}
+
+ReportAmount ReportAmount::fromBeyond(long double value)
+{
+    ReportAmount a;
+    a.m_beyond = true;
+    a.m_real = value;
+    return a;
+}
+
+ReportAmount &ReportAmount::addBeyond(const ReportAmount &o)
+{
+    // A sum past the Currency range goes on as the floats' sum, never as a wrapped figure.
+    *this = fromBeyond(toReal() + o.toReal());
+    return *this;
 }
 
 QString ReportAmount::toText() const
 {
+    if (m_beyond) {
+        QString text = RoundedDecimalText(m_real, 4, Rounding::HalfEven);
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(u'.'))
+            text.chop(1);
+        return text;
+    }
     // Written backwards into a buffer: every money cell and running sum of a report comes here.
     quint64 magnitude = m_units < 0 ? 0 - quint64(m_units) : quint64(m_units);
     char16_t buffer[32];
@@ -157,15 +195,23 @@ QString ReportAmount::toText() const
 
 ReportAmount ReportAmount::rounded(int decimals, Rounding mode) const
 {
+    if (m_beyond)
+        return *this;
     decimals = qBound(0, decimals, 4);
-    qint64 step = 1;
+    quint64 step = 1;
     for (int i = decimals; i < 4; ++i)
         step *= 10;
-    const qint64 magnitude = m_units < 0 ? -m_units : m_units;
-    qint64 kept = magnitude / step;
-    const qint64 rest = magnitude % step;
+    // Unsigned: the most negative amount has no positive counterpart, and its rounding up may
+    // pass the range.
+    const bool negative = m_units < 0;
+    const quint64 magnitude = negative ? 0 - quint64(m_units) : quint64(m_units);
+    quint64 kept = magnitude / step;
+    const quint64 rest = magnitude % step;
     const bool up = 2 * rest > step || (2 * rest == step && (mode == Rounding::HalfAwayFromZero || kept % 2 == 1));
     if (up)
         ++kept;
-    return fromUnits((m_units < 0 ? -kept : kept) * step);
+    const quint64 result = kept * step;
+    if (result > quint64(std::numeric_limits<qint64>::max()) + (negative ? 1 : 0))
+        return fromBeyond((negative ? -1.0L : 1.0L) * static_cast<long double>(result) / UnitsPerOne);
+    return fromUnits(negative ? qint64(0 - result) : qint64(result));
 }

@@ -266,7 +266,7 @@ std::optional<ReportAmount> ReportLayout::aggregateAmount(TCalculateCell &aggreg
         case FieldRead::Error:
             return ReportAmount();
         case FieldRead::Amount:
-            if (qAbs(amount.units()) < (qint64(1) << 52))
+            if (amount.beyond() || (amount.units() > -(qint64(1) << 52) && amount.units() < (qint64(1) << 52)))
                 return amount;
             break;
         }

@@ -354,6 +354,70 @@ TEST_F(JFDHTest, RefusalsComeBeforeAnythingIsSent)
     }
 }
 
+// Points past 64 bits, of one line (9,224 points a unit times a quantity below 10^15) or of
+// two lines together, are more than any member holds: refused, nothing sent. Wrapped, the
+// total would go negative and pass the check.
+TEST_F(JFDHTest, PointsPastSixtyFourBitsAreRefusedNeverWrapped)
+{
+    struct Case
+    {
+        const char *why;
+        QStringList scans;
+        std::function<void()> setQuantities;
+        const char *total;
+    };
+    const auto typed = [this](int row, const char *qty) {
+        QWidget *editor = TypeIntoCell(form->grdData, row, "QTY", QString::fromLatin1(qty));
+        ASSERT_TRUE(editor);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    };
+    const Case cases[] = {
+        {"one line's quantity set with F4", {"大积分"},
+            [this] {
+                focusRow(0);
+                form->edtQty->setValue(qint64(999999999999999));
+                QTest::keyClick(form->grdData->table(), Qt::Key_F4);
+            },
+            "9223999999999990776"},
+        {"one line's quantity typed in the grid", {"大积分"}, [&typed] { typed(0, "999999999999999"); },
+            "9223999999999990776"},
+        {"two lines whose sum passes", {"大积分", "多积分"},
+            [&typed] {
+                typed(0, "500000000000000");
+                typed(1, "500000000000000");
+            },
+            "9224000000000000000"},
+    };
+    goods("大积分", {{"G4"}});
+    goods("多积分", {{"G5"}});
+    goodsRow("G4", 9224);
+    goodsRow("G5", 9224);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        session.sql.on("select * from T_L_COSTJFD where 1=2")
+            .rows({{"ID", FieldType::String}, {"MID", FieldType::String}, {"T_L_GOODS_ID", FieldType::String},
+                {"DHJF", FieldType::Integer}, {"QTY", FieldType::Float}, {"JF", FieldType::Float}});
+        session.sql.clearTexts();
+        boxes.clear();
+        open();
+        for (const QString &text : c.scans)
+            scan(text);
+        c.setQuantities();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(boxes.count(), 0) << "the quantities are taken";
+        EXPECT_EQ(s(form->edtDHJF->text()), c.total);
+        const platform::MemDataSet *rows = form->pDataD->qry;
+        EXPECT_GT(rows->valueAt(0, rows->findField("JF")).toDouble(), 4e18) << "the line's points, not wrapped";
+        form->btnOK->click();
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(s(boxes.last().text), "会员积分不足，不能兑换！");
+        EXPECT_TRUE(execs().isEmpty());
+        EXPECT_TRUE(form->isVisible());
+        delete form.data();
+    }
+}
+
 TEST_F(JFDHTest, ServiceGoodsPassTheStockCheckAndThePasswordIsAsked)
 {
     AccOpt->Insert("ZEROOUT", 1);

@@ -440,7 +440,7 @@ TEST(MemDataSet, OpeningTotalsHoldUntilTheRowsChange)
         ds.appendLoaded({"A", 3, -3.25});
         ds.appendLoaded({"C", 4, 0.00005}); // half a ten-thousandth either way
         ds.appendLoaded({"C", 5, -0.00005});
-        qint64 sum = 0;
+        platform::ScaledSum sum;
         qint64 values = 0;
         EXPECT_FALSE(ds.openingTotal(2, &sum, &values)) << "before the set opens";
         ds.open();
@@ -452,7 +452,8 @@ TEST(MemDataSet, OpeningTotalsHoldUntilTheRowsChange)
             ds.open();
             ASSERT_TRUE(ds.openingTotal(2, &sum, &values)) << c.why;
         }
-        EXPECT_EQ(sum, c.sum) << c.why;
+        EXPECT_TRUE(sum.exact()) << c.why;
+        EXPECT_EQ(qint64(sum.units()), c.sum) << c.why;
         EXPECT_EQ(values, c.values) << c.why;
     }
 }

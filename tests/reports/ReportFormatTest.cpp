@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -48,7 +49,6 @@ TEST(ReportAmountTest, AmountsFromTextsAndFloats)
     EXPECT_FALSE(ReportAmount::fromText("1,234"));
     EXPECT_FALSE(ReportAmount::fromText(""));
     EXPECT_FALSE(ReportAmount::fromText("1e3"));
-    EXPECT_FALSE(ReportAmount::fromText("99999999999999999999"));
     EXPECT_FALSE(ReportAmount::fromReal(std::numeric_limits<long double>::infinity()));
 
     // A thousand additions of 0.1 stay exactly 100.
@@ -67,6 +67,66 @@ TEST(ReportAmountTest, AmountsFromTextsAndFloats)
             {100000000, "10000"}, {1234567890123, "123456789.0123"}, {-9000000000000000000, "-900000000000000"}};
     for (const auto &[units, text] : texts)
         EXPECT_EQ(ReportAmount::fromUnits(units).toText(), QString::fromLatin1(text)) << units;
+}
+
+// Every figure of the Currency range is an amount; past it a decimal, a float and a sum are
+// float amounts: never a wrapped one.
+TEST(ReportAmountTest, TheWholeCurrencyRangeAndPastIt)
+{
+    constexpr qint64 most = std::numeric_limits<qint64>::max();
+    constexpr qint64 least = std::numeric_limits<qint64>::min();
+    struct Case
+    {
+        const char *text;
+        std::optional<qint64> units; // nothing: a float amount past the range
+        long double real;
+    };
+    const Case texts[] = {
+        {"922337203685469.9999", 9223372036854699999, 0},
+        {"922337203685477", 9223372036854770000, 0},
+        {"922337203685477.5807", most, 0},
+        {"+922337203685477.58069", most, 0},
+        {"-922337203685477.5807", -most, 0},
+        {"-922337203685477.5808", least, 0},
+        {"0000922337203685477.5807", most, 0},
+        {"922337203685477.5808", std::nullopt, 922337203685477.5808L},
+        {"922337203685477.58075", std::nullopt, 922337203685477.58075L}, // the half rounds to even, past the range
+        {"-922337203685477.5809", std::nullopt, -922337203685477.5809L},
+        {"922337203685478", std::nullopt, 922337203685478.0L},
+        {"-9223372036854775808", std::nullopt, -9223372036854775808.0L},
+        {"99999999999999999999.5", std::nullopt, 99999999999999999999.5L},
+    };
+    for (const Case &c : texts) {
+        const std::optional<ReportAmount> amount = ReportAmount::fromText(QString::fromLatin1(c.text));
+        ASSERT_TRUE(amount) << c.text;
+        EXPECT_EQ(amount->beyond(), !c.units) << c.text;
+        if (c.units)
+            EXPECT_EQ(amount->units(), *c.units) << c.text;
+        else
+            EXPECT_EQ(amount->toReal(), c.real) << c.text;
+    }
+    EXPECT_EQ(ReportAmount::fromUnits(least).toText(), QStringLiteral("-922337203685477.5808"));
+    EXPECT_EQ(ReportAmount::fromUnits(most).rounded(2, Rounding::HalfAwayFromZero).units(), 9223372036854775800);
+    const ReportAmount past = ReportAmount::fromUnits(most).rounded(0, Rounding::HalfAwayFromZero);
+    EXPECT_TRUE(past.beyond()) << "922337203685478 is past the range";
+    EXPECT_EQ(past.toText(), QStringLiteral("922337203685478"));
+
+    const std::optional<ReportAmount> big = ReportAmount::fromReal(8e14);
+    ASSERT_TRUE(big && !big->beyond());
+    ReportAmount sum = *big;
+    sum += *big;
+    EXPECT_TRUE(sum.beyond());
+    EXPECT_EQ(sum.toText(), QStringLiteral("1600000000000000"));
+    sum += ReportAmount::fromUnits(most);
+    sum += ReportAmount::fromUnits(least);
+    EXPECT_EQ(sum.toText(), QStringLiteral("1600000000000000")) << "a float sum stays one";
+    ReportAmount edge = ReportAmount::fromUnits(most);
+    edge += ReportAmount::fromUnits(1);
+    EXPECT_TRUE(edge.beyond());
+    EXPECT_EQ(edge.toText(), QStringLiteral("922337203685478"));
+    const std::optional<ReportAmount> huge = ReportAmount::fromReal(-1e300L);
+    ASSERT_TRUE(huge && huge->beyond());
+    EXPECT_EQ(huge->toReal(), -1e300L);
 }
 
 TEST(ReportFormatTest, NumberPatterns)
