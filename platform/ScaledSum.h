@@ -35,9 +35,8 @@ QString significantText(long double value);
 // more is read to its 15 significant digits first, as the grid shows it. The sum stays exact
 // while the total keeps within 2^126 ten-thousandths (8.5e33), far past every money and integer
 // column; a figure or a total past that (a float column's values only) is added as a float,
-// and the sum is then the floats' sum.
-// The bound leaves room for the unchecked adds of the figures below 2^53: no count of rows a
-// data set holds carries the total past 128 bits.
+// and the sum is then the floats' sum. The bound leaves room for the unchecked adds of the
+// figures below 2^53: no count of rows a data set holds carries the total past 128 bits.
 class ScaledSum
 {
 public:
@@ -70,8 +69,9 @@ private:
     struct State
     {
         Int128 units = 0;
-        // The figures that did not fit the exact part, in 2^64ths: no sum of doubles a data
-        // set holds overflows it, and a double is not past the registers as a long double is.
+        // The figures that did not fit the exact part, in 2^64ths so that no sum of doubles a
+        // data set holds overflows it: a long double would hold them too, but would keep the
+        // loop of addFigure from holding the sum in registers.
         double beyondSum = 0;
         bool beyond = false;
     };
