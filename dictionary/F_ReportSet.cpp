@@ -3,6 +3,7 @@
 #include "controls/GridView.h"
 #include "foundation/BagKeys.h"
 #include "foundation/AppVar.h"
+#include "foundation/LinkState.h"
 #include "foundation/LogFile.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/OrderedID.h"
@@ -45,6 +46,8 @@ TfrmF_ReportSet::TfrmF_ReportSet(QWidget *parent)
     resize(900, 600);
     pFind = new DBPkg(this);
     pFind->SetConn(SQLConn);
+    pSql = new DBPkg(this);
+    pSql->SetConn(SQLConn);
 
     edtMOD = new QLineEdit(this);
     edtMOD->setObjectName(QStringLiteral("edtMOD"));
@@ -124,12 +127,19 @@ void TfrmF_ReportSet::btnFindClick()
     const QueryTimeoutNotice notice;
     QString err;
     pFind->DBSQL(QStringLiteral("select * from T_DD_LISTFIND where mod=") + mod, err);
-    if (QryPkg->DBSQL(QStringLiteral("select * from T_DD_MOD_TABLE where mod=") + mod, err) && QryPkg->IsNotNull())
-        mmo1->setPlainText(QryPkg->GetStr(QStringLiteral("RPTSQL")));
+    m_sqlUnread = !pSql->DBSQL(QStringLiteral("select * from T_DD_MOD_TABLE where mod=") + mod, err);
+    if (!m_sqlUnread && pSql->IsNotNull())
+        mmo1->setPlainText(pSql->GetStr(QStringLiteral("RPTSQL")));
 }
 
 void TfrmF_ReportSet::btnSaveClick()
 {
+    // The empty memo of a find whose SQL was not read is not the module's SQL: saved, it
+    // would overwrite the stored one. Nothing is saved until a find reads it.
+    if (m_sqlUnread) {
+        ShowReadFailure(*pSql);
+        return;
+    }
     QString err;
     platform::MemDataSet *rows = pFind->qry;
     bool saved = true;

@@ -45,4 +45,6 @@ protected:
 
 private:
     bool m_refused = false;
+    DBPkg *pSql = nullptr; // the module's row of T_DD_MOD_TABLE, its SQL
+    bool m_sqlUnread = false; // the last find's read of the SQL failed
 };

@@ -11,6 +11,7 @@
 #include "foundation/BagKeys.h"
 #include "foundation/DBPackage.h"
 #include "foundation/FormControls.h"
+#include "foundation/LinkState.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/OrderedID.h"
 #include "foundation/SqlText.h"
@@ -80,7 +81,7 @@ TfrmF_ComingCall::TfrmF_ComingCall(QWidget *parent)
     pClient = new DBPkg(this);
     pClient->SetConn(SQLConn);
     QString error;
-    pClient->DBSQL(ComingCallClientSql(number), error);
+    m_clientUnread = !pClient->DBSQL(ComingCallClientSql(number), error);
 
     pData = new DBPkg(this);
     pData->SetConn(SQLConn);
@@ -241,6 +242,14 @@ void TfrmF_ComingCall::Refresh()
         pnlClient->setEnabled(opened);
         btnSave->setEnabled(opened);
         pDataJC->DBSQL(QStringLiteral("select * from VIW_T_L_ALL_LAST_JC where T_L_CLIENT_ID=") + id, error);
+    } else if (m_clientUnread) {
+        // The caller's members are not known: he may be one of them, so no new record is
+        // offered. The window of his next call looks him up again.
+        bEdit = false;
+        pnlClient->setEnabled(false);
+        btnSave->setEnabled(false);
+        pnlButtom->setVisible(false);
+        ShowReadFailure(*pClient);
     } else {
         bEdit = false;
         if (!openNewMember()) {

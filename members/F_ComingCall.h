@@ -90,4 +90,6 @@ private:
     bool openNewMember();
     QString clientId() const;
     void saveRemark();
+
+    bool m_clientUnread = false; // the look-up of the caller's number failed: who he is is not known
 };

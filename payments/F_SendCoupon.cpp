@@ -6,6 +6,7 @@
 #include "foundation/ComboUtils.h"
 #include "foundation/DBPackage.h"
 #include "foundation/FormControls.h"
+#include "foundation/LinkState.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/ShopLookups.h"
 #include "payments/CouponRules.h"
@@ -125,7 +126,7 @@ void TfrmF_SendCoupon::FormShow()
     SetSelEditable(members.grdData);
     pCoupon = new DBPkg(this);
     pCoupon->SetConn(SQLConn);
-    pCoupon->DBSQL(QStringLiteral("select * from VIW_T_L_COUPON_TYPE"), LastErrMsg);
+    readCouponTypes();
     FillComboBySQL(QStringLiteral("select ID,NAME from T_L_COUPON_TYPE"), QStringLiteral("ID"), QStringLiteral("NAME"),
         false, cbxCoupon);
     const QString wanted = Params->GetString(CouponID);
@@ -133,6 +134,12 @@ void TfrmF_SendCoupon::FormShow()
     if (!wanted.isEmpty())
         SelectComboCode(cbxCoupon, wanted);
     pgcMain->setCurrentIndex(0);
+}
+
+bool TfrmF_SendCoupon::readCouponTypes()
+{
+    m_typesRead = pCoupon->DBSQL(QStringLiteral("select * from VIW_T_L_COUPON_TYPE"), LastErrMsg);
+    return m_typesRead;
 }
 
 QString TfrmF_SendCoupon::couponText(const char *field) const
@@ -277,6 +284,14 @@ void TfrmF_SendCoupon::btnOKClick()
     if (ticked == 0) {
         ShowWarn(QStringLiteral("没有待发送会员信息！"), TipCaption);
         return;
+    }
+    // The SMS is the type's own text: with the types unread it would go out empty.
+    if (AccOpt->GetInteger(QStringLiteral("COUPONSMS")) == 1 && !m_typesRead) {
+        if (!readCouponTypes()) {
+            ShowReadFailure(*pCoupon);
+            return;
+        }
+        cbxCouponChange();
     }
     platform::MessageRequest ask;
     ask.kind = platform::MessageKind::Warning;

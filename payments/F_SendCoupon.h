@@ -61,6 +61,8 @@ private:
     Outcome issue(int row, int &smsSent, int &smsFailed);
     // Takes the tick off these rows of the member page.
     void untick(const QList<int> &rows);
+    // Every coupon type into pCoupon; false (the set empty) when the read failed.
+    bool readCouponTypes();
     QString couponText(const char *field) const;
     // A coupon row of this type whose insert got no answer, looked up before the member is
     // sent another: stored (its code in *code), absent (none kept, or not stored), or unknown
@@ -69,6 +71,7 @@ private:
     Doubt resolveInDoubt(const QString &typeId, const QString &client, QString *code);
     void sendCouponSms(int row, const QString &code, int &smsSent, int &smsFailed);
     bool m_shown = false;
+    bool m_typesRead = false; // the coupon types' last read answered
     // The codes of coupon rows whose insert got no answer, by type and member, while the window is open.
     QHash<QPair<QString, QString>, QString> m_inDoubt;
 };

@@ -76,6 +76,9 @@ WXExchange SendWXPayRequest(WXPayCall call, const WXMerchant &merchant, const WX
     }
     WXExchange exchange;
     if (!writeRequestFile(WXPayFileName(call), WXPayXml(fields, WXPaySign(fields, merchant.key)), &request.body)) {
+        // Like a request that never left: a pay or refund fails, a query leaves its order
+        // as unknown as it was (its pay may have reached the gateway).
+        exchange.outcome.kind = call == WXPayCall::Query ? WXOutcome::Unknown : WXOutcome::Failed;
         exchange.outcome.error = QString::fromUtf16(WXNetworkError);
         exchange.neverSent = true;
         return exchange;

@@ -6,6 +6,7 @@
 #include "foundation/BagKeys.h"
 #include "foundation/DBPackage.h"
 #include "foundation/FormOpen.h"
+#include "foundation/LinkState.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/OrderedID.h"
 #include "foundation/Rights.h"
@@ -127,6 +128,17 @@ void TfrmF_Sale::LoadHangupData()
     const QString salesmanId = header ? QryPkg->GetStr(QStringLiteral("T_L_YEWUYUAN_ID")) : QString();
     const QString salesmanName = header ? QryPkg->GetStr(QStringLiteral("T_L_YEWUYUAN_NAME")) : QString();
     const QString remark = header ? QryPkg->GetStr(QStringLiteral("REMARK")) : QString();
+    // So is its member: lines without him would be sold to nobody at his prices.
+    if (header) {
+        MemDataSet shown;
+        shown.copyFrom(*pClient->qry);
+        if (!LoadClient(QStringLiteral("select * from VIW_T_L_CLIENT where ID=") + QuotedStr(clientId))) {
+            // A failed select leaves the set empty: the member before is still the sale's.
+            pClient->qry->takeContent(shown);
+            ShowReadFailure(*pClient);
+            return;
+        }
+    }
 
     AttachDataChange(false);
     MemDataSet *lines = pDataD->qry;
@@ -140,7 +152,6 @@ void TfrmF_Sale::LoadHangupData()
         T_L_YEWUYUAN_NAME = salesmanName;
         lblYEWUYUAN->setText(QStringLiteral("业务员：") + T_L_YEWUYUAN_NAME);
         edtREMARK->setText(remark);
-        LoadClient(QStringLiteral("select * from VIW_T_L_CLIENT where ID=") + QuotedStr(clientId));
     }
     // Taken back at once, so that no other counter takes the same sale.
     QryPkg->doSQL(HangupDeleteSQL(hangupId), LastErrMsg);

@@ -5,10 +5,12 @@
 #include "platform/FormRegistry.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/ModalDriver.h"
+#include "tests/support/RelayedConnection.h"
 #include "tests/support/SqlDouble.h"
 #include "tests/support/TempProgramDir.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 
@@ -121,3 +123,129 @@ TEST_F(F_ReportSetTest, AddedFindRowsGetAnIdAndAFailedSaveIsShown)
     EXPECT_EQ(boxes.last().caption, "错误");
     EXPECT_TRUE(boxes.last().text.startsWith("保存失败，请联系管理员！"));
 }
+
+namespace {
+
+const char *const kSqlRead = "select * from T_DD_MOD_TABLE where mod='RPT_SALE'";
+
+// 查询 pressed, then 保存SQL, in the dialog the program opens by class name; the modal
+// result it left.
+void inTheDialog(const std::function<void(TfrmF_ReportSet *)> &steps)
+{
+    platform::RegisterFormClass<TfrmF_ReportSet>(QStringLiteral("TfrmF_ReportSet"));
+    bool ran = false;
+    RunOnNextModal([&](QWidget *d) {
+        ran = true;
+        auto *form = qobject_cast<TfrmF_ReportSet *>(d);
+        ASSERT_TRUE(form);
+        steps(form);
+        form->setModalResult(mrOk);
+    });
+    EXPECT_TRUE(ShowModalByName(QStringLiteral("TfrmF_ReportSet")));
+    CancelModalWatchers();
+    EXPECT_TRUE(ran);
+}
+
+} // namespace
+
+// A find whose SQL read failed on a link that is up shows an empty memo; 保存SQL says the
+// read failed and writes nothing (its find rows neither) until a find reads the SQL.
+TEST_F(F_ReportSetTest, SaveIsRefusedWhileTheSqlIsUnread)
+{
+    inTheDialog([this](TfrmF_ReportSet *form) {
+        form->edtMOD->setText("RPT_SALE");
+        sql.on(kSqlRead).error("死锁").times(1);
+        form->btnFind->click();
+        EXPECT_TRUE(form->mmo1->toPlainText().isEmpty());
+        platform::MemDataSet *rows = form->pFind->qry;
+        rows->append();
+        rows->setValue("MOD", "RPT_SALE");
+        rows->setValue("COL", "CODE");
+        rows->post();
+        sql.clearTexts();
+        boxes.clear();
+        form->btnSave->click();
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.last().text, "数据读取失败，请联系管理员！");
+        EXPECT_EQ(boxes.last().caption, "错误");
+        EXPECT_TRUE(sql.plainTexts().isEmpty()) << sql.plainTexts().join('\n').toStdString();
+
+        form->btnFind->click();
+        EXPECT_EQ(form->mmo1->toPlainText(), kRptSql);
+        sql.clearTexts();
+        form->btnSave->click();
+        EXPECT_EQ(sql.plainTexts().filter("UPDATE T_DD_MOD_TABLE").size(), 1);
+        EXPECT_TRUE(sql.lastText().contains("CREATEDATE>={CREATEDATE_B}")) << sql.lastText().toStdString();
+    });
+}
+
+namespace {
+
+// The same find whose SQL read loses its answer, on the TDS peer through the real FreeTDS
+// driver and on the application-server peer.
+class F_ReportSetLostReadTest : public F_ReportSetTest, public ::testing::WithParamInterface<Route>
+{
+protected:
+    void SetUp() override
+    {
+        if (RelayedConnection::unavailable(GetParam()))
+            GTEST_SKIP() << "tdsodbc is not installed";
+        F_ReportSetTest::SetUp();
+        QString error;
+        ASSERT_TRUE(link.open(GetParam(), sql, &error)) << error.toStdString();
+        // Every reconnect is due at once: the press after the lost reads opens the link again.
+        SQLConn->setMsClock([this] { return nowMs += platform::SqlConnection::ReconnectSpacingMs; });
+        sql.clearTexts();
+    }
+    void TearDown() override
+    {
+        if (SQLConn) {
+            SQLConn->setMsClock({});
+            SQLConn->close();
+        }
+    }
+    QString linkDownText() const
+    {
+        return GetParam() == Route::Tds ? QStringLiteral("与数据库的连接已断开，请检查网络后重试！")
+                                        : QStringLiteral("与服务器连接失败，请检查网络！");
+    }
+
+    RelayedConnection link;
+    qint64 nowMs = 1000000;
+};
+
+} // namespace
+
+TEST_P(F_ReportSetLostReadTest, SaveAfterAFindWhoseSqlGotNoAnswerWritesNothing)
+{
+    inTheDialog([this](TfrmF_ReportSet *form) {
+        form->edtMOD->setText("RPT_SALE");
+        // The server route asks a select once more on a fresh connection: both answers lost.
+        const int lostReads = GetParam() == Route::Tds ? 1 : 2;
+        for (int i = 0; i < lostReads; ++i)
+            link.relay().resetAfter("from T_DD_MOD_TABLE where mod=");
+        form->btnFind->click();
+        EXPECT_EQ(link.relay().resets(), lostReads);
+        EXPECT_TRUE(form->mmo1->toPlainText().isEmpty());
+        sql.clearTexts();
+        boxes.clear();
+        form->btnSave->click();
+        ASSERT_FALSE(boxes.messages().isEmpty());
+        EXPECT_EQ(boxes.last().text, linkDownText());
+        EXPECT_TRUE(sql.plainTexts().filter(QRegularExpression("(?i)^\\s*(update|insert|delete)")).isEmpty())
+            << sql.plainTexts().join('\n').toStdString();
+
+        // The next find reads the SQL; 保存SQL stores it as read.
+        form->btnFind->click();
+        EXPECT_EQ(form->mmo1->toPlainText(), kRptSql);
+        sql.clearTexts();
+        boxes.clear();
+        form->btnSave->click();
+        EXPECT_EQ(boxes.count(), 0);
+        EXPECT_EQ(sql.plainTexts().filter("UPDATE T_DD_MOD_TABLE SET RPTSQL='select * from VIW_SALE").size(), 1)
+            << sql.plainTexts().join('\n').toStdString();
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, F_ReportSetLostReadTest, ::testing::Values(Route::Tds, Route::AppServer),
+    [](const ::testing::TestParamInfo<Route> &info) { return info.param == Route::Tds ? "Tds" : "AppServer"; });

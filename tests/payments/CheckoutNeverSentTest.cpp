@@ -7,6 +7,7 @@
 #include "tests/payments/CheckoutGatewayFixture.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QTabWidget>
 
 using namespace checkout_gateway;
@@ -271,4 +272,81 @@ TEST_F(CheckoutNeverSentTest, AnUnknownPaymentStaysUnknownWhileItsQueriesCannotL
         EXPECT_EQ(calls().size(), 2) << "the pay, then one query once the line is back";
         EXPECT_EQ(CheckoutResult::readFrom(*Params).CASHCOST, 3000);
     }
+}
+
+// A query that cannot write its request file never leaves, like one whose line is down:
+// after a pay the gateway read, the order stays unknown. The window asks for its minute,
+// ends unknown with the order number and logs it; the checkout keeps the order, and the
+// next scan asks about it, once the file can be written, before any second order. A pay
+// whose own file cannot be written sent nothing: a plain failure.
+TEST_F(CheckoutNeverSentTest, AQueryWhoseRequestFileCannotBeWrittenLeavesTheOrderUnknown)
+{
+    // A folder where the request file goes: the file cannot be opened for writing.
+    const auto refuse = [this](const char *file) {
+        const QString path = session.dir.filePath(QLatin1String(file));
+        QFile::remove(path);
+        return QDir().mkpath(path);
+    };
+    const auto allow = [this](const char *file) { return QDir().rmdir(session.dir.filePath(QLatin1String(file))); };
+    struct Case
+    {
+        const char *why;
+        HttpPeerAnswer pay;
+    } cases[] = {
+        {"the pay answered USERPAYING",
+            wx({{"return_code", "SUCCESS"}, {"result_code", "FAIL"}, {"err_code", "USERPAYING"},
+                {"err_code_des", "需要用户输入支付密码"}})},
+        {"the pay's answer lost", HttpPeerAnswer::connectionReset()},
+    };
+    lineBack();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        gateway.clearRequests();
+        session.sql.clearTexts();
+        boxes.clear();
+        session.dir.writeFile(QStringLiteral("ErrorLog.txt"), QByteArray());
+        const QString order = number(g_tradeNoDigits);
+        const QString unknown = QStringLiteral("支付结果未知（订单号：") + order
+            + QStringLiteral("），顾客可能已付款，请在商户后台核实后再收款！");
+        ASSERT_TRUE(refuse("weixinquery.xml"));
+        script([&](const Call &call) {
+            return call.name == QLatin1String("micropay") ? c.pay : wxQueried("SUCCESS", call.tradeNo);
+        });
+        checkout([&](TfrmF_CostCash_Sale *co) {
+            const QDateTime start = clock.now();
+            scan(co, Tender::WeiXin, "28001");
+            EXPECT_GE(elapsedMs(start), 60000) << "asked for the window's minute";
+            EXPECT_EQ(s(LastErrMsg), s(unknown));
+            EXPECT_TRUE(Params->GetBool(QStringLiteral("PayResultUnknown")));
+            ASSERT_TRUE(co->unknownPayment());
+            EXPECT_EQ(co->unknownPayment()->tradeNo, order);
+            EXPECT_TRUE(errorLog().contains(unknown)) << s(errorLog());
+            EXPECT_EQ(calls(), QStringList {QStringLiteral("micropay ") + order}) << "no query left";
+            // The next scan, the file writable again: the kept order is asked about first
+            // and found paid; no second order is sent.
+            ASSERT_TRUE(allow("weixinquery.xml"));
+            boxes.clear();
+            scan(co, Tender::WeiXin, "28002");
+            EXPECT_EQ(
+                calls(), (QStringList {QStringLiteral("micropay ") + order, QStringLiteral("orderquery ") + order}));
+        });
+        EXPECT_EQ(count(QStringLiteral("micropay ")), 1) << "no second order";
+        EXPECT_EQ(sentLike(QStringLiteral("insert into T_L_WXPAY")).size(), 1) << "the kept order recorded once";
+    }
+
+    // The pay's own file refused: nothing left the shop, nothing is kept.
+    gateway.clearRequests();
+    boxes.clear();
+    ASSERT_TRUE(refuse("weixinpay.xml"));
+    checkout([&](TfrmF_CostCash_Sale *co) {
+        const QDateTime start = clock.now();
+        scan(co, Tender::WeiXin, "28001");
+        EXPECT_LT(elapsedMs(start), 10000) << "no minute of queries";
+        EXPECT_EQ(s(LastErrMsg), "请求异常，请检查网络连接！");
+        EXPECT_FALSE(Params->GetBool(QStringLiteral("PayResultUnknown")));
+        EXPECT_FALSE(co->unknownPayment());
+        EXPECT_TRUE(co->row(Tender::WeiXin).second->text().isEmpty()) << "the scan box emptied";
+    });
+    EXPECT_TRUE(calls().isEmpty()) << s(calls().join('\n'));
+    EXPECT_TRUE(allow("weixinpay.xml"));
 }

@@ -741,6 +741,65 @@ TEST_P(CouponLostAnswerTest, ACutOffReadSaysTheDatabaseDidNotAnswerInChinese)
     }
 }
 
+// The coupon types' read at the opening loses its answer: the SMS would have no text. With
+// SMS on, OK reads the types again, refuses with the link's text while that read fails too
+// (nothing issued, nothing sent), and once it answers sends the coupons with their SMS.
+TEST_P(CouponLostAnswerTest, UnreadCouponTypesAreReadAgainBeforeAnSmsGoes)
+{
+    const QString linkText = GetParam() == Route::Tds ? QStringLiteral("与数据库的连接已断开，请检查网络后重试！")
+                                                      : QStringLiteral("与服务器连接失败，请检查网络！");
+    // The server route asks a select once more on a fresh connection: both answers lost.
+    const int lostReads = GetParam() == Route::Tds ? 1 : 2;
+    const auto loseTheTypesRead = [&] {
+        for (int i = 0; i < lostReads; ++i)
+            link.relay().resetAfter("from VIW_T_L_COUPON_TYPE");
+    };
+    // Every reconnect due at once: the combo's read after the lost ones opens the link again.
+    qint64 nowMs = 1000000;
+    SQLConn->setMsClock([&nowMs] { return nowMs += platform::SqlConnection::ReconnectSpacingMs; });
+    Params->Insert("CouponID", "C1");
+    loseTheTypesRead();
+    QString error;
+    QPointer<TfrmF_SendCoupon> form = qobject_cast<TfrmF_SendCoupon *>(
+        platform::CreateFormByName(QStringLiteral("TfrmF_SendCoupon"), nullptr, &error));
+    ASSERT_TRUE(form) << s(error);
+    form->show();
+    EXPECT_EQ(link.relay().resets(), lostReads);
+    form->cbxCoupon->setCurrentIndex(0);
+    ASSERT_EQ(s(form->cbxCoupon->currentText()), "五元券");
+    form->members.btnFind->click();
+    ASSERT_EQ(form->pData->qry->recordCount(), 6);
+    sql().onPattern("^SELECT DBO.FUN_GETCOUPONCODE\\(\\)").rows({{"C", FieldType::WideString}}, {{"Q1"}});
+
+    // Twice: the second read lost as well, then the types' read answers.
+    loseTheTypesRead();
+    for (int press = 0; press < 2; ++press) {
+        SCOPED_TRACE(press == 0 ? "the read again lost" : "the read again answered");
+        sql().clearTexts();
+        peer.clearRequests();
+        boxes.clear();
+        boxes.script({MessageButton::Ok});
+        form->btnOK->click();
+        EXPECT_EQ(sql().plainTexts().filter(QStringLiteral("select * from VIW_T_L_COUPON_TYPE")).size(),
+            press == 0 ? lostReads : 1)
+            << "read again";
+        if (press == 0) {
+            EXPECT_EQ(link.relay().resets(), 2 * lostReads);
+            ASSERT_FALSE(boxes.messages().isEmpty()) << "the server route's own loss box may come first";
+            EXPECT_EQ(s(boxes.last().text), s(linkText));
+            EXPECT_TRUE(writes().isEmpty()) << s(writes().join('\n'));
+            EXPECT_TRUE(smsTexts().isEmpty());
+            continue;
+        }
+        EXPECT_EQ(s(boxes.messages().first().text), "即将发送券名称为[五元券]，发送条数为：5，确认发送？");
+        EXPECT_EQ(s(form->lblInfo1->text()), "券金额：5，最低消费额：50，时间：永久有效");
+        EXPECT_EQ(writes().filter("T_L_COUPON(").size(), 4);
+        EXPECT_EQ(smsTexts(), QStringList(4, QStringLiteral("您的券号Q1，永久有效")));
+    }
+    delete form.data();
+    SQLConn->setMsClock({});
+}
+
 INSTANTIATE_TEST_SUITE_P(Routes, CouponLostAnswerTest, ::testing::Values(Route::Tds, Route::AppServer),
     [](const ::testing::TestParamInfo<Route> &info) { return info.param == Route::Tds ? "Tds" : "AppServer"; });
 

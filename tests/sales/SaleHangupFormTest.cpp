@@ -328,6 +328,7 @@ TEST_F(SaleHangupFormTest, TakeBackThatCannotReadTheSaleKeepsTheSuspension)
     } cases[] = {
         {"the sale's empty line set cannot be opened", "select * from T_L_COSTD WITH (NOLOCK) where 1=2"},
         {"the header cannot be read", "select * from T_L_HANGUP_NEW where ID='H1'"},
+        {"its member cannot be read", "select * from VIW_T_L_CLIENT where ID='C1'"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.why);
