@@ -109,6 +109,7 @@ std::optional<QString> paramValue(const SysSQLParam &param, const Pkg &Args, con
     return std::nullopt;
 }
 
+// How many SysSQLParamsReadEveryCall live: while any does, lists are neither used nor kept.
 int readEveryCall = 0;
 
 // The statement of a call; nothing, with ErrMsg, when the parameter list of a procedure or

@@ -24,6 +24,7 @@ bool LoadSysSQLCatalog(QString &ErrMsg);
 // the catalogue does not list is run as a statement of its own. False with ErrMsg when
 // the select fails, when the parameter list of a procedure or function cannot be read
 // (nothing is sent then, and pData holds no rows), or "数据集为空！" when pData is missing.
+// A procedure's or function's parameter list comes from ReadSysSQLParams, kept for the link.
 bool OpenSysSQL(DBPkg *pData, const Pkg &Args, QString &ErrMsg);
 
 // Runs a check or saving call on QryPkg and reads its first row: ERRCODE 0 is success

@@ -279,7 +279,8 @@ TEST_P(KeptParamsTest, AProcedureChangedUnderTheProgramIsFollowedAtTheNextScan)
         scan(sale, "G2");
         EXPECT_EQ(sql.plainTexts(), QStringList {refused}) << "sent once, from the kept list";
         EXPECT_EQ(sale->pDataD->qry->recordCount(), 1) << "no line for the refused scan";
-        ASSERT_GE(boxes.count(), 1);
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.last().text, QStringLiteral("条码不存在！")) << "the box of a failed look-up, as before";
 
         clearCounts();
         scan(sale, "G2");
