@@ -53,20 +53,6 @@ QString argumentValue(QWidget *control)
     return QString();
 }
 
-// PRO_SYS_GetProcInfo of the procedure on the shared scratch object; false when the list
-// cannot be read.
-bool procParameters(const QString &proc, QList<SysSQLParam> *out)
-{
-    if (!QryPkg || !QryPkg->DBSQL(QStringLiteral("EXEC PRO_SYS_GetProcInfo ") + QuotedStr(proc), LastErrMsg))
-        return false;
-    platform::MemDataSet *rows = QryPkg->GetDS();
-    const int nameCol = rows->findField(QStringLiteral("参数名"));
-    const int typeCol = rows->findField(QStringLiteral("参数类型"));
-    for (int row = 0; row < rows->recordCount(); ++row)
-        out->append({rows->valueAt(row, nameCol).toString(), rows->valueAt(row, typeCol).toString()});
-    return true;
-}
-
 } // namespace
 
 QString ReportProcCall(const QString &Proc, const QList<SysSQLParam> &Parameters, QWidget *Panel, const Pkg &App)
@@ -292,7 +278,7 @@ QString TfrmF_BaseReportSum::MakeQueryStringD_PRO()
 {
     const QString proc = QStringLiteral("PRO_") + ModNameD;
     QList<SysSQLParam> parameters;
-    if (!procParameters(proc, &parameters))
+    if (!ReadSysSQLParams(proc, QryPkg, &parameters, LastErrMsg, &m_paramsKept))
         parameters.clear();
     return ReportProcCall(proc, parameters, grpFindD, *AppInfo);
 }
@@ -372,6 +358,8 @@ void TfrmF_BaseReportSum::btnFindDClick()
     const QueryTimeoutNotice notice;
     if (pDataD->DBSQL(MakeQueryStringD_PRO(), LastErrMsg))
         FilterByShopPri(pDataD, QStringLiteral("T_L_SHOP_ID"));
+    else
+        SysSQLCallFailed(*pDataD, m_paramsKept);
 }
 
 void TfrmF_BaseReportSum::btnRefreshClick()

@@ -133,4 +133,6 @@ private:
     std::unique_ptr<controls::GridPrinter> m_printer;
     std::unique_ptr<controls::GridPrinter> m_printerD;
     bool m_shown = false;
+    // The detail procedure's last call was composed from the parameter list kept for the link.
+    bool m_paramsKept = false;
 };

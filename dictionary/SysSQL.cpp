@@ -109,26 +109,14 @@ std::optional<QString> paramValue(const SysSQLParam &param, const Pkg &Args, con
     return std::nullopt;
 }
 
-bool readParams(const QString &name, DBPkg *pData, QList<SysSQLParam> *params, QString &ErrMsg)
-{
-    DBPkg info;
-    info.SetConn(pData->Conn ? pData->Conn : SQLConn);
-    if (!info.DBSQL(QStringLiteral("EXEC PRO_SYS_GetProcInfo ") + QuotedStr(name), ErrMsg))
-        return false;
-    platform::MemDataSet *rows = info.qry;
-    const int nameCol = rows->findField(QStringLiteral("参数名"));
-    const int typeCol = rows->findField(QStringLiteral("参数类型"));
-    for (int row = 0; row < rows->recordCount(); ++row) {
-        params->append({nameCol >= 0 ? rows->valueAt(row, nameCol).toString() : QString(),
-            typeCol >= 0 ? rows->valueAt(row, typeCol).toString() : QString()});
-    }
-    return true;
-}
+// How many SysSQLParamsReadEveryCall live: while any does, lists are neither used nor kept.
+int readEveryCall = 0;
 
 // The statement of a call; nothing, with ErrMsg, when the parameter list of a procedure or
 // function cannot be read: without it the call would go without its arguments, and a saving
-// procedure whose parameters have defaults would run with none.
-std::optional<QString> composeStatement(const QString &name, DBPkg *pData, const Pkg &Args, QString &ErrMsg)
+// procedure whose parameters have defaults would run with none. fromKept: the list was kept.
+std::optional<QString> composeStatement(
+    const QString &name, DBPkg *pData, const Pkg &Args, QString &ErrMsg, bool *fromKept)
 {
     const std::optional<CatalogEntry> entry = catalogEntry(name);
     if (!entry)
@@ -138,13 +126,61 @@ std::optional<QString> composeStatement(const QString &name, DBPkg *pData, const
     if (entry->type != QLatin1String("P") && entry->type != QLatin1String("F"))
         return name;
     QList<SysSQLParam> params;
-    if (!readParams(name, pData, &params, ErrMsg))
+    if (!ReadSysSQLParams(name, pData, &params, ErrMsg, fromKept))
         return std::nullopt;
     return entry->type == QLatin1String("P") ? SysSQLProcStatement(name, params, Args, AppInfo)
                                              : SysSQLFuncStatement(name, params, Args, AppInfo);
 }
 
 } // namespace
+
+bool ReadSysSQLParams(const QString &Name, DBPkg *pData, QList<SysSQLParam> *params, QString &ErrMsg, bool *fromKept)
+{
+    platform::SqlConnection *conn = pData && pData->Conn ? pData->Conn : SQLConn;
+    if (fromKept)
+        *fromKept = false;
+    if (readEveryCall == 0) {
+        if (std::optional<QList<ProcParam>> kept = KeptProcParams(conn, Name)) {
+            *params = *kept;
+            if (fromKept)
+                *fromKept = true;
+            return true;
+        }
+    }
+    DBPkg info;
+    info.SetConn(conn);
+    if (!info.DBSQL(QStringLiteral("EXEC PRO_SYS_GetProcInfo ") + QuotedStr(Name), ErrMsg))
+        return false;
+    platform::MemDataSet *rows = info.qry;
+    const int nameCol = rows->findField(QStringLiteral("参数名"));
+    const int typeCol = rows->findField(QStringLiteral("参数类型"));
+    QList<SysSQLParam> read;
+    for (int row = 0; row < rows->recordCount(); ++row) {
+        read.append({nameCol >= 0 ? rows->valueAt(row, nameCol).toString() : QString(),
+            typeCol >= 0 ? rows->valueAt(row, typeCol).toString() : QString()});
+    }
+    // The read may have opened the link again: the list belongs to the link as it is now.
+    if (readEveryCall == 0)
+        KeepProcParams(conn, Name, read);
+    params->append(read);
+    return true;
+}
+
+void SysSQLCallFailed(const DBPkg &pData, bool fromKept)
+{
+    if (fromKept && pData.LastFailure() == platform::CallFailure::ServerError)
+        ForgetProcParams();
+}
+
+SysSQLParamsReadEveryCall::SysSQLParamsReadEveryCall()
+{
+    ++readEveryCall;
+}
+
+SysSQLParamsReadEveryCall::~SysSQLParamsReadEveryCall()
+{
+    --readEveryCall;
+}
 
 QString SysSQLTableStatement(const QString &source, const Pkg &Args)
 {
@@ -204,14 +240,18 @@ bool OpenSysSQL(DBPkg *pData, const Pkg &Args, QString &ErrMsg)
         ErrMsg = QStringLiteral("数据集为空！");
         return false;
     }
-    const std::optional<QString> sql = composeStatement(Args.GetString(kSQLCode), pData, Args, ErrMsg);
+    bool fromKept = false;
+    const std::optional<QString> sql = composeStatement(Args.GetString(kSQLCode), pData, Args, ErrMsg, &fromKept);
     if (!sql) {
         // As after a failed select: no rows of an earlier call stay to be acted on.
         pData->qry->clear();
         pData->qry->close();
         return false;
     }
-    return pData->DBSQL(*sql, ErrMsg);
+    if (pData->DBSQL(*sql, ErrMsg))
+        return true;
+    SysSQLCallFailed(*pData, fromKept);
+    return false;
 }
 
 SysSQLCheck RunSysSQLChecked(const Pkg &Args)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/DBPackage.h"
+#include "foundation/DBProbe.h"
 #include "foundation/Pkg.h"
 
 #include <QList>
@@ -23,6 +24,7 @@ bool LoadSysSQLCatalog(QString &ErrMsg);
 // the catalogue does not list is run as a statement of its own. False with ErrMsg when
 // the select fails, when the parameter list of a procedure or function cannot be read
 // (nothing is sent then, and pData holds no rows), or "数据集为空！" when pData is missing.
+// A procedure's or function's parameter list comes from ReadSysSQLParams, kept for the link.
 bool OpenSysSQL(DBPkg *pData, const Pkg &Args, QString &ErrMsg);
 
 // Runs a check or saving call on QryPkg and reads its first row: ERRCODE 0 is success
@@ -38,10 +40,29 @@ void FillComboBySysSQL(
     const Pkg &Args, const QString &CodeField, const QString &TextField, bool AddEmpty, QComboBox *Combo);
 
 // One row of PRO_SYS_GetProcInfo: the parameter's name with its "@" and its type name.
-struct SysSQLParam
+using SysSQLParam = ProcParam;
+
+// The parameter list of a procedure or function, "EXEC PRO_SYS_GetProcInfo " + the quoted
+// name on the connection of pData (SQLConn when it has none), leaving pData's rows alone. A
+// list that answered is kept for the link (KeptProcParams) and used by the next calls while
+// the link stays open and sound; fromKept tells which it was. False with ErrMsg when the list
+// cannot be read (nothing is kept then).
+bool ReadSysSQLParams(
+    const QString &Name, DBPkg *pData, QList<SysSQLParam> *params, QString &ErrMsg, bool *fromKept = nullptr);
+// After a call composed from a kept list failed: a refusal of the server's own (not a time-out
+// nor a broken link) forgets every kept list, since the procedure may have changed under the
+// program; the failed call is not sent again, the next one reads its list.
+void SysSQLCallFailed(const DBPkg &pData, bool fromKept);
+
+// For tests and benchmarks: while one lives, every call reads its parameter list again and
+// keeps none, as the program did before the lists were kept.
+class SysSQLParamsReadEveryCall
 {
-    QString Name;
-    QString Type;
+public:
+    SysSQLParamsReadEveryCall();
+    ~SysSQLParamsReadEveryCall();
+    SysSQLParamsReadEveryCall(const SysSQLParamsReadEveryCall &) = delete;
+    SysSQLParamsReadEveryCall &operator=(const SysSQLParamsReadEveryCall &) = delete;
 };
 
 // The statements of the four call kinds, from the catalogue entry, the parameter list and

@@ -17,6 +17,13 @@ struct KeptProbes
     QMetaObject::Connection onOpened;
     QString where;
     QHash<QString, bool> present; // probe text -> whether the object is there
+    QHash<QString, QList<ProcParam>> params; // procedure or function name -> its parameters
+
+    void forget()
+    {
+        present.clear();
+        params.clear();
+    }
 };
 
 KeptProbes &kept()
@@ -34,24 +41,29 @@ QString whereOf(const platform::SqlConnection &conn)
         .join(QChar(0x1f));
 }
 
-// The answers kept for this connection as it stands now: another connection, back end or
-// database starts afresh; every opening of the link forgets them (a reconnect may reach a
+// What is kept for this connection as it stands now: another connection, back end or
+// database starts afresh; every opening of the link forgets it all (a reconnect may reach a
 // database restored or replaced meanwhile).
-QHash<QString, bool> &answersFor(platform::SqlConnection *conn)
+KeptProbes &keptFor(platform::SqlConnection *conn)
 {
     KeptProbes &k = kept();
     if (k.conn != conn) {
         QObject::disconnect(k.onOpened);
         k.conn = conn;
-        k.onOpened = QObject::connect(conn, &platform::SqlConnection::opened, [] { kept().present.clear(); });
-        k.present.clear();
+        k.onOpened = QObject::connect(conn, &platform::SqlConnection::opened, [] { kept().forget(); });
+        k.forget();
     }
     const QString where = whereOf(*conn);
     if (k.where != where) {
         k.where = where;
-        k.present.clear();
+        k.forget();
     }
-    return k.present;
+    return k;
+}
+
+QHash<QString, bool> &answersFor(platform::SqlConnection *conn)
+{
+    return keptFor(conn).present;
 }
 
 ProbeResult probe(DBPkg *pkg, const QString &sql)
@@ -106,5 +118,30 @@ bool ColumnExists(const QString &table, const QString &column)
 
 void ForgetProbes()
 {
-    kept().present.clear();
+    kept().forget();
+}
+
+std::optional<QList<ProcParam>> KeptProcParams(platform::SqlConnection *conn, const QString &name)
+{
+    if (!conn)
+        return std::nullopt;
+    KeptProbes &k = keptFor(conn);
+    if (!conn->connected() || conn->link() != platform::SqlConnection::Link::Sound) {
+        k.params.clear();
+        return std::nullopt;
+    }
+    if (const auto found = k.params.constFind(name); found != k.params.constEnd())
+        return *found;
+    return std::nullopt;
+}
+
+void KeepProcParams(platform::SqlConnection *conn, const QString &name, const QList<ProcParam> &params)
+{
+    if (conn)
+        keptFor(conn).params.insert(name, params);
+}
+
+void ForgetProcParams()
+{
+    kept().params.clear();
 }

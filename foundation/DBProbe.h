@@ -1,8 +1,15 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
+#include <optional>
+
 class DBPkg;
+
+namespace platform {
+class SqlConnection;
+}
 
 // Probes of the database catalogue: optional tables, views, procedures, functions and
 // procedure parameters are used only when the database has them. The structure does not
@@ -32,6 +39,25 @@ bool TableExists2(const QString &name);
 // when it has not and when the probe fails (as TableExists).
 bool ColumnExists(const QString &table, const QString &column);
 
-// Forgets every kept answer: the program restored, attached or cleared a database, whose
-// structure may differ from the one probed.
+// Forgets every kept answer and every kept parameter list: the program restored, attached or
+// cleared a database, whose structure may differ from the one probed.
 void ForgetProbes();
+
+// One parameter of a procedure or function as PRO_SYS_GetProcInfo lists it: its name with its
+// "@" and its type name.
+struct ProcParam
+{
+    QString Name;
+    QString Type;
+};
+
+// The parameter lists of procedures and functions, kept in the same store as the probes'
+// answers and forgotten with them, under the name as the read sent it. A list is used only
+// while the link is open and sound: otherwise every kept list is forgotten, and the read that
+// follows opens the link again as any call does.
+std::optional<QList<ProcParam>> KeptProcParams(platform::SqlConnection *conn, const QString &name);
+// Keeps a list that was read (an empty one too) for the connection as it stands after the read.
+void KeepProcParams(platform::SqlConnection *conn, const QString &name, const QList<ProcParam> &params);
+// Forgets every kept parameter list, the probes' answers staying: a call composed from a kept
+// list was refused by the server, whose procedure may have changed under the program.
+void ForgetProcParams();

@@ -571,6 +571,29 @@ TEST_F(ReportSumTest, DetailRowsComeFromTheChildProcedureWithThePanelsValues)
         QStringList({"select * from T_F_PRINT where BDEFAULT=1 and MOD='VIW_PRINT_RPT_GOODSSALE_D'"}));
 }
 
+// The detail procedure's parameter list is read by its first find and kept for the link; the
+// find's rows come from the call alone after it.
+TEST_F(ReportSumTest, TheDetailProceduresListIsReadOnceForTheLink)
+{
+    openSum(QStringLiteral("RPT_GOODSSALE"));
+    sum->findChild<QLineEdit *>(QStringLiteral("edtNAMED"))->setText(QStringLiteral("A"));
+    sum->btnFindD->click();
+    sum->btnFindD->click();
+    EXPECT_EQ(sent("^EXEC PRO_"),
+        QStringList({"EXEC PRO_SYS_GetProcInfo 'PRO_RPT_GOODSSALE_D'", "EXEC PRO_RPT_GOODSSALE_D '0007', 'A'",
+            "EXEC PRO_RPT_GOODSSALE_D '0007', 'A'"}));
+    EXPECT_EQ(sum->pDataD->qry->recordCount(), 1);
+
+    // Refused by the server, the call composed from the kept list makes the next find read it.
+    sql.on(QStringLiteral("EXEC PRO_RPT_GOODSSALE_D '0007', 'A'")).error(QStringLiteral("参数过多")).times(1);
+    sql.clearTexts();
+    sum->btnFindD->click();
+    sum->btnFindD->click();
+    EXPECT_EQ(sent("^EXEC PRO_"),
+        QStringList({"EXEC PRO_RPT_GOODSSALE_D '0007', 'A'", "EXEC PRO_SYS_GetProcInfo 'PRO_RPT_GOODSSALE_D'",
+            "EXEC PRO_RPT_GOODSSALE_D '0007', 'A'"}));
+}
+
 TEST_F(ReportSumTest, CancelOfADetailRowRunsTheChildsDeleteAndReloadsBothPages)
 {
     sql.on(QStringLiteral("select 1 from sysobjects where xtype='P' and name='PRO_DELETE_RPT_GOODSSALE_D'"))

@@ -1,4 +1,5 @@
 #include "dictionary/SysSQL.h"
+#include "dictionary/SysSQLCheck.h"
 
 #include "foundation/AppVar.h"
 #include "foundation/ComboUtils.h"
@@ -278,4 +279,47 @@ TEST_F(SysSQLCallTest, AnUnreadableParameterListSendsNothing)
             EXPECT_EQ(boxes.last().text, ReadFailMsg);
         }
     }
+}
+
+// A procedure's or function's parameter list is read by the first call on the link and kept
+// for the calls after it, an empty list too, and the statements are the ones a fresh read
+// composes; the switch for tests and benchmarks makes every call read its list again.
+TEST_F(SysSQLCallTest, TheParameterListIsReadOncePerLinkForEveryLaterCall)
+{
+    sql.on("EXEC PRO_SYS_GetProcInfo 'FN_LIST'")
+        .rows({{"参数名", FieldType::WideString}, {"参数类型", FieldType::WideString}});
+    sql.on("exec PRO_CHECK  '-1', 'R1'").rows(kCheckFields, {{0, "", ""}});
+    DBPkg data;
+    data.SetConn(SQLConn);
+    QWidget form;
+    QComboBox combo;
+    const Pkg check = bag({{"SQLCode", "PRO_CHECK"}, {"ROOMID", "R1"}});
+    const Pkg list = bag({{"SQLCode", "FN_LIST"}});
+    const QStringList once {"EXEC PRO_SYS_GetProcInfo 'PRO_CHECK'", "exec PRO_CHECK  '-1', 'R1'",
+        "EXEC PRO_SYS_GetProcInfo 'FN_LIST'", "select * from dbo.FN_LIST()"};
+    const auto callEach = [&] {
+        QString err;
+        EXPECT_TRUE(OpenSysSQL(&data, check, err));
+        EXPECT_TRUE(OpenSysSQL(&data, list, err));
+        EXPECT_TRUE(RunSysSQLCheck(&form, check, true));
+        EXPECT_EQ(RunSysSQLChecked(check).kind, SysSQLCheck::Done);
+        FillComboBySysSQL(list, "ID", "NAME", false, &combo);
+    };
+    callEach();
+    callEach();
+    EXPECT_EQ(sql.plainTexts().mid(0, 4), once);
+    EXPECT_EQ(sql.plainTexts().filter("GetProcInfo").size(), 2) << "once per name";
+    EXPECT_EQ(sql.plainTexts().size(), 12);
+
+    sql.clearTexts();
+    {
+        const SysSQLParamsReadEveryCall everyCall;
+        callEach();
+    }
+    EXPECT_EQ(sql.plainTexts().filter("GetProcInfo").size(), 5) << "every call reads its list";
+    EXPECT_EQ(sql.plainTexts().mid(0, 4), once) << "the same statements";
+
+    sql.clearTexts();
+    callEach();
+    EXPECT_TRUE(sql.plainTexts().filter("GetProcInfo").isEmpty()) << "the lists kept before stay kept";
 }

@@ -123,6 +123,7 @@ struct FaultRelay::Private
         int intervalMs = 0;
     };
     std::atomic<bool> quiet {false};
+    std::atomic<int> answerDelayMs {0};
     QList<Armed> holdMarkers;
     QList<SlowPass> slowPasses;
 
@@ -295,6 +296,8 @@ void FaultRelay::Private::relay(int client)
                 ::close(server);
                 return;
             }
+            if (const int delay = answerDelayMs; delay > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(delay));
             if (slowAnswer ? !sendSlowly(client, buffer, n, slow.chunkBytes, slow.intervalMs)
                            : !sendAll(client, buffer, n))
                 break;
@@ -374,6 +377,11 @@ void FaultRelay::answerAgain()
 bool FaultRelay::holding() const
 {
     return d->quiet;
+}
+
+void FaultRelay::delayAnswers(int ms)
+{
+    d->answerDelayMs = std::max(0, ms);
 }
 
 void FaultRelay::passSlowlyAfter(const QByteArray &marker, int chunkBytes, int intervalMs)

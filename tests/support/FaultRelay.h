@@ -53,6 +53,10 @@ public:
     // connection is passed in pieces of chunkBytes, one every intervalMs: a slow line that
     // never stops for long. One shot each.
     void passSlowlyAfter(const QByteArray &marker, int chunkBytes, int intervalMs);
+    // From now on every piece of an answer the relay reads from the server waits ms before it
+    // goes on to the program, on every connection: a link whose round trip takes that long
+    // (0, the default, passes at once). A call answered in one piece waits once.
+    void delayAnswers(int ms);
 
     struct Private;
 

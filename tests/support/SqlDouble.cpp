@@ -152,6 +152,12 @@ SqlDouble::Rule &SqlDouble::Rule::error(const QString &text)
     return *this;
 }
 
+SqlDouble::Rule &SqlDouble::Rule::errorNumber(int number)
+{
+    errorNo = number;
+    return *this;
+}
+
 SqlDouble::Rule &SqlDouble::Rule::failure(platform::CallFailure kind)
 {
     failureKind = kind;

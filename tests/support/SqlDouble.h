@@ -49,6 +49,10 @@ public:
         // the connection is opened again. Without an error text the driver's usual one is given
         // ("Timeout expired", "Communication link failure").
         Rule &failure(platform::CallFailure kind);
+        // The number of the server's error the TDS peer sends with the error text (8144: too many
+        // arguments, 201: a parameter not supplied); 50000, a procedure's own raise, unless set.
+        // The double and the application-server peer answer the text alone.
+        Rule &errorNumber(int number);
         // What the statement does on the TDS peer's session (docs/tds-peer.md). Held until the
         // client's cancel: the double, which has no cancel, fails it as the time-out the driver
         // would report ("Timeout expired").
@@ -77,6 +81,7 @@ public:
         int remaining = -1;
         QStringList sqlTypes;
         int noticeNumber = -1; // none
+        int errorNo = 0; // the peer's usual one
         QString noticeText;
         platform::CallFailure failureKind = platform::CallFailure::ServerError;
         bool held = false;

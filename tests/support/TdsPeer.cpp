@@ -407,7 +407,7 @@ private:
                 error = rule->errorText;
             }
             if (!error.isEmpty()) {
-                w.message(true, kUserError, 16, error, procedureOf(s));
+                w.message(true, rule && rule->errorNo > 0 ? rule->errorNo : kUserError, 16, error, procedureOf(s));
                 // SET XACT_ABORT ON makes the failed statement roll its transaction back.
                 if (m_tranCount > 0 && (abortsTransaction || m_xactAbort))
                     transactionStatement(QStringLiteral("rollback"), w);
