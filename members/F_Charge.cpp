@@ -1,5 +1,7 @@
 #include "members/F_Charge.h"
 
+#include "members/ChargePress.h"
+
 #include "payments/CheckoutTails.h"
 #include "payments/PaidFailure.h"
 
@@ -201,12 +203,18 @@ void TfrmF_Charge::boxEdited(controls::NumberEdit *box)
 void TfrmF_Charge::showAmounts()
 {
     // The box being typed in keeps the operator's text; the others show the new values.
+    // A gift that got no answer shows no figure, nor does the credited amount built on it.
     m_syncing = true;
     const std::pair<controls::NumberEdit *, Fen> values[]
         = {{edtActualAmt, m_amounts.paid()}, {edtGiftAMT, m_amounts.gift()}, {edtChargeAMT, m_amounts.credited()}};
-    for (const auto &[box, fen] : values)
-        if (boxAmount(box) != fen)
+    for (const auto &[box, fen] : values) {
+        if (box != edtActualAmt && m_amounts.giftUnread()) {
+            if (!box->text().isEmpty())
+                box->setValue(platform::Value());
+        } else if (boxAmount(box) != fen || (box->text().isEmpty() && !box->hasFocus())) {
             box->setValue(FenToYuan(fen));
+        }
+    }
     m_syncing = false;
 }
 
@@ -224,6 +232,15 @@ void TfrmF_Charge::btnSelYeWuYuanClick()
 bool TfrmF_Charge::passesChecks()
 {
     if (!member.RequireClient())
+        return false;
+    // A gift whose rule got no answer is read again for the amount on screen; a gift other
+    // than the one shown is shown before anything is charged.
+    const auto readGift = [this] {
+        const bool read = m_amounts.readGiftAgain(lookUpRule);
+        showAmounts();
+        return read;
+    };
+    if (m_amounts.giftUnread() && !ReadAgainBeforeCharge(readGift, {edtGiftAMT, edtChargeAMT}))
         return false;
     // Whether the member's level forbids charges cannot be told without the answer.
     const ProbeResult levelRule = ProbeColumn(QStringLiteral("VIW_T_L_CLIENT"), QStringLiteral("NOTCHARGE"));

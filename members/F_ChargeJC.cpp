@@ -1,7 +1,5 @@
 #include "members/F_ChargeJC.h"
 
-#include "payments/PaidFailure.h"
-
 #include "controls/DateEdit.h"
 #include "controls/NumberEdit.h"
 #include "dictionary/BaseEditRules.h"
@@ -9,10 +7,8 @@
 #include "foundation/BagKeys.h"
 #include "foundation/ComboUtils.h"
 #include "foundation/DBProbe.h"
-#include "foundation/LinkState.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MoneyBoxes.h"
-#include "foundation/OrderedID.h"
 #include "foundation/SqlText.h"
 #include "members/ChargeJCRules.h"
 #include "members/CodeNameCombo.h"
@@ -73,6 +69,9 @@ TfrmF_ChargeJC::TfrmF_ChargeJC(QWidget *parent)
     buildControls();
     step->lblYEWUYUAN = lblYEWUYUAN;
     step->btnSelYeWuYuan = btnSelYeWuYuan;
+    m_press = std::make_unique<CountChargePress>(this, *step, m_kept, btnOK,
+        CountChargePress::Texts {
+            QStringLiteral("恭喜，计次充值成功！"), QStringLiteral("计次充值失败，请联系管理员！")});
     m_kept.faceBy([this] {
         KeptBillFace face = step->Face();
         face.due = ParseChargeJCDue(edtYingFu->text()).value_or(0);
@@ -177,6 +176,8 @@ void TfrmF_ChargeJC::buildControls()
     connect(edtQTY, &controls::NumberEdit::valueEdited, this, &TfrmF_ChargeJC::edtQTYChange);
     // A typed due is shown as it is charged once the box is left: to the fen.
     GuardMoneyLine(edtYingFu);
+    connect(edtYingFu, &QLineEdit::textEdited, this, [this] { m_dueTyped = true; });
+    connect(edtCiShu, &QLineEdit::textEdited, this, [this] { m_usesTyped = true; });
     connect(edtYingFu, &QLineEdit::editingFinished, this, [this] {
         if (const auto due = ParseChargeJCDue(edtYingFu->text()))
             edtYingFu->setText(FenToText(*due));
@@ -206,6 +207,15 @@ void TfrmF_ChargeJC::LoadGoods()
 
 void TfrmF_ChargeJC::cbxGoodsChange()
 {
+    listRules();
+    readRule();
+    edtQTYChange();
+    ShowLast();
+}
+
+// The chosen good's rules, the first of them chosen; false when the list got no answer.
+bool TfrmF_ChargeJC::listRules()
+{
     QString goods;
     GetComboCode(cbxGoods, goods);
     const bool blocked = cbxRule->blockSignals(true);
@@ -219,17 +229,20 @@ void TfrmF_ChargeJC::cbxGoodsChange()
             AddComboItem(cbxRule, rows->valueAt(row, rows->findField(QStringLiteral("NAME"))).toString(),
                 rows->valueAt(row, rows->findField(QStringLiteral("ID"))).toString());
     }
-    cbxRule->setCurrentIndex(-1);
+    cbxRule->setCurrentIndex(cbxRule->count() > 0 ? 0 : -1);
     cbxRule->blockSignals(blocked);
-    if (cbxRule->count() > 0)
-        cbxRule->setCurrentIndex(0);
-    else
-        cbxRuleChange();
-    m_ruleUnread = m_ruleUnread || !listed;
-    ShowLast();
+    m_rulesUnread = !listed;
+    return listed;
 }
 
 void TfrmF_ChargeJC::cbxRuleChange()
+{
+    readRule();
+    edtQTYChange();
+}
+
+// The chosen rule's price and uses; false when its select got no answer (both boxes empty).
+bool TfrmF_ChargeJC::readRule()
 {
     QString rule;
     GetComboCode(cbxRule, rule);
@@ -243,10 +256,16 @@ void TfrmF_ChargeJC::cbxRuleChange()
         edtChong->setText(QryPkg->GetStr(QStringLiteral("AMT")));
         edtCi->setText(QryPkg->GetStr(QStringLiteral("NUMBER")));
     }
-    edtQTYChange();
+    return read;
 }
 
 void TfrmF_ChargeJC::edtQTYChange()
+{
+    fitQuantity();
+    showFigures(false);
+}
+
+void TfrmF_ChargeJC::fitQuantity()
 {
     // A quantity whose amount due is beyond the bound is refused: the box shows the last
     // quantity again. A rule whose price takes even that beyond it leaves no due to charge.
@@ -256,8 +275,34 @@ void TfrmF_ChargeJC::edtQTYChange()
     }
     if (ChargeJCDue(quantity(), edtChong->text()))
         m_quantity = quantity();
-    edtYingFu->setText(ChargeJCDueText(quantity(), edtChong->text()));
-    edtCiShu->setText(ChargeJCUsesText(quantity(), edtCi->text()));
+}
+
+// The due and the uses of the quantity at the rule's price and uses: none while the rule
+// is unread. keepTyped leaves a figure the operator typed himself as he typed it.
+void TfrmF_ChargeJC::showFigures(bool keepTyped)
+{
+    const bool unread = m_rulesUnread || m_ruleUnread;
+    if (!keepTyped || !m_dueTyped) {
+        edtYingFu->setText(unread ? QString() : ChargeJCDueText(quantity(), edtChong->text()));
+        m_dueTyped = false;
+    }
+    if (!keepTyped || !m_usesTyped) {
+        edtCiShu->setText(unread ? QString() : ChargeJCUsesText(quantity(), edtCi->text()));
+        m_usesTyped = false;
+    }
+}
+
+// At the press, what got no answer is read again: the chosen rule, or the good's rule list
+// when that was unread itself (its first rule then chosen). The figures the operator typed
+// stay his.
+bool TfrmF_ChargeJC::readAgain()
+{
+    if (m_rulesUnread && !listRules())
+        return false;
+    const bool read = readRule();
+    fitQuantity();
+    showFigures(true);
+    return read;
 }
 
 void TfrmF_ChargeJC::SetEndDate()
@@ -320,17 +365,10 @@ bool TfrmF_ChargeJC::checkBoxes(Fen *due, qint64 *uses)
 
 void TfrmF_ChargeJC::btnOKClick()
 {
-    // A charge whose save failed may have been booked all the same: it is looked up first,
-    // and saved, when it must, under its own ID, so that the uses are never credited twice.
-    if (!m_kept.pressGoesOn([this](const QString &id) { afterSave(id); }) || !step->RequireClient())
+    // A price never read is never charged, and the rule charged is the one chosen.
+    if (!m_press->begins(
+            m_rulesUnread || m_ruleUnread, [this] { return readAgain(); }, {edtChong, edtCi, edtYingFu, edtCiShu}))
         return;
-    // A rule whose price and uses got no answer is read again; a price never read is never charged.
-    if (m_ruleUnread)
-        cbxGoodsChange();
-    if (m_ruleUnread) {
-        ShowReadFailure(*QryPkg);
-        return;
-    }
     if (quantity() < 1) {
         ShowWarn(QStringLiteral("请输入正确的次数！"), TipCaption);
         edtQTY->setFocus();
@@ -353,44 +391,21 @@ void TfrmF_ChargeJC::btnOKClick()
         || !step->AcceptNoSalesman(QStringLiteral("JCCZ_YWY_HINT")))
         return;
     CheckoutResult result;
-    const Fen due = args.due;
-    const auto runCheckout = [this, due](CheckoutResult &r) {
-        return step->RunCheckout(QStringLiteral("JCCZ"), FenToYuan(due), windowTitle(), r);
-    };
-    const KeptBillFace face = m_kept.face();
-    if (!m_kept.checkout(face, runCheckout, result))
+    KeptBillFace face;
+    if (!m_press->checkout(args.due, {}, face, result))
         return;
-
-    args.id = m_kept.id();
-    if (args.id.isEmpty())
-        NewOrderedID(args.id);
-    args.clientId = step->ClientID();
-    args.shopId = AppInfo->GetString(BagKey::T_L_SHOP_ID);
-    args.userId = AppInfo->GetString(BagKey::UserID);
-    args.quantity = quantity();
-    args.remark = edtRemark->text();
-    args.salesmanId = step->T_L_YEWUYUAN_ID;
-    // Without the answer the end date could be dropped from a procedure that takes it.
-    const ProbeResult withEndDate = ProbeColumn(QStringLiteral("PRO_SAVECHARGEJC"), QStringLiteral("@ENDDATE"));
-    if (withEndDate == ProbeResult::Present)
-        args.endDate = edtCHAREENDDATE->isNull() ? QDate() : edtCHAREENDDATE->value().toDate();
-    QString error = LastErrMsg;
-    if (withEndDate == ProbeResult::Failed || !QryPkg->doSQL(ChargeJCExecText(args, result), error)) {
-        m_kept.keep(args.id, result, face);
-        ShowSaveFailure(QStringLiteral("计次充值失败，请联系管理员！"), QStringLiteral("错误"), result, error);
-        return;
-    }
-    m_kept.drop();
-    ShowInfo(QStringLiteral("恭喜，计次充值成功！"), TipCaption);
-    afterSave(args.id);
-}
-
-// After the booked charge: the form closes once the receipt and the notices are out.
-void TfrmF_ChargeJC::afterSave(const QString &billId)
-{
-    btnOK->setEnabled(false);
-    step->SendNotices(billId, QStringLiteral("JCCZ"));
-    setModalResult(mrOk);
+    m_press->save(result, face, [this, &args, &result](const QString &id) -> std::optional<QString> {
+        m_press->fillBill(args, id);
+        args.quantity = quantity();
+        args.remark = edtRemark->text();
+        // Without the answer the end date could be dropped from a procedure that takes it.
+        const ProbeResult withEndDate = ProbeColumn(QStringLiteral("PRO_SAVECHARGEJC"), QStringLiteral("@ENDDATE"));
+        if (withEndDate == ProbeResult::Failed)
+            return std::nullopt;
+        if (withEndDate == ProbeResult::Present)
+            args.endDate = edtCHAREENDDATE->isNull() ? QDate() : edtCHAREENDDATE->value().toDate();
+        return ChargeJCExecText(args, result);
+    });
 }
 
 void TfrmF_ChargeJC::FormClose(QObject *sender, bool &freeOnClose)

@@ -2,6 +2,7 @@
 
 #include "foundation/BaseFormStyle.h"
 #include "foundation/MoneyRound.h"
+#include "members/ChargePress.h"
 #include "payments/KeptBill.h"
 
 #include <memory>
@@ -68,10 +69,20 @@ private:
     void buildControls();
     qint64 quantity() const;
     bool checkBoxes(Fen *due, qint64 *uses);
-    void afterSave(const QString &billId);
+    bool listRules();
+    bool readRule();
+    void fitQuantity();
+    void showFigures(bool keepTyped);
+    bool readAgain();
 
     qint64 m_quantity = 1; // the last quantity whose amount due is within the bound
-    // The goods' rules or the chosen rule's price and uses got no answer: the boxes show none.
+    // The goods' rule list got no answer: no rule was offered to choose.
+    bool m_rulesUnread = false;
+    // The chosen rule's price and uses got no answer: the boxes show none.
     bool m_ruleUnread = false;
+    // The operator typed the due or the uses himself since the form last filled them.
+    bool m_dueTyped = false;
+    bool m_usesTyped = false;
     KeptBill m_kept {this, {QStringLiteral("select * from VIW_PRINT_CHARGEJC where ID="), true}};
+    std::unique_ptr<CountChargePress> m_press;
 };

@@ -5,17 +5,14 @@
 #include "foundation/AppVar.h"
 #include "foundation/BagKeys.h"
 #include "foundation/ComboUtils.h"
-#include "foundation/LinkState.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MoneyBoxes.h"
-#include "foundation/OrderedID.h"
 #include "foundation/SqlText.h"
 #include "members/ChargeJCRules.h"
 #include "members/CodeNameCombo.h"
 #include "members/ExpiryControls.h"
 #include "members/MemberStep.h"
 #include "payments/CheckoutTails.h"
-#include "payments/PaidFailure.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -67,6 +64,9 @@ TfrmF_ChargeJC_TC::TfrmF_ChargeJC_TC(QWidget *parent)
     buildControls();
     step->lblYEWUYUAN = lblYEWUYUAN;
     step->btnSelYeWuYuan = btnSelYeWuYuan;
+    m_press = std::make_unique<CountChargePress>(this, *step, m_kept, btnOK,
+        CountChargePress::Texts {
+            QStringLiteral("恭喜，计次套餐充值成功！"), QStringLiteral("计次套餐失败，请联系管理员！")});
     m_kept.faceBy([this] {
         KeptBillFace face = step->Face();
         bool isNumber = false;
@@ -141,6 +141,7 @@ void TfrmF_ChargeJC_TC::buildControls()
     layout->addLayout(buttons);
 
     connect(cbxGoods, &QComboBox::currentIndexChanged, this, &TfrmF_ChargeJC_TC::cbxGoodsChange);
+    connect(edtYingFu, &QLineEdit::textEdited, this, [this] { m_dueTyped = true; });
     connect(btnReadCard, &QPushButton::clicked, this, &TfrmF_ChargeJC_TC::btnReadCardClick);
     connect(btnOK, &QPushButton::clicked, this, &TfrmF_ChargeJC_TC::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, [this] { setModalResult(mrCancel); });
@@ -155,15 +156,30 @@ void TfrmF_ChargeJC_TC::LoadPackages()
 
 void TfrmF_ChargeJC_TC::cbxGoodsChange()
 {
-    edtYingFu->setValue(0.0);
+    readPrice(false);
+}
+
+// The chosen package's price as the due: 0 without one, none while its select got no
+// answer. keepTyped leaves a due the operator typed himself as he typed it.
+bool TfrmF_ChargeJC_TC::readPrice(bool keepTyped)
+{
+    const bool keep = keepTyped && m_dueTyped;
+    if (!keep)
+        edtYingFu->setValue(0.0);
     QString package;
     GetComboCode(cbxGoods, package);
     QString error;
     const bool read = package.isEmpty()
         || QryPkg->DBSQL(QStringLiteral("select * from T_L_GOODS_JC_TC where ID=") + QuotedStr(package), error);
     m_priceUnread = !read;
-    if (!package.isEmpty() && read && QryPkg->qry->recordCount() == 1)
+    if (keep)
+        return read;
+    m_dueTyped = false;
+    if (!read)
+        edtYingFu->setValue(platform::Value());
+    else if (!package.isEmpty() && QryPkg->qry->recordCount() == 1)
         edtYingFu->setValue(QryPkg->GetFloat(QStringLiteral("PRICE")));
+    return read;
 }
 
 void TfrmF_ChargeJC_TC::btnReadCardClick()
@@ -173,19 +189,12 @@ void TfrmF_ChargeJC_TC::btnReadCardClick()
 
 void TfrmF_ChargeJC_TC::btnOKClick()
 {
-    // A package sale whose save failed may have been booked all the same: it is looked up
-    // first, and saved, when it must, under its own ID, so that no package is sold twice.
     if (!TakeMoneyBoxes({edtYingFu}))
         return;
-    if (!m_kept.pressGoesOn([this](const QString &id) { afterSave(id); }) || !step->RequireClient())
+    // The package is never sold at a due never read nor shown; a due the operator typed
+    // stays his.
+    if (!m_press->begins(m_priceUnread, [this] { return readPrice(true); }, {edtYingFu}))
         return;
-    // A price that got no answer is read again; the package is never sold at a due never read.
-    if (m_priceUnread)
-        cbxGoodsChange();
-    if (m_priceUnread) {
-        ShowReadFailure(*QryPkg);
-        return;
-    }
     ChargeJCTCArgs args;
     GetComboCode(cbxGoods, args.packageId);
     if (args.packageId.isEmpty()) {
@@ -211,43 +220,18 @@ void TfrmF_ChargeJC_TC::btnOKClick()
     if (!step->CheckState() || !step->AcceptNoSalesman(QStringLiteral("JCTC_YWY_HINT")))
         return;
     CheckoutResult result;
-    const Fen charged = args.due;
-    const auto runCheckout = [this, charged](CheckoutResult &r) {
-        // Only the tenders the package's procedure has parameters for are offered.
-        TellCheckoutTendersOf(*Params, QStringLiteral("PRO_SAVECHARGEJC_TC"));
-        return step->RunCheckout(QStringLiteral("JCCZ"), FenToYuan(charged), windowTitle(), r);
-    };
-    const KeptBillFace face = m_kept.face();
-    if (!m_kept.checkout(face, runCheckout, result))
+    KeptBillFace face;
+    // Only the tenders the package's procedure has parameters for are offered.
+    const auto tenders = [] { TellCheckoutTendersOf(*Params, QStringLiteral("PRO_SAVECHARGEJC_TC")); };
+    if (!m_press->checkout(args.due, tenders, face, result))
         return;
-
-    args.id = m_kept.id();
-    if (args.id.isEmpty())
-        NewOrderedID(args.id);
-    args.clientId = step->ClientID();
-    args.shopId = AppInfo->GetString(BagKey::T_L_SHOP_ID);
-    args.userId = AppInfo->GetString(BagKey::UserID);
-    args.remark = edtRemark->text();
-    args.salesmanId = step->T_L_YEWUYUAN_ID;
-    if (!edtCHAREENDDATE->isNull())
-        args.endDate = edtCHAREENDDATE->value().toDate();
-    QString error;
-    if (!QryPkg->doSQL(ChargeJCTCExecText(args, result), error)) {
-        m_kept.keep(args.id, result, face);
-        ShowSaveFailure(QStringLiteral("计次套餐失败，请联系管理员！"), QStringLiteral("错误"), result, error);
-        return;
-    }
-    m_kept.drop();
-    ShowInfo(QStringLiteral("恭喜，计次套餐充值成功！"), TipCaption);
-    afterSave(args.id);
-}
-
-// After the booked sale: the form closes once the receipt and the notices are out.
-void TfrmF_ChargeJC_TC::afterSave(const QString &billId)
-{
-    btnOK->setEnabled(false);
-    step->SendNotices(billId, QStringLiteral("JCCZ"));
-    setModalResult(mrOk);
+    m_press->save(result, face, [this, &args, &result](const QString &id) -> std::optional<QString> {
+        m_press->fillBill(args, id);
+        args.remark = edtRemark->text();
+        if (!edtCHAREENDDATE->isNull())
+            args.endDate = edtCHAREENDDATE->value().toDate();
+        return ChargeJCTCExecText(args, result);
+    });
 }
 
 void TfrmF_ChargeJC_TC::FormClose(QObject *sender, bool &freeOnClose)

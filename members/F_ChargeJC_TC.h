@@ -2,6 +2,7 @@
 
 #include "foundation/BaseFormStyle.h"
 #include "foundation/MoneyRound.h"
+#include "members/ChargePress.h"
 #include "payments/CheckoutTails.h"
 #include "payments/KeptBill.h"
 
@@ -80,9 +81,12 @@ public:
 
 private:
     void buildControls();
-    void afterSave(const QString &billId);
+    bool readPrice(bool keepTyped);
 
     // The chosen package's price got no answer: the due box shows none of it.
     bool m_priceUnread = false;
+    // The operator typed the due himself since the form last filled it.
+    bool m_dueTyped = false;
     KeptBill m_kept {this, {QStringLiteral("select * from VIW_PRINT_CHARGEJC_TC where ID="), true}};
+    std::unique_ptr<CountChargePress> m_press;
 };

@@ -11,34 +11,48 @@ bool ChargeAmounts::setPaid(Fen paid, const RuleLookup &lookup)
     if (paid == m_paid)
         return false;
     m_paid = paid;
-    const RuleAnswer answer = lookup ? lookup(paid) : RuleAnswer {};
+    takeRule(lookup ? lookup(paid) : RuleAnswer {});
+    return true;
+}
+
+bool ChargeAmounts::readGiftAgain(const RuleLookup &lookup)
+{
+    takeRule(lookup ? lookup(m_paid) : RuleAnswer {});
+    return !m_giftUnread;
+}
+
+void ChargeAmounts::takeRule(const RuleAnswer &answer)
+{
     if (answer.kind == RuleAnswer::Found) {
         m_gift = answer.gift;
         m_giftByOperator = false;
-    } else if (answer.kind == RuleAnswer::NoRule && !m_giftByOperator) {
+    } else if (!m_giftByOperator) {
         m_gift = 0;
     }
+    m_giftUnread = answer.kind == RuleAnswer::Failed && !m_giftByOperator;
     m_credited = m_paid + m_gift;
-    return true;
 }
 
 bool ChargeAmounts::setGift(Fen gift)
 {
-    if (gift == m_gift)
+    // While the gift is unread the operator's figure is taken, even the one held beneath it.
+    if (gift == m_gift && !m_giftUnread)
         return false;
     m_gift = gift;
     m_credited = m_paid + m_gift;
     m_giftByOperator = true;
+    m_giftUnread = false;
     return true;
 }
 
 bool ChargeAmounts::setCredited(Fen credited)
 {
-    if (credited == m_credited)
+    if (credited == m_credited && !m_giftUnread)
         return false;
     m_credited = credited;
     m_gift = m_credited - m_paid;
     m_giftByOperator = true;
+    m_giftUnread = false;
     return true;
 }
 

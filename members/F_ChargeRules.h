@@ -25,13 +25,19 @@ public:
     Fen paid() const { return m_paid; }
     Fen gift() const { return m_gift; }
     Fen credited() const { return m_credited; }
+    // The gift of the paid amount's rule got no answer and the operator typed none: the gift
+    // and credited boxes show no figure (gift 0, credited the paid amount, until read).
+    bool giftUnread() const { return m_giftUnread; }
 
     // The paid box changed: its rule's gift applies. Without a rule the gift falls back to
     // 0, so that a gift picked up on the way (typing 1000 passes 100) is not credited;
     // a gift or credited amount the operator typed himself after the last rule's gift
-    // stays, however many keystrokes the paid amount takes. A failed lookup leaves the
-    // gift as it is. False when the value is the one the box already had.
+    // stays, however many keystrokes the paid amount takes. A failed lookup leaves the gift
+    // unread, never another amount's: a gift the operator typed stays his. False when the
+    // value is the one the box already had.
     bool setPaid(Fen paid, const RuleLookup &lookup);
+    // The rule of the paid amount read again: false while it fails (the gift stays unread).
+    bool readGiftAgain(const RuleLookup &lookup);
     // The gift box changed: credited := paid + gift.
     bool setGift(Fen gift);
     // The credited box changed: gift := credited - paid.
@@ -42,6 +48,9 @@ private:
     Fen m_gift = 0;
     Fen m_credited = 0;
     bool m_giftByOperator = false;
+    bool m_giftUnread = false;
+
+    void takeRule(const RuleAnswer &answer);
 };
 
 // "select * from T_L_CHARGE_RULE where AMT=" + the paid amount as a plain decimal.

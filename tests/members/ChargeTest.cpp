@@ -81,7 +81,7 @@ TEST(ChargeAmountsTest, BoxesFollowEachOther)
     }
 }
 
-TEST(ChargeAmountsTest, SameValueChangesNothingAndFailedLookupKeepsTheGift)
+TEST(ChargeAmountsTest, SameValueChangesNothing)
 {
     ChargeAmounts a;
     int lookups = 0;
@@ -94,9 +94,44 @@ TEST(ChargeAmountsTest, SameValueChangesNothingAndFailedLookupKeepsTheGift)
     EXPECT_FALSE(a.setGift(2000));
     EXPECT_FALSE(a.setCredited(12000));
     EXPECT_EQ(lookups, 1);
-    a.setPaid(20000, [](Fen) { return ChargeAmounts::RuleAnswer {ChargeAmounts::RuleAnswer::Failed, 0}; });
-    EXPECT_EQ(a.gift(), 2000);
-    EXPECT_EQ(a.credited(), 22000);
+}
+
+// A rule whose select failed leaves the gift unread, never the gift of the amount before; the
+// operator's own gift stays his, and the rule read again for the paid amount gives it.
+TEST(ChargeAmountsTest, FailedLookupLeavesTheGiftUnreadUntilReadAgain)
+{
+    const auto failing = [](Fen) { return ChargeAmounts::RuleAnswer {ChargeAmounts::RuleAnswer::Failed, 0}; };
+    ChargeAmounts a;
+    a.setPaid(10000, rules);
+    a.setPaid(50000, failing);
+    EXPECT_TRUE(a.giftUnread());
+    EXPECT_EQ(a.gift(), 0) << "not the 100 rule's 20";
+    EXPECT_EQ(a.credited(), 50000);
+    EXPECT_FALSE(a.readGiftAgain(failing));
+    EXPECT_TRUE(a.giftUnread());
+    EXPECT_TRUE(a.readGiftAgain(rules));
+    EXPECT_FALSE(a.giftUnread());
+    EXPECT_EQ(a.gift(), 15000);
+    EXPECT_EQ(a.credited(), 65000);
+
+    ChargeAmounts typed;
+    typed.setPaid(10000, rules);
+    typed.setGift(3000);
+    typed.setPaid(50000, failing);
+    EXPECT_FALSE(typed.giftUnread()) << "the operator's gift";
+    EXPECT_EQ(typed.gift(), 3000);
+    EXPECT_EQ(typed.credited(), 53000);
+
+    // While unread, the operator's figure is his even when it is the one held beneath.
+    ChargeAmounts zero;
+    zero.setPaid(50000, failing);
+    EXPECT_TRUE(zero.setGift(0));
+    EXPECT_FALSE(zero.giftUnread());
+    ChargeAmounts same;
+    same.setPaid(50000, failing);
+    EXPECT_TRUE(same.setCredited(50000));
+    EXPECT_FALSE(same.giftUnread());
+    EXPECT_EQ(same.gift(), 0);
 }
 
 TEST(ChargeExecTextTest, ProbesAddTheirArgumentsInOrder)
