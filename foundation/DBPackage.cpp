@@ -270,6 +270,9 @@ bool DBPkg::DBSQL(const QString &sql, QString &ErrMsg)
         ok = ended(DBSQL_M(sql, ErrMsg));
         break;
     case BackEnd::None:
+        // No back end takes it, and no rows of an earlier read stay to be acted on once the
+        // connection opens again.
+        dropRows();
         m_lastFailure = platform::CallFailure::LinkBroken;
         break;
     }
@@ -397,7 +400,13 @@ bool DBPkg::doTranSQL_S(const QString &sql, QString &ErrMsg)
 
 platform::MemDataSet *DBPkg::GetDS()
 {
-    return Conn && Conn->connected() ? qry : m_noConnDS;
+    // A link lost by a fault is still the connection's, opened again by the next call once the
+    // server is back: qry holds the rows of its last read that answered (a failed select drops
+    // them), as it does while a quiet host keeps the connection open. Closed on purpose (the
+    // sign-in to another account database, a backup or restore, the exit), no read stands.
+    if (Conn && (Conn->connected() || Conn->link() == platform::SqlConnection::Link::Lost))
+        return qry;
+    return m_noConnDS;
 }
 
 bool DBPkg::IsNotNull()

@@ -64,7 +64,9 @@ public:
     // when its reconnect is due. False with the failure's text otherwise; nothing is sent.
     bool LinkReady(QString &ErrMsg);
 
-    // qry while the connection is set and connected; otherwise an empty, closed data set.
+    // qry while the connection is set and connected, or its link lost by a fault (closed after a
+    // failed reconnect, still the connection the next call opens again); otherwise (no
+    // connection, or closed on purpose) an empty, closed data set.
     platform::MemDataSet *GetDS();
     bool IsNotNull();
     bool IsNull() { return !IsNotNull(); }
@@ -121,8 +123,8 @@ private:
     // A call's end as the package keeps it: a failure the route did not name is the server's.
     bool ended(bool ok);
     void markLinkSuspect(const QString &text);
-    // Before a select on the server, after a failed one on the direct back end: no rows of an
-    // earlier read stay to be acted on (closed and empty; the fields stay).
+    // Before a select on the server, after a failed one on the direct back end or one no back
+    // end takes: no rows of an earlier read stay to be acted on (closed and empty; the fields stay).
     void dropRows();
     bool saveRows_S(const QString &TableName, const QString &KeyFieldName, QString &ErrMsg);
     // The column names of a table: the direct back end's catalogue, else an empty select.

@@ -88,7 +88,12 @@ void AdjustmentRow::setCurrent(qint64 current)
 
 void AdjustmentRow::setCurrentKeepingResult(qint64 current)
 {
-    m_figures.setCurrentKeepingResult(current);
+    // After an unread figure the result shown was measured from nothing: a change the operator
+    // typed stays his, as with setCurrent.
+    if (m_unread && m_typed == m_change)
+        m_figures.setCurrent(current);
+    else
+        m_figures.setCurrentKeepingResult(current);
     m_unread = false;
     show();
 }

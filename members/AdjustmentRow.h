@@ -60,6 +60,8 @@ public:
     // A current figure read: the change stays and the result follows; after an unread figure a
     // result the operator typed stays instead, as it was measured from no figure of his.
     void setCurrent(qint64 current);
+    // A current figure read anew keeps the result; after an unread figure a change the operator
+    // typed stays instead, as it was measured from no figure of his.
     void setCurrentKeepingResult(qint64 current);
     // The current figure could not be read: it shows blank, and so does the figure computed
     // from it, until a current figure is set; what the operator types stays his.

@@ -100,6 +100,9 @@ void TfrmBalanceAdjust::begin()
 bool TfrmBalanceAdjust::readCurrent(qint64 *figure) const
 {
     *figure = 0;
+    // On screen while his read again got no answer: his figure is unread, not 0.
+    if (member.RowUnread())
+        return false;
     if (!member.HasClient())
         return true;
     const double value = member.RowFloat(QString::fromLatin1(m_setup.column));
@@ -111,7 +114,7 @@ bool TfrmBalanceAdjust::readCurrent(qint64 *figure) const
 
 QString TfrmBalanceAdjust::currentFailText() const
 {
-    return ReadFailText(*QryPkg);
+    return member.RowUnread() ? LinkDownText(member.pClient->Conn) : ReadFailText(*QryPkg);
 }
 
 void TfrmBalanceAdjust::refreshCurrent()

@@ -81,7 +81,8 @@ protected:
     // The member's current figure (0 without a member); false when it could not be read.
     virtual bool readCurrent(qint64 *figure) const;
     // What a press says while the current figure is unread, taken when readCurrent failed: the
-    // failure of its read (ReadFailText of QryPkg).
+    // link's text while the member's row is unread, else the failure of its read (ReadFailText
+    // of QryPkg).
     virtual QString currentFailText() const;
     virtual QString execText(const BalanceBill &bill) const = 0;
     // After the save is reported and logged, with the form closing.

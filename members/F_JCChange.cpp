@@ -53,6 +53,9 @@ QString TfrmF_JCChange::goodsId() const
 bool TfrmF_JCChange::readCurrent(qint64 *figure) const
 {
     *figure = 0;
+    // His read again got no answer: his uses of every good are unread with his row.
+    if (member.RowUnread())
+        return false;
     if (!member.HasClient())
         return true;
     // Without the list of goods his uses of none of them are known: not read, not none.
@@ -71,7 +74,7 @@ bool TfrmF_JCChange::readCurrent(qint64 *figure) const
 
 QString TfrmF_JCChange::currentFailText() const
 {
-    return m_goodsFailText.isEmpty() ? TfrmBalanceAdjust::currentFailText() : m_goodsFailText;
+    return m_goodsFailText.isEmpty() || member.RowUnread() ? TfrmBalanceAdjust::currentFailText() : m_goodsFailText;
 }
 
 bool TfrmF_JCChange::checkBeforeState()

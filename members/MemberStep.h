@@ -104,6 +104,9 @@ public:
     // The member's row is there to act on: a read answered it, and his read again (ReadAgain)
     // did not lose it.
     bool HasClient() const;
+    // His read again (ReadAgain) could not reach the server: he stays on screen, and every
+    // figure a window reads of him is unread until he is read again.
+    bool RowUnread() const { return m_rowUnread; }
     // A member is on screen: his ID and card are kept apart from the data set, which reads
     // nothing while the connection is closed.
     bool HasMember() const { return !m_clientId.isEmpty(); }

@@ -290,7 +290,8 @@ void TfrmF_Main::FormClose(QObject *sender, bool &freeOnClose)
         DeviceClose();
     if (bShow)
         AddOpLog(2, QStringLiteral("退出系统"));
-    if (SQLConn && SQLConn->connected())
+    // Closed on purpose, also after a loss: no data set answers the rows of a read any more.
+    if (SQLConn)
         SQLConn->close();
     if (AppInfo->GetBool(QStringLiteral("bICCard")))
         CloseCardReader();

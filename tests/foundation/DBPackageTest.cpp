@@ -76,7 +76,7 @@ TEST_F(DBPkgTest, FailureGivesTheDatabaseTextAndOneLogLine)
     EXPECT_TRUE(pkg.SelfErrMsg.isEmpty());
 }
 
-TEST_F(DBPkgTest, NoBackEndAnswersFalseAndTouchesNothing)
+TEST_F(DBPkgTest, NoBackEndAnswersFalseAndSendsNothing)
 {
     QString err = "kept";
     DBPkg none; // no connection at all
@@ -89,7 +89,9 @@ TEST_F(DBPkgTest, NoBackEndAnswersFalseAndTouchesNothing)
     EXPECT_FALSE(pkg.doSQL("delete T_A", err));
     EXPECT_EQ(err, "kept");
     EXPECT_EQ(sql.texts().size(), 1);
-    // Without a connection the getters read an empty set, though qry still has rows.
+    // Without a connection the getters read an empty set; the failed select left none in qry.
+    EXPECT_FALSE(pkg.qry->isActive());
+    EXPECT_EQ(pkg.qry->recordCount(), 0);
     EXPECT_TRUE(pkg.IsNull());
     EXPECT_EQ(pkg.GetStr("NAME"), "");
     EXPECT_EQ(pkg.GetDS()->recordCount(), 0);

@@ -409,6 +409,55 @@ TEST_P(MemberOutageRouteTest, CountGoodChangedWhileAwayIsRefusedUntilRead)
     EXPECT_TRUE(execs("PRO_SAVECHANGEJC").first().endsWith(QStringLiteral(",2,5,3,''")));
 }
 
+// The kept count adjustment's 确定 read C1 again while the server was gone, so his row is unread:
+// the good changed then shows no figure for his uses (not 0, nor a result measured from it), and
+// 确定 is refused with the link's text until he is read again. Once the server is back, 确定 reads
+// him again and the change typed, +2, is measured from his 5 uses of J1.
+TEST_P(MemberOutageRouteTest, CountGoodChangedWhileHisRowIsUnreadShowsNoFigure)
+{
+    sql.on(QStringLiteral("select * from T_L_GOODS_JC where isnull(ISSTOP,0)=0"))
+        .rows({{"ID", FieldType::String}, {"CODE", FieldType::String}, {"NAME", FieldType::WideString}},
+            {{"J1", "01", "洗车"}, {"J2", "02", "打蜡"}});
+    sql.on(JCLastSql(QStringLiteral("C1"), QStringLiteral("J2"))).rows({{"TIMES", FieldType::Integer}}, {{2}});
+    open("TfrmF_JCChange", "ChangeAmtClientID");
+    auto *goods = child<QComboBox>(form, "cbxGoods");
+    QLineEdit *now = child(form, "edtNOWTIMES");
+    QLineEdit *last = child(form, "edtLASTTIMES");
+    ASSERT_EQ(goods->count(), 2);
+    ASSERT_EQ(now->text(), QStringLiteral("5"));
+    enter(form, "edtCHANGETIMES", QStringLiteral("2"));
+    link.relay().resetAfter("exec PRO_SAVECHANGEJC ");
+    press();
+    ASSERT_EQ(execs("PRO_SAVECHANGEJC").size(), 1) << "kept, its answer lost";
+
+    link.setServerAway(true);
+    boxes.clear();
+    press();
+    ASSERT_FALSE(boxes.messages().isEmpty());
+    EXPECT_EQ(boxes.last().text, linkDownText()) << "his read again got no answer";
+    for (const int good : {1, 0}) {
+        goods->setCurrentIndex(good);
+        EXPECT_EQ(now->text(), QString()) << "good " << good;
+        EXPECT_EQ(last->text(), QString()) << "good " << good;
+    }
+    boxes.clear();
+    press();
+    ASSERT_FALSE(boxes.messages().isEmpty());
+    EXPECT_EQ(boxes.last().text, linkDownText()) << qPrintable(allBoxes());
+    EXPECT_EQ(execs("PRO_SAVECHANGEJC").size(), 1) << "nothing booked while he is unread";
+
+    serverBack();
+    boxes.clear();
+    sql.clearTexts();
+    press();
+    const QStringList sent = execs("PRO_SAVECHANGEJC");
+    ASSERT_EQ(sent.size(), 1) << qPrintable(allBoxes());
+    EXPECT_TRUE(sent.first().contains(QStringLiteral("'J1','C1'"))) << qPrintable(sent.first());
+    EXPECT_TRUE(sent.first().endsWith(QStringLiteral(",5,7,2,''"))) << qPrintable(sent.first());
+    EXPECT_EQ(now->text(), QStringLiteral("5"));
+    EXPECT_EQ(form->result(), mrOk);
+}
+
 // Another old number typed (twice: the operator tries again) while the server is gone: the
 // look-up (the kept change's, or the member's own) fails with its text, and C1's number and
 // boxes come back; once the server is back 确定 changes C1's card once.

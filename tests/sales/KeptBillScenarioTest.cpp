@@ -3,9 +3,11 @@
 // suspensions), each saving through a relay that loses the server's answer, against the TDS
 // peer on the real FreeTDS driver and against the application-server peer. Both peers
 // answer from one SQL double, so a row reads the same on either route.
+#include "controls/LineEdit.h"
 #include "controls/NumberEdit.h"
 #include "foundation/AppVar.h"
 #include "foundation/ClientGetServerMethord.h"
+#include "members/CardInputRules.h"
 #include "members/F_Charge.h"
 #include "members/F_ChargeJC.h"
 #include "members/MembersForms.h"
@@ -1033,6 +1035,82 @@ TEST_P(KeptOutageScenarioTest, HeldSaveThroughAnOutageIsFoundWithThePlainBookedT
     EXPECT_TRUE(logs.first().contains(QStringLiteral("会员卡号为：[8001]"))) << qPrintable(logs.first());
 }
 
+// The sale with C1 and G1, the server gone for two scans: the connection closes after its
+// reconnect failed, and the sale's member set keeps the row its read answered. Once the server
+// is back, the first press books C1's bill.
+class ServerAwaySaleTest : public KeptOutageScenarioTest
+{
+protected:
+    TfrmF_Sale *sale() const { return static_cast<TfrmF_Sale *>(form.data()); }
+    void typeCard(const char *code)
+    {
+        sale()->edtClient->setFocus();
+        sale()->edtClient->setText(QLatin1String(code));
+        QTest::keyClick(sale()->edtClient, Qt::Key_Return);
+    }
+    void openWithC1()
+    {
+        sql.on(CardInputSql(QStringLiteral("8001"))).rows({{"ID", FieldType::String}}, {{"C1"}});
+        form = window().open();
+        ASSERT_TRUE(form);
+        if (sale()->ClientID() != QLatin1String("C1"))
+            typeCard("8001");
+        ASSERT_EQ(sale()->ClientID(), QStringLiteral("C1"));
+        shownName = sale()->lblNAME->text();
+    }
+    void awayForTwoScans()
+    {
+        link.setServerAway(true);
+        for (int scan = 0; scan < 2; ++scan) {
+            nowMs += 11000;
+            scanSale(sale(), "G1");
+        }
+        ASSERT_FALSE(SQLConn->connected());
+    }
+    void serverBackAndPress()
+    {
+        link.setServerAway(false);
+        nowMs += 14000;
+        boxes.clear();
+        sql.clearTexts();
+        press();
+        for (const platform::MessageRequest &box : boxes.messages())
+            EXPECT_NE(box.text, QStringLiteral("请先读卡！"));
+        const QStringList sent = execs();
+        ASSERT_EQ(sent.size(), 1) << "booked once";
+        EXPECT_TRUE(sent.first().contains(QStringLiteral("'C1'"))) << qPrintable(sent.first());
+        // G1 at C1's price: 3 at his rate 0.9 (a room's lines as parked).
+        if (!QByteArray(window().name).contains("room")) {
+            EXPECT_TRUE(sent.first().contains(QStringLiteral("',3,0.9,1,2.7,2.7"))) << qPrintable(sent.first());
+        }
+        EXPECT_TRUE(saved());
+    }
+    QString shownName;
+};
+
+TEST_P(ServerAwaySaleTest, ThePressOnceTheServerIsBackBooksTheMemberOnScreen)
+{
+    openWithC1();
+    const int lines = sale()->pDataD->qry->recordCount();
+    awayForTwoScans();
+    EXPECT_EQ(sale()->pDataD->qry->recordCount(), lines) << "the scans while away add nothing";
+    EXPECT_EQ(sale()->ClientID(), QStringLiteral("C1"));
+    serverBackAndPress();
+}
+
+TEST_P(ServerAwaySaleTest, ACardTypedWhileAwayKeepsTheMemberOnScreen)
+{
+    openWithC1();
+    awayForTwoScans();
+    boxes.clear();
+    typeCard("8002");
+    ASSERT_GE(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().text, QString::fromUtf8(ReadFail));
+    EXPECT_EQ(sale()->lblNAME->text(), shownName);
+    EXPECT_EQ(sale()->ClientID(), QStringLiteral("C1"));
+    serverBackAndPress();
+}
+
 std::string caseName(const ::testing::TestParamInfo<std::tuple<Route, int>> &info)
 {
     QString name = QString::fromLatin1(windows()[std::get<1>(info.param)].name);
@@ -1061,6 +1139,10 @@ INSTANTIATE_TEST_SUITE_P(Windows, KeptOutageScenarioTest,
     ::testing::Combine(::testing::Values(Route::Tds, Route::AppServer),
         ::testing::ValuesIn(
             rowsWhere([](const Window &w) { return QLatin1String(w.name) == QLatin1String("count consumption"); }))),
+    caseName);
+INSTANTIATE_TEST_SUITE_P(Windows, ServerAwaySaleTest,
+    ::testing::Combine(::testing::Values(Route::Tds, Route::AppServer),
+        ::testing::ValuesIn(rowsWhere([](const Window &w) { return QByteArray(w.name).startsWith("sale"); }))),
     caseName);
 INSTANTIATE_TEST_SUITE_P(Windows, KeptFaceScenarioTest,
     ::testing::Combine(::testing::Values(Route::Tds, Route::AppServer), ::testing::Values(0, 1, 2, 3)), caseName);

@@ -694,6 +694,80 @@ TEST_P(CutOffTimedTest, TheBoxSaysTheDatabaseDidNotAnswerInChinese)
     EXPECT_TRUE(logged.first().startsWith(cut_off::driverWords(route()))) << qPrintable(logged.first());
 }
 
+// The two timed check-outs with the server gone for two failed calls of the window (the room's
+// 保存备注, the board's 进场), long enough for the connection to close after its reconnect
+// failed; then back, the reconnect due. The bill on screen stays the window's: 结账 / 出场 opens its
+// checkout and books it once, a bill kept in doubt looked up first. The reconnect spacing runs on
+// the test's clock.
+class ServerAwayTimedTest : public KeptChargeTimedTest
+{
+protected:
+    void SetUp() override
+    {
+        KeptChargeTimedTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        SQLConn->setMsClock([this] { return nowMs; });
+    }
+    void TearDown() override
+    {
+        if (SQLConn)
+            SQLConn->setMsClock({});
+        KeptChargeTimedTest::TearDown();
+    }
+    void awayForTwoCalls()
+    {
+        link.setServerAway(true);
+        for (int call = 0; call < 2; ++call) {
+            nowMs += 11000;
+            boxes.clear();
+            if (timedBoard())
+                static_cast<TfrmF_JSCost *>(form.data())->btnIn->trigger();
+            else
+                static_cast<TfrmF_JSCost_Room *>(form.data())->btnREMARK->click();
+            EXPECT_GE(boxes.count(), 1) << "call " << call << " failed with a box";
+        }
+        ASSERT_FALSE(SQLConn->connected());
+        link.setServerAway(false);
+        nowMs += 14000;
+    }
+    qint64 nowMs = 1000000;
+};
+
+TEST_P(ServerAwayTimedTest, TheCheckOutOnceBackOpensTheCheckoutForTheBillOnScreen)
+{
+    form = window().open();
+    ASSERT_TRUE(form);
+    awayForTwoCalls();
+    sql.clearTexts();
+    forms.clear();
+    boxes.clear();
+    press();
+    EXPECT_EQ(checkouts(), 1) << "the checkout opened";
+    ASSERT_EQ(bookings().size(), 1) << "booked once";
+    EXPECT_EQ(billIdOf(bookings().first()), timedBoard() ? QStringLiteral("V1") : QStringLiteral("L4"));
+    ASSERT_GE(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("恭喜，消费成功！"));
+}
+
+TEST_P(ServerAwayTimedTest, ABillKeptInDoubtIsLookedUpFirst)
+{
+    const QString id = lostAnswer();
+    ASSERT_FALSE(id.isEmpty());
+    awayForTwoCalls();
+    sql.clearTexts();
+    forms.clear();
+    boxes.clear();
+    press();
+    const QStringList texts = sql.plainTexts();
+    const qsizetype lookUp = texts.indexOf(lookUpSql(id));
+    ASSERT_GE(lookUp, 0) << qPrintable(texts.join('\n'));
+    EXPECT_EQ(checkouts(), 1);
+    ASSERT_EQ(bookings().size(), 1) << "booked once";
+    EXPECT_EQ(billIdOf(bookings().first()), id);
+    EXPECT_LT(lookUp, texts.indexOf(bookings().first())) << "looked up before it is saved";
+}
+
 std::string caseName(const ::testing::TestParamInfo<std::tuple<Route, int>> &info)
 {
     QString name = QString::fromLatin1(windows()[std::get<1>(info.param)].name);
@@ -706,6 +780,10 @@ INSTANTIATE_TEST_SUITE_P(Windows, KeptBillTimedTest,
     caseName);
 
 INSTANTIATE_TEST_SUITE_P(Visits, KeptChargeTimedTest,
+    ::testing::Combine(::testing::Values(Route::Tds, Route::AppServer),
+        ::testing::Values(KeptChargeTimedTest::TimedCheckOut, KeptChargeTimedTest::TimedRoomCheckOut)),
+    caseName);
+INSTANTIATE_TEST_SUITE_P(Visits, ServerAwayTimedTest,
     ::testing::Combine(::testing::Values(Route::Tds, Route::AppServer),
         ::testing::Values(KeptChargeTimedTest::TimedCheckOut, KeptChargeTimedTest::TimedRoomCheckOut)),
     caseName);
