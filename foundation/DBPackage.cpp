@@ -6,6 +6,7 @@
 #include "foundation/SqlText.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -55,6 +56,8 @@ private:
 // The notices alive now, and whether the outermost has told its time-out.
 int g_timeoutNotices = 0;
 bool g_timeoutTold = false;
+// A time-out box was shown by the action under way.
+bool g_actionTold = false;
 
 } // namespace
 
@@ -79,7 +82,16 @@ void QueryTimeoutNotice::selectFailed(platform::CallFailure failure, int seconds
     if (!takesLossBox(failure) || g_timeoutTold)
         return;
     g_timeoutTold = true;
+    g_actionTold = true;
     ShowInfo(text(seconds), TipCaption);
+    // The action ends once the event loop takes up the next event.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QTimer::singleShot(0, app, [] { g_actionTold = false; });
+}
+
+bool QueryTimeoutNotice::hasSpoken()
+{
+    return g_actionTold;
 }
 
 QString QueryTimeoutNotice::text(int seconds)
@@ -170,9 +182,11 @@ bool DBPkg::directLinkReady(QString &ErrMsg)
     }
     if (link == Link::Lost && Conn->reconnectWaiting()) {
         // The last attempt failed moments ago: this call fails at once instead of waiting for
-        // another login that the server is not there to answer.
+        // another login that the server is not there to answer. A loss not told yet (a query's
+        // time-out box stood in for the call that met it) is told by this call.
         ErrMsg = Conn->errorString();
         m_lastFailure = platform::CallFailure::LinkBroken;
+        tellDirectLoss();
         return false;
     }
     Conn->close();
@@ -181,8 +195,7 @@ bool DBPkg::directLinkReady(QString &ErrMsg)
     m_lastFailure = platform::CallFailure::LinkBroken;
     Conn->setLink(Link::Lost);
     // Once per loss; later calls keep trying quietly until one gets through.
-    if (Conn->tellLossOnce())
-        tellLinkLost();
+    tellDirectLoss();
     ErrMsg = error;
     AddLogLine(ErrorLogFile, error);
     return false;
@@ -228,19 +241,30 @@ bool DBPkg::timedOut(QString &ErrMsg, bool select) const
 
 // After a failed call the link is checked before the next one. A call that waited out its
 // time-out without an answer found a host gone quiet: the link is lost at once, the next
-// reconnect spaced from now (the quiet connection is not asked again), and the loss is told.
+// reconnect spaced from now (the quiet connection is not asked again), and the loss is told
+// unless a time-out box speaks for the call.
 void DBPkg::markLinkSuspect(const QString &text)
 {
     using Link = platform::SqlConnection::Link;
     const platform::SqlDriver *driver = Conn->driver();
     if (driver && driver->lastCallTimedOut()) {
         Conn->markLost(text);
-        if (Conn->tellLossOnce() && !QueryTimeoutNotice::takesLossBox(m_lastFailure))
-            tellLinkLost();
+        // While a query's time-out box speaks for this call the loss stays untold: the next call
+        // that fails for it tells it.
+        if (!QueryTimeoutNotice::takesLossBox(m_lastFailure))
+            tellDirectLoss();
         return;
     }
     if (Conn->link() == Link::Sound)
         Conn->setLink(Link::Suspect);
+}
+
+void DBPkg::tellDirectLoss()
+{
+    if (QueryTimeoutNotice::hasSpoken() || !Conn->tellLossOnce())
+        return;
+    tellLinkLost();
+    m_toldLoss = true;
 }
 
 bool DBPkg::ended(bool ok)
@@ -260,7 +284,7 @@ void DBPkg::dropRows()
 
 bool DBPkg::DBSQL(const QString &sql, QString &ErrMsg)
 {
-    m_lastFailure = platform::CallFailure::None;
+    callStarts();
     bool ok = false;
     switch (backEnd()) {
     case BackEnd::Direct:
@@ -283,7 +307,7 @@ bool DBPkg::DBSQL(const QString &sql, QString &ErrMsg)
 
 bool DBPkg::doSQL(const QString &sql, QString &ErrMsg)
 {
-    m_lastFailure = platform::CallFailure::None;
+    callStarts();
     switch (backEnd()) {
     case BackEnd::Direct:
         return ended(doSQL_S(sql, ErrMsg));
@@ -313,7 +337,7 @@ QString DBPkg::loggedMessage(const QString &message) const
 
 bool DBPkg::doTranSQL(const QString &sql, QString &ErrMsg)
 {
-    m_lastFailure = platform::CallFailure::None;
+    callStarts();
     switch (backEnd()) {
     case BackEnd::Direct:
         return ended(doTranSQL_S(sql, ErrMsg));
@@ -328,7 +352,7 @@ bool DBPkg::doTranSQL(const QString &sql, QString &ErrMsg)
 
 bool DBPkg::SaveData(const QString &TableName, const QString &KeyFieldName, QString &ErrMsg)
 {
-    m_lastFailure = platform::CallFailure::None;
+    callStarts();
     switch (backEnd()) {
     case BackEnd::Direct:
         return ended(SaveData_S(TableName, KeyFieldName, ErrMsg));
@@ -354,7 +378,7 @@ bool DBPkg::DBSQL_S(const QString &sql, QString &ErrMsg)
         dropRows();
         return directFailure(text, ErrMsg, true);
     };
-    m_lastFailure = platform::CallFailure::None;
+    callStarts();
     if (!directLinkReady(ErrMsg)) {
         dropRows();
         return false;
@@ -375,7 +399,7 @@ bool DBPkg::DBSQL_S(const QString &sql, QString &ErrMsg)
 
 bool DBPkg::doSQL_S(const QString &sql, QString &ErrMsg)
 {
-    m_lastFailure = platform::CallFailure::None;
+    callStarts();
     if (!directLinkReady(ErrMsg))
         return false;
     try {

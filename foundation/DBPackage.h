@@ -59,6 +59,9 @@ public:
     {
         return m_lastFailure == platform::CallFailure::TimedOut || m_lastFailure == platform::CallFailure::LinkBroken;
     }
+    // The package's last call showed the route's lost-link box itself (the loss told once): the
+    // caller's own box about that call stays away, so that a press shows one box.
+    bool LastCallToldLoss() const { return m_toldLoss; }
 
     // Whether a call can go out now, as every call first asks: a broken link is opened again
     // when its reconnect is due. False with the failure's text otherwise; nothing is sent.
@@ -134,6 +137,15 @@ private:
     QString loggedMessage(const QString &message) const;
     bool m_secretStatement = false;
     platform::CallFailure m_lastFailure = platform::CallFailure::None;
+    bool m_toldLoss = false;
+    // A call begins: no failure yet, no loss told by it.
+    void callStarts()
+    {
+        m_lastFailure = platform::CallFailure::None;
+        m_toldLoss = false;
+    }
+    // The direct link's loss, told once per loss (tellLinkLost).
+    void tellDirectLoss();
 };
 
 // A cache entry: an upper-cased module name with its data-access object.
@@ -183,6 +195,10 @@ public:
     // Whether a notice alive now speaks for a select that ended so: the window's own box
     // about that failed select stays away, one box per time-out.
     static bool speaksFor(platform::CallFailure failure) { return takesLossBox(failure); }
+    // Whether the action under way showed a time-out box (until the event loop takes up its next
+    // event): the loss of the link that select met stays untold until then, one box per action,
+    // and the next call that fails for it tells it.
+    static bool hasSpoken();
     static QString text(int seconds);
 };
 

@@ -105,17 +105,33 @@ enum class Reconnect { NotDue, Failed, Done };
 
 using Link = platform::SqlConnection::Link;
 
+// A lost link's box, once per loss: a loss counts as told only once its box was shown, never
+// while the time-out box of the same action stands in for it. *told: the call that showed it.
+void tellLoss(platform::SqlConnection *conn, const QString &text, const QString &caption, bool *told)
+{
+    if (QueryTimeoutNotice::hasSpoken() || !conn->tellLossOnce())
+        return;
+    ShowError(text, caption);
+    *told = true;
+}
+
+void tellLinkLost(platform::SqlConnection *conn, bool *told)
+{
+    tellLoss(conn, QStringLiteral("与服务器连接失败，请检查网络！"), QStringLiteral("提示"), told);
+}
+
 // The connection opened again after its link broke, through the connection's spaced reopen: after
 // a failed attempt the next one is no sooner than ten seconds later. The network box once per loss,
-// unless a query's time-out notice speaks for the call that broke it.
-Reconnect reopenLink(platform::SqlConnection *conn, bool showBox = true)
+// unless a query's time-out notice speaks for the call that broke it (showBox false): then the loss
+// stays untold, and the next call that fails for it tells it.
+Reconnect reopenLink(platform::SqlConnection *conn, bool *told, bool showBox = true)
 {
     conn->close();
     QString error;
     if (!conn->reopen(&error)) {
         conn->setLink(Link::Lost);
-        if (conn->tellLossOnce() && showBox)
-            ShowError(QStringLiteral("与服务器连接失败，请检查网络！"), QStringLiteral("提示"));
+        if (showBox)
+            tellLinkLost(conn, told);
         return Reconnect::Failed;
     }
     // The prepared commands of the proxy belong to the dropped connection.
@@ -124,16 +140,18 @@ Reconnect reopenLink(platform::SqlConnection *conn, bool showBox = true)
 }
 
 // Before a call: a lost link is opened again when its next attempt is due; until then the call
-// fails at once with the last failure's text, sends nothing and shows nothing.
-bool serverLinkReady(platform::SqlConnection *conn, QString &ErrMsg)
+// fails at once with the last failure's text and sends nothing, telling a loss not told yet (a
+// query's time-out box stood in for the call that met it).
+bool serverLinkReady(platform::SqlConnection *conn, QString &ErrMsg, bool *told)
 {
     if (conn->link() != Link::Lost)
         return true;
     if (conn->reconnectWaiting()) {
         ErrMsg = conn->errorString();
+        tellLinkLost(conn, told);
         return false;
     }
-    if (reopenLink(conn) == Reconnect::Done)
+    if (reopenLink(conn, told) == Reconnect::Done)
         return true;
     ErrMsg = conn->errorString();
     return false;
@@ -148,24 +166,24 @@ void noteRaised(const ServerCallError &raised, platform::SqlConnection *conn)
 }
 
 // Reconnects when the first failure's message holds a trigger word.
-Reconnect reconnectAfter(const ServerCallError &first, const RetryWords &words, platform::SqlConnection *conn)
+Reconnect reconnectAfter(
+    const ServerCallError &first, const RetryWords &words, platform::SqlConnection *conn, bool *told)
 {
     noteRaised(first, conn);
     if (!holdsAny(first.message, words.triggers))
         return Reconnect::NotDue;
-    return reopenLink(conn, !QueryTimeoutNotice::takesLossBox(first.kind()));
+    return reopenLink(conn, told, !QueryTimeoutNotice::takesLossBox(first.kind()));
 }
 
 // The retry after a reconnect raised too. When it got no answer either, the next reconnect waits
 // its ten seconds: the server answers its probe but not the calls.
-void retryRaised(
-    const ServerCallError &first, const ServerCallError &again, const RetryWords &words, platform::SqlConnection *conn)
+void retryRaised(const ServerCallError &first, const ServerCallError &again, const RetryWords &words,
+    platform::SqlConnection *conn, bool *told)
 {
     if (again.failure != DataSnapFailure::Remote)
         conn->markLost(again.message);
-    if (holdsAny(first.message, words.boxWords) && conn->tellLossOnce()
-        && !QueryTimeoutNotice::takesLossBox(again.kind()))
-        ShowError(QStringLiteral("网络连接异常，请检查网络！"), QStringLiteral("错误"));
+    if (holdsAny(first.message, words.boxWords) && !QueryTimeoutNotice::takesLossBox(again.kind()))
+        tellLoss(conn, QStringLiteral("网络连接异常，请检查网络！"), QStringLiteral("错误"), told);
 }
 
 // The text a call that raised hands its caller. The program's own time-out is said in Chinese with
@@ -228,14 +246,20 @@ bool explicitCallRaised(const ServerCallError &raised, QString &ErrMsg, bool sel
 }
 
 bool explicitStatement(DBPkg &pkg, StatementMethod method, const QString &database, const QString &sql, QString &ErrMsg,
-    platform::CallFailure *failure)
+    platform::CallFailure *failure, bool *told)
 {
     ErrMsg.clear();
     *failure = platform::CallFailure::None;
+    if (!serverLinkReady(pkg.Conn, ErrMsg, told)) {
+        *failure = platform::CallFailure::LinkBroken;
+        return false;
+    }
     QString rcmdstr, result;
     ServerCallError raised;
     if (!(proxy(pkg.Conn)->*method)(database, sql, rcmdstr, result, &raised)) {
         *failure = raised.kind();
+        // Without an answer the next call opens the link again first: the statement is not repeated.
+        noteRaised(raised, pkg.Conn);
         return explicitCallRaised(raised, ErrMsg, false);
     }
     ErrMsg = result;
@@ -249,14 +273,14 @@ bool explicitStatement(DBPkg &pkg, StatementMethod method, const QString &databa
 
 bool DBPkg::LinkReady(QString &ErrMsg)
 {
-    m_lastFailure = platform::CallFailure::None;
+    callStarts();
     bool ready = false;
     switch (backEnd()) {
     case BackEnd::Direct:
         ready = directLinkReady(ErrMsg);
         break;
     case BackEnd::Server:
-        ready = serverLinkReady(Conn, ErrMsg);
+        ready = serverLinkReady(Conn, ErrMsg, &m_toldLoss);
         break;
     case BackEnd::None:
         break;
@@ -270,8 +294,8 @@ bool DBPkg::DBSQL_M(const QString &sql, QString &ErrMsg)
 {
     ErrMsg.clear();
     dropRows();
-    m_lastFailure = platform::CallFailure::None;
-    if (!serverLinkReady(Conn, ErrMsg)) {
+    callStarts();
+    if (!serverLinkReady(Conn, ErrMsg, &m_toldLoss)) {
         m_lastFailure = platform::CallFailure::LinkBroken;
         return false;
     }
@@ -286,12 +310,12 @@ bool DBPkg::DBSQL_M(const QString &sql, QString &ErrMsg)
     // time-out ended had reached a server that may still be at it: sent again it would only make
     // the user wait out the time-out twice. The reconnect still finds out whether the host answers.
     const bool repeatable = !first.timedOut && (isPlainSelect(sql) || first.failure == DataSnapFailure::NotSent);
-    if (reconnectAfter(first, selectWords(), Conn) != Reconnect::Done || !repeatable)
+    if (reconnectAfter(first, selectWords(), Conn, &m_toldLoss) != Reconnect::Done || !repeatable)
         return false;
     ServerCallError again;
     if (selectOnce(*this, database, sql, ErrMsg, &again, &answer))
         return ended(answer);
-    retryRaised(first, again, selectWords(), Conn);
+    retryRaised(first, again, selectWords(), Conn, &m_toldLoss);
     ErrMsg = raisedText(again, true);
     m_lastFailure = again.kind();
     return false;
@@ -300,8 +324,8 @@ bool DBPkg::DBSQL_M(const QString &sql, QString &ErrMsg)
 bool DBPkg::doSQL_M(const QString &sql, QString &ErrMsg)
 {
     ErrMsg.clear();
-    m_lastFailure = platform::CallFailure::None;
-    if (!serverLinkReady(Conn, ErrMsg)) {
+    callStarts();
+    if (!serverLinkReady(Conn, ErrMsg, &m_toldLoss)) {
         m_lastFailure = platform::CallFailure::LinkBroken;
         return false;
     }
@@ -321,7 +345,7 @@ bool DBPkg::doSQL_M(const QString &sql, QString &ErrMsg)
     m_lastFailure = first.kind();
     // The server may already have run the statement: repeating it could book the sale twice.
     const bool repeatable = first.failure == DataSnapFailure::NotSent;
-    if (reconnectAfter(first, executeWords(), Conn) != Reconnect::Done || !repeatable)
+    if (reconnectAfter(first, executeWords(), Conn, &m_toldLoss) != Reconnect::Done || !repeatable)
         return false;
     ServerCallError again;
     if (proxy(Conn)->Execsql_D(database, sql, rcmdstr, result, &again)) {
@@ -331,7 +355,7 @@ bool DBPkg::doSQL_M(const QString &sql, QString &ErrMsg)
         AddLogLine(ErrorLogFile, loggedMessage(ErrMsg));
         return ended(false);
     }
-    retryRaised(first, again, executeWords(), Conn);
+    retryRaised(first, again, executeWords(), Conn, &m_toldLoss);
     ErrMsg = raisedText(again, false);
     m_lastFailure = again.kind();
     return false;
@@ -339,36 +363,46 @@ bool DBPkg::doSQL_M(const QString &sql, QString &ErrMsg)
 
 bool DBPkg::doTranSQL_M(const QString &sql, QString &ErrMsg)
 {
+    callStarts();
     return ended(explicitStatement(
-        *this, &TDsSerModuleClient::ExecTransql_D, accountDatabase(Conn), sql, ErrMsg, &m_lastFailure));
+        *this, &TDsSerModuleClient::ExecTransql_D, accountDatabase(Conn), sql, ErrMsg, &m_lastFailure, &m_toldLoss));
 }
 
 bool DBPkg::doSQL_D(const QString &Database, const QString &sql, QString &ErrMsg)
 {
-    return ended(explicitStatement(*this, &TDsSerModuleClient::Execsql_D, Database, sql, ErrMsg, &m_lastFailure));
+    callStarts();
+    return ended(
+        explicitStatement(*this, &TDsSerModuleClient::Execsql_D, Database, sql, ErrMsg, &m_lastFailure, &m_toldLoss));
 }
 
 bool DBPkg::doSQL_D1(const QString &Database, const QString &sql, QString &ErrMsg)
 {
-    return ended(explicitStatement(*this, &TDsSerModuleClient::Execsql_D1, Database, sql, ErrMsg, &m_lastFailure));
+    callStarts();
+    return ended(
+        explicitStatement(*this, &TDsSerModuleClient::Execsql_D1, Database, sql, ErrMsg, &m_lastFailure, &m_toldLoss));
 }
 
 bool DBPkg::DBSQL_D(const QString &Database, const QString &sql, QString &ErrMsg)
 {
     ErrMsg.clear();
     dropRows();
-    m_lastFailure = platform::CallFailure::None;
+    callStarts();
+    if (!serverLinkReady(Conn, ErrMsg, &m_toldLoss)) {
+        m_lastFailure = platform::CallFailure::LinkBroken;
+        return false;
+    }
     ServerCallError raised;
     bool answer = false;
     if (selectOnce(*this, Database, sql, ErrMsg, &raised, &answer))
         return ended(answer);
     m_lastFailure = raised.kind();
+    noteRaised(raised, Conn);
     return explicitCallRaised(raised, ErrMsg, true);
 }
 
 bool DBPkg::SaveData_M(const QString &TableName, const QString &KeyFieldName, QString &ErrMsg)
 {
-    m_lastFailure = platform::CallFailure::None;
+    callStarts();
     if (qry->state() == platform::DataSetState::Edit || qry->state() == platform::DataSetState::Insert) {
         if (!qry->post()) {
             ErrMsg = qry->errorString();
@@ -377,7 +411,7 @@ bool DBPkg::SaveData_M(const QString &TableName, const QString &KeyFieldName, QS
     }
     if (qry->changeCount() == 0)
         return true;
-    if (!serverLinkReady(Conn, ErrMsg)) {
+    if (!serverLinkReady(Conn, ErrMsg, &m_toldLoss)) {
         m_lastFailure = platform::CallFailure::LinkBroken;
         return false;
     }

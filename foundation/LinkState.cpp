@@ -18,22 +18,32 @@ QString LinkDownText(const platform::SqlConnection *conn)
 
 namespace {
 
-bool unanswered(const DBPkg &pkg)
+// The link of pkg's last call was lost: the call was refused or got no answer for it, or the link
+// is down now.
+bool linkLost(const DBPkg &pkg)
 {
-    return pkg.LastCallUnanswered() || LinkDown(pkg.Conn);
+    return pkg.LastFailure() == platform::CallFailure::LinkBroken || LinkDown(pkg.Conn);
 }
 
 } // namespace
 
 QString ReadFailText(const DBPkg &pkg)
 {
-    return unanswered(pkg) ? LinkDownText(pkg.Conn) : ReadFailMsg;
+    if (linkLost(pkg))
+        return LinkDownText(pkg.Conn);
+    // A live server ended the select at its command time-out: the read may be tried again.
+    if (pkg.LastFailure() == platform::CallFailure::TimedOut)
+        return TimedOutSelectText(pkg.Conn->commandTimeout());
+    return ReadFailMsg;
 }
 
 void ShowReadFailure(const DBPkg &pkg)
 {
-    if (unanswered(pkg))
-        ShowError(LinkDownText(pkg.Conn), TipCaption);
+    // The data layer showed the lost link's box for this very call: one box per press.
+    if (pkg.LastCallToldLoss())
+        return;
+    if (linkLost(pkg) || pkg.LastFailure() == platform::CallFailure::TimedOut)
+        ShowError(ReadFailText(pkg), TipCaption);
     else
         ShowError(ReadFailMsg, ErrorCaption);
 }

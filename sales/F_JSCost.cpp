@@ -15,6 +15,7 @@
 #include "foundation/FormControls.h"
 #include "foundation/FormOpen.h"
 #include "foundation/LinkState.h"
+#include "foundation/LogFile.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/OpLog.h"
 #include "foundation/OrderedID.h"
@@ -293,6 +294,18 @@ bool TfrmF_JSCost::runVisitStatement(const QString &sql)
 {
     if (QryPkg->doSQL(sql, LastErrMsg))
         return true;
+    // A statement refused or cut off for the lost link is told in the link's words on either
+    // route; ErrorLog.txt keeps the application server's transport words beside them, as the
+    // direct back end logs its driver's. A lost-link box the data layer showed for the call is
+    // the press's box.
+    if (QryPkg->LastFailure() == platform::CallFailure::LinkBroken) {
+        const QString linkText = LinkDownText(QryPkg->Conn);
+        if (QryPkg->Conn && QryPkg->Conn->tag() == 0)
+            AddLogLine(ErrorLogFile, linkText + QLatin1Char(' ') + LastErrMsg);
+        LastErrMsg = linkText;
+        if (QryPkg->LastCallToldLoss())
+            return false;
+    }
     ShowError(LastErrMsg, ErrorCaption);
     return false;
 }
@@ -331,7 +344,7 @@ void TfrmF_JSCost::btnInClick()
     // The kept bill names the member by his card, not by the tag handed to the customer.
     QString memberCard;
     if (!readMemberCard(visit.clientId, memberCard)) {
-        ShowError(ReadFailMsg, ErrorCaption);
+        ShowReadFailure(*QryPkg);
         return;
     }
     KeptBillFace face;

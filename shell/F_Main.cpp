@@ -439,7 +439,7 @@ void TfrmF_Main::openReservations(const QString &key, const QString &caption)
 {
     const ProbeResult board = ProbeObject(QryPkg, QStringLiteral("PRO_GET_T_L_RESERVER_LIST"));
     if (board == ProbeResult::Failed) {
-        ShowError(ReadFailText(*QryPkg), ErrorCaption);
+        ShowReadFailure(*QryPkg);
         return;
     }
     ShowFormInTab(board == ProbeResult::Present ? QStringLiteral("TfrmF_T_L_RESERVE") : QStringLiteral("TfrmBaseList"),

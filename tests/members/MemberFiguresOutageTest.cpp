@@ -527,6 +527,27 @@ TEST_P(MemberOutageRouteTest, TransferTargetLookUpWhileAwayIsLookedUpAgain)
     EXPECT_EQ(form->result(), mrOk);
 }
 
+// The receiving card's look-up with the server gone, when the card is typed and when 确定 looks
+// it up again: one box each time, the lost link's, whether the look-up met the loss (the data
+// layer tells it) or was refused at once.
+TEST_P(MemberOutageRouteTest, TransferTargetLookUpWhileAwayShowsOneBoxPerPress)
+{
+    open("TfrmF_MoveAmt", "MoveAmtClientID");
+    link.setServerAway(true);
+    boxes.clear();
+    enter(form, "edtIN", QStringLiteral("8002"));
+    enter(form, "edtINAMT", QStringLiteral("100"));
+    EXPECT_EQ(boxTexts(), QStringList {linkDownText()});
+    for (int again = 0; again < 2; ++again) {
+        SCOPED_TRACE(again);
+        nowMs += 3000;
+        boxes.clear();
+        press();
+        EXPECT_EQ(boxTexts(), QStringList {linkDownText()});
+    }
+    EXPECT_TRUE(execs("PRO_SAVEMOVEAMT").isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Routes, MemberOutageRouteTest, ::testing::Values(Route::Tds, Route::AppServer),
     [](const ::testing::TestParamInfo<Route> &info) { return info.param == Route::Tds ? "Tds" : "AppServer"; });
 

@@ -768,6 +768,30 @@ TEST_P(ServerAwayTimedTest, ABillKeptInDoubtIsLookedUpFirst)
     EXPECT_LT(lookUp, texts.indexOf(bookings().first())) << "looked up before it is saved";
 }
 
+// The timed check-in whose insert loses its answer: its box says the link's text on either route,
+// never the transport's words, which ErrorLog.txt keeps beside it.
+class LostCheckInTimedTest : public KeptBillTimedTest
+{
+public:
+    static constexpr int CheckIn = 6;
+};
+
+TEST_P(LostCheckInTimedTest, TheBoxSaysTheLinksTextAndTheLogTheTransportsWords)
+{
+    const QString id = lostAnswer();
+    ASSERT_FALSE(id.isEmpty());
+    const QString linkText = route() == Route::Tds ? QStringLiteral("与数据库的连接已断开，请检查网络后重试！")
+                                                   : QStringLiteral("与服务器连接失败，请检查网络！");
+    EXPECT_EQ(cut_off::shownTexts(boxes), QStringList {linkText});
+    EXPECT_EQ(cut_off::englishBoxes(boxes), QStringList());
+    const QStringList logged = cut_off::loggedBeside(dir, linkText);
+    ASSERT_EQ(logged.size(), 1);
+    if (route() == Route::AppServer) {
+        EXPECT_TRUE(logged.first().startsWith(QStringLiteral("Socket Error # 104: Connection closed by")))
+            << qPrintable(logged.first());
+    }
+}
+
 std::string caseName(const ::testing::TestParamInfo<std::tuple<Route, int>> &info)
 {
     QString name = QString::fromLatin1(windows()[std::get<1>(info.param)].name);
@@ -796,6 +820,10 @@ INSTANTIATE_TEST_SUITE_P(Visits, KeptVisitTimedTest,
 INSTANTIATE_TEST_SUITE_P(Windows, CutOffTimedTest,
     ::testing::Combine(::testing::Values(Route::Tds, Route::AppServer),
         ::testing::Values(CutOffTimedTest::RoomBoard, CutOffTimedTest::Handover, CutOffTimedTest::CheckIn)),
+    caseName);
+INSTANTIATE_TEST_SUITE_P(Windows, LostCheckInTimedTest,
+    ::testing::Combine(
+        ::testing::Values(Route::Tds, Route::AppServer), ::testing::Values(LostCheckInTimedTest::CheckIn)),
     caseName);
 INSTANTIATE_TEST_SUITE_P(Windows, KeptLaterStepTimedTest,
     ::testing::Combine(::testing::Values(Route::Tds, Route::AppServer),
