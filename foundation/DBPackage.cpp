@@ -58,6 +58,8 @@ int g_timeoutNotices = 0;
 bool g_timeoutTold = false;
 // A time-out box was shown by the action under way.
 bool g_actionTold = false;
+// A lost link's box was shown by the action under way.
+bool g_actionToldLoss = false;
 
 } // namespace
 
@@ -92,6 +94,20 @@ void QueryTimeoutNotice::selectFailed(platform::CallFailure failure, int seconds
 bool QueryTimeoutNotice::hasSpoken()
 {
     return g_actionTold;
+}
+
+void DBPkg::NoteLossTold()
+{
+    if (g_actionToldLoss)
+        return;
+    g_actionToldLoss = true;
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QTimer::singleShot(0, app, [] { g_actionToldLoss = false; });
+}
+
+bool DBPkg::LossToldInThisAction()
+{
+    return g_actionToldLoss;
 }
 
 QString QueryTimeoutNotice::text(int seconds)
@@ -265,6 +281,7 @@ void DBPkg::tellDirectLoss()
         return;
     tellLinkLost();
     m_toldLoss = true;
+    NoteLossTold();
 }
 
 bool DBPkg::ended(bool ok)

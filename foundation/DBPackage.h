@@ -59,9 +59,13 @@ public:
     {
         return m_lastFailure == platform::CallFailure::TimedOut || m_lastFailure == platform::CallFailure::LinkBroken;
     }
-    // The package's last call showed the route's lost-link box itself (the loss told once): the
-    // caller's own box about that call stays away, so that a press shows one box.
-    bool LastCallToldLoss() const { return m_toldLoss; }
+    // The package's last call showed the route's lost-link box itself (the loss told once), in the
+    // action under way: the caller's own box about that call stays away, so that a press shows one
+    // box. A press that makes no call of its own is told by its window.
+    bool LastCallToldLoss() const { return m_toldLoss && LossToldInThisAction(); }
+    // The data layer shows a lost link's box now: marked until the event loop takes up the next event.
+    static void NoteLossTold();
+    static bool LossToldInThisAction();
 
     // Whether a call can go out now, as every call first asks: a broken link is opened again
     // when its reconnect is due. False with the failure's text otherwise; nothing is sent.

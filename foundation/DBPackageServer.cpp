@@ -113,6 +113,7 @@ void tellLoss(platform::SqlConnection *conn, const QString &text, const QString 
         return;
     ShowError(text, caption);
     *told = true;
+    DBPkg::NoteLossTold();
 }
 
 void tellLinkLost(platform::SqlConnection *conn, bool *told)

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -227,6 +228,9 @@ TEST_P(F_ReportSetLostReadTest, SaveAfterAFindWhoseSqlGotNoAnswerWritesNothing)
         form->btnFind->click();
         EXPECT_EQ(link.relay().resets(), lostReads);
         EXPECT_TRUE(form->mmo1->toPlainText().isEmpty());
+        // The find's press ends before 保存SQL is pressed: that press makes no call, so its own
+        // box says why nothing is saved.
+        QTest::qWait(0);
         sql.clearTexts();
         boxes.clear();
         form->btnSave->click();

@@ -103,8 +103,8 @@ TEST_P(CallLookUpOutageTest, AKnownNumberWhoseLookUpIsLostOffersNoNewMember)
         link.relay().resetAfter("(MOBILE='13900000001')");
     ASSERT_TRUE(openCallWindow());
     EXPECT_EQ(link.relay().resets(), lostReads);
-    ASSERT_FALSE(boxes.messages().isEmpty());
-    EXPECT_EQ(boxes.last().text, linkDownText());
+    ASSERT_EQ(boxes.count(), 1) << "one box";
+    EXPECT_TRUE(LostLinkTexts(GetParam()).contains(boxes.last().text)) << qPrintable(boxes.last().text);
     EXPECT_FALSE(call->bEdit);
     EXPECT_FALSE(call->btnSave->isEnabled()) << "no record to save";
     EXPECT_FALSE(call->pnlClient->isEnabled());

@@ -272,8 +272,8 @@ TEST_P(ChargeChoiceOutageTest, ChosenEntryIsReadAgainAndChargedAsShown)
     if (row().stops) {
         back();
         failing([this] { press(); });
-        ASSERT_FALSE(boxes.messages().isEmpty());
-        EXPECT_EQ(boxes.last().text, linkDownText()) << qPrintable(allBoxes());
+        ASSERT_EQ(boxes.count(), 1) << qPrintable(allBoxes());
+        EXPECT_TRUE(LostLinkTexts(route()).contains(boxes.last().text)) << qPrintable(allBoxes());
         EXPECT_EQ(figures(), row().unread);
         EXPECT_TRUE(collected.isEmpty());
 

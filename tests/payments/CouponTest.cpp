@@ -746,8 +746,6 @@ TEST_P(CouponLostAnswerTest, ACutOffReadSaysTheDatabaseDidNotAnswerInChinese)
 // (nothing issued, nothing sent), and once it answers sends the coupons with their SMS.
 TEST_P(CouponLostAnswerTest, UnreadCouponTypesAreReadAgainBeforeAnSmsGoes)
 {
-    const QString linkText = GetParam() == Route::Tds ? QStringLiteral("与数据库的连接已断开，请检查网络后重试！")
-                                                      : QStringLiteral("与服务器连接失败，请检查网络！");
     // The server route asks a select once more on a fresh connection: both answers lost.
     const int lostReads = GetParam() == Route::Tds ? 1 : 2;
     const auto loseTheTypesRead = [&] {
@@ -785,8 +783,8 @@ TEST_P(CouponLostAnswerTest, UnreadCouponTypesAreReadAgainBeforeAnSmsGoes)
             << "read again";
         if (press == 0) {
             EXPECT_EQ(link.relay().resets(), 2 * lostReads);
-            ASSERT_FALSE(boxes.messages().isEmpty()) << "the server route's own loss box may come first";
-            EXPECT_EQ(s(boxes.last().text), s(linkText));
+            ASSERT_EQ(boxes.count(), 1) << "one box for the press";
+            EXPECT_TRUE(LostLinkTexts(GetParam()).contains(boxes.last().text)) << s(boxes.last().text);
             EXPECT_TRUE(writes().isEmpty()) << s(writes().join('\n'));
             EXPECT_TRUE(smsTexts().isEmpty());
             continue;

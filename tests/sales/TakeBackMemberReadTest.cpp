@@ -135,8 +135,8 @@ TEST_P(TakeBackMemberReadTest, AMemberWhoseReadIsLostKeepsTheSaleAndTheSuspensio
     sql.clearTexts();
     sale->btnGetHangup->trigger();
     EXPECT_EQ(link.relay().resets(), lostReads);
-    ASSERT_FALSE(boxes.messages().isEmpty());
-    EXPECT_EQ(boxes.last().text, linkDownText());
+    ASSERT_EQ(boxes.count(), 1) << "one box";
+    EXPECT_TRUE(LostLinkTexts(GetParam()).contains(boxes.last().text)) << qPrintable(boxes.last().text);
     EXPECT_EQ(sale->ClientID(), QStringLiteral("C2")) << "his member stays the sale's";
     ASSERT_EQ(lines()->recordCount(), 1) << "the sale on screen as it was";
     EXPECT_EQ(qty(0), 1.0);

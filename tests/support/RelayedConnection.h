@@ -6,6 +6,7 @@
 #include "tests/support/TdsPeer.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -51,3 +52,12 @@ private:
     std::unique_ptr<FaultRelay> m_relay;
     platform::SqlDriverFactory m_double;
 };
+
+// The boxes the data layer shows for a lost link on a route: the direct route's, and on the
+// server route a refused connection's, or that of a call whose retry got no answer either.
+inline QStringList LostLinkTexts(Route route)
+{
+    if (route == Route::Tds)
+        return {QStringLiteral("与数据库的连接已断开，请检查网络后重试！")};
+    return {QStringLiteral("与服务器连接失败，请检查网络！"), QStringLiteral("网络连接异常，请检查网络！")};
+}
