@@ -1,6 +1,7 @@
 #include "controls/DisplayFormat.h"
 
 #include "platform/FieldValue.h"
+#include "platform/ScaledSum.h"
 
 #include <QStringList>
 #include <QTime>
@@ -149,26 +150,10 @@ QString digits(const QString &magnitude, const Pattern &p)
 
 QString plainNumberText(double value)
 {
-    if (!std::isfinite(value))
-        return QString();
-    const double rounded = QString::number(value, 'g', 15).toDouble();
-    if (!std::isfinite(rounded)) {
-        // The 15 digits of the largest doubles round past the largest double: the figure is
-        // written from those digits ("-1.79769313486232e+308"), zeros after them.
-        const QString scientific = QString::number(value, 'e', 14);
-        const qsizetype e = scientific.indexOf(QLatin1Char('e'));
-        QString text = scientific.left(e).remove(QLatin1Char('.'));
-        return text + QString(scientific.mid(e + 1).toInt() - 14, QLatin1Char('0'));
-    }
-    const int exponent = rounded == 0 ? 0 : int(std::floor(std::log10(std::fabs(rounded))));
-    QString text = QString::number(rounded, 'f', qBound(0, 14 - exponent, 340));
-    if (text.contains(QLatin1Char('.'))) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(QLatin1Char('.')))
-            text.chop(1);
-    }
-    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+    // Written from the number's 15 significant digits and their exponent as printed, never
+    // from a logarithm, which rounds up just below a power of ten (99999999999.9998 would
+    // take 15 digits as 100000000000.000); past them zeros, as a footer's sum shows them.
+    return platform::significantText(value);
 }
 
 namespace {

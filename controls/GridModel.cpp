@@ -672,7 +672,13 @@ QString GridModel::displayText(int dataRow, int column) const
     case EditorKind::Number:
         if (!v.hasValue())
             return QString();
-        return c.displayFormat.isEmpty() ? v.toString() : formatFloat(c.displayFormat, v.toDouble());
+        if (c.displayFormat.isEmpty())
+            return v.toString();
+        // A whole number shows its last digit, as its footer sums it; a float its 15
+        // significant digits, which its footer reads too.
+        if (v.kind() == Value::Kind::Int)
+            return formatDecimalText(c.displayFormat, QString::number(v.toInt()));
+        return formatFloat(c.displayFormat, v.toDouble());
     case EditorKind::Date:
         return v.hasValue() ? platform::ShortDateText(QDateTime(v.toDate(), QTime(0, 0))) : QString();
     case EditorKind::DateTime:

@@ -12,12 +12,14 @@
 #include "foundation/FormControls.h"
 #include "foundation/LogFile.h"
 #include "foundation/MessageBoxes.h"
+#include "foundation/MoneyBoxes.h"
 #include "foundation/OpLog.h"
 #include "foundation/OrderedID.h"
 #include "foundation/ShopLookups.h"
 #include "foundation/SqlText.h"
 #include "platform/MemDataSet.h"
 #include "platform/MessagePresenter.h"
+#include "platform/ScaledSum.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -28,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <limits>
 
 using platform::MemDataSet;
 
@@ -43,18 +46,31 @@ QPushButton *clearJfButton(const QString &caption, const char *name, QWidget *pa
     return b;
 }
 
+// A box of points, which takes no figure beyond the money bound, as the adjustments do.
 controls::NumberEdit *wholeBox(const char *name, QWidget *parent)
 {
     auto *e = new controls::NumberEdit(parent);
     e->setObjectName(QLatin1String(name));
     e->setIntegerOnly(true);
     e->setDisplayFormat(QStringLiteral("0"));
+    GuardMoneyBox(e);
     return e;
 }
 
+// A whole figure of points, halves away from zero; one past 64 bits (a float's only) is held
+// at the nearer end, never wrapped to the other sign.
 qint64 clearJfWhole(const platform::Value &v)
 {
-    return v.isNull() ? 0 : std::llround(v.toDouble());
+    if (v.isNull())
+        return 0;
+    if (v.kind() == platform::Value::Kind::Int)
+        return v.toInt();
+    const double d = v.toDouble();
+    if (!std::isfinite(d))
+        return 0;
+    if (std::fabs(d) >= 9.2e18)
+        return d > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    return std::llround(d);
 }
 
 // " and FIELD LIKE '%text%'" when the box holds more than blanks (the text as typed).
@@ -183,6 +199,8 @@ void TfrmF_ClearJF::runSearch(const QString &sql)
 
 void TfrmF_ClearJF::btnFindClick()
 {
+    if (!TakeMoneyBoxes({edtBEGIN, edtEND}))
+        return;
     runSearch(FindSQL());
 }
 
@@ -203,6 +221,8 @@ void TfrmF_ClearJF::SetSelectedRows(int Value)
 
 void TfrmF_ClearJF::btnOKClick()
 {
+    if (!TakeMoneyBoxes({edtJF}))
+        return;
     MemDataSet *rows = pData->qry;
     if (rows->isActive() && rows->state() != platform::DataSetState::Browse)
         rows->post();
@@ -239,7 +259,7 @@ void TfrmF_ClearJF::btnOKClick()
         const QString sql = QStringLiteral("exec PRO_SAVECLEARJF ") + QuotedStr(id) + QLatin1Char(',')
             + QuotedStr(rows->valueAt(row, idCol).toString()) + QLatin1Char(',') + QuotedStr(shop) + QLatin1Char(',')
             + QuotedStr(user) + QLatin1Char(',') + QString::number(oldJF) + QLatin1Char(',') + QString::number(newJF)
-            + QLatin1Char(',') + QString::number(newJF - oldJF) + QLatin1Char(',')
+            + QLatin1Char(',') + platform::decimalText(platform::Int128(newJF) - oldJF, 0) + QLatin1Char(',')
             + QuotedStr(QStringLiteral("积分清零操作"));
         QString error;
         // One member failing does not stop the others.

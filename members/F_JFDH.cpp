@@ -284,9 +284,11 @@ bool TfrmF_JFDH::AddGoods(const QString &goodsId)
     m_writing = true;
     if (rows->locate(QStringLiteral("T_L_GOODS_ID"), id)) {
         rows->edit();
-        const qint64 qty = m_acceptedQty.value(rows->value(QStringLiteral("ID")).toString(),
-                               jfdhWhole(rows->value(QStringLiteral("QTY"))))
-            + 1;
+        // A quantity at the 64-bit bound (set with F4) stays there rather than wrapping.
+        qint64 qty = m_acceptedQty.value(
+            rows->value(QStringLiteral("ID")).toString(), jfdhWhole(rows->value(QStringLiteral("QTY"))));
+        if (__builtin_add_overflow(qty, 1, &qty))
+            qty = std::numeric_limits<qint64>::max();
         rows->setValue(QStringLiteral("QTY"), qty);
         rows->setValue(QStringLiteral("JF"),
             JFDHPointsValue(platform::Int128(jfdhWhole(rows->value(QStringLiteral("DHJF")))) * qty));

@@ -2,8 +2,10 @@
 
 #include "foundation/BagKeys.h"
 #include "foundation/Pkg.h"
+#include "platform/ScaledSum.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -17,6 +19,55 @@ const QString kJCCZ = QStringLiteral("JCCZ");
 bool CheckoutOptionOn(const Pkg &options, const char *name)
 {
     return options.GetString(QString::fromLatin1(name)).trimmed() == QLatin1String("1");
+}
+
+qint64 CheckoutWholeCount(double figure)
+{
+    // 2^63 is a double: from it on, and for an infinite figure, the bound.
+    constexpr double bound = 9223372036854775808.0;
+    if (std::isnan(figure))
+        return 0;
+    if (figure >= bound)
+        return std::numeric_limits<qint64>::max();
+    if (figure < -bound)
+        return std::numeric_limits<qint64>::min();
+    return qint64(std::floor(figure));
+}
+
+namespace {
+
+// The most the points pay, in fen: 0 without points or a rate.
+platform::Int128 PointsCoverFen(qint64 points, qint64 jfdxNum)
+{
+    if (jfdxNum <= 0 || points <= 0)
+        return 0;
+    return platform::Int128(points) * 100 / jfdxNum;
+}
+
+} // namespace
+
+bool PointsPay(qint64 points, qint64 jfdxNum, Fen amount)
+{
+    return platform::Int128(points) * 100 >= platform::Int128(amount) * jfdxNum;
+}
+
+qint64 PointsSpent(qint64 jfdxNum, Fen amount)
+{
+    if (jfdxNum <= 0 || amount <= 0)
+        return 0;
+    const platform::Int128 spent = platform::Int128(amount) * jfdxNum / 100;
+    return spent > std::numeric_limits<qint64>::max() ? std::numeric_limits<qint64>::max() : qint64(spent);
+}
+
+QString PointsCoverText(qint64 points, qint64 jfdxNum)
+{
+    return platform::decimalText(PointsCoverFen(points, jfdxNum), 2);
+}
+
+Fen PointsCoverUpTo(qint64 points, qint64 jfdxNum, Fen amount)
+{
+    const platform::Int128 cover = PointsCoverFen(points, jfdxNum);
+    return cover < amount ? Fen(cover) : amount;
 }
 
 namespace {
@@ -76,13 +127,13 @@ CheckoutSetup CheckoutSetup::fromBags(const Pkg &params, const Pkg &options)
     s.costPassed = params.GetValue(QStringLiteral("CostAmt"));
     s.costAmt = VariantToFenHalfAway(s.costPassed);
     s.member = params.GetString(BagKey::ClientID) != QLatin1String("-1");
-    s.points = qint64(std::floor(params.GetFloat(QStringLiteral("JF"))));
+    s.points = CheckoutWholeCount(params.GetFloat(QStringLiteral("JF")));
     s.balance = VariantToFen(params.GetValue(QStringLiteral("AMT")));
     s.costDecimal = options.GetString(QStringLiteral("COSTDECIMAL")).trimmed();
     s.canChangeAmt = CheckoutOptionOn(options, "CHANGEAMT");
     s.canJfdx = CheckoutOptionOn(options, "CANJFDX");
     // Points per yuan count in whole points.
-    s.jfdxNum = qint64(std::floor(options.GetFloat(QStringLiteral("JFDXNUM"))));
+    s.jfdxNum = CheckoutWholeCount(options.GetFloat(QStringLiteral("JFDXNUM")));
     s.canTouZhi = CheckoutOptionOn(options, "CanTouZhi");
     s.chargeFuZhi = CheckoutOptionOn(options, "CHARGEFUZHI");
     s.goodsCostMinus = CheckoutOptionOn(options, "GOODSCOSTMINUS");
@@ -157,7 +208,7 @@ CheckoutModel::Focus CheckoutModel::select(Tender t)
         s.amount = 0;
         const Fen r = remaining(t);
         if (m_due >= r)
-            s.amount = m_setup.points * 100 >= r * m_setup.jfdxNum ? r : pointsCover();
+            s.amount = PointsCoverUpTo(m_setup.points, m_setup.jfdxNum, r);
         return Focus::None;
     }
     case Tender::Coupon: {
@@ -333,17 +384,7 @@ Fen CheckoutModel::change() const
 
 qint64 CheckoutModel::costJF() const
 {
-    const Fen amount = state(Tender::JF).amount;
-    if (m_setup.jfdxNum <= 0 || amount <= 0)
-        return 0;
-    return amount * m_setup.jfdxNum / 100;
-}
-
-Fen CheckoutModel::pointsCover() const
-{
-    if (m_setup.jfdxNum <= 0 || m_setup.points <= 0)
-        return 0;
-    return m_setup.points * 100 / m_setup.jfdxNum;
+    return PointsSpent(m_setup.jfdxNum, state(Tender::JF).amount);
 }
 
 bool CheckoutModel::isScanMode(Tender t) const
@@ -408,7 +449,7 @@ std::optional<CheckoutModel::Refusal> CheckoutModel::checkAmounts(bool scan) con
     if (!m_setup.canTouZhi && card > 0 && card > m_setup.balance)
         return Refusal {QStringLiteral("会员余额不足，不能结账！"), Tender::Card};
     const TenderState &jf = state(Tender::JF);
-    if (jf.amountEnabled && m_setup.points * 100 < jf.amount * m_setup.jfdxNum)
+    if (jf.amountEnabled && !PointsPay(m_setup.points, m_setup.jfdxNum, jf.amount))
         return Refusal {QStringLiteral("会员积分不足，不能结账！"), Tender::JF};
     if (scan)
         return std::nullopt;
@@ -470,8 +511,8 @@ QString CheckoutModel::pointsLabel() const
         return QStringLiteral("会员积分：") + points + QStringLiteral("，抵现功能未开");
     if (m_setup.jfdxNum <= 0)
         return QString();
-    return QStringLiteral("（会员积分：") + points + QStringLiteral("，可抵") + FenToText(pointsCover())
-        + QStringLiteral("元）");
+    return QStringLiteral("（会员积分：") + points + QStringLiteral("，可抵")
+        + PointsCoverText(m_setup.points, m_setup.jfdxNum) + QStringLiteral("元）");
 }
 
 QString CheckoutModel::balanceLabel() const

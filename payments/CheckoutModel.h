@@ -17,6 +17,19 @@ inline constexpr int TenderCount = 9;
 // Whether a switch of the checkout options (a Pkg of option rows) is on: its text is "1".
 bool CheckoutOptionOn(const Pkg &options, const char *name);
 
+// A whole count of an option or a parameter (points, JFDXNUM): the figure's floor, a figure
+// past 64 bits (the whole digits a box takes) read as the bound, an undefined one as 0.
+qint64 CheckoutWholeCount(double figure);
+
+// The points tender's arithmetic, exact in 128 bits for every count and amount: whether the
+// member's points pay an amount at JFDXNUM points a yuan, the points it spends (its floor,
+// bounded to 64 bits) and the most the points pay, to the fen, as the "可抵" figure shows it.
+bool PointsPay(qint64 points, qint64 jfdxNum, Fen amount);
+qint64 PointsSpent(qint64 jfdxNum, Fen amount);
+QString PointsCoverText(qint64 points, qint64 jfdxNum);
+// What the points tender fills in for an amount: the amount, or the most the points pay.
+Fen PointsCoverUpTo(qint64 points, qint64 jfdxNum, Fen amount);
+
 // The amount due as the checkout takes it: for a quick consumption or a goods sale
 // (KSXF, SPXF) option COSTDECIMAL drops the decimals ("抹零到元") or rounds to the
 // nearest yuan with halves to even ("四舍五入到元"). *rounded tells whether such a
@@ -126,8 +139,6 @@ public:
     Fen change() const;
     // The points the points amount spends: Floor(amount x JFDXNUM).
     qint64 costJF() const;
-    // The most the member's points can pay, cut to the fen.
-    Fen pointsCover() const;
 
     // A scanned payment is waiting: Alipay or WeChat Pay without the personal box, or
     // the relay, selected.

@@ -3,8 +3,6 @@
 #include "foundation/Pkg.h"
 #include "payments/CheckoutModel.h"
 
-#include <cmath>
-
 namespace {
 
 // The tenders a wallet empties when it takes the amount; the coupon keeps its amount.
@@ -20,12 +18,12 @@ CostCashSetup CostCashSetup::fromBags(CostCashKind kind, const Pkg &params, cons
     // The due is charged as every form shows it: to the fen, halves away from zero.
     s.costPassed = params.GetValue(QStringLiteral("CostAmt"));
     s.costAmt = VariantToFenHalfAway(s.costPassed);
-    s.points = qint64(std::floor(params.GetFloat(QStringLiteral("JF"))));
+    s.points = CheckoutWholeCount(params.GetFloat(QStringLiteral("JF")));
     s.balance = VariantToFen(params.GetValue(QStringLiteral("AMT")));
     s.costDecimal = options.GetString(QStringLiteral("COSTDECIMAL")).trimmed();
     s.canJfdx = CheckoutOptionOn(options, "CANJFDX");
     // Points per yuan count in whole points.
-    s.jfdxNum = qint64(std::floor(options.GetFloat(QStringLiteral("JFDXNUM"))));
+    s.jfdxNum = CheckoutWholeCount(options.GetFloat(QStringLiteral("JFDXNUM")));
     s.canTouZhi = CheckoutOptionOn(options, "CanTouZhi");
     s.fastCostPass = CheckoutOptionOn(options, "FastCostPass");
     s.goodsCostPass = CheckoutOptionOn(options, "GoodsCostPass");
@@ -102,7 +100,7 @@ void CostCashModel::setChecked(CashBox b, bool on)
             s.amount = qMin(rest, m_setup.balance);
         break;
     case CashBox::JF:
-        s.amount = m_setup.points * 100 >= m_setup.jfdxNum * rest ? rest : pointsCover();
+        s.amount = PointsCoverUpTo(m_setup.points, m_setup.jfdxNum, rest);
         break;
     default:
         s.amount = rest;
@@ -250,17 +248,7 @@ Fen CostCashModel::change() const
 
 qint64 CostCashModel::costJF() const
 {
-    const Fen amount = box(CashBox::JF).amount;
-    if (m_setup.jfdxNum <= 0 || amount <= 0)
-        return 0;
-    return amount * m_setup.jfdxNum / 100;
-}
-
-Fen CostCashModel::pointsCover() const
-{
-    if (m_setup.jfdxNum <= 0 || m_setup.points <= 0)
-        return 0;
-    return m_setup.points * 100 / m_setup.jfdxNum;
+    return PointsSpent(m_setup.jfdxNum, box(CashBox::JF).amount);
 }
 
 QString CostCashModel::changeText() const
@@ -285,8 +273,8 @@ QString CostCashModel::pointsLabel() const
         return QStringLiteral("（当前会员积分：") + points + QStringLiteral("，系统未开启积分抵现功能）");
     if (m_setup.jfdxNum <= 0)
         return QString();
-    return QStringLiteral("（当前会员积分：") + points + QStringLiteral("，可抵现") + FenToText(pointsCover())
-        + QStringLiteral("元）");
+    return QStringLiteral("（当前会员积分：") + points + QStringLiteral("，可抵现")
+        + PointsCoverText(m_setup.points, m_setup.jfdxNum) + QStringLiteral("元）");
 }
 
 bool CostCashModel::passwordShown() const
@@ -310,7 +298,7 @@ std::optional<CostCashModel::Refusal> CostCashModel::checkOk() const
         if (!m_setup.canTouZhi && card > 0 && card > m_setup.balance)
             return Refusal {QStringLiteral("会员余额不足，不能结账！"), CashBox::Card};
         const BoxState &jf = box(CashBox::JF);
-        if (jf.checked && m_setup.jfdxNum * jf.amount > m_setup.points * 100)
+        if (jf.checked && !PointsPay(m_setup.points, m_setup.jfdxNum, jf.amount))
             return Refusal {QStringLiteral("会员积分不足，不能结账！"), CashBox::JF};
     }
     if (change() > box(CashBox::Cash).amount)

@@ -125,8 +125,6 @@ public:
     Fen total() const;
     Fen change() const;
     qint64 costJF() const;
-    // The most the member's points pay, cut to the fen.
-    Fen pointsCover() const;
 
     QString changeText() const;
     QString changeHint() const;

@@ -109,7 +109,7 @@ ScaledSum::State ScaledSum::withLargeFigure(State s, double v)
     if (!(std::fabs(v) < kLargestExactFigure)) // an infinite and an undefined figure too
         return withBeyond(s, v);
     // The figure's digits stand for digits x 10^(exponent - 14), in ten-thousandths
-    // digits x 10^(exponent - 10): whole ones from 9e11 (exponent 11) on.
+    // digits x 10^(exponent - 10): whole ones from 1e11 (exponent 11) on.
     const Significant d = significantDigits(v);
     if (d.exponent < 10)
         return withUnits(s, roundHalfAway(v * TotalScale));

@@ -31,8 +31,9 @@ QString decimalText(Int128 units, int decimals);
 // exponent ("20000000000000000000000000000000000", "-0.5"); empty for an infinite or undefined one.
 QString significantText(long double value);
 
-// A sum of figures in ten-thousandths, each rounded half away from zero; a figure of 9e11 or
-// more is read to its 15 significant digits first, as the grid shows it. The sum stays exact
+// A sum of figures in ten-thousandths, each rounded half away from zero; a figure of 1e11 or
+// more, whose 15 significant digits end before the fourth decimal, is read to those digits
+// first, as the grid shows it. The sum stays exact
 // while the total keeps within 2^126 ten-thousandths (8.5e33), far past every money and integer
 // column; a figure or a total past that (a float column's values only) is added as a float,
 // and the sum is then the floats' sum. The bound leaves room for the unchecked adds of the
@@ -42,7 +43,8 @@ class ScaledSum
 public:
     void addFigure(double v)
     {
-        // Below 2^53 the double product rounds to the right ten-thousandth.
+        // Below 1e11 the double product rounds to the right ten-thousandth, the figure's last
+        // of 15 significant digits or one past them.
         const double x = v * TotalScale;
         if (Q_LIKELY(x < kExactProduct && x > -kExactProduct)) {
             const qint64 whole = qint64(x);
@@ -65,7 +67,7 @@ public:
     QString text() const;
 
 private:
-    static constexpr double kExactProduct = 9007199254740992.0; // 2^53
+    static constexpr double kExactProduct = 1.0e15; // 1e11 in ten-thousandths, below 2^53
     struct State
     {
         Int128 units = 0;

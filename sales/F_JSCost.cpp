@@ -310,19 +310,6 @@ bool TfrmF_JSCost::runVisitStatement(const QString &sql)
     return false;
 }
 
-bool TfrmF_JSCost::readMemberCard(const QString &clientId, QString &card)
-{
-    card.clear();
-    // The walk-in customer has no card to name.
-    if (clientId == QLatin1String("-1"))
-        return true;
-    if (!QryPkg->DBSQL(QStringLiteral("select CODE from T_L_CLIENT where ID=") + QuotedStr(clientId), LastErrMsg))
-        return false;
-    if (QryPkg->IsNotNull())
-        card = QryPkg->GetStr(QStringLiteral("CODE"));
-    return true;
-}
-
 void TfrmF_JSCost::btnInClick()
 {
     // A check-in whose answer was lost may have opened the visit all the same: it is looked
@@ -343,7 +330,7 @@ void TfrmF_JSCost::btnInClick()
     visit.shopId = appText(BagKey::T_L_SHOP_ID);
     // The kept bill names the member by his card, not by the tag handed to the customer.
     QString memberCard;
-    if (!readMemberCard(visit.clientId, memberCard)) {
+    if (!ReadVisitMemberCard(visit.clientId, memberCard)) {
         ShowReadFailure(*QryPkg);
         return;
     }

@@ -123,9 +123,6 @@ private:
     static QString cardDialog();
     // Runs a statement on the current visit; a failure shows the database's text.
     bool runVisitStatement(const QString &sql);
-    // The member's card number (CODE of T_L_CLIENT; empty for the walk-in "-1" and for no
-    // row); false when the select failed.
-    bool readMemberCard(const QString &clientId, QString &card);
     // What follows a booked check-out, in its order: the log, the reload, the receipt and
     // the notices of the visit.
     void afterCheckOut(const QString &visitId, const QString &code);

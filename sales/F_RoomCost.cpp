@@ -10,10 +10,12 @@
 #include "foundation/DBPackage.h"
 #include "foundation/FormControls.h"
 #include "foundation/FormOpen.h"
+#include "foundation/LinkState.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/OrderedID.h"
 #include "platform/MemDataSet.h"
 #include "platform/TimerClock.h"
+#include "sales/JSCostSql.h"
 
 #include <QAction>
 #include <QEvent>
@@ -341,6 +343,11 @@ void TfrmF_RoomCost::openTimedBill()
         return;
     KeptBillFace face;
     face.clientId = Params->GetString(QStringLiteral("T_L_CLIENT_ID"));
+    // A kept opening found booked names the member by his card.
+    if (!ReadVisitMemberCard(face.clientId, face.cardNo)) {
+        ShowReadFailure(*QryPkg);
+        return;
+    }
     face.booked = {room, item};
     m_kept.forgetUnless(face);
     QString fresh;

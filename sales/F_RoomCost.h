@@ -82,11 +82,12 @@ private:
     bool m_shown = false;
     // A timed bill whose opening failed: found by its ID among the running room bills, and
     // among the settled timed bills, which keep the ID of the bill they settled, so that a
-    // bill checked out meanwhile is not opened again under its ID.
+    // bill checked out meanwhile is not opened again under its ID. The press learns its
+    // member only after the look-up: a bill found booked is named with the member's card.
     KeptBill m_kept {this,
         {QStringLiteral("select ID from (select ID from VIW_T_L_COST_JS_NOW_ROOM union all select ID from "
                         "VIW_PRINT_JSCOST) B where ID="),
-            false}};
+            false, false, true}};
 };
 
 // The clock every board made from now on refreshes on (null: each board's own).

@@ -1,9 +1,24 @@
 #include "sales/JSCostSql.h"
 
+#include "foundation/AppVar.h"
+#include "foundation/DBPackage.h"
 #include "foundation/SqlText.h"
 #include "sales/SaleCheckout.h"
 
 #include <QStringList>
+
+bool ReadVisitMemberCard(const QString &clientId, QString &card)
+{
+    card.clear();
+    // The walk-in customer has no card to name.
+    if (clientId == QLatin1String("-1"))
+        return true;
+    if (!QryPkg->DBSQL(QStringLiteral("select CODE from T_L_CLIENT where ID=") + QuotedStr(clientId), LastErrMsg))
+        return false;
+    if (QryPkg->IsNotNull())
+        card = QryPkg->GetStr(QStringLiteral("CODE"));
+    return true;
+}
 
 QString LikeContains(const QString &text)
 {

@@ -41,6 +41,11 @@ struct JSCostCheckIn
 };
 QString JSCostCheckInSQL(const JSCostCheckIn &visit);
 
+// The card number a kept timed bill names its member by (CODE of T_L_CLIENT, read on QryPkg;
+// empty for the walk-in "-1" and for no row): read once the card dialog named the member, not
+// taken from the tag handed to the customer. False when the select failed.
+bool ReadVisitMemberCard(const QString &clientId, QString &card);
+
 // A check-out of one board row: the charge and its moment as that row was loaded.
 struct JSCostCheckOut
 {

@@ -7,11 +7,15 @@
 #include "members/F_ClearJF.h"
 #include "platform/FormRegistry.h"
 #include "platform/MemDataSet.h"
+#include "foundation/MoneyRound.h"
 #include "tests/members/MembersFixture.h"
+#include "tests/support/TypeText.h"
 
+#include <QApplication>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 
 #include <memory>
 
@@ -193,4 +197,84 @@ TEST_F(ClearJFTest, PopupTicksAndUnticksTheSelectedRows)
     form->SetSelectedRows(0);
     EXPECT_EQ(rows->valueAt(0, sel).toInt(), 1);
     EXPECT_EQ(rows->valueAt(2, sel).toInt(), 0);
+}
+
+// Figures from nothing to the largest a box takes, typed as the operator types them: within
+// the money bound (922,337,203,685,477) a new figure is asked about and sent as typed, the
+// change exact whatever points the member holds; past it the box says so and nothing is
+// asked or sent. The search bounds take the same figures.
+TEST_F(ClearJFTest, FiguresUpToTheMoneyBoundAreSentAndPastItRefused)
+{
+    // M1 holds the most points a bigint does, M2 the fewest.
+    session.sql.on(AllMembers)
+        .rows({{"SEL", FieldType::Integer}, {"ID", FieldType::String}, {"JF", FieldType::LargeInt},
+                  {"T_L_SHOP_ID", FieldType::String}},
+            {{0, "M1", std::numeric_limits<qint64>::max(), "S1"}, {0, "M2", std::numeric_limits<qint64>::min(), "S1"}});
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    const auto typed = [](controls::NumberEdit *box, const char *figure) {
+        box->setFocus();
+        box->selectAll();
+        TypeText(box, QString::fromLatin1(figure));
+    };
+    struct Case
+    {
+        const char *figure;
+        const char *sent; // the figure and change for M1 and M2, or null when refused
+    };
+    const Case cases[] = {
+        {"0", "9223372036854775807,0,-9223372036854775807|-9223372036854775808,0,9223372036854775808"},
+        {"922337203685477",
+            "9223372036854775807,922337203685477,-9222449699651090330|"
+            "-9223372036854775808,922337203685477,9224294374058461285"},
+        {"-922337203685477",
+            "9223372036854775807,-922337203685477,-9224294374058461284|"
+            "-9223372036854775808,-922337203685477,9222449699651090331"},
+        {"922337203685478", nullptr},
+        {"-922337203685478", nullptr},
+        {"9223372036854775808", nullptr},
+        {"99999999999999999999", nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.figure);
+        form->btnFind->click();
+        form->btnSelAll->click();
+        session.sql.clearTexts();
+        boxes.clear();
+        typed(form->edtJF, c.figure);
+        boxes.script({MessageButton::Ok});
+        form->btnOK->click();
+        QStringList sent;
+        for (const QString &exec : execs())
+            sent << exec.section(',', 4, 6);
+        if (c.sent) {
+            EXPECT_EQ(boxes.messages().value(0).text, QStringLiteral("确定将选中会员积分置为") + c.figure + "？");
+            EXPECT_EQ(sent.join('|'), c.sent);
+        } else {
+            ASSERT_EQ(boxes.count(), 1);
+            EXPECT_EQ(boxes.last().text, AmountOutOfRangeMsg);
+            EXPECT_TRUE(session.sql.plainTexts().isEmpty()) << "nothing asked, nothing sent";
+        }
+        form->edtJF->setValue(0);
+    }
+
+    for (controls::NumberEdit *bound : {form->edtBEGIN, form->edtEND}) {
+        const QString filter = bound == form->edtBEGIN ? " and ISNULL(JF,0)>=" : " and ISNULL(JF,0)<=";
+        for (const Case &c : cases) {
+            SCOPED_TRACE(qPrintable(bound->objectName() + " " + c.figure));
+            session.sql.clearTexts();
+            boxes.clear();
+            typed(bound, c.figure);
+            form->btnFind->click();
+            if (c.sent) {
+                EXPECT_EQ(boxes.count(), 0);
+                EXPECT_EQ(session.sql.plainTexts().value(0), AllMembers + filter + c.figure);
+            } else {
+                ASSERT_EQ(boxes.count(), 1);
+                EXPECT_EQ(boxes.last().text, AmountOutOfRangeMsg);
+                EXPECT_TRUE(session.sql.plainTexts().isEmpty()) << "nothing searched";
+            }
+            bound->setValue(platform::Value::null());
+        }
+    }
 }

@@ -356,7 +356,8 @@ TEST_F(JFDHTest, RefusalsComeBeforeAnythingIsSent)
 
 // Points past 64 bits, of one line (9,224 points a unit times a quantity below 10^15) or of
 // two lines together, are more than any member holds: refused, nothing sent. Wrapped, the
-// total would go negative and pass the check.
+// total would go negative and pass the check. A scan of a good whose quantity F4 set at the
+// 64-bit bound keeps the bound.
 TEST_F(JFDHTest, PointsPastSixtyFourBitsAreRefusedNeverWrapped)
 {
     struct Case
@@ -365,6 +366,8 @@ TEST_F(JFDHTest, PointsPastSixtyFourBitsAreRefusedNeverWrapped)
         QStringList scans;
         std::function<void()> setQuantities;
         const char *total;
+        // A quantity of 10^15 or more is no quantity the grid takes.
+        const char *refusal = "会员积分不足，不能兑换！";
     };
     const auto typed = [this](int row, const char *qty) {
         QWidget *editor = TypeIntoCell(form->grdData, row, "QTY", QString::fromLatin1(qty));
@@ -382,6 +385,14 @@ TEST_F(JFDHTest, PointsPastSixtyFourBitsAreRefusedNeverWrapped)
             "9223999999999990776"},
         {"one line's quantity typed in the grid", {"大积分"}, [&typed] { typed(0, "999999999999999"); },
             "9223999999999990776"},
+        {"a scan of the good after F4 at the 64-bit bound keeps the bound", {"大积分"},
+            [this] {
+                focusRow(0);
+                form->edtQty->setValue(std::numeric_limits<qint64>::max());
+                QTest::keyClick(form->grdData->table(), Qt::Key_F4);
+                scan("大积分");
+            },
+            "85076383667948452043768", "请输入正确的数量！"},
         {"two lines whose sum passes", {"大积分", "多积分"},
             [&typed] {
                 typed(0, "500000000000000");
@@ -411,7 +422,7 @@ TEST_F(JFDHTest, PointsPastSixtyFourBitsAreRefusedNeverWrapped)
         EXPECT_GT(rows->valueAt(0, rows->findField("JF")).toDouble(), 4e18) << "the line's points, not wrapped";
         form->btnOK->click();
         ASSERT_EQ(boxes.count(), 1);
-        EXPECT_EQ(s(boxes.last().text), "会员积分不足，不能兑换！");
+        EXPECT_EQ(s(boxes.last().text), c.refusal);
         EXPECT_TRUE(execs().isEmpty());
         EXPECT_TRUE(form->isVisible());
         delete form.data();

@@ -4,6 +4,7 @@
 #include "foundation/WebUtils.h"
 #include "payments/F_CostCash_Sale.h"
 #include "tests/payments/PaymentsFixture.h"
+#include "tests/payments/PointsEdges.h"
 #include "tests/support/ModalDriver.h"
 
 #include <QApplication>
@@ -311,6 +312,39 @@ TEST_F(CostCashSaleTest, RefusedChecksLeaveTheDialogOpen)
             EXPECT_TRUE(box(dialog.get(), c.focus)->hasFocus());
         }
         EXPECT_FALSE(Params->GetValue(QStringLiteral("ACTUALAMT")).isValid());
+    }
+}
+
+TEST_F(CostCashSaleTest, PointsAtTheEdgesNeverWrap)
+{
+    AccOpt->Insert(QStringLiteral("CANJFDX"), QStringLiteral("1"));
+    for (const PointsEdge &c : PointsEdges()) {
+        SCOPED_TRACE(c.why);
+        boxes.clear();
+        Params->Clear();
+        member(QStringLiteral("SPXF"), c.due, 0, 0);
+        Params->Insert(QStringLiteral("JF"), c.points);
+        AccOpt->Insert(QStringLiteral("JFDXNUM"), c.jfdxNum);
+        auto dialog = open();
+        EXPECT_TRUE(dialog->lblJF->text().endsWith(
+            QStringLiteral("，可抵") + QString::fromLatin1(c.cover) + QStringLiteral("元）")))
+            << qPrintable(dialog->lblJF->text());
+        press(dialog.get(), "imgJF");
+        EXPECT_EQ(box(dialog.get(), "edtEJF")->text().remove(QLatin1Char(',')), QString::fromLatin1(c.filled));
+        QLineEdit *points = box(dialog.get(), "edtEJF");
+        points->setFocus();
+        points->setText(QString::number(c.due, 'f', 2));
+        dialog->btnOk->click();
+        if (c.refused) {
+            ASSERT_EQ(boxes.count(), 1);
+            EXPECT_EQ(boxes.last().text, QStringLiteral("会员积分不足，不能结账！"));
+            EXPECT_TRUE(dialog->isVisible());
+            EXPECT_FALSE(Params->GetValue(QStringLiteral("COSTJF")).isValid()) << "nothing handed back";
+        } else {
+            EXPECT_EQ(boxes.count(), 0);
+            EXPECT_EQ(dialog->result(), mrOk);
+            EXPECT_EQ(Params->GetString(QStringLiteral("COSTJF")), QString::fromLatin1(c.costJF));
+        }
     }
 }
 

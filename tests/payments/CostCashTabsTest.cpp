@@ -1,4 +1,5 @@
 #include "tests/payments/CostCashTabsFixture.h"
+#include "tests/payments/PointsEdges.h"
 #include "tests/support/TestText.h"
 
 #include <QGroupBox>
@@ -469,6 +470,42 @@ TEST_F(CostCashTabsTest, PasswordPanelAndTheChecksBeforeTheQuestion)
         EXPECT_EQ(d->result(), int(mrOk));
         for (const auto &m : boxes.messages())
             EXPECT_FALSE(m.text.contains("abc", Qt::CaseInsensitive));
+    }
+}
+
+TEST_F(CostCashTabsTest, PointsAtTheEdgesNeverWrap)
+{
+    AccOpt->Insert(QStringLiteral("CANJFDX"), 1);
+    for (const PointsEdge &c : PointsEdges()) {
+        SCOPED_TRACE(c.why);
+        boxes.clear();
+        Params->Clear();
+        member("KSXF", c.due);
+        Params->Insert(QStringLiteral("JF"), c.points);
+        AccOpt->Insert(QStringLiteral("JFDXNUM"), c.jfdxNum);
+        auto d = show<TfrmF_CostCash>();
+        EXPECT_TRUE(find<QLabel>(d.get(), "lblJF")
+                        ->text()
+                        .endsWith(QStringLiteral("，可抵现") + QString::fromLatin1(c.cover) + QStringLiteral("元）")))
+            << qPrintable(find<QLabel>(d.get(), "lblJF")->text());
+        click(d.get(), "chkJF");
+        // The box shows no figure for nothing, and groups the digits of the others.
+        const QString filled = text(d.get(), "edtEJF").remove(QLatin1Char(','));
+        EXPECT_EQ(filled.isEmpty() ? QStringLiteral("0") : filled, QString::fromLatin1(c.filled));
+        type(d.get(), "edtEJF", QString::number(c.due, 'f', 2));
+        boxes.script({MessageButton::Ok});
+        click(d.get(), "btnOK");
+        if (c.refused) {
+            ASSERT_FALSE(boxes.messages().isEmpty());
+            EXPECT_EQ(s(boxes.messages().first().text), "会员积分不足，不能结账！");
+            EXPECT_TRUE(d->isVisible());
+            EXPECT_EQ(Params->GetString(QStringLiteral("COSTJF")), QStringLiteral("0")) << "as the dialog opened";
+            d->btnCancel->click();
+            EXPECT_NE(d->result(), int(mrOk));
+        } else {
+            EXPECT_EQ(d->result(), int(mrOk));
+            EXPECT_EQ(Params->GetString(QStringLiteral("COSTJF")), QString::fromLatin1(c.costJF));
+        }
     }
 }
 

@@ -126,7 +126,7 @@ const QList<Window> &windows()
             "where ID=",
             false, "", false, "exec PRO_USR_GET_T_L_ROOM_ONLINE", false, "",
             [] { return made<TfrmF_RoomCost>("TfrmF_RoomCost"); }, openTimedRoom,
-            [](SqlDouble &sql) { refuseWithRow(sql, "PRO_USR_ROOM_JSCOST", "该房台已开单！"); }},
+            [](SqlDouble &sql) { refuseWithRow(sql, "PRO_USR_ROOM_JSCOST", "该房台已开单！"); }, true},
         {"goods deposit", "exec PRO_USR_MAKE_GOODS_IN ", "select * from VIW_PRINT_T_L_GOODS_IN where GUID=", false,
             "VIW_PRINT_T_L_GOODS_IN", false, "", true, "", [] { return openDeposit("TfrmF_T_L_GOODS_IN"); },
             [](TfrmBaseFormStyle *f) { static_cast<TGoodsDepositForm *>(f)->btnOK->click(); },
@@ -593,6 +593,83 @@ TEST_P(KeptLaterStepTimedTest, TheNextPressFindsTheBillAfterItsLaterStep)
     }
 }
 
+// The two timed openings, whose member the press learns only after the look-up (the room
+// board's and the check-in): a bill found booked names the kept member's card, whatever member
+// and item the next press would have chosen, and the walk-in's no card; a card that cannot be
+// read opens nothing.
+class KeptOpeningTimedTest : public KeptBillTimedTest
+{
+public:
+    static constexpr int TimedRoomOpening = 0;
+    static constexpr int TimedCheckIn = 6;
+
+protected:
+    void chooses(const char *member, const char *item)
+    {
+        forms.whileOpen(QStringLiteral("TfrmF_CardInput"),
+            [member] { Params->Insert(QStringLiteral("T_L_CLIENT_ID"), QString::fromLatin1(member)); });
+        forms.whileOpen(QStringLiteral("TfrmF_SelGoods_JS"), [item] {
+            Params->Insert(QStringLiteral("T_L_GOODS_JS_ID"), QString::fromLatin1(item));
+            Params->Insert(QStringLiteral("CARDNO"), QStringLiteral("A01"));
+        });
+    }
+};
+
+TEST_P(KeptOpeningTimedTest, TheFoundBoxNamesTheKeptMembersCard)
+{
+    struct Case
+    {
+        const char *why;
+        const char *member; // of the lost press
+        const char *next[2]; // the member and item the next press would choose
+        const char *card; // named in the box, or null
+    };
+    const Case cases[] = {
+        {"the next press the same", "C1", {"C1", "J1"}, "8001"},
+        {"the next press for another member and item", "C1", {"C2", "J2"}, "8001"},
+        {"the walk-in", "-1", {"-1", "J1"}, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        boxes.clear();
+        chooses(c.member, "J1");
+        const QString id = lostAnswer();
+        ASSERT_FALSE(id.isEmpty());
+        EXPECT_EQ(billIdOf(bookings().first()), id);
+        EXPECT_EQ(
+            sql.plainTexts().contains(QStringLiteral("select CODE from T_L_CLIENT where ID='C1'")), c.card != nullptr)
+            << "the card read before the save, none for the walk-in";
+        booked(id);
+        chooses(c.next[0], c.next[1]);
+        sql.clearTexts();
+        boxes.clear();
+        press();
+        EXPECT_TRUE(bookings().isEmpty());
+        ASSERT_EQ(boxes.count(), 1);
+        const QString found = QStringLiteral("上次操作已成功保存，单据编号：") + id;
+        EXPECT_EQ(boxes.last().text, c.card ? found + QStringLiteral("，会员卡号：") + c.card : found);
+        delete form.data();
+    }
+}
+
+TEST_P(KeptOpeningTimedTest, AFailedCardReadOpensNothing)
+{
+    form = window().open();
+    ASSERT_TRUE(form);
+    sql.on(QStringLiteral("select CODE from T_L_CLIENT where ID='C1'")).error(QStringLiteral("死锁")).times(1);
+    sql.clearTexts();
+    press();
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("数据读取失败，请联系管理员！"));
+    EXPECT_EQ(boxes.last().kind, MessageKind::Error);
+    EXPECT_TRUE(bookings().isEmpty()) << "nothing inserted";
+
+    // Read the next time, the opening goes on under a fresh ID.
+    boxes.clear();
+    press();
+    EXPECT_EQ(bookings().size(), 1);
+}
+
 // The timed check-out on a database with coupons: its saving call takes the trade tail and
 // the coupon tail.
 class KeptProbeTimedTest : public KeptChargeTimedTest
@@ -824,6 +901,10 @@ INSTANTIATE_TEST_SUITE_P(Windows, CutOffTimedTest,
 INSTANTIATE_TEST_SUITE_P(Windows, LostCheckInTimedTest,
     ::testing::Combine(
         ::testing::Values(Route::Tds, Route::AppServer), ::testing::Values(LostCheckInTimedTest::CheckIn)),
+    caseName);
+INSTANTIATE_TEST_SUITE_P(Windows, KeptOpeningTimedTest,
+    ::testing::Combine(::testing::Values(Route::Tds, Route::AppServer),
+        ::testing::Values(KeptOpeningTimedTest::TimedRoomOpening, KeptOpeningTimedTest::TimedCheckIn)),
     caseName);
 INSTANTIATE_TEST_SUITE_P(Windows, KeptLaterStepTimedTest,
     ::testing::Combine(::testing::Values(Route::Tds, Route::AppServer),

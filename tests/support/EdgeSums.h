@@ -11,7 +11,7 @@
 // footer in "#,##0.####" and a report's running sum (表尾 "&:求和(D.AMT)", "####0.00"). Both
 // come to the figures' sum, never to a wrapped one.
 //
-// The footer is exact in ten-thousandths (128 bits), a float of 9e11 or more read to its 15
+// The footer is exact in ten-thousandths (128 bits), a float of 1e11 or more read to its 15
 // significant digits as its cell shows it (922,337,203,685,477.5807 is held as a double that
 // shows 922,337,203,685,478); past 8.5e33 it is the floats' sum. The running sum is exact
 // within the Currency range (±922,337,203,685,477.5807) and past it the floats' sum, printed as
