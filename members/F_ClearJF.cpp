@@ -169,6 +169,7 @@ void TfrmF_ClearJF::runSearch(const QString &sql)
 {
     m_lastSQL = sql;
     QString error;
+    const QueryTimeoutNotice notice;
     if (!pData->DBSQL(sql, error)) {
         AddLogLine(ErrorLogFile, error);
         return;
