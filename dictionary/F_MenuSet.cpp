@@ -573,6 +573,7 @@ void TfrmF_MenuSet::btnRefreshAllClick()
 
 void TfrmF_MenuSet::btnRefreshClick()
 {
+    const QueryTimeoutNotice notice;
     RefreshDDCache();
 }
 

@@ -146,6 +146,9 @@ TfrmF_CalcSum::TfrmF_CalcSum(QWidget *parent)
             const QueryTimeoutNotice notice;
             loadDetails();
             loadHistory();
+            for (const auto &detail : m_details)
+                m_timeOutTold = m_timeOutTold || QueryTimeoutNotice::speaksFor(detail.first->LastFailure());
+            m_timeOutTold = m_timeOutTold || QueryTimeoutNotice::speaksFor(m_history->LastFailure());
         }
         m_loaded = readTotals();
     }
@@ -292,7 +295,8 @@ void TfrmF_CalcSum::showEvent(QShowEvent *event)
     if (!m_loaded) {
         // Once the window is up, so that the box has it as its owner.
         QTimer::singleShot(0, this, [this] {
-            ShowError(ReadFailMsg, ErrorCaption);
+            if (!m_timeOutTold)
+                ShowError(ReadFailMsg, ErrorCaption);
             setModalResult(mrCancel);
         });
     }

@@ -91,12 +91,12 @@ const QList<Plain> &plainRows()
         {"TfrmF_ClientList", "member list", {{"ModName", "T_L_CLIENT"}}, "^select \\* from T_L_CLIENT ",
             {{"btnRefresh", "^select \\* from T_L_CLIENT "}, {"btnSuperFind", "from T_L_SUPERFIND"}, {"btnNew"}}},
         {"TfrmF_CloseSave", "exit backup", {}, nullptr, {{"btnOK"}}},
-        {"TfrmF_ComingCall", "incoming call", {{"SelID", "13800000001"}}, nullptr},
         {"TfrmF_CostCash", "checkout", {}, nullptr},
         {"TfrmF_CostCash1", "checkout (charges)", {}, nullptr},
         {"TfrmF_CouponClient", "coupon members", {}, "from VIW_T_L_COUPON_CLIENT"},
-        {"TfrmF_CouponList", "coupon list", {}, "from VIW_T_L_COUPON_TYPE",
-            {{"btnRefresh", "from VIW_T_L_COUPON_TYPE"}}},
+        // The coupon windows' own box names the time-out of a live server's select (their
+        // tests ask for it); they open no notice.
+        {"TfrmF_CouponList", "coupon list", {}, nullptr, {{"btnRefresh"}}},
         {"TfrmF_ExcelImport", "workbook import", {{"ModName", "T_L_CLIENT"}}, nullptr},
         {"TfrmF_FastDail", "quick dial", {}, "from VIW_T_L_CLIENT_CALL"},
         {"TfrmF_HangupList", "suspended bills", {}, "T_L_HANGUP"},
@@ -123,7 +123,7 @@ const QList<Plain> &plainRows()
             {{"btnFind", "^exec PRO_USR_GET_T_L_GOODSLIST_FOR_SALE"}}},
         {"TfrmF_SelJCGoods", "count goods picker", {}, "from T_L_GOODS_JC ", {{"btn1", "from T_L_GOODS_JC "}}},
         {"TfrmF_SelJSGoods", "timed goods picker", {}, "from T_L_GOODS_JS ", {{"btn1", "from T_L_GOODS_JS "}}},
-        {"TfrmF_SendCoupon", "coupon sending", {}, nullptr, {{"btnFind", "from VIW_T_L_CLIENT_SMS"}}},
+        {"TfrmF_SendCoupon", "coupon sending", {}, nullptr, {{"btnFind"}}},
         {"TfrmF_SetBillCode", "bill number rules", {}, nullptr},
         {"TfrmF_SetStyle", "column style designer", {{"ModName", "T_L_CLIENT"}}, "from T_L_STYLE "},
         {"TfrmF_SmsLog", "SMS log", {}, "from T_L_SMSLOG ", {{"btnFind", "from T_L_SMSLOG "}}},
@@ -161,7 +161,9 @@ bool keptFromOutageSweep(const outage_sweep::Row &row)
     for (const Plain &p : plainRows())
         if (row.className == QLatin1String(p.className))
             return false;
-    return !TimeoutExemptClasses().contains(row.className);
+    // The windows whose pages are rows of their own below.
+    static const QStringList paged {QStringLiteral("TfrmF_ComingCall"), QStringLiteral("TfrmF_T_L_CLIENT")};
+    return !paged.contains(row.className) && !TimeoutExemptClasses().contains(row.className);
 }
 
 Row fromOutageSweep(const outage_sweep::Row &o)
@@ -202,10 +204,18 @@ const QList<Row> &TimeoutSweepRows()
         // The pages of the member record: each page's history is read as it is first shown.
         Row member {QStringLiteral("TfrmF_T_L_CLIENT"), QStringLiteral("member record"),
             Opened("TfrmF_T_L_CLIENT", {{"ModName", "T_L_CLIENT"}, {"ClientSelID", "C1"}})};
-        member.actions = pages("pgc1", {{1, "from "}, {2, "from "}, {3, "from "}, {4, "from "}});
+        member.actions = pages("pgc1",
+            {{1, "^select \\* from RPT_T_L_COST "}, {2, "^select \\* from RPT_T_L_CHARGE "},
+                {3, "^select \\* from RPT_T_L_JF "}, {4, "^select \\* from RPT_T_L_JFDH "}});
         rows << member;
+        // The call window of a member's number: each history page is read as it is first shown.
+        Row call {QStringLiteral("TfrmF_ComingCall"), QStringLiteral("incoming call"),
+            Opened("TfrmF_ComingCall", {{"CallNumber", "13800000001"}})};
+        call.actions = pages("pgc1", {{1, "^select \\* from RPT_T_L_COST "}, {2, "^select \\* from RPT_T_L_CHARGE "}});
+        rows << call;
         // The handover reads its details and history as it opens.
-        Row handover {QStringLiteral("TfrmF_CalcSum"), QStringLiteral("handover (grids)"), Opened("TfrmF_CalcSum")};
+        Row handover {QStringLiteral("TfrmF_CalcSum"), QStringLiteral("handover (grids)"), Opened("TfrmF_CalcSum"),
+            QStringLiteral(" ORDER BY CREATEDATE$|^select \\* from VIW_T_L_JBSUM ")};
         rows << handover;
         // The phone box opens the call hint: its opening is the phone box's; its details page is a press.
         Row hint {QStringLiteral("TfrmF_CallHint"), QStringLiteral("call hint"),
@@ -299,6 +309,11 @@ void ScriptTimeoutRows(SqlDouble &sql)
         {"X1", "-1", "01", QStringLiteral("甲"), "S1"}, {"X2", "-1", "02", QStringLiteral("乙"), "S1"}};
     for (const char *table : {"T_L_AREA", "T_L_GOODSTYPE"})
         sql.onPattern(QStringLiteral("^select \\* from %1").arg(QLatin1String(table))).rows(plain, two);
+    // The member whose number calls.
+    sql.on(QStringLiteral("select * from VIW_T_L_CLIENT where (MOBILE='13800000001') or (Phone='13800000001')"))
+        .rows({{"ID", FieldType::String}, {"CODE", FieldType::String}, {"NAME", FieldType::WideString},
+                  {"MOBILE", FieldType::String}},
+            {{"C1", "8001", QStringLiteral("会员C1"), "13800000001"}});
     sql.on(QStringLiteral("select * from VIW_T_DD_CANCEL"))
         .rows({{"LBL", FieldType::WideString}, {"MMOD", FieldType::String}, {"MSQL", FieldType::String}},
             {{QStringLiteral("销售单"), "T_L_AREA", "select * from T_L_AREA where 1=2"}});

@@ -6,8 +6,8 @@
 // application server's route its host going quiet. The action tells the user once, in words
 // that name the wait (tests/support/TimeoutSweep.h).
 //
-// CI runs a seeded sample: each row on one route, one of its selects held one way, a list's
-// select first. By hand: TIMEOUT_SWEEP_SEED=<n> draws another sample, TIMEOUT_SWEEP_ALL=1 holds
+// CI runs a seeded sample: every second row that fills a list, on one route, one of its lists'
+// selects held one way. By hand: TIMEOUT_SWEEP_SEED=<n> draws another sample, TIMEOUT_SWEEP_ALL=1 holds
 // every select of every row on every hold of both routes, TIMEOUT_SWEEP_PRINT=1 prints what
 // each row's fault-free run selected.
 #include "app/ProgramForms.h"
@@ -166,8 +166,9 @@ void leaveModal(QWidget *modal)
         modal->close();
 }
 
-// The holds a run of CI meets: every second row held, on one route of the two by turns; there
-// one select, a list's first, held one way drawn from the seed.
+// The holds a run of CI meets: every second row that fills a list held, on one route of the
+// two by turns; there one of the selects that fill its lists, held one way drawn from the seed.
+// The other selects are held in the whole sweep.
 QList<Held> sample(const QList<Held> &all, quint32 seed, int index, Route route)
 {
     if (timeout_sweep::WholeSweep())
@@ -178,11 +179,10 @@ QList<Held> sample(const QList<Held> &all, quint32 seed, int index, Route route)
     for (const Held &h : all)
         if (h.list)
             lists << h;
-    const QList<Held> &from = lists.isEmpty() ? all : lists;
-    if (from.isEmpty())
+    if (lists.isEmpty())
         return {};
     std::mt19937 random(seed + quint32(index) * 7);
-    return {from[int(random() % from.size())]};
+    return {lists[int(random() % lists.size())]};
 }
 
 class TimeoutSweepRow : public ::testing::TestWithParam<std::tuple<Route, int>>

@@ -363,8 +363,8 @@ bool Sweep::check(const Held &held, QString *report)
         broken = QStringLiteral("no box");
     } else if (extra.size() > 1) {
         broken = QStringLiteral("%1 boxes").arg(extra.size());
-    } else if (held.list && extra.first() != notice) {
-        broken = QStringLiteral("not the time-out notice");
+    } else if (held.list && extra.first() != notice && extra.first() != own) {
+        broken = QStringLiteral("a box that names no time-out for a list");
     } else if (extra.first() != notice && extra.first() != own
         && !(held.hold == Hold::QuietHost && extra.first() == lost)) {
         broken = held.hold == Hold::UntilCancel && extra.first() == lost

@@ -19,7 +19,7 @@
 // cancel, or the host going quiet once the select reached it, on either route) and the same
 // action is done again. The user is told once, and in words that name the wait:
 //  - the select that fills a list, grid, tree or board says the time-out notice
-//    (QueryTimeoutNotice::text), however it was held;
+//    (QueryTimeoutNotice::text) or the select's own time-out text, however it was held;
 //  - any other select says the time-out notice or the select's own time-out text
 //    (TimedOutSelectText), or, when the host went quiet and the link is lost, the route's
 //    lost-link text; never the lost-link text while the server still answers;
