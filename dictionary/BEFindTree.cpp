@@ -5,6 +5,7 @@
 #include "dictionary/ListFilters.h"
 #include "foundation/AppVar.h"
 #include "foundation/BagKeys.h"
+#include "foundation/DBPackage.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/SqlText.h"
 #include "foundation/TreeUtils.h"
@@ -75,6 +76,7 @@ TfrmBEFindTree::TfrmBEFindTree(QWidget *parent)
     lstTree->setDataSet(pData->qry);
     const QString sql = TreeSQL(ModName, param("AddSQL"));
     QString error;
+    const QueryTimeoutNotice notice;
     if (!sql.isEmpty())
         pData->DBSQL(sql, error);
     if (pData->qry->isActive()) {

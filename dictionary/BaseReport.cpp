@@ -513,8 +513,10 @@ void TfrmBaseReport::btnRefreshClick()
 
 void TfrmBaseReport::btnDeleteClick()
 {
-    if (CancelReportBill(pData->GetDS(), ModName))
-        pData->Refresh();
+    if (!CancelReportBill(pData->GetDS(), ModName))
+        return;
+    const QueryTimeoutNotice notice;
+    pData->Refresh();
 }
 
 void TfrmBaseReport::btnPrintTicketClick()

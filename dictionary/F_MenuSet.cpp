@@ -4,6 +4,7 @@
 #include "dictionary/DDPackage.h"
 #include "foundation/BagKeys.h"
 #include "foundation/AppVar.h"
+#include "foundation/DBPackage.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/OrderedID.h"
 #include "foundation/SqlText.h"
@@ -190,6 +191,7 @@ TfrmF_MenuSet::TfrmF_MenuSet(QWidget *parent)
     for (const Page &page : pages())
         buildPage(page);
     // Opened in the order menu, bars, actions, then the dictionary tables.
+    const QueryTimeoutNotice notice;
     for (MenuSetPage page :
         {MenuSetPage::Main, MenuSetPage::HeadBar, MenuSetPage::LeftBar, MenuSetPage::Action, MenuSetPage::DDMod,
             MenuSetPage::DDCol, MenuSetPage::DDEdit, MenuSetPage::ListFind, MenuSetPage::DDStyle}) {
@@ -373,6 +375,7 @@ QString TfrmF_MenuSet::currentId(DBPkg *pkg) const
 
 void TfrmF_MenuSet::reopen(DBPkg *pkg)
 {
+    const QueryTimeoutNotice notice;
     QString error;
     pkg->DBSQL(pkg->SelfSQL, error);
 }
@@ -471,8 +474,10 @@ bool TfrmF_MenuSet::writeBarRow(int bar, bool append)
     }
     const QString select = QStringLiteral("select * from ") + table
         + (append ? QStringLiteral(" where 1=2") : QStringLiteral(" where ID=") + QuotedStr(currentId(list)));
+    const QueryTimeoutNotice notice;
     if (!pTool->DBSQL(select, LastErrMsg)) {
-        ShowError(LastErrMsg, QStringLiteral("错误"));
+        if (!QueryTimeoutNotice::speaksFor(pTool->LastFailure()))
+            ShowError(LastErrMsg, QStringLiteral("错误"));
         return false;
     }
     MemDataSet *ds = pTool->qry;
@@ -568,6 +573,7 @@ void TfrmF_MenuSet::btnRefreshAllClick()
 
 void TfrmF_MenuSet::btnRefreshClick()
 {
+    const QueryTimeoutNotice notice;
     RefreshDDCache();
 }
 
@@ -575,10 +581,12 @@ void TfrmF_MenuSet::btnSQLClick()
 {
     mmo1->clear();
     const QString module = pDD_COL->qry->value(QStringLiteral("MOD")).toString();
+    const QueryTimeoutNotice notice;
     if (!pTool->DBSQL(QStringLiteral("select * from T_DD_COL_TABLE where MOD=") + QuotedStr(module)
                 + QStringLiteral(" order by seq"),
             LastErrMsg)) {
-        ShowError(LastErrMsg, QStringLiteral("错误"));
+        if (!QueryTimeoutNotice::speaksFor(pTool->LastFailure()))
+            ShowError(LastErrMsg, QStringLiteral("错误"));
         return;
     }
     mmo1->setPlainText(CreateTableScript(module, pTool->qry));

@@ -4,6 +4,7 @@
 #include "dictionary/DDPackage.h"
 #include "foundation/AppVar.h"
 #include "foundation/BagKeys.h"
+#include "foundation/DBPackage.h"
 #include "foundation/FormOpen.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/OpLog.h"
@@ -151,6 +152,7 @@ TfrmF_PrintSet::~TfrmF_PrintSet() = default;
 
 void TfrmF_PrintSet::refresh()
 {
+    const QueryTimeoutNotice notice;
     pData->DBSQL(QStringLiteral("select ID,MOD,CODE,NAME,BDEFAULT from T_F_PRINT order by CODE"), LastErrMsg);
 }
 

@@ -1,6 +1,7 @@
 #include "dictionary/F_PrintSetEdit.h"
 
 #include "foundation/AppVar.h"
+#include "foundation/DBPackage.h"
 #include "foundation/FormControls.h"
 #include "foundation/FormOpen.h"
 #include "foundation/MessageBoxes.h"
@@ -99,6 +100,7 @@ void TfrmF_PrintSetEdit::SetCbxValue()
 {
     cbxMod->clear();
     QString err;
+    const QueryTimeoutNotice notice;
     if (!QryPkg->DBSQL(QStringLiteral("select * from T_F_PRINTMOD"), err))
         return;
     platform::MemDataSet *ds = QryPkg->GetDS();

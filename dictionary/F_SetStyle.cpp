@@ -122,6 +122,7 @@ TfrmF_SetStyle::TfrmF_SetStyle(QWidget *parent)
     dxmD->setObjectName(QStringLiteral("dxmD"));
 
     QString err;
+    const QueryTimeoutNotice notice;
     pDataM->DBSQL(
         QStringLiteral("select * from T_L_STYLE where mod=") + QuotedStr(ModName) + QStringLiteral(" order by seq"),
         err);

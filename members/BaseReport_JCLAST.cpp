@@ -3,6 +3,7 @@
 #include "controls/ToolBarButtons.h"
 #include "foundation/AppVar.h"
 #include "foundation/BagKeys.h"
+#include "foundation/DBPackage.h"
 #include "foundation/FormOpen.h"
 
 #include <QToolBar>
@@ -38,5 +39,6 @@ void TfrmBaseReport_JCLAST::btnAddDateClick()
     Params->Insert(BagKey::SelID, pData->GetStr(QStringLiteral("ID")));
     ShowModalByName(QStringLiteral("TfrmF_AddJCDate"));
     // Read again whatever the dialog answered, so the row shows the end date as it stands.
+    const QueryTimeoutNotice notice;
     pData->Refresh();
 }

@@ -136,12 +136,14 @@ void TfrmF_BatchCharge::btnFindClick()
     GetComboCode(cbxTYPE, level);
     // Without the shop-rights function an operator keeps to his own shop's members. A probe
     // without an answer lists no one: a narrowed list would be charged as the whole level.
+    const QueryTimeoutNotice notice;
     const ProbeResult shopRights
         = IsSuperUser() ? ProbeResult::Present : ProbeObject(QryPkg, QStringLiteral("FUN_GETSHOPPRI"));
     if (shopRights == ProbeResult::Failed) {
         pData->qry->clear();
         pData->qry->close();
-        ShowError(ReadFailText(*QryPkg), ErrorCaption);
+        if (!QueryTimeoutNotice::speaksFor(QryPkg->LastFailure()))
+            ShowError(ReadFailText(*QryPkg), ErrorCaption);
         return;
     }
     const bool ownShopOnly = shopRights == ProbeResult::Absent;

@@ -248,8 +248,10 @@ QString TfrmF_CallRecord::SearchSql() const
 void TfrmF_CallRecord::runSearch(const QString &sql)
 {
     QString error;
+    const QueryTimeoutNotice notice;
     if (!pData->DBSQL(sql, error)) {
-        ShowError(QStringLiteral("读取数据失败，请联系管理员！"), QStringLiteral("错误"));
+        if (!QueryTimeoutNotice::speaksFor(pData->LastFailure()))
+            ShowError(QStringLiteral("读取数据失败，请联系管理员！"), QStringLiteral("错误"));
         return;
     }
     FilterByShopPri(pData, QStringLiteral("T_L_SHOP_ID"));

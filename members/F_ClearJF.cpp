@@ -185,6 +185,7 @@ void TfrmF_ClearJF::runSearch(const QString &sql)
 {
     m_lastSQL = sql;
     QString error;
+    const QueryTimeoutNotice notice;
     if (!pData->DBSQL(sql, error)) {
         AddLogLine(ErrorLogFile, error);
         return;

@@ -4,6 +4,7 @@
 #include "dictionary/ListFilters.h"
 #include "foundation/AppVar.h"
 #include "foundation/BagKeys.h"
+#include "foundation/DBPackage.h"
 #include "foundation/FormOpen.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/Rights.h"
@@ -103,6 +104,7 @@ void TfrmF_ClientList::buildClientButtons()
 void TfrmF_ClientList::MakeFilterMenu()
 {
     pmuFliter->clear();
+    const QueryTimeoutNotice notice;
     auto addEntries = [this](const QString &sql, const char *hintField) {
         if (!QryPkg->DBSQL(sql, LastErrMsg))
             return;
@@ -146,6 +148,7 @@ QString TfrmF_ClientList::MakeQueryString()
 
 bool TfrmF_ClientList::loadList(const QString &sql)
 {
+    const QueryTimeoutNotice notice;
     if (sql.isEmpty() || !pData->DBSQL(sql, LastErrMsg))
         return false;
     FilterByShopPri(pData, QStringLiteral("T_L_SHOP_ID"));

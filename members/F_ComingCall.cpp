@@ -297,7 +297,8 @@ void TfrmF_ComingCall::pgc1Change(int index)
         if (p.page != page)
             continue;
         QString error;
-        // A failed select leaves the grid empty.
+        // A failed select leaves the grid empty; one cut off at its time-out says so.
+        const QueryTimeoutNotice notice;
         if (!p.pkg->DBSQL(ClientHistorySql(QLatin1String(p.view), clientId(), QLatin1String(p.order)), error))
             p.pkg->qry->close();
     }

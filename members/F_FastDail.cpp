@@ -7,6 +7,7 @@
 #include "dictionary/GridStyle.h"
 #include "foundation/AppVar.h"
 #include "foundation/BagKeys.h"
+#include "foundation/DBPackage.h"
 #include "foundation/FormOpen.h"
 #include "foundation/ShopLookups.h"
 #include "members/CallListQuery.h"
@@ -162,7 +163,9 @@ bool TfrmF_FastDail::runQuery()
 {
     QString error;
     // A failed select leaves the list as it was, without a word; every list is limited to
-    // the employee's shops, also the one a tick in the tree asks for.
+    // the employee's shops, also the one a tick in the tree asks for. A select cut off at its
+    // time-out says so.
+    const QueryTimeoutNotice notice;
     if (!pData->DBSQL(MakeQueryString(), error))
         return false;
     FilterByShopPri(pData, QStringLiteral("T_L_SHOP_ID"));

@@ -4,6 +4,7 @@
 #include "dictionary/BaseReport.h"
 #include "dictionary/GridStyle.h"
 #include "foundation/AppVar.h"
+#include "foundation/DBPackage.h"
 #include "foundation/SqlText.h"
 
 #include <QHBoxLayout>
@@ -31,6 +32,7 @@ TfrmF_JCDetail::TfrmF_JCDetail(QWidget *parent)
     resize(640, 400);
 
     pData = CreateGridPkg(this, ModName, grdData);
+    const QueryTimeoutNotice notice;
     pData->DBSQL(QStringLiteral("select * from ") + ModName + QStringLiteral(" where MID=")
             + QuotedStr(Params->GetString(QStringLiteral("MID"))),
         LastErrMsg);

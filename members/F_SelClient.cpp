@@ -3,6 +3,7 @@
 #include "controls/GridView.h"
 #include "dictionary/GridStyle.h"
 #include "foundation/AppVar.h"
+#include "foundation/DBPackage.h"
 #include "foundation/FormControls.h"
 #include "foundation/FormOpen.h"
 #include "foundation/MessageBoxes.h"
@@ -76,6 +77,7 @@ TfrmF_SelClient::TfrmF_SelClient(QWidget *parent)
     }
     CODE = Params->GetString(QStringLiteral("TmpCode"));
     QString error;
+    const QueryTimeoutNotice notice;
     pData->DBSQL(CardInputSql(CODE), error); // a failure leaves the grid empty
 }
 

@@ -3,6 +3,7 @@
 #include "controls/GridView.h"
 #include "dictionary/GridStyle.h"
 #include "foundation/AppVar.h"
+#include "foundation/DBPackage.h"
 #include "foundation/FormControls.h"
 #include "foundation/FormOpen.h"
 #include "foundation/SqlText.h"
@@ -78,6 +79,7 @@ void TfrmF_SelGoods_JC::btnFindClick()
 {
     QString error;
     // A failed call leaves the grid empty; the data layer has logged the reason.
+    const QueryTimeoutNotice notice;
     if (!pData->DBSQL(GoodsJCTimesSql(ClientID, edtCODE->text(), edtNAME->text()), error))
         pData->qry->close();
 }

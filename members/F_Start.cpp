@@ -100,6 +100,8 @@ TfrmF_Start::TfrmF_Start(QWidget *parent)
     edtTL_CLIENT_ID2 = m_pages[1].client;
     edtTL_CLIENT_ID3 = m_pages[2].client;
     InitFormControls(this);
+    // One notice for the three pages' selects.
+    const QueryTimeoutNotice notice;
     for (OpeningKind kind : kKinds)
         Refresh(kind);
     pgcMain->setCurrentIndex(0);
@@ -200,6 +202,7 @@ void TfrmF_Start::Refresh(OpeningKind kind)
         return;
     const QString goods
         = kind == OpeningKind::Count && edtT_L_GOODS_JC_ID ? edtT_L_GOODS_JC_ID->keyValue().toString() : QString();
+    const QueryTimeoutNotice notice;
     p.data->DBSQL(OpeningListSql(kind, p.client->keyValue().toString(), goods), LastErrMsg);
 }
 

@@ -13,6 +13,7 @@
 #include "dictionary/MycxDBLookupEdit.h"
 #include "foundation/AppVar.h"
 #include "foundation/BagKeys.h"
+#include "foundation/DBPackage.h"
 #include "foundation/DBProbe.h"
 #include "foundation/FormControls.h"
 #include "foundation/FormOpen.h"
@@ -308,6 +309,7 @@ void TfrmF_T_L_CLIENT::RefreshData()
     pnlClient->setEnabled(bEdit);
     if (bEdit) {
         const QString id = QuotedStr(clientId());
+        const QueryTimeoutNotice notice;
         if (!pData->DBSQL(QStringLiteral("select * from ") + ModName + QStringLiteral(" where ID=") + id, LastErrMsg))
             pnlClient->setEnabled(false);
         pDataJC->DBSQL(QStringLiteral("select * from VIW_T_L_GOODS_JC_LAST where T_L_CLIENT_ID=") + id, LastErrMsg);

@@ -10,6 +10,7 @@
 #include "dictionary/GridViewExport.h"
 #include "foundation/AppVar.h"
 #include "foundation/BagKeys.h"
+#include "foundation/DBPackage.h"
 #include "foundation/FormOpen.h"
 #include "foundation/LogFile.h"
 #include "foundation/MessageBoxes.h"
@@ -163,6 +164,7 @@ void TfrmF_T_L_CLIENT::loadHistory(DBPkg *pkg, const QString &view, const QStrin
     if (!bEdit || pkg->qry->isActive())
         return;
     const QString sql = ClientHistorySql(view, clientId(), orderField);
+    const QueryTimeoutNotice notice;
     if (!sql.isEmpty())
         pkg->DBSQL(sql, LastErrMsg);
 }
@@ -219,6 +221,7 @@ void TfrmF_T_L_CLIENT::loadLines()
         const char *view;
     } lines[] = {{pD1, "VIW_GOODSCOST_DETAIL"}, {pD2, "VIW_JCCOST_UNION"}, {pD3, "VIW_JSCOST_UNION"}};
     int shown = -1;
+    const QueryTimeoutNotice notice;
     for (int i = 0; i < 3; ++i) {
         lines[i].pkg->DBSQL(
             QStringLiteral("select * from ") + QLatin1String(lines[i].view) + QStringLiteral(" where ID=") + id,

@@ -8,6 +8,7 @@
 #include "dictionary/GridViewExport.h"
 #include "foundation/AppVar.h"
 #include "foundation/BagKeys.h"
+#include "foundation/DBPackage.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/Rights.h"
 #include "foundation/SqlText.h"
@@ -125,7 +126,8 @@ QString TfrmF_SmsLog::SearchSql() const
 void TfrmF_SmsLog::btnFindClick()
 {
     QString err;
-    if (!pData->DBSQL(SearchSql(), err))
+    const QueryTimeoutNotice notice;
+    if (!pData->DBSQL(SearchSql(), err) && !QueryTimeoutNotice::speaksFor(pData->LastFailure()))
         ShowError(err, QStringLiteral("错误"));
 }
 

@@ -2,6 +2,7 @@
 
 #include "foundation/AppVar.h"
 #include "foundation/BagKeys.h"
+#include "foundation/DBPackage.h"
 #include "foundation/FormOpen.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/OpLog.h"
@@ -123,6 +124,7 @@ void TfrmPayReport::btnDeleteClick()
     AddOpLog(3, RefundLogText(m_kind, billCode, Params->GetString(QStringLiteral("CancelRemark"))));
     ShowInfo(
         m_kind.cancelsBill ? QStringLiteral("单据撤销成功！") : QStringLiteral("退款成功，单据未撤销！"), TipCaption);
+    const QueryTimeoutNotice notice;
     pData->Refresh();
 }
 

@@ -141,8 +141,15 @@ TfrmF_CalcSum::TfrmF_CalcSum(QWidget *parent)
     if (m_loaded) {
         lblDBTime->setText(
             (m_window.isFirst() ? QStringLiteral("系统启用") : m_window.start) + QStringLiteral("--") + m_window.end);
-        loadDetails();
-        loadHistory();
+        {
+            // The details' and the history's grids: one notice for their selects.
+            const QueryTimeoutNotice notice;
+            loadDetails();
+            loadHistory();
+            for (const auto &detail : m_details)
+                m_timeOutTold = m_timeOutTold || QueryTimeoutNotice::speaksFor(detail.first->LastFailure());
+            m_timeOutTold = m_timeOutTold || QueryTimeoutNotice::speaksFor(m_history->LastFailure());
+        }
         m_loaded = readTotals();
     }
     Recompute();
@@ -265,6 +272,7 @@ bool TfrmF_CalcSum::readTotals()
 
 void TfrmF_CalcSum::loadDetails()
 {
+    const QueryTimeoutNotice notice;
     const QString filter = ShiftFilter(m_window) + QStringLiteral(" ORDER BY CREATEDATE");
     QString error;
     for (const auto &detail : m_details)
@@ -273,6 +281,7 @@ void TfrmF_CalcSum::loadDetails()
 
 void TfrmF_CalcSum::loadHistory()
 {
+    const QueryTimeoutNotice notice;
     QString error;
     m_history->DBSQL(HandoverHistorySQL(IsSuperUser(), m_window.userId), error);
 }
@@ -286,7 +295,8 @@ void TfrmF_CalcSum::showEvent(QShowEvent *event)
     if (!m_loaded) {
         // Once the window is up, so that the box has it as its owner.
         QTimer::singleShot(0, this, [this] {
-            ShowError(ReadFailMsg, ErrorCaption);
+            if (!m_timeOutTold)
+                ShowError(ReadFailMsg, ErrorCaption);
             setModalResult(mrCancel);
         });
     }

@@ -79,6 +79,9 @@ private:
 
     ShiftWindow m_window;
     bool m_loaded = false;
+    // A grid's select was cut off at its time-out and its notice told the user so: the box
+    // about a failed read stands aside.
+    bool m_timeOutTold = false;
     bool m_shown = false;
     QHash<QString, controls::NumberEdit *> m_edits;
     QList<std::pair<DBPkg *, QString>> m_details; // data object, select without the filter

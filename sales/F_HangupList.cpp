@@ -131,6 +131,7 @@ void TfrmF_HangupList::LoadData()
     filter.clientId = Params->GetString(QStringLiteral("T_L_CLIENT_ID"));
     filter.all = chkALL->isChecked();
     // A failed select would leave the previous rows: the list shows none instead.
+    const QueryTimeoutNotice notice;
     if (!pData->DBSQL(HangupListSQL(filter), LastErrMsg))
         pData->qry->clear();
 }

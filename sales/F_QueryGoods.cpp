@@ -122,7 +122,11 @@ void TfrmF_QueryGoods::OpenGoods()
     args.points = PointsMode;
     args.hasShopPri = args.shopId != QLatin1String("-1") && GoodsHaveShopPri();
     GoodsSources sources;
-    if (!ProbeGoodsSources(QryPkg, &sources) || !pData->DBSQL(QueryGoodsSQL(sources, args), LastErrMsg))
+    const QueryTimeoutNotice notice;
+    const bool probed = ProbeGoodsSources(QryPkg, &sources);
+    if (probed && pData->DBSQL(QueryGoodsSQL(sources, args), LastErrMsg))
+        return;
+    if (!QueryTimeoutNotice::speaksFor((probed ? pData : QryPkg)->LastFailure()))
         ShowError(QStringLiteral("查询商品信息失败，请联系管理员！"), QStringLiteral("错误"));
 }
 

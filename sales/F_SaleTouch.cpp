@@ -10,6 +10,7 @@
 #include "dictionary/SysSQL.h"
 #include "foundation/AppVar.h"
 #include "foundation/Config.h"
+#include "foundation/DBPackage.h"
 #include "foundation/MessageBoxes.h"
 
 #include <QAction>
@@ -391,8 +392,10 @@ void TfrmF_Sale::MakeTypeButton()
     qDeleteAll(pnlGoodsType->findChildren<QPushButton *>(Qt::FindDirectChildrenOnly));
     qDeleteAll(pnlGoodsType->findChildren<QButtonGroup *>(Qt::FindDirectChildrenOnly));
     btnGoodsAll = nullptr;
+    const QueryTimeoutNotice notice;
     if (!QryPkg->DBSQL(GoodsTypeSQL, LastErrMsg)) {
-        ShowError(ReadFailMsg, QStringLiteral("错误"));
+        if (!QueryTimeoutNotice::speaksFor(QryPkg->LastFailure()))
+            ShowError(ReadFailMsg, QStringLiteral("错误"));
         return;
     }
     QList<std::pair<QString, QString>> rows; // ID, NAME

@@ -70,6 +70,7 @@ TfrmF_SelGoods_JS::TfrmF_SelGoods_JS(QWidget *parent)
     pData = new DBPkg(this);
     pData->SetConn(SQLConn);
     grdData->setDataSource(pData->ds);
+    const QueryTimeoutNotice notice;
     pData->DBSQL(QStringLiteral("select * from T_L_GOODS_JS where isnull(ISSTOP,0)=0"), LastErrMsg);
 }
 

@@ -95,6 +95,7 @@ TfrmF_SHOPPRI::TfrmF_SHOPPRI(QWidget *parent)
 
     InitFormControls(this);
     SetDialogBorder(this);
+    const QueryTimeoutNotice notice;
     m_loaded = loadShops();
 }
 

@@ -93,6 +93,7 @@ TfrmUserPri::TfrmUserPri(QWidget *parent)
 
 void TfrmUserPri::loadTree()
 {
+    const QueryTimeoutNotice notice;
     if (!pData->DBSQL(QStringLiteral("select B.USERID,A.*,CASE(ISNULL(B.ID,'')) WHEN '' THEN 0 ELSE 1 END AS SEL "
                                      "from T_L_PRI A LEFT JOIN T_L_USERPRI B ON A.PRI=B.PRI AND B.USERID=")
                 + QuotedStr(UserID) + QStringLiteral(" ORDER BY A.CODE,A.SEQ"),

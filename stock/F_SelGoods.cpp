@@ -226,6 +226,7 @@ void TfrmF_SelGoods::loadTypes()
         + OrderByFragment(ModuleValue(QStringLiteral("T_L_GOODSTYPE"), QStringLiteral("ORDERBY")));
     m_treeBusy = true;
     dxm1->clear();
+    const QueryTimeoutNotice notice;
     if (QryPkg->DBSQL(sql, LastErrMsg)) {
         const MemDataSet *rows = QryPkg->qry;
         QList<int> from;
@@ -260,7 +261,8 @@ void TfrmF_SelGoods::btnFindClick()
     filter.name = edtName->text();
     filter.spec = edtSpec->text();
     filter.shopClause = GoodsShopClause(AppInfo->GetString(QStringLiteral("T_L_SHOP_ID")), GoodsHaveShopPri());
-    if (!pGoods->DBSQL(SelGoodsSQL(filter), LastErrMsg))
+    const QueryTimeoutNotice notice;
+    if (!pGoods->DBSQL(SelGoodsSQL(filter), LastErrMsg) && !QueryTimeoutNotice::speaksFor(pGoods->LastFailure()))
         ShowError(LastErrMsg, QStringLiteral("错误"));
 }
 

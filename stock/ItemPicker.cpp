@@ -102,7 +102,8 @@ void TfrmItemPicker::showEvent(QShowEvent *event)
 void TfrmItemPicker::btn1Click()
 {
     const QString sql = ItemListSQL(m_table, edtCODE->text(), edtNAME->text());
-    if (!sql.isEmpty() && !pData->DBSQL(sql, LastErrMsg))
+    const QueryTimeoutNotice notice;
+    if (!sql.isEmpty() && !pData->DBSQL(sql, LastErrMsg) && !QueryTimeoutNotice::speaksFor(pData->LastFailure()))
         ShowError(LastErrMsg, QStringLiteral("错误"));
 }
 

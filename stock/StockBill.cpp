@@ -11,6 +11,7 @@
 #include "dictionary/MycxDBLookupEdit.h"
 #include "foundation/AppVar.h"
 #include "foundation/BagKeys.h"
+#include "foundation/DBPackage.h"
 #include "foundation/DBProbe.h"
 #include "foundation/FormControls.h"
 #include "foundation/FormOpen.h"
@@ -403,6 +404,7 @@ void TfrmStockBill::masterChanged()
 
 void TfrmStockBill::btnFindClick()
 {
+    const QueryTimeoutNotice notice;
     pGoods->DBSQL(QStringLiteral("exec PRO_GET_T_B_P_BILL_GOODS ") + QuotedStr(masterText(m_design.shopField()))
             + QLatin1Char(',') + QuotedStr(edtInput->text()),
         LastErrMsg);
