@@ -255,6 +255,17 @@ QList<Row> ownRows()
         AccOpt->Insert(QStringLiteral("SmsUserName"), QStringLiteral("shop1"));
     };
     rows << coupons;
+    // 调报表设置: the report RPT_GOODSSALE found, its SQL and finds read, then saved.
+    Row reportSet {QStringLiteral("TfrmF_ReportSet"), QStringLiteral("report settings"), opened("TfrmF_ReportSet", {}),
+        {{QStringLiteral("查询 RPT_GOODSSALE"),
+            [](QWidget *f) {
+                if (auto *mod = f->findChild<QLineEdit *>(QStringLiteral("edtMOD")))
+                    mod->setText(QStringLiteral("RPT_GOODSSALE"));
+                clicking("btnFind")(f);
+            }}},
+        {{QStringLiteral("保存SQL"), clicking("btnSave")}}};
+    reportSet.faultPresses = false;
+    rows << reportSet;
     // Template T1 with both charge commissions set: OK rewrites its settings row as read.
     rows << Row {QStringLiteral("TfrmF_SetTiCheng"), QStringLiteral("commission template"),
         opened("TfrmF_SetTiCheng", {{"SelID", QStringLiteral("T1")}}), {},
@@ -486,6 +497,9 @@ const QMap<QString, QString> &ExemptClasses()
     const QString dialogOfCounter
         = QStringLiteral("saves nothing: the tenders go back to the counter window, whose row saves them");
     const QString noMember = QStringLiteral("reads no member, goods, price or look-up");
+    const QString payReport = noMember
+        + QStringLiteral(": a payment report; its refund cancels a bill, refused when its check is unread "
+                         "(payments/PayReport.cpp:90)");
     static const QMap<QString, QString> all {
         {QStringLiteral("TfrmBEFindList"), nothingSaved},
         {QStringLiteral("TfrmBEFindList_Muti"), nothingSaved},
@@ -495,7 +509,10 @@ const QMap<QString, QString> &ExemptClasses()
         {QStringLiteral("TfrmF_Alipay"), noMember + QStringLiteral(": the amount and order come from its caller")},
         {QStringLiteral("TfrmF_Backup"), noMember + QStringLiteral(": backs the database up to a file")},
         {QStringLiteral("TfrmF_BackupDBToMail"), noMember + QStringLiteral(": mails a backup file")},
-        {QStringLiteral("TfrmF_BaseReportSum"), QStringLiteral("saves nothing: a summing report")},
+        {QStringLiteral("TfrmF_BaseReportSum"),
+            noMember
+                + QStringLiteral(": a summing report; 撤销明细 cancels the detail bill read, refused when its shift "
+                                 "check is unread (dictionary/BaseReport.cpp:198)")},
         {QStringLiteral("TfrmF_BaseReportSum_TC"), QStringLiteral("saves nothing: a commission report")},
         {QStringLiteral("TfrmF_CallBackupToMail"), noMember + QStringLiteral(": starts the mailed backup")},
         {QStringLiteral("TfrmF_CallHint"), QStringLiteral("saves nothing: shows who is calling")},
@@ -536,12 +553,11 @@ const QMap<QString, QString> &ExemptClasses()
         {QStringLiteral("TfrmF_PrintSet"), noMember + QStringLiteral(": the print templates")},
         {QStringLiteral("TfrmF_PrintSetEdit"), noMember + QStringLiteral(": a print template")},
         {QStringLiteral("TfrmF_QueryGoods"), QStringLiteral("saves nothing: looks goods up for the operator")},
-        {QStringLiteral("TfrmF_RPT_Alipay"), QStringLiteral("saves nothing: a payment report")},
-        {QStringLiteral("TfrmF_RPT_OskelPay"), QStringLiteral("saves nothing: a payment report")},
-        {QStringLiteral("TfrmF_RPT_WXpay"), QStringLiteral("saves nothing: a payment report")},
+        {QStringLiteral("TfrmF_RPT_Alipay"), payReport},
+        {QStringLiteral("TfrmF_RPT_OskelPay"), payReport},
+        {QStringLiteral("TfrmF_RPT_WXpay"), payReport},
         {QStringLiteral("TfrmF_ReLogin"), noMember + QStringLiteral(": the operator's sign-in")},
         {QStringLiteral("TfrmF_Reg"), noMember + QStringLiteral(": the registration code")},
-        {QStringLiteral("TfrmF_ReportSet"), noMember + QStringLiteral(": the report settings")},
         {QStringLiteral("TfrmF_SHOPPRI"), noMember + QStringLiteral(": the operators' shop rights")},
         {QStringLiteral("TfrmF_SaveFilter"), nothingSaved},
         {QStringLiteral("TfrmF_SelClient"), nothingSaved},
@@ -577,14 +593,13 @@ const QMap<QString, QList<std::pair<const char *, QVariant>>> &exemptParams()
         {QStringLiteral("TfrmBEFindList_Muti"), {{"ModName", "T_L_GOODS"}}},
         {QStringLiteral("TfrmBEFindTree"), {{"ModName", "T_L_GOODSTYPE"}}},
         {QStringLiteral("TfrmBaseReport_JCLAST"), {{"ModName", "VIW_T_L_JC_LAST"}}},
-        {QStringLiteral("TfrmF_BaseReportSum"), {{"ModName", "RPT_T_L_COST"}}},
+        {QStringLiteral("TfrmF_BaseReportSum"), {{"ModName", "RPT_GOODSSALE"}}},
         {QStringLiteral("TfrmF_BaseReportSum_TC"), {{"ModName", "RPT_TICHENG"}}},
         {QStringLiteral("TfrmF_JCDetail"), {{"SelID", "C1"}}},
         {QStringLiteral("TfrmF_CheckClientPass"), {{"T_L_CLIENT_ID", "C1"}}},
         {QStringLiteral("TfrmF_RPT_Alipay"), {{"ModName", "RPT_ALIPAY"}}},
         {QStringLiteral("TfrmF_RPT_WXpay"), {{"ModName", "RPT_WXPAY"}}},
         {QStringLiteral("TfrmF_RPT_OskelPay"), {{"ModName", "RPT_OSKELPAY"}}},
-        {QStringLiteral("TfrmF_ReportSet"), {{"ModName", "RPT_T_L_COST"}}},
     };
     return all;
 }
@@ -611,8 +626,8 @@ Row ExemptRow(const QString &className, const QList<std::pair<const char *, QVar
 {
     const QByteArray name = className.toLatin1();
     Row row {className, className, [name, params] { return opened(name.constData(), params)(); }};
+    // The presses are a step too: the reads they make are faulted as the opening's are.
     row.presses << outage_sweep::EveryButton();
-    row.faultPresses = false;
     row.answerYes = true;
     // A report's own procedure (EXEC PRO_<report>) reads; a statement that writes, or a
     // procedure that saves, deletes or makes, saves.
@@ -641,15 +656,66 @@ QString ExemptionBreak(
         clean << outage_sweep::WithoutIds(t);
     for (const QString &t : savedFaulted)
         if (!clean.contains(outage_sweep::WithoutIds(t)))
-            return QStringLiteral("%1 is exempt as \"%2\" but after its opening's reads failed sent\n  %3\n"
+            return QStringLiteral("%1 is exempt as \"%2\" but after a read failed sent\n  %3\n"
                                   "without the fault\n  %4")
                 .arg(className, reason, savedFaulted.join(QStringLiteral("\n  ")),
                     savedClean.join(QStringLiteral("\n  ")));
     return QString();
 }
 
+// The report modules: the goods sale RPT_GOODSSALE with its detail RPT_GOODSSALE_D (bill D1,
+// cancelled by PRO_DELETE_RPT_GOODSSALE_D), and the payment reports.
+void scriptReports(SqlDouble &sql)
+{
+    const auto text = [](std::initializer_list<const char *> names) {
+        QList<platform::FieldDef> fields;
+        for (const char *n : names)
+            fields.append({QLatin1String(n), FieldType::WideString});
+        return fields;
+    };
+    QList<platform::FieldDef> modules
+        = text({"MOD", "LBL", "VIW", "ORDERBY", "CHILD", "RPTSQL", "PRINTMOD", "EDITFORM"});
+    modules.append({"ISNOTINSERT", FieldType::Integer});
+    const QString sale = QStringLiteral("select * from VIW_RPT_GOODSSALE");
+    const QList<QList<platform::Value>> rows {
+        {"RPT_GOODSSALE", "商品销售", "", "", "RPT_GOODSSALE_D", sale, "", "", 0},
+        {"RPT_GOODSSALE_D", "商品销售明细", "", "", "", "", "", "", 0},
+    };
+    sql.on(QStringLiteral("select * from T_DD_MOD_TABLE where mod='RPT_GOODSSALE'")).rows(modules, {rows[0]});
+    sql.on(QStringLiteral("select * from T_DD_LISTFIND where mod='RPT_GOODSSALE'"))
+        .rows(text({"ID", "MOD", "COL", "LBL"}), {{"F1", "RPT_GOODSSALE", "NAME", "商品"}});
+    sql.on(QStringLiteral("select * from T_L_USERPRI where USERID='0001' and PRI='TfrmF_ReportSet'"))
+        .rows(text({"USERID", "PRI"}), {{"0001", "TfrmF_ReportSet"}});
+    const QList<platform::FieldDef> detail = text({"ID", "BILLCODE", "NAME"})
+        + QList<platform::FieldDef> {{"QTY", FieldType::Float}, {"CREATEDATE", FieldType::DateTime}}
+        + text({"CREATEUSER", "T_L_SHOP_ID"});
+    sql.on(QStringLiteral("EXEC PRO_SYS_GetProcInfo 'PRO_RPT_GOODSSALE_D'"))
+        .rows(text({"参数名", "参数类型"}), {{"@SYS_UserID", "nvarchar"}});
+    sql.onPattern(QStringLiteral("^EXEC PRO_RPT_GOODSSALE_D"))
+        .rows(detail,
+            {{"D1", "XS001", QStringLiteral("可乐"), 2.0, QDateTime(QDate(2026, 3, 1), QTime(9, 30)), "0001", "S1"}});
+    sql.onPattern(QStringLiteral("^select \\* from VIW_RPT_GOODSSALE"))
+        .rows(detail,
+            {{"D1", "XS001", QStringLiteral("可乐"), 2.0, QDateTime(QDate(2026, 3, 1), QTime(9, 30)), "0001", "S1"}});
+    sql.on(QStringLiteral("select 1 from sysobjects where xtype='P' and name='PRO_DELETE_RPT_GOODSSALE_D'"))
+        .rows({{"X", FieldType::Integer}}, {{1}});
+}
+
+void ScriptExemptOpenings(SqlDouble &sql)
+{
+    QList<platform::FieldDef> modules;
+    for (const char *n : {"MOD", "LBL", "VIW", "ORDERBY", "CHILD", "RPTSQL", "PRINTMOD", "EDITFORM"})
+        modules.append({QLatin1String(n), FieldType::WideString});
+    modules.append({"ISNOTINSERT", FieldType::Integer});
+    sql.on(QStringLiteral("select * from T_DD_MOD_TABLE"))
+        .rows(modules,
+            {{"RPT_GOODSSALE", "商品销售", "", "", "RPT_GOODSSALE_D", "select * from VIW_RPT_GOODSSALE", "", "", 0},
+                {"RPT_GOODSSALE_D", "商品销售明细", "", "", "", "", "", "", 0}});
+}
+
 void ScriptSweepRows(SqlDouble &sql)
 {
+    scriptReports(sql);
     scriptOwnRows(sql);
     scriptDiscountFunction(sql);
     scriptChoices(sql);

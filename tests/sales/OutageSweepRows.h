@@ -28,5 +28,7 @@ outage_sweep::Row ClickingRow(const char *className, const QList<std::pair<const
 // savedClean: without a fault; savedFaulted: the opening's reads failed, the link back.
 QString ExemptionBreak(
     const QString &className, const QString &reason, const QStringList &savedClean, const QStringList &savedFaulted);
+// The module table the report classes are opened from (read at the sign-in).
+void ScriptExemptOpenings(SqlDouble &sql);
 // What the rows beyond the counter's read, on the server (before the link opens).
 void ScriptSweepRows(SqlDouble &sql);

@@ -11,6 +11,7 @@
 // OUTAGE_SWEEP_SEED=<n> draws another sample, OUTAGE_SWEEP_ALL=1 runs every fault of every row
 // (about a minute), OUTAGE_SWEEP_PRINT=1 prints what each row's fault-free run read and saved.
 #include "app/ProgramForms.h"
+#include "dictionary/DDPackage.h"
 #include "foundation/AppVar.h"
 #include "foundation/ClientGetServerMethord.h"
 #include "platform/FormRegistry.h"
@@ -238,6 +239,16 @@ class OutageSweepExempt : public OutageSweepFixture<int>
 {
 protected:
     Route route() const override { return Route::AppServer; }
+    void SetUp() override
+    {
+        OutageSweepFixture<int>::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // The modules as the sign-in reads them.
+        ScriptExemptOpenings(sql);
+        LoadDDMod();
+        sql.clearTexts();
+    }
     QString check(const QString &className, const QString &reason) { return check(ExemptRow(className), reason); }
     QString check(const Row &row, const QString &reason)
     {
@@ -245,15 +256,24 @@ protected:
         boxes.answerWith(outage_sweep::AnswerYes);
         outage_sweep::Sweep sweep(row, sql, link, boxes);
         sweep.onModal(answerCardDialog);
-        QStringList savedFaulted;
         const QList<Fault> all = sweep.faults();
         const QStringList savedClean = sweep.savedWithoutFault();
-        if (!reason.startsWith(QStringLiteral("saves nothing")) && !savedClean.isEmpty()) {
-            outage_sweep::Sweep faulted(row, sql, link, boxes);
-            faulted.onModal(answerCardDialog);
-            savedFaulted = faulted.savedWithFault({0, Outage::LinkClosed, QString()});
+        if (reason.startsWith(QStringLiteral("saves nothing")) || savedClean.isEmpty())
+            return ExemptionBreak(className, reason, savedClean, {});
+        // What it saves after each read failed: nothing, or what it saves without the fault.
+        QString refused;
+        for (const Fault &f : all) {
+            const QStringList savedFaulted = sweep.savedWithFault(f);
+            const QString broken = ExemptionBreak(className, reason, savedClean, savedFaulted);
+            if (broken.isEmpty())
+                continue;
+            if (!savedFaulted.isEmpty())
+                return broken + QStringLiteral("\n  (") + f.describe({}) + QLatin1Char(')');
+            // With the link closed across the presses their saves had no server to go to.
+            if (f.step == 0 || f.outage != Outage::LinkClosed)
+                refused = broken + QStringLiteral("\n  (") + f.describe({}) + QLatin1Char(')');
         }
-        return ExemptionBreak(className, reason, savedClean, savedFaulted);
+        return refused;
     }
 };
 
@@ -268,6 +288,14 @@ INSTANTIATE_TEST_SUITE_P(Classes, OutageSweepExempt, ::testing::Range(0, int(Exe
     [](const ::testing::TestParamInfo<int> &info) {
         return std::next(ExemptClasses().cbegin(), info.param).key().toStdString();
     });
+
+Row sweepRow(const char *className)
+{
+    for (const Row &row : SweepRows())
+        if (row.className == QLatin1String(className))
+            return row;
+    return {};
+}
 
 // The coverage checks bite: rows and exemptions deliberately wrong, each beside one that is right.
 struct CoverageCase
@@ -308,6 +336,12 @@ const QList<CoverageCase> &coverageCases()
             },
             noMember},
         {"ExemptAsSavingNothingAndSavesNothing", false, [] { return ExemptRow("TfrmF_About", {}); }, nothing},
+        // The exemptions these two windows had: 撤销明细 cancels a bill; 保存SQL writes back the
+        // report's SQL, empty when its read failed.
+        {"SummingReportExemptAsSavingNothing", true, [] { return ExemptRow("TfrmF_BaseReportSum"); },
+            QStringLiteral("saves nothing: a summing report")},
+        {"ReportSettingsExemptAsReadingNothing", true, [] { return sweepRow("TfrmF_ReportSet"); },
+            QStringLiteral("reads no member, goods, price or look-up: the report settings")},
     };
     return all;
 }
@@ -330,6 +364,8 @@ TEST_P(OutageSweepCoverage, ACheckerFailsWhatIsWrongAndPassesWhatIsRight)
         broken = check(row, c.reason);
     }
     EXPECT_EQ(!broken.isEmpty(), c.wrong) << c.name << ": " << qPrintable(broken);
+    if (qEnvironmentVariableIsSet("OUTAGE_SWEEP_PRINT"))
+        qInfo().noquote() << c.name << ":" << broken;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OutageSweepCoverage, ::testing::Range(0, int(coverageCases().size())),
