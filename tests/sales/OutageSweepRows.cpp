@@ -159,7 +159,6 @@ const QList<Simple> &simpleRows()
         {"TfrmF_ClearJF", "points clearing", {}, "btnOK"},
         {"TfrmF_ClientList", "member list", {{"ModName", "T_L_CLIENT"}}, nullptr},
         {"TfrmF_CloseSave", "exit backup", {}, "btnOK"},
-        {"TfrmF_ComingCall", "incoming call", {{"CallNumber", "13800000001"}, {"bCallIn", true}}, "btnSave"},
         {"TfrmF_CouponClient", "coupon members", {}, "btnOK"},
         {"TfrmF_CouponList", "coupon list", {}, nullptr},
         // Type Q2 (十元券), the second of the list, opened for editing as the coupon list opens it.
@@ -245,9 +244,16 @@ QList<Row> ownRows()
     rows << main;
     // The coupon list's 发券 for type Q2 (十元券, the second of the list): the members found,
     // C1 ticked, the coupon issued and its SMS sent (COUPONSMS 1).
+    // The members are found as the window opens, so that a type unread at the opening is the
+    // one sent.
     Row coupons {QStringLiteral("TfrmF_SendCoupon"), QStringLiteral("coupon sending"),
-        opened("TfrmF_SendCoupon", {{"CouponID", QStringLiteral("Q2")}}),
-        {{QStringLiteral("查询"), clicking("btnFind")}}, {{QStringLiteral("确定"), clicking("btnOK")}}};
+        [open = opened("TfrmF_SendCoupon", {{"CouponID", QStringLiteral("Q2")}})]() -> QWidget * {
+            QWidget *f = open();
+            if (f)
+                clicking("btnFind")(f);
+            return f;
+        },
+        {}, {{QStringLiteral("确定"), clicking("btnOK")}}};
     coupons.answerYes = true;
     coupons.faultPresses = false;
     coupons.prepare = [](SqlDouble &) {
@@ -255,6 +261,19 @@ QList<Row> ownRows()
         AccOpt->Insert(QStringLiteral("SmsUserName"), QStringLiteral("shop1"));
     };
     rows << coupons;
+    // A call from C1's mobile, as the main window opens it: his record, his name typed anew,
+    // 保存会员.
+    Row call {QStringLiteral("TfrmF_ComingCall"), QStringLiteral("incoming call"),
+        opened("TfrmF_ComingCall", {{"CallNumber", QStringLiteral("13800000001")}, {"bCallIn", true}}), {},
+        {{QStringLiteral("保存会员"),
+            [](QWidget *f) {
+                if (auto *name = f->findChild<QLineEdit *>(QStringLiteral("edtNAME")))
+                    name->setText(QStringLiteral("王晓明"));
+                clicking("btnSave")(f);
+            },
+            {}, QStringLiteral("btnSave")}}};
+    call.faultPresses = false;
+    rows << call;
     // 调报表设置: the report RPT_GOODSSALE found, its SQL and finds read, then saved.
     Row reportSet {QStringLiteral("TfrmF_ReportSet"), QStringLiteral("report settings"), opened("TfrmF_ReportSet", {}),
         {{QStringLiteral("查询 RPT_GOODSSALE"),
