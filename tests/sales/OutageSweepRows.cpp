@@ -138,6 +138,8 @@ struct Simple
     const char *name;
     QList<std::pair<const char *, QVariant>> params;
     const char *button; // null: no saving button of its own
+    // What the operator types before the press (box, text).
+    QList<std::pair<const char *, const char *>> typed = {};
 };
 
 const QList<Simple> &simpleRows()
@@ -151,7 +153,8 @@ const QList<Simple> &simpleRows()
         {"TfrmF_BatchCharge", "batch charge", {{"ModName", "T_L_CLIENT"}}, "btnOK"},
         {"TfrmF_BillList", "bill list", {{"ModName", "T_B_S_BILL"}}, nullptr},
         {"TfrmF_CallRecord", "call records", {}, nullptr},
-        {"TfrmF_ChangeClientPass", "member password", {{"SelID", "C1"}}, "btn2"},
+        {"TfrmF_ChangeClientPass", "member password", {{"ChangePasswordClientID", "C1"}}, "btn2",
+            {{"edt1", "1234"}, {"edt2", "1234"}}},
         {"TfrmF_ChangeEndDate", "member expiry", {{"SelID", "C1"}}, "btnOK"},
         {"TfrmF_ChangeRoom", "room change", {{"RoomID", "R2"}, {"RoomName", "A1"}, {"AreaName", "大厅"}}, "btnOK"},
         {"TfrmF_ChangeShop", "member shop", {{"SelID", "C1"}}, "btnOK"},
@@ -218,8 +221,14 @@ QList<Row> ownRows()
     for (const Simple &r : simpleRows()) {
         Row row {QString::fromLatin1(r.className), QString::fromLatin1(r.name), opened(r.className, r.params)};
         if (r.button) {
-            row.presses << Press {QString::fromLatin1(r.button), clicking(r.button)};
+            row.presses << Press {QString::fromLatin1(r.button), [typed = r.typed, button = r.button](QWidget *f) {
+                                      for (const auto &[box, text] : typed)
+                                          if (auto *edit = f->findChild<QLineEdit *>(QLatin1String(box)))
+                                              edit->setText(QString::fromUtf8(text));
+                                      clicking(button)(f);
+                                  }};
             row.faultPresses = false;
+            row.answerYes = true;
         }
         rows << row;
     }
