@@ -156,6 +156,12 @@ protected:
                        "[MsgConfig]\r\nSendMsgURL=http://127.0.0.1:9/\r\n")));
         RegisterProgramForms();
         kept_bill_walk::StandIns(forms, false);
+        // The sale's own message window tells what a box would: recorded as one.
+        forms.onCreate(QStringLiteral("TfrmF_WaitClose"), [this] {
+            platform::MessageRequest said;
+            said.text = Params->GetString(QStringLiteral("WaitMsg"));
+            boxes.present(said);
+        });
         // The main window's sign-in: the administrator on the link already open.
         for (const char *signIn : {"TfrmF_LoginS", "TfrmF_LoginM"}) {
             forms.add(QString::fromLatin1(signIn));
