@@ -1,15 +1,19 @@
 // The outage sweep over every window the program opens by class name: each class is a row of
 // the sweep or stands in the exempt list with its reason. A row's window is opened as the
 // program opens it, on both back ends; the link is closed (the server gone, so nothing waits
-// out a time-out) or one read's answer is lost across each of its steps; then the link is back
-// and every button is pressed. After each faulted step the figures and member boxes are those
-// of a read that answered, no box says a card or member is missing, and every press saves
-// nothing or what the same steps without the fault save (tests/support/OutageSweep.h).
+// out a time-out) or one read's answer is lost across each of its steps, or the link goes down
+// after a step until the connection reads closed; then the link is back and every button is
+// pressed. After each faulted step the figures and member boxes are those of a read that
+// answered, no box says a card or member is missing, and every press saves nothing, says so in
+// a box, or saves what the same steps without the fault save (tests/support/OutageSweep.h).
+// Every press a row names saves without a fault; every exemption is checked against what its
+// window sends with every enabled button pressed.
 //
-// CI runs a seeded sample of the faults of each row: the link closed across every step, every
-// catalogue probe's answer lost and a few other reads drawn from the seed. By hand:
-// OUTAGE_SWEEP_SEED=<n> draws another sample, OUTAGE_SWEEP_ALL=1 runs every fault of every row
-// (about a minute), OUTAGE_SWEEP_PRINT=1 prints what each row's fault-free run read and saved.
+// CI runs a seeded sample of the faults of each row: the link closed across every step and down
+// after it, every catalogue probe's answer lost and a few other reads drawn from the seed. By
+// hand: OUTAGE_SWEEP_SEED=<n> draws another sample, OUTAGE_SWEEP_ALL=1 runs every fault of every
+// row (about a minute and a half), OUTAGE_SWEEP_PRINT=1 prints what each row's fault-free run
+// read and saved.
 #include "app/ProgramForms.h"
 #include "dictionary/DDPackage.h"
 #include "foundation/AppVar.h"
