@@ -252,7 +252,8 @@ void TfrmF_JSCost::loadBoard()
     const JSCostFilter filter {edtCODE1->text(), edtNAME1->text(), itemId, edtCARDNO->text()};
     // A failed reload empties the board (no stale visit can be checked out); the time of the
     // last good load stays.
-    if (pData->DBSQL(JSCostBoardSQL(appText(BagKey::T_L_SHOP_ID), filter), LastErrMsg))
+    m_boardUnread = !pData->DBSQL(JSCostBoardSQL(appText(BagKey::T_L_SHOP_ID), filter), LastErrMsg);
+    if (!m_boardUnread)
         lblLoaded->setText(
             QStringLiteral("金额计算时间：") + m_clock->now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     m_rowChange = connect(pData->qry, &MemDataSet::currentChanged, this, &TfrmF_JSCost::pDataAfterScroll);
@@ -357,6 +358,13 @@ void TfrmF_JSCost::btnInClick()
 
 void TfrmF_JSCost::btnOutClick()
 {
+    // An empty board whose load failed is no board without visits: the press says so and loads
+    // it again, for the operator to choose the visit on it.
+    if (!hasRow() && m_boardUnread) {
+        ShowReadFailure(*pData);
+        LoadData();
+        return;
+    }
     if (!hasRow())
         return;
     const QString visitId = rowText("ID");

@@ -115,6 +115,8 @@ private:
     // The board's select alone: the minute's reload runs unasked and tells no time-out.
     void loadBoard();
     bool hasRow() const;
+    // The board's last load got no answer: it shows no visit, though there may be some.
+    bool m_boardUnread = false;
     // The current visit's member as the last answered read gave him; false when that read failed.
     bool readClient();
     bool m_clientRead = false;

@@ -105,13 +105,13 @@ TfrmF_JSCost_Room::TfrmF_JSCost_Room(QWidget *parent)
 
 TfrmF_JSCost_Room::~TfrmF_JSCost_Room() = default;
 
-void TfrmF_JSCost_Room::LoadData()
+bool TfrmF_JSCost_Room::LoadData()
 {
     if (!pData->DBSQL(QStringLiteral("select * from VIW_T_L_COST_JS_NOW_ROOM where ID=")
                 + QuotedStr(Params->GetString(QStringLiteral("LINKID"))),
             LastErrMsg)) {
         ShowError(ReadFailMsg, QStringLiteral("错误"));
-        return;
+        return false;
     }
     const bool row = pData->IsNotNull();
     const auto text = [this, row](const char *field) { return row ? pData->GetStr(QLatin1String(field)) : QString(); };
@@ -134,6 +134,7 @@ void TfrmF_JSCost_Room::LoadData()
         pClient->qry->clear();
         m_clientRead = true;
     }
+    return true;
 }
 
 bool TfrmF_JSCost_Room::readClient()
@@ -158,6 +159,9 @@ void TfrmF_JSCost_Room::btnREMARKClick()
 
 void TfrmF_JSCost_Room::btnJieZhangeClick()
 {
+    // A bill whose read failed is read again; while it fails the press says so, nothing settled.
+    if (!pData->qry->isActive() && !LoadData())
+        return;
     if (!pData->qry->isActive() || pData->IsNull())
         return;
     // The receipt and notices name the parked bill: the procedure settles it under its own ID.

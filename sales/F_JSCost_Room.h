@@ -43,7 +43,8 @@ public:
     QPushButton *btnJieZhange = nullptr;
     QPushButton *cxButton3 = nullptr;
 
-    void LoadData();
+    // False when the bill's read failed (its box shown).
+    bool LoadData();
     void btnREMARKClick();
     void btnJieZhangeClick();
 

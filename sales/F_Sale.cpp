@@ -11,6 +11,7 @@
 #include "foundation/Config.h"
 #include "foundation/FormControls.h"
 #include "foundation/FormOpen.h"
+#include "foundation/LinkState.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/MoneyRound.h"
 #include "foundation/OrderedID.h"
@@ -342,11 +343,20 @@ void TfrmF_Sale::SetColReadonly()
     mnuClearYWY->setVisible(lineSalesman);
 }
 
+namespace {
+
+QString WalkInSql()
+{
+    return QStringLiteral("select * from VIW_T_L_CLIENT WITH (NOLOCK) where ID='-1'");
+}
+
+} // namespace
+
 void TfrmF_Sale::FormInit()
 {
     AttachDataChange(false);
     m_linesUnread = !pDataD->DBSQL(QStringLiteral("select * from T_L_COSTD WITH (NOLOCK) where 1=2"), LastErrMsg);
-    LoadClient(QStringLiteral("select * from VIW_T_L_CLIENT WITH (NOLOCK) where ID='-1'"));
+    m_walkInUnread = !LoadClient(WalkInSql());
     edtBarcode->clear();
     edtClient->clear();
     edtREMARK->clear();
@@ -362,7 +372,23 @@ void TfrmF_Sale::FormInit()
 
 bool TfrmF_Sale::LoadClient(const QString &sql)
 {
-    return pClient->DBSQL(sql, LastErrMsg);
+    const bool read = pClient->DBSQL(sql, LastErrMsg);
+    if (read)
+        m_walkInUnread = false;
+    return read;
+}
+
+bool TfrmF_Sale::MemberForPress()
+{
+    if (m_walkInUnread && !LoadClient(WalkInSql())) {
+        ShowReadFailure(*pClient);
+        return false;
+    }
+    if (!pClient->qry->isActive() || pClient->IsNull()) {
+        ShowWarnMsg(QStringLiteral("请先读卡！"));
+        return false;
+    }
+    return true;
 }
 
 QString TfrmF_Sale::ClientID()

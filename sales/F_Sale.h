@@ -180,6 +180,10 @@ public:
     // False, after the box, while the room's stored bill could not be read: a save or a
     // check-out would write over the guests' goods.
     bool RoomBillRead();
+    // Whether the press has a member to book for: the walk-in customer whose read at the
+    // sale's start failed is read again, and while it fails the press says the read failed
+    // rather than that no card was read. False after its box.
+    bool MemberForPress();
     void btnSaveRoomClick();
     // Saves the checked-out room bill billId with the checkout result and frees the room;
     // false when the call failed or was refused (its box shown).
@@ -255,6 +259,7 @@ private:
     bool m_savingStopped = false;
     bool m_roomBillUnread = false;
     bool m_linesUnread = false; // the lines' columns got no answer at the last reset
+    bool m_walkInUnread = false; // the walk-in customer's read at the last reset got no answer
     bool m_keyShift = false; // the next letter or symbol key is shifted
     bool m_keyCaps = false;
     LineEditWatch *m_watch = nullptr;

@@ -51,10 +51,8 @@ void TfrmF_Sale::JieZhang()
     if (!m_kept.pressGoesOn([this](const QString &id) { AfterBooked(id); }))
         return;
     MemDataSet *lines = pDataD->qry;
-    if (!pClient->qry->isActive() || pClient->IsNull()) {
-        ShowWarnMsg(QStringLiteral("请先读卡！"));
+    if (!MemberForPress())
         return;
-    }
     if (!lines->isActive() || lines->recordCount() == 0) {
         ShowWarnMsg(QStringLiteral("请选择消费商品！"));
         edtBarcode->setFocus();

@@ -51,10 +51,8 @@ void TfrmF_Sale::btnHangupClick()
     // could be sold a second time; it is looked up with every other bill of the window.
     if (!m_keptHangup.pressGoesOn([this](const QString &) { FormInit(); }))
         return;
-    if (!pClient->qry->isActive() || pClient->IsNull()) {
-        ShowWarnMsg(QStringLiteral("请先读卡！"));
+    if (!MemberForPress())
         return;
-    }
     MemDataSet *lines = pDataD->qry;
     if (!lines->isActive() || lines->recordCount() == 0) {
         ShowWarnMsg(QStringLiteral("没有待挂单数据！"));

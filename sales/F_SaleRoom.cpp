@@ -124,10 +124,8 @@ void TfrmF_Sale::btnSaveRoomClick()
             setModalResult(mrOk);
         }))
         return;
-    if (!pClient->qry->isActive() || pClient->IsNull()) {
-        ShowWarnMsg(QStringLiteral("请先读卡！"));
+    if (!MemberForPress())
         return;
-    }
     QString fresh;
     NewOrderedID(fresh);
     const QString billId = m_keptRoom.idOr(fresh);

@@ -232,6 +232,23 @@ TEST_F(JSCostTest, CheckOutIsRefusedBeforeAnyPayment)
     EXPECT_TRUE(forms.opened().isEmpty()) << "the checkout never opened";
 }
 
+TEST_F(JSCostTest, CheckOutOnABoardWhoseLoadFailedSaysSoAndLoadsItAgain)
+{
+    forms.add(QStringLiteral("TfrmF_CostCash_Sale"));
+    twoVisits();
+    // The opening's load fails; the one the press makes answers.
+    session.sql.on(BoardSql).error(QStringLiteral("连接中断")).times(1);
+    auto board = open();
+    ASSERT_EQ(board->pData->qry->recordCount(), 0);
+    board->btnOut->trigger();
+    EXPECT_EQ(boxes.last().text, QStringLiteral("数据读取失败，请联系管理员！"));
+    EXPECT_EQ(board->pData->qry->recordCount(), 2) << "loaded again for the operator to choose";
+    EXPECT_TRUE(forms.opened().isEmpty()) << "no visit checked out that he did not choose";
+    // Chosen on the board, the visit goes on to its checks.
+    board->btnOut->trigger();
+    EXPECT_EQ(boxes.last().text, QStringLiteral("待结算金额必须大于0，不能出场，您可以右键取消进场！"));
+}
+
 TEST_F(JSCostTest, CheckOutPaysTheChargeAsLoadedSavesOnceAndRunsTheServicesInOrder)
 {
     twoVisits();

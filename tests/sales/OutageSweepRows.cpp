@@ -2,6 +2,9 @@
 
 #include "foundation/AppVar.h"
 #include "foundation/BaseFormStyle.h"
+#include "members/BalanceChangeText.h"
+#include "members/F_ChargeRules.h"
+#include "members/CallListQuery.h"
 #include "platform/FormRegistry.h"
 #include "shell/F_Main.h"
 #include "shell/MainTimers.h"
@@ -11,10 +14,12 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
 #include <QTabWidget>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTest>
 
 using outage_sweep::Press;
@@ -133,6 +138,8 @@ struct Simple
     const char *name;
     QList<std::pair<const char *, QVariant>> params;
     const char *button; // null: no saving button of its own
+    // What the operator types before the press (box, text).
+    QList<std::pair<const char *, const char *>> typed = {};
 };
 
 const QList<Simple> &simpleRows()
@@ -146,7 +153,8 @@ const QList<Simple> &simpleRows()
         {"TfrmF_BatchCharge", "batch charge", {{"ModName", "T_L_CLIENT"}}, "btnOK"},
         {"TfrmF_BillList", "bill list", {{"ModName", "T_B_S_BILL"}}, nullptr},
         {"TfrmF_CallRecord", "call records", {}, nullptr},
-        {"TfrmF_ChangeClientPass", "member password", {{"SelID", "C1"}}, "btn2"},
+        {"TfrmF_ChangeClientPass", "member password", {{"ChangePasswordClientID", "C1"}}, "btn2",
+            {{"edt1", "1234"}, {"edt2", "1234"}}},
         {"TfrmF_ChangeEndDate", "member expiry", {{"SelID", "C1"}}, "btnOK"},
         {"TfrmF_ChangeRoom", "room change", {{"RoomID", "R2"}, {"RoomName", "A1"}, {"AreaName", "大厅"}}, "btnOK"},
         {"TfrmF_ChangeShop", "member shop", {{"SelID", "C1"}}, "btnOK"},
@@ -154,11 +162,10 @@ const QList<Simple> &simpleRows()
         {"TfrmF_ClearJF", "points clearing", {}, "btnOK"},
         {"TfrmF_ClientList", "member list", {{"ModName", "T_L_CLIENT"}}, nullptr},
         {"TfrmF_CloseSave", "exit backup", {}, "btnOK"},
-        {"TfrmF_ComingCall", "incoming call", {{"SelID", "13800000001"}}, "btnSave"},
         {"TfrmF_CouponClient", "coupon members", {}, "btnOK"},
         {"TfrmF_CouponList", "coupon list", {}, nullptr},
-        {"TfrmF_SendCoupon", "coupon sending", {}, "btnOK"},
-        {"TfrmF_T_L_COUPON_TYPE", "coupon type", {{"SelID", "Q1"}}, "btnOK"},
+        // Type Q2 (十元券), the second of the list, opened for editing as the coupon list opens it.
+        {"TfrmF_T_L_COUPON_TYPE", "coupon type", {{"SelID", "Q2"}}, "btnOK"},
         {"TfrmF_ExcelImport", "workbook import", {{"ModName", "T_L_CLIENT"}}, "btnOk"},
         {"TfrmF_BillDetailImport", "bill lines import", {}, "btnOK"},
         {"TfrmF_StartImport", "opening stored value import", {}, "btnOK"},
@@ -214,8 +221,14 @@ QList<Row> ownRows()
     for (const Simple &r : simpleRows()) {
         Row row {QString::fromLatin1(r.className), QString::fromLatin1(r.name), opened(r.className, r.params)};
         if (r.button) {
-            row.presses << Press {QString::fromLatin1(r.button), clicking(r.button)};
+            row.presses << Press {QString::fromLatin1(r.button), [typed = r.typed, button = r.button](QWidget *f) {
+                                      for (const auto &[box, text] : typed)
+                                          if (auto *edit = f->findChild<QLineEdit *>(QLatin1String(box)))
+                                              edit->setText(QString::fromUtf8(text));
+                                      clicking(button)(f);
+                                  }};
             row.faultPresses = false;
+            row.answerYes = true;
         }
         rows << row;
     }
@@ -238,6 +251,49 @@ QList<Row> ownRows()
         shown.insert(QStringLiteral("*pages"), open.join(QLatin1Char(' ')));
     };
     rows << main;
+    // The coupon list's 发券 for type Q2 (十元券, the second of the list): the members found,
+    // C1 ticked, the coupon issued and its SMS sent (COUPONSMS 1).
+    // The members are found as the window opens, so that a type unread at the opening is the
+    // one sent.
+    Row coupons {QStringLiteral("TfrmF_SendCoupon"), QStringLiteral("coupon sending"),
+        [open = opened("TfrmF_SendCoupon", {{"CouponID", QStringLiteral("Q2")}})]() -> QWidget * {
+            QWidget *f = open();
+            if (f)
+                clicking("btnFind")(f);
+            return f;
+        },
+        {}, {{QStringLiteral("确定"), clicking("btnOK")}}};
+    coupons.answerYes = true;
+    coupons.faultPresses = false;
+    coupons.prepare = [](SqlDouble &) {
+        AccOpt->Insert(QStringLiteral("COUPONSMS"), 1);
+        AccOpt->Insert(QStringLiteral("SmsUserName"), QStringLiteral("shop1"));
+    };
+    rows << coupons;
+    // A call from C1's mobile, as the main window opens it: his record, his name typed anew,
+    // 保存会员.
+    Row call {QStringLiteral("TfrmF_ComingCall"), QStringLiteral("incoming call"),
+        opened("TfrmF_ComingCall", {{"CallNumber", QStringLiteral("13800000001")}, {"bCallIn", true}}), {},
+        {{QStringLiteral("保存会员"),
+            [](QWidget *f) {
+                if (auto *name = f->findChild<QLineEdit *>(QStringLiteral("edtNAME")))
+                    name->setText(QStringLiteral("王晓明"));
+                clicking("btnSave")(f);
+            },
+            {}, QStringLiteral("btnSave")}}};
+    call.faultPresses = false;
+    rows << call;
+    // 调报表设置: the report RPT_GOODSSALE found, its SQL and finds read, then saved.
+    Row reportSet {QStringLiteral("TfrmF_ReportSet"), QStringLiteral("report settings"), opened("TfrmF_ReportSet", {}),
+        {{QStringLiteral("查询 RPT_GOODSSALE"),
+            [](QWidget *f) {
+                if (auto *mod = f->findChild<QLineEdit *>(QStringLiteral("edtMOD")))
+                    mod->setText(QStringLiteral("RPT_GOODSSALE"));
+                clicking("btnFind")(f);
+            }}},
+        {{QStringLiteral("保存SQL"), clicking("btnSave")}}};
+    reportSet.faultPresses = false;
+    rows << reportSet;
     // Template T1 with both charge commissions set: OK rewrites its settings row as read.
     rows << Row {QStringLiteral("TfrmF_SetTiCheng"), QStringLiteral("commission template"),
         opened("TfrmF_SetTiCheng", {{"SelID", QStringLiteral("T1")}}), {},
@@ -253,6 +309,39 @@ QList<Row> ownRows()
 // commissions 1 / 0.01 and both charge columns present) and the count good G1.
 void scriptOwnRows(SqlDouble &sql)
 {
+    // The coupon types Q1 五元券 and Q2 十元券; C1 among the members to send them to.
+    const auto text = [](std::initializer_list<const char *> names) {
+        QList<platform::FieldDef> fields;
+        for (const char *n : names)
+            fields.append({QLatin1String(n), FieldType::WideString});
+        return fields;
+    };
+    const auto typeFields = text({"ID", "NAME", "MSG", "TIMELIMIT", "SENDCOUNT", "USECOUNT", "AMT", "AMTLIMIT"});
+    const QList<QList<platform::Value>> types {
+        {"Q1", "五元券", "您的券号{券号}，{有效期}", "永久有效", "7", "2", "5", "50"},
+        {"Q2", "十元券", "券{券号}", "2026-01-01至2026-12-31", "3", "1", "10", "100"}};
+    sql.on(QStringLiteral("select * from VIW_T_L_COUPON_TYPE")).rows(typeFields, types);
+    sql.on(QStringLiteral("select * from VIW_T_L_COUPON_TYPE order by CREATEDATE desc")).rows(typeFields, types);
+    sql.on(QStringLiteral("select ID,NAME from T_L_COUPON_TYPE"))
+        .rows(text({"ID", "NAME"}), {{"Q1", "五元券"}, {"Q2", "十元券"}});
+    sql.on(QStringLiteral("select * from T_L_COUPON_TYPE where ID='Q2'"))
+        .rows({{"ID", FieldType::WideString}, {"NAME", FieldType::WideString}, {"AMT", FieldType::Float},
+                  {"QTY", FieldType::Float}, {"DAYGETLIMIT", FieldType::Float}, {"DAYUSELIMIT", FieldType::Float},
+                  {"GETLIMIT", FieldType::Float}, {"AMTLIMIT", FieldType::Float}, {"TIMELIMIT", FieldType::Integer},
+                  {"BEGINDATE", FieldType::DateTime}, {"ENDDATE", FieldType::DateTime}, {"INCDAY", FieldType::Float},
+                  {"MSG", FieldType::WideString}},
+            {{"Q2", "十元券", 10.0, 100.0, 1.0, 1.0, 3.0, 100.0, 2, QDateTime(QDate(2026, 1, 1), QTime()),
+                QDateTime(QDate(2026, 12, 31), QTime()), platform::Value::null(), "券{券号}"}});
+    sql.on(QStringLiteral("select SENDCOUNT from VIW_T_L_COUPON_TYPE where ID='Q2'"))
+        .rows({{"SENDCOUNT", FieldType::Integer}}, {{3}});
+    sql.onPattern(QStringLiteral("^select \\* from VIW_T_L_CLIENT_SMS "))
+        .rows({{"SEL", FieldType::Integer}, {"ID", FieldType::WideString}, {"CODE", FieldType::WideString},
+                  {"NAME", FieldType::WideString}, {"MOBILE", FieldType::WideString},
+                  {"T_L_SHOP_ID", FieldType::WideString}},
+            {{1, "C1", "8001", QStringLiteral("王小明"), "13800000001", "S1"}});
+    sql.onPattern(QStringLiteral("^select dbo.FUN_GETCOUPON\\(")).rows({{"R", FieldType::Integer}}, {{0}});
+    sql.on(QStringLiteral("SELECT DBO.FUN_GETCOUPONCODE()")).rows({{"C", FieldType::WideString}}, {{"K7"}});
+
     const QList<platform::FieldDef> head
         = {{"ID", FieldType::WideString}, {"CODE", FieldType::WideString}, {"NAME", FieldType::WideString}};
     sql.on(QStringLiteral("select * from T_L_TICHENG where ID='T1'")).rows(head, {{"T1", "01", "店员提成"}});
@@ -301,6 +390,97 @@ void scriptDiscountFunction(SqlDouble &sql)
             .rows({{"RATE", FieldType::Float}}, {{0.8}});
 }
 
+// The operator moves a list to its next entry as he does, by the arrow key.
+std::function<void(QWidget *)> nextEntry(const char *box)
+{
+    return [=](QWidget *f) {
+        if (auto *combo = f->findChild<QComboBox *>(QLatin1String(box))) {
+            combo->setFocus();
+            QTest::keyClick(combo, Qt::Key_Down);
+        }
+    };
+}
+
+// The steps the sweep adds to the walk's rows: a choice that is not the first of its list (a
+// fallback to another entry then differs from the run without the fault), the stored-value
+// charge's amount typed key by key past a rule whose gift is another's, and the sale's 取单.
+QList<std::pair<const char *, Step>> choices()
+{
+    return {
+        {"count charge", {QStringLiteral("规则 二十次"), nextEntry("cbxRule")}},
+        {"package charge", {QStringLiteral("套餐 P2"), nextEntry("cbxGoods")}},
+        {"count adjustment", {QStringLiteral("计次商品 J2"), nextEntry("cbxGoods")}},
+        {"charge",
+            {QStringLiteral("实收 1000"),
+                [](QWidget *f) {
+                    if (auto *box = f->findChild<QLineEdit *>(QStringLiteral("edtActualAmt"))) {
+                        box->setFocus();
+                        box->selectAll();
+                        for (const QChar c : QStringLiteral("1000"))
+                            QTest::keyClick(box, c.toLatin1());
+                    }
+                }}},
+        // H1 is C2's suspended sale; the card dialog reads C2 and the list hands H1 back.
+        {"sale",
+            {QStringLiteral("取单 C2"),
+                [](QWidget *f) {
+                    kept_bill_walk::cardDialogMember() = QStringLiteral("C2");
+                    if (auto *take = f->findChild<QAction *>(QStringLiteral("btnGetHangup")))
+                        take->trigger();
+                }}},
+    };
+}
+
+// The lists the sweep's choices move in, two entries or more each: count good J1's rules
+// R1 十次 50/10 and R2 二十次 90/20, the stored-value rules 100 → 10 and 1000 → 150, the
+// packages P1 300 and P2 500, the count goods J1 and J2 with C1's 5 and 7 uses and C2's 2
+// and 4; C2's suspended sale H1 (G2 at 27) on the list of 取单.
+void scriptChoices(SqlDouble &sql)
+{
+    const QList<platform::FieldDef> rules = {{"ID", FieldType::String}, {"MID", FieldType::String},
+        {"NAME", FieldType::WideString}, {"AMT", FieldType::Float}, {"NUMBER", FieldType::Integer}};
+    sql.on(QStringLiteral("select * from T_L_GOODS_JC_DETAIL where MID='J1'"))
+        .rows(rules, {{"R1", "J1", "十次", 50.0, 10}, {"R2", "J1", "二十次", 90.0, 20}});
+    sql.on(QStringLiteral("select * from T_L_GOODS_JC_DETAIL where ID='R2'"))
+        .rows(rules, {{"R2", "J1", "二十次", 90.0, 20}});
+    for (const auto &[paid, gift] : {std::pair {10000, 10.0}, std::pair {100000, 150.0}})
+        sql.on(ChargeRuleSql(paid))
+            .rows({{"ID", FieldType::String}, {"AMT", FieldType::Float}, {"GIFTAMT", FieldType::Float}},
+                {{QStringLiteral("Z%1").arg(paid), paid / 100.0, gift}});
+    sql.on(QStringLiteral("select * from T_L_GOODS_JC_TC "))
+        .rows({{"ID", FieldType::String}, {"CODE", FieldType::String}, {"NAME", FieldType::WideString},
+                  {"PRICE", FieldType::Float}},
+            {{"P1", "01", "洗车套餐", 300.0}, {"P2", "02", "洗车月卡", 500.0}});
+    sql.on(QStringLiteral("select * from T_L_GOODS_JC_TC where ID='P2'"))
+        .rows({{"ID", FieldType::String}, {"PRICE", FieldType::Float}}, {{"P2", 500.0}});
+    sql.on(QStringLiteral("select * from T_L_GOODS_JC where isnull(ISSTOP,0)=0"))
+        .rows({{"ID", FieldType::String}, {"CODE", FieldType::String}, {"NAME", FieldType::WideString}},
+            {{"J1", "01", "洗车"}, {"J2", "02", "打蜡"}});
+    for (const auto &[member, goods, uses] : {std::tuple {"C1", "J2", 7}, {"C2", "J1", 2}, {"C2", "J2", 4}})
+        sql.on(JCLastSql(QLatin1String(member), QLatin1String(goods))).rows({{"TIMES", FieldType::Integer}}, {{uses}});
+    sql.onPattern(QStringLiteral("^select \\* from VIW_T_L_HANGUP_NEW where T_L_SHOP_ID="))
+        .rows({{"ID", FieldType::String}, {"T_L_CLIENT_ID", FieldType::String}, {"CODE", FieldType::String},
+                  {"AMT", FieldType::Float}, {"CREATEDATE", FieldType::DateTime}},
+            {{"H1", "C2", "8002", 27.0, QDateTime(QDate(2026, 3, 1), QTime(9, 30))}});
+    sql.on(QStringLiteral("select * from T_L_HANGUPD_NEW where MID='H1'"))
+        .rows({{"ID", FieldType::String}, {"MID", FieldType::String}, {"T_L_GOODS_ID", FieldType::String},
+                  {"SCRPRICE", FieldType::Float}, {"DISCRATE", FieldType::Float}, {"QTY", FieldType::Float},
+                  {"PRICE", FieldType::Float}, {"AMT", FieldType::Float}, {"T_L_YEWUYUAN_ID", FieldType::String},
+                  {"T_L_YEWUYUAN_NAME", FieldType::WideString}},
+            {{"D1", "H1", "G2", 30.0, 0.9, 1.0, 27.0, 27.0, "", ""}});
+    sql.on(QStringLiteral("select * from T_L_HANGUP_NEW where ID='H1'"))
+        .rows({{"ID", FieldType::String}, {"T_L_CLIENT_ID", FieldType::String}, {"T_L_SHOP_ID", FieldType::String},
+                  {"AMT", FieldType::Float}, {"T_L_YEWUYUAN_ID", FieldType::String},
+                  {"T_L_YEWUYUAN_NAME", FieldType::WideString}, {"REMARK", FieldType::WideString},
+                  {"CREATEUSER", FieldType::String}},
+            {{"H1", "C2", "S1", 27.0, "", "", QStringLiteral("等一下"), "0001"}});
+    // The incoming call of C1's mobile.
+    sql.on(ComingCallClientSql(QStringLiteral("13800000001")))
+        .rows({{"ID", FieldType::String}, {"CODE", FieldType::String}, {"NAME", FieldType::WideString},
+                  {"MOBILE", FieldType::String}},
+            {{"C1", "8001", QStringLiteral("王小明"), "13800000001"}});
+}
+
 } // namespace
 
 const QList<Row> &SweepRows()
@@ -321,6 +501,9 @@ const QList<Row> &SweepRows()
                     {{"CostClientID", "C1"}, {"RoomID", "R1"}, {"LINKID", ""}, {"AreaName", "大厅"},
                         {"RoomName", "A1"}})}};
         for (Row &row : rows) {
+            for (const auto &[name, step] : choices())
+                if (row.name == QLatin1String(name))
+                    row.steps << step;
             for (const auto &[name, bare] : scanned) {
                 if (row.name != QLatin1String(name))
                     continue;
@@ -342,6 +525,9 @@ const QMap<QString, QString> &ExemptClasses()
     const QString dialogOfCounter
         = QStringLiteral("saves nothing: the tenders go back to the counter window, whose row saves them");
     const QString noMember = QStringLiteral("reads no member, goods, price or look-up");
+    const QString payReport = noMember
+        + QStringLiteral(": a payment report; its refund cancels a bill, refused when its check is unread "
+                         "(payments/PayReport.cpp:90)");
     static const QMap<QString, QString> all {
         {QStringLiteral("TfrmBEFindList"), nothingSaved},
         {QStringLiteral("TfrmBEFindList_Muti"), nothingSaved},
@@ -351,7 +537,10 @@ const QMap<QString, QString> &ExemptClasses()
         {QStringLiteral("TfrmF_Alipay"), noMember + QStringLiteral(": the amount and order come from its caller")},
         {QStringLiteral("TfrmF_Backup"), noMember + QStringLiteral(": backs the database up to a file")},
         {QStringLiteral("TfrmF_BackupDBToMail"), noMember + QStringLiteral(": mails a backup file")},
-        {QStringLiteral("TfrmF_BaseReportSum"), QStringLiteral("saves nothing: a summing report")},
+        {QStringLiteral("TfrmF_BaseReportSum"),
+            noMember
+                + QStringLiteral(": a summing report; 撤销明细 cancels the detail bill read, refused when its shift "
+                                 "check is unread (dictionary/BaseReport.cpp:198)")},
         {QStringLiteral("TfrmF_BaseReportSum_TC"), QStringLiteral("saves nothing: a commission report")},
         {QStringLiteral("TfrmF_CallBackupToMail"), noMember + QStringLiteral(": starts the mailed backup")},
         {QStringLiteral("TfrmF_CallHint"), QStringLiteral("saves nothing: shows who is calling")},
@@ -392,12 +581,11 @@ const QMap<QString, QString> &ExemptClasses()
         {QStringLiteral("TfrmF_PrintSet"), noMember + QStringLiteral(": the print templates")},
         {QStringLiteral("TfrmF_PrintSetEdit"), noMember + QStringLiteral(": a print template")},
         {QStringLiteral("TfrmF_QueryGoods"), QStringLiteral("saves nothing: looks goods up for the operator")},
-        {QStringLiteral("TfrmF_RPT_Alipay"), QStringLiteral("saves nothing: a payment report")},
-        {QStringLiteral("TfrmF_RPT_OskelPay"), QStringLiteral("saves nothing: a payment report")},
-        {QStringLiteral("TfrmF_RPT_WXpay"), QStringLiteral("saves nothing: a payment report")},
+        {QStringLiteral("TfrmF_RPT_Alipay"), payReport},
+        {QStringLiteral("TfrmF_RPT_OskelPay"), payReport},
+        {QStringLiteral("TfrmF_RPT_WXpay"), payReport},
         {QStringLiteral("TfrmF_ReLogin"), noMember + QStringLiteral(": the operator's sign-in")},
         {QStringLiteral("TfrmF_Reg"), noMember + QStringLiteral(": the registration code")},
-        {QStringLiteral("TfrmF_ReportSet"), noMember + QStringLiteral(": the report settings")},
         {QStringLiteral("TfrmF_SHOPPRI"), noMember + QStringLiteral(": the operators' shop rights")},
         {QStringLiteral("TfrmF_SaveFilter"), nothingSaved},
         {QStringLiteral("TfrmF_SelClient"), nothingSaved},
@@ -425,8 +613,138 @@ const QMap<QString, QString> &ExemptClasses()
     return all;
 }
 
+// The Params an exempt class is opened with, where its caller sets them.
+const QMap<QString, QList<std::pair<const char *, QVariant>>> &exemptParams()
+{
+    static const QMap<QString, QList<std::pair<const char *, QVariant>>> all {
+        {QStringLiteral("TfrmBEFindList"), {{"ModName", "T_L_CLIENT"}}},
+        {QStringLiteral("TfrmBEFindList_Muti"), {{"ModName", "T_L_GOODS"}}},
+        {QStringLiteral("TfrmBEFindTree"), {{"ModName", "T_L_GOODSTYPE"}}},
+        {QStringLiteral("TfrmBaseReport_JCLAST"), {{"ModName", "VIW_T_L_JC_LAST"}}},
+        {QStringLiteral("TfrmF_BaseReportSum"), {{"ModName", "RPT_GOODSSALE"}}},
+        {QStringLiteral("TfrmF_BaseReportSum_TC"), {{"ModName", "RPT_TICHENG"}}},
+        {QStringLiteral("TfrmF_JCDetail"), {{"SelID", "C1"}}},
+        {QStringLiteral("TfrmF_CheckClientPass"), {{"T_L_CLIENT_ID", "C1"}}},
+        {QStringLiteral("TfrmF_RPT_Alipay"), {{"ModName", "RPT_ALIPAY"}}},
+        {QStringLiteral("TfrmF_RPT_WXpay"), {{"ModName", "RPT_WXPAY"}}},
+        {QStringLiteral("TfrmF_RPT_OskelPay"), {{"ModName", "RPT_OSKELPAY"}}},
+    };
+    return all;
+}
+
+Row ExemptRow(const QString &className)
+{
+    return ExemptRow(className, exemptParams().value(className));
+}
+
+Row ClickingRow(const char *className, const QList<std::pair<const char *, QVariant>> &params,
+    const QList<const char *> &steps, const QList<const char *> &presses)
+{
+    Row row {QLatin1String(className), QLatin1String(className), opened(className, params)};
+    for (const char *b : steps)
+        row.steps << Step {QLatin1String(b), clicking(b)};
+    for (const char *b : presses)
+        row.presses << Press {QLatin1String(b), clicking(b)};
+    row.faultPresses = false;
+    row.answerYes = true;
+    return row;
+}
+
+Row ExemptRow(const QString &className, const QList<std::pair<const char *, QVariant>> &params)
+{
+    const QByteArray name = className.toLatin1();
+    Row row {className, className, [name, params] { return opened(name.constData(), params)(); }};
+    // The presses are a step too: the reads they make are faulted as the opening's are.
+    row.presses << outage_sweep::EveryButton();
+    row.answerYes = true;
+    // A report's own procedure (EXEC PRO_<report>) reads; a statement that writes, or a
+    // procedure that saves, deletes or makes, saves.
+    row.saving = QStringLiteral("(?i)^\\s*(insert|update|delete|merge|truncate|backup|restore|drop|alter|create)\\b"
+                                "|^\\s*exec\\s+(PRO_(SAVE|DELETE|MAKE|JB|CHANGE|CLEAR|MOVE|USR_(?!GET))|sp_(?!help))");
+    return row;
+}
+
+QString ExemptionBreak(
+    const QString &className, const QString &reason, const QStringList &savedClean, const QStringList &savedFaulted)
+{
+    if (reason.startsWith(QStringLiteral("saves nothing"))) {
+        if (savedClean.isEmpty())
+            return QString();
+        return QStringLiteral("%1 is exempt as \"%2\" but sent\n  %3")
+            .arg(className, reason, savedClean.join(QStringLiteral("\n  ")));
+    }
+    // A save refused after the failed read names the guard that refuses it.
+    static const QRegularExpression guard(QStringLiteral("[\\w/]+\\.cpp:\\d+"));
+    if (!savedClean.isEmpty() && savedFaulted.isEmpty() && !guard.match(reason).hasMatch())
+        return QStringLiteral("%1 is exempt as \"%2\" and saves what it read, refused after a failed read: its reason "
+                              "names no guard (file:line)")
+            .arg(className, reason);
+    QStringList clean;
+    for (const QString &t : savedClean)
+        clean << outage_sweep::WithoutIds(t);
+    for (const QString &t : savedFaulted)
+        if (!clean.contains(outage_sweep::WithoutIds(t)))
+            return QStringLiteral("%1 is exempt as \"%2\" but after a read failed sent\n  %3\n"
+                                  "without the fault\n  %4")
+                .arg(className, reason, savedFaulted.join(QStringLiteral("\n  ")),
+                    savedClean.join(QStringLiteral("\n  ")));
+    return QString();
+}
+
+// The report modules: the goods sale RPT_GOODSSALE with its detail RPT_GOODSSALE_D (bill D1,
+// cancelled by PRO_DELETE_RPT_GOODSSALE_D), and the payment reports.
+void scriptReports(SqlDouble &sql)
+{
+    const auto text = [](std::initializer_list<const char *> names) {
+        QList<platform::FieldDef> fields;
+        for (const char *n : names)
+            fields.append({QLatin1String(n), FieldType::WideString});
+        return fields;
+    };
+    QList<platform::FieldDef> modules
+        = text({"MOD", "LBL", "VIW", "ORDERBY", "CHILD", "RPTSQL", "PRINTMOD", "EDITFORM"});
+    modules.append({"ISNOTINSERT", FieldType::Integer});
+    const QString sale = QStringLiteral("select * from VIW_RPT_GOODSSALE");
+    const QList<QList<platform::Value>> rows {
+        {"RPT_GOODSSALE", "商品销售", "", "", "RPT_GOODSSALE_D", sale, "", "", 0},
+        {"RPT_GOODSSALE_D", "商品销售明细", "", "", "", "", "", "", 0},
+    };
+    sql.on(QStringLiteral("select * from T_DD_MOD_TABLE where mod='RPT_GOODSSALE'")).rows(modules, {rows[0]});
+    sql.on(QStringLiteral("select * from T_DD_LISTFIND where mod='RPT_GOODSSALE'"))
+        .rows(text({"ID", "MOD", "COL", "LBL"}), {{"F1", "RPT_GOODSSALE", "NAME", "商品"}});
+    sql.on(QStringLiteral("select * from T_L_USERPRI where USERID='0001' and PRI='TfrmF_ReportSet'"))
+        .rows(text({"USERID", "PRI"}), {{"0001", "TfrmF_ReportSet"}});
+    const QList<platform::FieldDef> detail = text({"ID", "BILLCODE", "NAME"})
+        + QList<platform::FieldDef> {{"QTY", FieldType::Float}, {"CREATEDATE", FieldType::DateTime}}
+        + text({"CREATEUSER", "T_L_SHOP_ID"});
+    sql.on(QStringLiteral("EXEC PRO_SYS_GetProcInfo 'PRO_RPT_GOODSSALE_D'"))
+        .rows(text({"参数名", "参数类型"}), {{"@SYS_UserID", "nvarchar"}});
+    sql.onPattern(QStringLiteral("^EXEC PRO_RPT_GOODSSALE_D"))
+        .rows(detail,
+            {{"D1", "XS001", QStringLiteral("可乐"), 2.0, QDateTime(QDate(2026, 3, 1), QTime(9, 30)), "0001", "S1"}});
+    sql.onPattern(QStringLiteral("^select \\* from VIW_RPT_GOODSSALE"))
+        .rows(detail,
+            {{"D1", "XS001", QStringLiteral("可乐"), 2.0, QDateTime(QDate(2026, 3, 1), QTime(9, 30)), "0001", "S1"}});
+    sql.on(QStringLiteral("select 1 from sysobjects where xtype='P' and name='PRO_DELETE_RPT_GOODSSALE_D'"))
+        .rows({{"X", FieldType::Integer}}, {{1}});
+}
+
+void ScriptExemptOpenings(SqlDouble &sql)
+{
+    QList<platform::FieldDef> modules;
+    for (const char *n : {"MOD", "LBL", "VIW", "ORDERBY", "CHILD", "RPTSQL", "PRINTMOD", "EDITFORM"})
+        modules.append({QLatin1String(n), FieldType::WideString});
+    modules.append({"ISNOTINSERT", FieldType::Integer});
+    sql.on(QStringLiteral("select * from T_DD_MOD_TABLE"))
+        .rows(modules,
+            {{"RPT_GOODSSALE", "商品销售", "", "", "RPT_GOODSSALE_D", "select * from VIW_RPT_GOODSSALE", "", "", 0},
+                {"RPT_GOODSSALE_D", "商品销售明细", "", "", "", "", "", "", 0}});
+}
+
 void ScriptSweepRows(SqlDouble &sql)
 {
+    scriptReports(sql);
     scriptOwnRows(sql);
     scriptDiscountFunction(sql);
+    scriptChoices(sql);
 }

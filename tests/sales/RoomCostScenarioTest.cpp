@@ -28,6 +28,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTabWidget>
+#include <QPointer>
 #include <QTest>
 #include <QToolButton>
 #include <QAction>
@@ -486,6 +487,38 @@ TEST_F(RoomCostScenarioTest, ATimedRoomBillIsCheckedOutUnderItsOwnID)
     EXPECT_EQ(s(minutes), "60");
     EXPECT_EQ(s(checkout.GetString("CallType")), "JSXF");
     EXPECT_EQ(checkout.GetFloat("CostAmt"), 30.0);
+    EXPECT_EQ(s(calls("PRO_SAVECOSTJS_ROOM").join("\n")),
+        s(QStringList({"exec PRO_SAVECOSTJS_ROOM  'L4', 'C1', 'S1', '-1', 30, 30, 30"}).join("\n")));
+    EXPECT_EQ(s(boxes.last().text), "恭喜，消费成功！");
+}
+
+TEST_F(RoomCostScenarioTest, ATimedRoomBillWhoseReadFailedIsReadAgainByItsCheckOut)
+{
+    TfrmF_RoomCost *board = openBoard();
+    ASSERT_TRUE(board);
+    // The opening's read and the first press's fail; the second press's answers.
+    sql.on(QStringLiteral("select * from VIW_T_L_COST_JS_NOW_ROOM where ID='L4'"))
+        .error(QStringLiteral("连接中断"))
+        .times(2);
+    QStringList saidAfterFirst;
+    QStringList savedAfterFirst;
+    RunOnNextModal([&](QWidget *window) {
+        auto *timed = qobject_cast<TfrmF_JSCost_Room *>(window);
+        ASSERT_TRUE(timed);
+        timed->btnJieZhange->click();
+        for (const platform::MessageRequest &m : boxes.messages())
+            saidAfterFirst << m.text;
+        savedAfterFirst = calls("PRO_SAVECOSTJS_ROOM");
+        QPointer<TfrmF_JSCost_Room> open(timed);
+        timed->btnJieZhange->click();
+        if (open && open->isVisible())
+            open->cxButton3->click();
+    });
+    boxes.script({MessageButton::Ok, MessageButton::Ok, MessageButton::Ok});
+    click(board, 3, "lblT_L_CLIENT_NAME");
+    EXPECT_EQ(saidAfterFirst,
+        QStringList({QStringLiteral("数据读取失败，请联系管理员！"), QStringLiteral("数据读取失败，请联系管理员！")}));
+    EXPECT_TRUE(savedAfterFirst.isEmpty());
     EXPECT_EQ(s(calls("PRO_SAVECOSTJS_ROOM").join("\n")),
         s(QStringList({"exec PRO_SAVECOSTJS_ROOM  'L4', 'C1', 'S1', '-1', 30, 30, 30"}).join("\n")));
     EXPECT_EQ(s(boxes.last().text), "恭喜，消费成功！");

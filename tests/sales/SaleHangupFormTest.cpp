@@ -144,6 +144,24 @@ TEST_F(SaleHangupFormTest, SuspendNeedsAMemberAndLines)
     EXPECT_EQ(boxes.count(), 0);
 }
 
+// The walk-in customer's read at the sale's start failed: the press reads him again and, while
+// that fails, says the read failed; it never asks for a card that was not the cashier's to read.
+TEST_F(SaleHangupFormTest, APressAfterTheWalkInsReadFailedReadsHimAgain)
+{
+    session.sql.on(QStringLiteral("select * from VIW_T_L_CLIENT WITH (NOLOCK) where ID='-1'"))
+        .error(QStringLiteral("连接中断"))
+        .times(2);
+    open();
+    sale->btnHangup->trigger();
+    EXPECT_EQ(s(boxes.last().text), "数据读取失败，请联系管理员！");
+    EXPECT_TRUE(waits.isEmpty()) << s(waits.join(QLatin1Char(' ')));
+
+    sale->btnHangup->trigger();
+    EXPECT_EQ(waits, QStringList({QStringLiteral("没有待挂单数据！")})) << "read again, the walk-in is the sale's";
+    EXPECT_EQ(s(sale->ClientID()), "-1");
+    EXPECT_EQ(boxes.count(), 1);
+}
+
 // A quantity typed into the grid and not committed is suspended, whichever way 挂单 comes:
 // a mouse click on its tool-bar button (which takes no focus) or the action itself.
 TEST_F(SaleHangupFormTest, SuspendTakesTheQuantityStillInTheCellEditor)

@@ -1,17 +1,23 @@
 #include "tests/support/OutageSweep.h"
 
 #include "foundation/AppVar.h"
+#include "foundation/DBPackage.h"
 #include "foundation/DBProbe.h"
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QAction>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDebug>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 namespace outage_sweep {
 
@@ -36,6 +42,8 @@ bool isRead(const QString &text)
 
 bool savesBy(const QString &text, const QString &pattern)
 {
+    if (text.trimmed().isEmpty())
+        return false;
     if (pattern.isEmpty())
         return !isRead(text);
     return QRegularExpression(pattern).match(text).hasMatch();
@@ -87,7 +95,48 @@ QString Fault::describe(const QList<Step> &steps) const
     const QString where = step == 0 ? QStringLiteral("the opening") : steps.value(step - 1).name;
     if (outage == Outage::LinkClosed)
         return QStringLiteral("the link closed across %1").arg(where);
+    if (outage == Outage::LinkDown)
+        return QStringLiteral("the link down after %1 until the connection read closed").arg(where);
     return QStringLiteral("the answer lost to 「%1」 in %2").arg(read.left(120), where);
+}
+
+Press EveryButton()
+{
+    return {QStringLiteral("every enabled button"), [](QWidget *form) {
+                static const QRegularExpression closing(
+                    QStringLiteral("退出|关闭|取消|返回|btnExit|btnCancel|btnClose"));
+                QList<QPointer<QAbstractButton>> first;
+                QList<QPointer<QAbstractButton>> last;
+                for (QAbstractButton *b : form->findChildren<QAbstractButton *>()) {
+                    // A tick or a radio button is a choice, not a press.
+                    if (!qobject_cast<QPushButton *>(b) && !qobject_cast<QToolButton *>(b))
+                        continue;
+                    bool inGrid = false;
+                    for (QWidget *w = b->parentWidget(); w && w != form; w = w->parentWidget())
+                        inGrid = inGrid || qobject_cast<QAbstractItemView *>(w) || qobject_cast<QAbstractSpinBox *>(w)
+                            || qobject_cast<QComboBox *>(w);
+                    if (inGrid)
+                        continue;
+                    const bool closes = closing.match(b->text() + QLatin1Char(' ') + b->objectName()).hasMatch();
+                    (closes ? last : first) << b;
+                }
+                QPointer<QWidget> shown(form);
+                for (const QPointer<QAbstractButton> &b : first + last) {
+                    if (!shown || !shown->isVisible())
+                        return;
+                    if (b && b->isVisibleTo(form) && b->isEnabled())
+                        b->click();
+                    QTest::qWait(0);
+                }
+            }};
+}
+
+platform::MessageButton AnswerYes(const platform::MessageRequest &request)
+{
+    for (const platform::MessageButton b : {platform::MessageButton::Yes, platform::MessageButton::Ok})
+        if (request.buttons & int(b))
+            return b;
+    return request.defaultButton;
 }
 
 QStringList ReadsOf(const QStringList &texts)
@@ -159,6 +208,8 @@ Sweep::Sweep(const Row &row, SqlDouble &sql, RelayedConnection &link, MessageRec
             m_stepSaving << p.saving;
         }
     }
+    if (row.answerYes)
+        m_boxes.answerWith(AnswerYes);
     // The reconnect spacing runs on the sweep's clock: the link back is a reconnect away.
     SQLConn->setMsClock([this] { return m_nowMs; });
 }
@@ -195,11 +246,30 @@ QList<Fault> Sweep::faults()
     QList<Fault> all;
     for (int n = m_row.faultOpening ? 0 : 1; n <= m_steps.size(); ++n) {
         all.append({n, Outage::LinkClosed, QString()});
+        all.append({n, Outage::LinkDown, QString()});
         for (const QString &read : ReadsOf(clean.stepTexts.value(n)))
             if (!MarkerOf(read).isEmpty())
                 all.append({n, Outage::AnswerLost, read});
     }
     return all;
+}
+
+bool Sweep::bringLinkDown()
+{
+    // Another part of the program (a board's reload, a chart) calls meanwhile, each call far
+    // enough from the last for its reconnect to be due.
+    m_link.setServerAway(true);
+    DBPkg other;
+    other.SetConn(SQLConn);
+    int failed = 0;
+    for (int i = 0; i < 8 && SQLConn && (failed < 2 || SQLConn->connected()); ++i) {
+        pass(platform::SqlConnection::ReconnectSpacingMs + 1000);
+        QString error;
+        if (!other.DBSQL(QStringLiteral("select getdate()"), error))
+            ++failed;
+    }
+    m_link.setServerAway(false);
+    return SQLConn && !SQLConn->connected() && failed >= 2;
 }
 
 void Sweep::arm(const Fault &fault)
@@ -255,6 +325,11 @@ void Sweep::watched(QWidget *form, const std::function<void()> &what)
     QTimer poll;
     poll.setInterval(0);
     QObject::connect(&poll, &QTimer::timeout, [&] {
+        // A menu a press pops up is left unchosen.
+        if (QWidget *popup = QApplication::activePopupWidget()) {
+            popup->close();
+            return;
+        }
         QWidget *modal = QApplication::activeModalWidget();
         if (inModal || !modal || modal == form || !modal->isVisible() || !m_onModal)
             return;
@@ -282,7 +357,7 @@ void Sweep::doStep(int n, QWidget *&form, Run &r)
     r.stepSaved.clear();
     for (int i = before; i < calls.size(); ++i) {
         texts << plain(calls[i].sql);
-        if (savesBy(texts.last(), n == 0 ? QString() : m_stepSaving[n - 1]))
+        if (savesBy(texts.last(), n == 0 || m_stepSaving[n - 1].isEmpty() ? m_row.saving : m_stepSaving[n - 1]))
             r.stepSaved << texts.last();
     }
     r.stepTexts << texts;
@@ -302,24 +377,55 @@ void Sweep::noteBoxes(Run &r, const QString &member) const
     }
 }
 
-// The link back, each button pressed once, with what each press saved.
-void Sweep::pressAll(QWidget *form, Run &r)
+// Whether the press is on an enabled button: the one named, else the button or action named
+// as the press or whose text begins with its name. A press on a grid's cell is none.
+bool Sweep::enabled(QWidget *form, const Press &p) const
+{
+    const QString name = p.button.isEmpty() ? p.name : p.button;
+    static const QRegularExpression spaces(QStringLiteral("[\\s&]"));
+    const auto named = [&](const QObject *o, QString text) {
+        return o->objectName() == name || (p.button.isEmpty() && text.remove(spaces).startsWith(name));
+    };
+    for (QAbstractButton *b : form->findChildren<QAbstractButton *>())
+        if (b->isVisibleTo(form) && named(b, b->text()))
+            return b->isEnabled();
+    for (QAction *a : form->findChildren<QAction *>())
+        if (named(a, a->text()))
+            return a->isEnabled();
+    return false;
+}
+
+// The link back, each button pressed once (only the one given when only >= 0), with what each
+// press saved.
+void Sweep::pressAll(QWidget *form, Run &r, int only)
 {
     QPointer<QWidget> guard(form);
-    for (const Press &p : m_row.presses) {
+    for (int i = 0; i < m_row.presses.size(); ++i) {
+        const Press &p = m_row.presses[i];
+        if (only >= 0 && i != only) {
+            r.saved << QStringList();
+            r.pressed << false;
+            r.pressBoxes << 0;
+            continue;
+        }
         pass(platform::SqlConnection::ReconnectSpacingMs + 1000);
         const int before = int(m_sql.calls().size());
+        const int boxesBefore = m_boxes.count();
         const QString member = memberOf(guard);
         QStringList saved;
+        bool pressed = false;
         if (guard && guard->isVisible()) {
             QWidget *f = guard;
+            pressed = enabled(f, p);
             watched(f, [&] { p.press(f); });
         }
+        r.pressed << pressed;
+        r.pressBoxes << m_boxes.count() - boxesBefore;
         noteBoxes(r, member);
         const QList<SqlDouble::Call> calls = m_sql.calls();
         for (int i = before; i < calls.size(); ++i) {
             const QString text = plain(calls[i].sql);
-            if (savesBy(text, p.saving))
+            if (savesBy(text, p.saving.isEmpty() ? m_row.saving : p.saving))
                 saved << text;
         }
         r.saved << saved;
@@ -327,7 +433,7 @@ void Sweep::pressAll(QWidget *form, Run &r)
     }
 }
 
-Sweep::Run Sweep::run(int last, const Fault *fault)
+Sweep::Run Sweep::run(int last, const Fault *fault, int only)
 {
     if (!m_prepared && m_row.prepare)
         m_row.prepare(m_sql);
@@ -346,23 +452,28 @@ Sweep::Run Sweep::run(int last, const Fault *fault)
             r.before = screenOf(guard);
             r.memberBefore = memberOf(guard);
         }
-        if (faulted)
+        const bool down = faulted && fault->outage == Outage::LinkDown;
+        if (faulted && !down)
             arm(*fault);
         doStep(n, form, r);
         guard = form;
-        if (faulted)
+        if (faulted && !down)
             disarm(*fault);
+        if (down)
+            r.linkStayedOpen = !bringLinkDown();
         r.screens << screenOf(guard);
         r.members << memberOf(guard);
         noteBoxes(r, r.members.last());
         r.steps << (n == 0 ? QStringLiteral("open") : m_steps[n - 1].name)
-                + (faulted ? QStringLiteral(" (faulted)") : QString());
+                + (down           ? QStringLiteral(" (then the link down)")
+                        : faulted ? QStringLiteral(" (faulted)")
+                                  : QString());
         if (!guard)
             break;
     }
     r.after = r.screens.last();
     r.memberAfter = r.members.last();
-    pressAll(guard, r);
+    pressAll(guard, r, only);
     if (guard) {
         guard->hide();
         delete guard.data();
@@ -477,6 +588,60 @@ QString Sweep::checkSaved(const Run &faulted, const Run &clean, bool sameStep) c
     return QString();
 }
 
+QString Sweep::checkSilent(const Run &faulted, const Run &clean) const
+{
+    for (int p = 0; p < faulted.saved.size(); ++p) {
+        if (clean.saved.value(p).isEmpty() || !faulted.pressed.value(p) || !faulted.saved[p].isEmpty()
+            || faulted.pressBoxes.value(p) > 0)
+            continue;
+        return QStringLiteral("%1, enabled once the link was back, sent nothing that saves and showed no box; "
+                              "without the fault it sent\n  %2")
+            .arg(m_row.presses[p].name, clean.saved[p].join(QStringLiteral("\n  ")));
+    }
+    return QString();
+}
+
+QStringList Sweep::pressesSavingNothing()
+{
+    // The twins a fault is compared with: the row's steps up to each one, then the presses.
+    const int steps = int(m_row.steps.size());
+    QStringList none;
+    for (int p = 0; p < m_row.presses.size(); ++p) {
+        bool saves = false;
+        for (int k = steps; k >= (m_row.faultOpening ? 0 : 1) && !saves; --k) {
+            if (!m_clean.contains(k))
+                m_clean.insert(k, run(k, nullptr));
+            // An earlier press may have closed the window, or left it so that this one does nothing.
+            saves = !m_clean[k].saved.value(p).isEmpty() || !run(k, nullptr, p).saved.value(p).isEmpty();
+        }
+        if (!saves)
+            none << m_row.presses[p].name;
+    }
+    return none;
+}
+
+QStringList Sweep::savedOf(const Run &r) const
+{
+    QStringList saved;
+    for (int n = 0; n < r.stepTexts.size(); ++n)
+        for (const QString &text : r.stepTexts[n])
+            if (savesBy(text, n == 0 || m_stepSaving.value(n - 1).isEmpty() ? m_row.saving : m_stepSaving[n - 1]))
+                saved << text;
+    for (const QStringList &press : r.saved)
+        saved << press;
+    return saved;
+}
+
+QStringList Sweep::savedWithoutFault() const
+{
+    return savedOf(m_full);
+}
+
+QStringList Sweep::savedWithFault(const Fault &fault)
+{
+    return savedOf(run(int(m_steps.size()), &fault));
+}
+
 bool Sweep::check(const Fault &fault, QString *report)
 {
     const int k = fault.step;
@@ -489,9 +654,12 @@ bool Sweep::check(const Fault &fault, QString *report)
     if (fault.outage == Outage::AnswerLost && m_link.relay().resets() == resets)
         return true; // the read was not made this time: nothing lost
     const Run &clean = m_clean[k];
-    // A step that left no trace (its member as before) is answered by the run without it.
-    const bool noTrace = k > 0 && faulted.memberAfter == faulted.memberBefore;
-    QString broken = checkScreen(faulted, clean, k);
+    // A step that left no trace (its member as before) is answered by the run without it; a
+    // step done before the link went down ran as it does without the fault.
+    const bool noTrace = k > 0 && fault.outage != Outage::LinkDown && faulted.memberAfter == faulted.memberBefore;
+    QString broken = faulted.linkStayedOpen ? QStringLiteral("the connection never read closed") : QString();
+    if (broken.isEmpty())
+        broken = checkScreen(faulted, clean, k);
     if (broken.isEmpty()) {
         broken = checkBoxes(faulted, clean);
         if (!broken.isEmpty() && noTrace && checkBoxes(faulted, m_clean[k - 1]).isEmpty())
@@ -500,6 +668,11 @@ bool Sweep::check(const Fault &fault, QString *report)
     if (broken.isEmpty()) {
         broken = checkSaved(faulted, clean, true);
         if (!broken.isEmpty() && noTrace && checkSaved(faulted, m_clean[k - 1], false).isEmpty())
+            broken.clear();
+    }
+    if (broken.isEmpty()) {
+        broken = checkSilent(faulted, clean);
+        if (!broken.isEmpty() && noTrace && checkSilent(faulted, m_clean[k - 1]).isEmpty())
             broken.clear();
     }
     if (broken.isEmpty())

@@ -17,15 +17,18 @@
 // The outage sweep: a window opened by its class name, a few things the operator does in it,
 // and its buttons. Every read the window makes on the way (its opening, a card dialog, a
 // look-up, a re-pricing, a probe) is run once with the link closed across it and once with its
-// own answer lost; then the link comes back and every button is pressed. The same steps run
-// without a fault give what the screen and the server must see. After the faulted step:
+// own answer lost; after each step the link also goes down until the connection reads closed
+// (another part of the program failing its calls meanwhile, the member or bill on screen);
+// then the link comes back and every button is pressed. The same steps run without a fault
+// give what the screen and the server must see. After the faulted step:
 //  - every figure and member box shows what it showed before the step (for the member then
 //    named), what the fault-free step shows (for the member it names), or nothing once the
 //    member is cleared;
 //  - no box says that a card, a member or an old card number is missing more often than the
 //    fault-free run says it;
 //  - each press sends nothing that saves, or what the fault-free press sends, IDs and times
-//    aside.
+//    aside; a press on an enabled button whose fault-free twin saves either saves or shows a
+//    box, never nothing at all.
 // The probe answers the program keeps are forgotten before every opening, so each run sends
 // its probes.
 namespace outage_sweep {
@@ -45,6 +48,9 @@ struct Press
     // What it sends that saves (a pattern on the text as sent); empty: anything but a select
     // or a read procedure.
     QString saving = {};
+    // The button's object name, to tell whether it is enabled; empty: the button or action
+    // named as the press or whose text begins with its name (none: a press on a grid).
+    QString button = {};
 };
 
 struct Row
@@ -71,9 +77,17 @@ struct Row
     bool faultOpening = true;
     // The presses are also steps before the link goes back, their own reads faulted.
     bool faultPresses = true;
+    // What saves where a step or press names nothing (a pattern); empty: anything but a select
+    // or a read procedure.
+    QString saving = {};
+    // Every question answered yes (else each gets its default button).
+    bool answerYes = false;
 };
 
-enum class Outage { LinkClosed, AnswerLost };
+// LinkClosed: the server gone across the step. AnswerLost: one read's answer lost in the step.
+// LinkDown: the step done, then the server gone until the connection reads closed (at least
+// two failed calls), the member or bill of the step on screen.
+enum class Outage { LinkClosed, AnswerLost, LinkDown };
 
 struct Fault
 {
@@ -97,6 +111,14 @@ public:
     QList<Fault> faults();
     // Runs the fault and its fault-free twin; false with what broke in report.
     bool check(const Fault &fault, QString *report);
+    // After faults(): the presses whose fault-free run sends nothing that saves (each pressed
+    // alone after the steps when an earlier press closed the window first). A row names only
+    // presses that save, or its comparisons compare nothing.
+    QStringList pressesSavingNothing();
+    // After faults(): every saving statement the fault-free run sent, in its steps and presses.
+    QStringList savedWithoutFault() const;
+    // Every saving statement a run of every step sends with the fault.
+    QStringList savedWithFault(const Fault &fault);
 
 private:
     struct Run
@@ -108,15 +130,22 @@ private:
         QList<QStringList> stepTexts; // what each step sent
         QStringList stepSaved; // what the last step sent that saves
         QList<QStringList> saved; // what each press sent that saves
+        QList<bool> pressed; // each press was made on an enabled button of a shown window
+        QList<int> pressBoxes; // the boxes each press showed
+        bool linkStayedOpen = false; // LinkDown: the connection never read closed
         QList<QMap<QString, QString>> screens; // after each step
         QStringList members; // after each step
         QStringList boxes;
         QStringList boxMembers; // the member on screen as each box showed
         QStringList steps; // what was done and shown, for the report
     };
-    Run run(int last, const Fault *fault);
+    // only: the one press to make (-1 every press).
+    Run run(int last, const Fault *fault, int only = -1);
     void doStep(int n, QWidget *&form, Run &r);
-    void pressAll(QWidget *form, Run &r);
+    void pressAll(QWidget *form, Run &r, int only);
+    bool enabled(QWidget *form, const Press &p) const;
+    // The server gone until the connection reads closed; false when it never did.
+    bool bringLinkDown();
     // Runs what, answering the modal windows it opens over form.
     void watched(QWidget *form, const std::function<void()> &what);
     void arm(const Fault &fault);
@@ -130,6 +159,8 @@ private:
     QString checkBoxes(const Run &faulted, const Run &clean) const;
     // sameStep: clean ran the faulted step too (else it stopped before it).
     QString checkSaved(const Run &faulted, const Run &clean, bool sameStep) const;
+    QString checkSilent(const Run &faulted, const Run &clean) const;
+    QStringList savedOf(const Run &r) const;
     void pass(qint64 ms);
 
     const Row &m_row;
@@ -144,6 +175,12 @@ private:
     qint64 m_nowMs = 1000000;
     bool m_prepared = false;
 };
+
+// Every enabled button of the window pressed once, those that close it (退出, 关闭, 取消, 返回)
+// last; a grid's own presses (its cells, its buttons) aside.
+Press EveryButton();
+// Answers every question yes, as the operator who goes on with each press.
+platform::MessageButton AnswerYes(const platform::MessageRequest &request);
 
 // The reads of a step: what it sent that is not a saving text, each text once.
 QStringList ReadsOf(const QStringList &texts);
