@@ -196,6 +196,20 @@ const QList<Simple> &simpleRows()
     return all;
 }
 
+// The windows whose saving button this fixture does not yet bring to a save (a record, a choice,
+// a typed entry or a file it lacks): their openings are swept, and their button is named as a
+// press only once the fixture makes it save, so that no comparison compares nothing.
+const QStringList &savesNotReached()
+{
+    static const QStringList names {"goods file", "goods types", "batch charge", "room change", "member shop",
+        "salesman change", "points clearing", "exit backup", "coupon members", "workbook import", "bill lines import",
+        "opening stored value import", "opening count import", "opening points import", "opening stored value",
+        "opening count", "opening points", "service record", "SMS sending", "member search", "member level",
+        "goods file (stock)", "timed item", "stock adjustment bill", "stock transfer bill", "purchase bill",
+        "stock sale bill"};
+    return names;
+}
+
 // The main window signed in as the built-in administrator, on the sweep's link; 预约管理 opens
 // the reservations page where the database has their procedure.
 QWidget *signedInMain()
@@ -220,7 +234,7 @@ QList<Row> ownRows()
     QList<Row> rows;
     for (const Simple &r : simpleRows()) {
         Row row {QString::fromLatin1(r.className), QString::fromLatin1(r.name), opened(r.className, r.params)};
-        if (r.button) {
+        if (r.button && !savesNotReached().contains(QLatin1String(r.name))) {
             row.presses << Press {QString::fromLatin1(r.button), [typed = r.typed, button = r.button](QWidget *f) {
                                       for (const auto &[box, text] : typed)
                                           if (auto *edit = f->findChild<QLineEdit *>(QLatin1String(box)))
