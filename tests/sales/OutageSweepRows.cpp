@@ -201,12 +201,11 @@ const QList<Simple> &simpleRows()
 // press only once the fixture makes it save, so that no comparison compares nothing.
 const QStringList &savesNotReached()
 {
-    static const QStringList names {"goods file", "goods types", "batch charge", "room change", "member shop",
-        "salesman change", "points clearing", "exit backup", "coupon members", "workbook import", "bill lines import",
+    static const QStringList names {"goods types", "batch charge", "room change", "member shop", "salesman change",
+        "points clearing", "exit backup", "coupon members", "workbook import", "bill lines import",
         "opening stored value import", "opening count import", "opening points import", "opening stored value",
-        "opening count", "opening points", "service record", "SMS sending", "member search", "member level",
-        "goods file (stock)", "timed item", "stock adjustment bill", "stock transfer bill", "purchase bill",
-        "stock sale bill"};
+        "opening count", "opening points", "service record", "SMS sending", "member search", "goods file (stock)",
+        "stock adjustment bill", "stock transfer bill", "purchase bill", "stock sale bill"};
     return names;
 }
 
@@ -391,6 +390,18 @@ void scriptOwnRows(SqlDouble &sql)
             {{"S1", 1, 5}});
     sql.on(QStringLiteral("select 1 from [sysobjects] where name='T_L_GOODS_JC_SHOP'"))
         .rows({{"X", FieldType::Integer}}, {{1}});
+
+    // The records the file editors open, each never saved before (no CREATEDATE): goods G1
+    // 可乐, member level L1 银卡, timed item S1 台球. Their 确定 stamps the record and saves it.
+    const QList<platform::FieldDef> record
+        = {{"ID", FieldType::String, 36}, {"CODE", FieldType::WideString, 20}, {"NAME", FieldType::WideString, 50},
+            {"CREATEDATE", FieldType::TimeStamp}, {"CREATEUSER", FieldType::String, 20}};
+    for (const auto &[table, id, name] :
+        {std::tuple {"T_L_GOODS", "G1", "可乐"}, {"T_L_CLIENTLEVEL", "L1", "银卡"}, {"T_L_GOODS_JS", "S1", "台球"}}) {
+        sql.on(QStringLiteral("select * from %1 where ID='%2'").arg(QLatin1String(table), QLatin1String(id)))
+            .rows(record, {{id, "01", QString::fromUtf8(name), platform::Value::null(), "0007"}});
+        sql.columns(QLatin1String(table), {"ID", "CODE", "NAME", "CREATEDATE", "CREATEUSER"});
+    }
 }
 
 // The rate of the shop's discount function for every member: the goods and quick consumption
