@@ -176,7 +176,7 @@ const QList<Simple> &simpleRows()
         {"TfrmF_NewStart", "opening stored value", {}, "btnOK"},
         {"TfrmF_NewStart1", "opening count", {}, "btnOK"},
         {"TfrmF_NewStart2", "opening points", {}, "btnOK"},
-        {"TfrmF_SaveService", "service record", {{"SelID", "C1"}}, "btnOK"},
+        {"TfrmF_SaveService", "service record", {{"Service_ClientID", "C1"}}, "btnOK"},
         {"TfrmF_SmsSend", "SMS sending", {}, "btnOK"},
         {"TfrmF_SmsLog", "SMS log", {}, nullptr},
         {"TfrmF_Start", "opening balances", {}, nullptr},
@@ -204,7 +204,7 @@ const QStringList &savesNotReached()
     static const QStringList names {"goods types", "batch charge", "room change", "member shop", "salesman change",
         "points clearing", "exit backup", "coupon members", "workbook import", "bill lines import",
         "opening stored value import", "opening count import", "opening points import", "opening stored value",
-        "opening count", "opening points", "service record", "SMS sending", "member search", "goods file (stock)",
+        "opening count", "opening points", "SMS sending", "member search", "goods file (stock)",
         "stock adjustment bill", "stock transfer bill", "purchase bill", "stock sale bill"};
     return names;
 }
@@ -402,6 +402,12 @@ void scriptOwnRows(SqlDouble &sql)
             .rows(record, {{id, "01", QString::fromUtf8(name), platform::Value::null(), "0007"}});
         sql.columns(QLatin1String(table), {"ID", "CODE", "NAME", "CREATEDATE", "CREATEUSER"});
     }
+    // The service records' table, into which a new record for C1 goes.
+    sql.on(QStringLiteral("select * from T_L_SERVICE WHERE 1=2"))
+        .rows({{"ID", FieldType::String, 36}, {"T_L_CLIENT_ID", FieldType::String, 36},
+            {"SERVICETIME", FieldType::DateTime}, {"REMARK", FieldType::WideString, 200},
+            {"CREATEUSER", FieldType::String, 20}});
+    sql.columns(QStringLiteral("T_L_SERVICE"), {"ID", "T_L_CLIENT_ID", "SERVICETIME", "REMARK", "CREATEUSER"});
 }
 
 // The rate of the shop's discount function for every member: the goods and quick consumption
