@@ -173,9 +173,18 @@ const QList<Simple> &simpleRows()
         {"TfrmF_StartImport_JF", "opening points import", {}, "btnOK"},
         {"TfrmF_HangupList", "suspended bills", {}, nullptr},
         {"TfrmF_Hint", "today's hints", {}, nullptr},
-        {"TfrmF_NewStart", "opening stored value", {}, "btnOK"},
-        {"TfrmF_NewStart1", "opening count", {}, "btnOK"},
-        {"TfrmF_NewStart2", "opening points", {}, "btnOK"},
+        // C1's opening rows, opened for editing as the opening balances list opens them, a new
+        // figure typed.
+        {"TfrmF_NewStart", "opening stored value",
+            {{"bEdit", 1}, {"T_L_CLIENT_ID", "C1"}, {"T_L_CLIENT_NAME", "王小明"}, {"AMT", 100.0}}, "btnOK",
+            {{"edtAMT", "300"}}},
+        {"TfrmF_NewStart1", "opening count",
+            {{"bEdit", 1}, {"T_L_CLIENT_ID", "C1"}, {"T_L_CLIENT_NAME", "王小明"}, {"T_L_GOODS_JC_ID", "J1"},
+                {"T_L_GOODS_JC_NAME", "洗车"}, {"Times", 5.0}},
+            "btnOK", {{"edtTIMES", "8"}}},
+        {"TfrmF_NewStart2", "opening points",
+            {{"bEdit", 1}, {"T_L_CLIENT_ID", "C1"}, {"T_L_CLIENT_NAME", "王小明"}, {"JF", 20.0}}, "btnOK",
+            {{"edtJF", "50"}}},
         {"TfrmF_SaveService", "service record", {{"Service_ClientID", "C1"}}, "btnOK"},
         {"TfrmF_SmsSend", "SMS sending", {}, "btnOK"},
         {"TfrmF_SmsLog", "SMS log", {}, nullptr},
@@ -203,9 +212,8 @@ const QStringList &savesNotReached()
 {
     static const QStringList names {"goods types", "batch charge", "room change", "member shop", "salesman change",
         "points clearing", "exit backup", "coupon members", "workbook import", "bill lines import",
-        "opening stored value import", "opening count import", "opening points import", "opening stored value",
-        "opening count", "opening points", "SMS sending", "member search", "goods file (stock)",
-        "stock adjustment bill", "stock transfer bill", "purchase bill", "stock sale bill"};
+        "opening stored value import", "opening count import", "opening points import", "SMS sending", "member search",
+        "goods file (stock)", "stock adjustment bill", "stock transfer bill", "purchase bill", "stock sale bill"};
     return names;
 }
 
