@@ -138,7 +138,7 @@ struct Simple
     const char *name;
     QList<std::pair<const char *, QVariant>> params;
     const char *button; // null: no saving button of its own
-    // What the operator types before the press (box, text).
+    // What the operator types or picks (a list's entry by its text) before the press (box, text).
     QList<std::pair<const char *, const char *>> typed = {};
 };
 
@@ -157,7 +157,8 @@ const QList<Simple> &simpleRows()
             {{"edt1", "1234"}, {"edt2", "1234"}}},
         {"TfrmF_ChangeEndDate", "member expiry", {{"SelID", "C1"}}, "btnOK"},
         {"TfrmF_ChangeRoom", "room change", {{"RoomID", "R2"}, {"RoomName", "A1"}, {"AreaName", "大厅"}}, "btnOK"},
-        {"TfrmF_ChangeShop", "member shop", {{"SelID", "C1"}}, "btnOK"},
+        // C1 moved to the second shop of the list, as the member file's 更换门店 opens it.
+        {"TfrmF_ChangeShop", "member shop", {{"ChangeShopClientID", "C1"}}, "btnOK", {{"cbxNEW", "二店"}}},
         {"TfrmF_ChangeYeWuYuan", "salesman change", {}, "btnOK"},
         {"TfrmF_ClearJF", "points clearing", {}, "btnOK"},
         {"TfrmF_ClientList", "member list", {{"ModName", "T_L_CLIENT"}}, nullptr},
@@ -210,10 +211,10 @@ const QList<Simple> &simpleRows()
 // press only once the fixture makes it save, so that no comparison compares nothing.
 const QStringList &savesNotReached()
 {
-    static const QStringList names {"goods types", "batch charge", "room change", "member shop", "salesman change",
-        "points clearing", "exit backup", "coupon members", "workbook import", "bill lines import",
-        "opening stored value import", "opening count import", "opening points import", "SMS sending", "member search",
-        "goods file (stock)", "stock adjustment bill", "stock transfer bill", "purchase bill", "stock sale bill"};
+    static const QStringList names {"goods types", "batch charge", "room change", "salesman change", "points clearing",
+        "exit backup", "coupon members", "workbook import", "bill lines import", "opening stored value import",
+        "opening count import", "opening points import", "SMS sending", "member search", "goods file (stock)",
+        "stock adjustment bill", "stock transfer bill", "purchase bill", "stock sale bill"};
     return names;
 }
 
@@ -243,9 +244,12 @@ QList<Row> ownRows()
         Row row {QString::fromLatin1(r.className), QString::fromLatin1(r.name), opened(r.className, r.params)};
         if (r.button && !savesNotReached().contains(QLatin1String(r.name))) {
             row.presses << Press {QString::fromLatin1(r.button), [typed = r.typed, button = r.button](QWidget *f) {
-                                      for (const auto &[box, text] : typed)
+                                      for (const auto &[box, text] : typed) {
                                           if (auto *edit = f->findChild<QLineEdit *>(QLatin1String(box)))
                                               edit->setText(QString::fromUtf8(text));
+                                          else if (auto *list = f->findChild<QComboBox *>(QLatin1String(box)))
+                                              list->setCurrentIndex(list->findText(QString::fromUtf8(text)));
+                                      }
                                       clicking(button)(f);
                                   }};
             row.faultPresses = false;
@@ -410,6 +414,9 @@ void scriptOwnRows(SqlDouble &sql)
             .rows(record, {{id, "01", QString::fromUtf8(name), platform::Value::null(), "0007"}});
         sql.columns(QLatin1String(table), {"ID", "CODE", "NAME", "CREATEDATE", "CREATEUSER"});
     }
+    // The shops S1 本店 and S2 二店.
+    sql.on(QStringLiteral("select ID,NAME from T_L_SHOP"))
+        .rows({{"ID", FieldType::String}, {"NAME", FieldType::WideString}}, {{"S1", "本店"}, {"S2", "二店"}});
     // The service records' table, into which a new record for C1 goes.
     sql.on(QStringLiteral("select * from T_L_SERVICE WHERE 1=2"))
         .rows({{"ID", FieldType::String, 36}, {"T_L_CLIENT_ID", FieldType::String, 36},
