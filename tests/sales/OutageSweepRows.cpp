@@ -1,6 +1,7 @@
 #include "tests/sales/OutageSweepRows.h"
 
 #include "foundation/AppVar.h"
+#include "dictionary/SysSQL.h"
 #include "foundation/BaseFormStyle.h"
 #include "members/BalanceChangeText.h"
 #include "members/F_ChargeRules.h"
@@ -9,6 +10,7 @@
 #include "shell/F_Main.h"
 #include "shell/MainTimers.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/RoomFixture.h"
 #include "tests/sales/CounterWindows.h"
 #include "tests/support/SqlDouble.h"
 
@@ -140,6 +142,8 @@ struct Simple
     const char *button; // null: no saving button of its own
     // What the operator types or picks (a list's entry by its text) before the press (box, text).
     QList<std::pair<const char *, const char *>> typed = {};
+    // What the database holds for the window beyond the sweep's fixture.
+    void (*prepare)(SqlDouble &) = nullptr;
 };
 
 const QList<Simple> &simpleRows()
@@ -156,7 +160,14 @@ const QList<Simple> &simpleRows()
         {"TfrmF_ChangeClientPass", "member password", {{"ChangePasswordClientID", "C1"}}, "btn2",
             {{"edt1", "1234"}, {"edt2", "1234"}}},
         {"TfrmF_ChangeEndDate", "member expiry", {{"SelID", "C1"}}, "btnOK"},
-        {"TfrmF_ChangeRoom", "room change", {{"RoomID", "R2"}, {"RoomName", "A1"}, {"AreaName", "大厅"}}, "btnOK"},
+        // The goods bill on A2 moved to A1, the one free room of the hall, as the room board opens it.
+        {"TfrmF_ChangeRoom", "room change", {{"RoomID", "R2"}, {"RoomName", "A2"}, {"AreaName", "大厅"}}, "btnOK",
+            {{"cbxNewRoom", "A1"}},
+            [](SqlDouble &sql) {
+                RoomFixture::Load(sql);
+                QString error;
+                LoadSysSQLCatalog(error);
+            }},
         // C1 moved to the second shop of the list, as the member file's 更换门店 opens it.
         {"TfrmF_ChangeShop", "member shop", {{"ChangeShopClientID", "C1"}}, "btnOK", {{"cbxNEW", "二店"}}},
         {"TfrmF_ChangeYeWuYuan", "salesman change", {}, "btnOK"},
@@ -211,10 +222,10 @@ const QList<Simple> &simpleRows()
 // press only once the fixture makes it save, so that no comparison compares nothing.
 const QStringList &savesNotReached()
 {
-    static const QStringList names {"goods types", "batch charge", "room change", "salesman change", "points clearing",
-        "exit backup", "coupon members", "workbook import", "bill lines import", "opening stored value import",
-        "opening count import", "opening points import", "SMS sending", "member search", "goods file (stock)",
-        "stock adjustment bill", "stock transfer bill", "purchase bill", "stock sale bill"};
+    static const QStringList names {"goods types", "batch charge", "salesman change", "points clearing", "exit backup",
+        "coupon members", "workbook import", "bill lines import", "opening stored value import", "opening count import",
+        "opening points import", "SMS sending", "member search", "goods file (stock)", "stock adjustment bill",
+        "stock transfer bill", "purchase bill", "stock sale bill"};
     return names;
 }
 
@@ -255,6 +266,8 @@ QList<Row> ownRows()
             row.faultPresses = false;
             row.answerYes = true;
         }
+        if (r.prepare)
+            row.prepare = r.prepare;
         rows << row;
     }
     Row main {QStringLiteral("TfrmF_Main"), QStringLiteral("main window"), signedInMain,
