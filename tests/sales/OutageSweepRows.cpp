@@ -170,7 +170,8 @@ const QList<Simple> &simpleRows()
             }},
         // C1 moved to the second shop of the list, as the member file's 更换门店 opens it.
         {"TfrmF_ChangeShop", "member shop", {{"ChangeShopClientID", "C1"}}, "btnOK", {{"cbxNEW", "二店"}}},
-        {"TfrmF_ChangeYeWuYuan", "salesman change", {}, "btnOK"},
+        // Its 确定 hands the salesman back to the bill that opened it, which saves him.
+        {"TfrmF_ChangeYeWuYuan", "salesman change", {}, nullptr},
         {"TfrmF_ClearJF", "points clearing", {}, "btnOK"},
         {"TfrmF_ClientList", "member list", {{"ModName", "T_L_CLIENT"}}, nullptr},
         {"TfrmF_CloseSave", "exit backup", {}, "btnOK"},
@@ -222,8 +223,8 @@ const QList<Simple> &simpleRows()
 // press only once the fixture makes it save, so that no comparison compares nothing.
 const QStringList &savesNotReached()
 {
-    static const QStringList names {"goods types", "batch charge", "salesman change", "points clearing", "exit backup",
-        "coupon members", "workbook import", "bill lines import", "opening stored value import", "opening count import",
+    static const QStringList names {"goods types", "batch charge", "points clearing", "exit backup", "coupon members",
+        "workbook import", "bill lines import", "opening stored value import", "opening count import",
         "opening points import", "SMS sending", "member search", "goods file (stock)", "stock adjustment bill",
         "stock transfer bill", "purchase bill", "stock sale bill"};
     return names;
