@@ -172,7 +172,6 @@ const QList<Simple> &simpleRows()
         {"TfrmF_ChangeShop", "member shop", {{"ChangeShopClientID", "C1"}}, "btnOK", {{"cbxNEW", "二店"}}},
         // Its 确定 hands the salesman back to the bill that opened it, which saves him.
         {"TfrmF_ChangeYeWuYuan", "salesman change", {}, nullptr},
-        {"TfrmF_ClearJF", "points clearing", {}, "btnOK"},
         {"TfrmF_ClientList", "member list", {{"ModName", "T_L_CLIENT"}}, nullptr},
         {"TfrmF_CloseSave", "exit backup", {}, "btnOK"},
         {"TfrmF_CouponClient", "coupon members", {}, "btnOK"},
@@ -223,10 +222,10 @@ const QList<Simple> &simpleRows()
 // press only once the fixture makes it save, so that no comparison compares nothing.
 const QStringList &savesNotReached()
 {
-    static const QStringList names {"goods types", "batch charge", "points clearing", "exit backup", "coupon members",
-        "workbook import", "bill lines import", "opening stored value import", "opening count import",
-        "opening points import", "SMS sending", "member search", "goods file (stock)", "stock adjustment bill",
-        "stock transfer bill", "purchase bill", "stock sale bill"};
+    static const QStringList names {"goods types", "batch charge", "exit backup", "coupon members", "workbook import",
+        "bill lines import", "opening stored value import", "opening count import", "opening points import",
+        "SMS sending", "member search", "goods file (stock)", "stock adjustment bill", "stock transfer bill",
+        "purchase bill", "stock sale bill"};
     return names;
 }
 
@@ -309,6 +308,12 @@ QList<Row> ownRows()
         AccOpt->Insert(QStringLiteral("SmsUserName"), QStringLiteral("shop1"));
     };
     rows << coupons;
+    // 积分清零: the members found (C1 with 80 points, ticked), their points set to 0.
+    Row clearing {QStringLiteral("TfrmF_ClearJF"), QStringLiteral("points clearing"), opened("TfrmF_ClearJF", {}),
+        {{QStringLiteral("查询"), clicking("btnFind")}}, {{QStringLiteral("确定"), clicking("btnOK")}}};
+    clearing.answerYes = true;
+    clearing.faultPresses = false;
+    rows << clearing;
     // A call from C1's mobile, as the main window opens it: his record, his name typed anew,
     // 保存会员.
     Row call {QStringLiteral("TfrmF_ComingCall"), QStringLiteral("incoming call"),
@@ -428,6 +433,11 @@ void scriptOwnRows(SqlDouble &sql)
             .rows(record, {{id, "01", QString::fromUtf8(name), platform::Value::null(), "0007"}});
         sql.columns(QLatin1String(table), {"ID", "CODE", "NAME", "CREATEDATE", "CREATEUSER"});
     }
+    // The members whose points may be cleared: C1 with 80, ticked.
+    sql.onPattern(QStringLiteral("^select \\* from VIW_T_L_CLIENT_JFCLEAR where 1=1"))
+        .rows({{"SEL", FieldType::Integer}, {"ID", FieldType::String}, {"CODE", FieldType::String},
+                  {"NAME", FieldType::WideString}, {"JF", FieldType::Float}, {"T_L_SHOP_ID", FieldType::String}},
+            {{1, "C1", "8001", QStringLiteral("王小明"), 80.0, "S1"}});
     // The shops S1 本店 and S2 二店.
     sql.on(QStringLiteral("select ID,NAME from T_L_SHOP"))
         .rows({{"ID", FieldType::String}, {"NAME", FieldType::WideString}}, {{"S1", "本店"}, {"S2", "二店"}});
