@@ -1,6 +1,7 @@
 #include "tests/sales/OutageSweepRows.h"
 
 #include "foundation/AppVar.h"
+#include "dictionary/SysSQL.h"
 #include "foundation/BaseFormStyle.h"
 #include "members/BalanceChangeText.h"
 #include "members/F_ChargeRules.h"
@@ -9,6 +10,7 @@
 #include "shell/F_Main.h"
 #include "shell/MainTimers.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/RoomFixture.h"
 #include "tests/sales/CounterWindows.h"
 #include "tests/support/SqlDouble.h"
 
@@ -138,8 +140,10 @@ struct Simple
     const char *name;
     QList<std::pair<const char *, QVariant>> params;
     const char *button; // null: no saving button of its own
-    // What the operator types before the press (box, text).
+    // What the operator types or picks (a list's entry by its text) before the press (box, text).
     QList<std::pair<const char *, const char *>> typed = {};
+    // What the database holds for the window beyond the sweep's fixture.
+    void (*prepare)(SqlDouble &) = nullptr;
 };
 
 const QList<Simple> &simpleRows()
@@ -156,10 +160,18 @@ const QList<Simple> &simpleRows()
         {"TfrmF_ChangeClientPass", "member password", {{"ChangePasswordClientID", "C1"}}, "btn2",
             {{"edt1", "1234"}, {"edt2", "1234"}}},
         {"TfrmF_ChangeEndDate", "member expiry", {{"SelID", "C1"}}, "btnOK"},
-        {"TfrmF_ChangeRoom", "room change", {{"RoomID", "R2"}, {"RoomName", "A1"}, {"AreaName", "大厅"}}, "btnOK"},
-        {"TfrmF_ChangeShop", "member shop", {{"SelID", "C1"}}, "btnOK"},
-        {"TfrmF_ChangeYeWuYuan", "salesman change", {}, "btnOK"},
-        {"TfrmF_ClearJF", "points clearing", {}, "btnOK"},
+        // The goods bill on A2 moved to A1, the one free room of the hall, as the room board opens it.
+        {"TfrmF_ChangeRoom", "room change", {{"RoomID", "R2"}, {"RoomName", "A2"}, {"AreaName", "大厅"}}, "btnOK",
+            {{"cbxNewRoom", "A1"}},
+            [](SqlDouble &sql) {
+                RoomFixture::Load(sql);
+                QString error;
+                LoadSysSQLCatalog(error);
+            }},
+        // C1 moved to the second shop of the list, as the member file's 更换门店 opens it.
+        {"TfrmF_ChangeShop", "member shop", {{"ChangeShopClientID", "C1"}}, "btnOK", {{"cbxNEW", "二店"}}},
+        // Its 确定 hands the salesman back to the bill that opened it, which saves him.
+        {"TfrmF_ChangeYeWuYuan", "salesman change", {}, nullptr},
         {"TfrmF_ClientList", "member list", {{"ModName", "T_L_CLIENT"}}, nullptr},
         {"TfrmF_CloseSave", "exit backup", {}, "btnOK"},
         {"TfrmF_CouponClient", "coupon members", {}, "btnOK"},
@@ -173,10 +185,19 @@ const QList<Simple> &simpleRows()
         {"TfrmF_StartImport_JF", "opening points import", {}, "btnOK"},
         {"TfrmF_HangupList", "suspended bills", {}, nullptr},
         {"TfrmF_Hint", "today's hints", {}, nullptr},
-        {"TfrmF_NewStart", "opening stored value", {}, "btnOK"},
-        {"TfrmF_NewStart1", "opening count", {}, "btnOK"},
-        {"TfrmF_NewStart2", "opening points", {}, "btnOK"},
-        {"TfrmF_SaveService", "service record", {{"SelID", "C1"}}, "btnOK"},
+        // C1's opening rows, opened for editing as the opening balances list opens them, a new
+        // figure typed.
+        {"TfrmF_NewStart", "opening stored value",
+            {{"bEdit", 1}, {"T_L_CLIENT_ID", "C1"}, {"T_L_CLIENT_NAME", "王小明"}, {"AMT", 100.0}}, "btnOK",
+            {{"edtAMT", "300"}}},
+        {"TfrmF_NewStart1", "opening count",
+            {{"bEdit", 1}, {"T_L_CLIENT_ID", "C1"}, {"T_L_CLIENT_NAME", "王小明"}, {"T_L_GOODS_JC_ID", "J1"},
+                {"T_L_GOODS_JC_NAME", "洗车"}, {"Times", 5.0}},
+            "btnOK", {{"edtTIMES", "8"}}},
+        {"TfrmF_NewStart2", "opening points",
+            {{"bEdit", 1}, {"T_L_CLIENT_ID", "C1"}, {"T_L_CLIENT_NAME", "王小明"}, {"JF", 20.0}}, "btnOK",
+            {{"edtJF", "50"}}},
+        {"TfrmF_SaveService", "service record", {{"Service_ClientID", "C1"}}, "btnOK"},
         {"TfrmF_SmsSend", "SMS sending", {}, "btnOK"},
         {"TfrmF_SmsLog", "SMS log", {}, nullptr},
         {"TfrmF_Start", "opening balances", {}, nullptr},
@@ -201,12 +222,10 @@ const QList<Simple> &simpleRows()
 // press only once the fixture makes it save, so that no comparison compares nothing.
 const QStringList &savesNotReached()
 {
-    static const QStringList names {"goods file", "goods types", "batch charge", "room change", "member shop",
-        "salesman change", "points clearing", "exit backup", "coupon members", "workbook import", "bill lines import",
-        "opening stored value import", "opening count import", "opening points import", "opening stored value",
-        "opening count", "opening points", "service record", "SMS sending", "member search", "member level",
-        "goods file (stock)", "timed item", "stock adjustment bill", "stock transfer bill", "purchase bill",
-        "stock sale bill"};
+    static const QStringList names {"goods types", "batch charge", "exit backup", "coupon members", "workbook import",
+        "bill lines import", "opening stored value import", "opening count import", "opening points import",
+        "SMS sending", "member search", "goods file (stock)", "stock adjustment bill", "stock transfer bill",
+        "purchase bill", "stock sale bill"};
     return names;
 }
 
@@ -236,14 +255,19 @@ QList<Row> ownRows()
         Row row {QString::fromLatin1(r.className), QString::fromLatin1(r.name), opened(r.className, r.params)};
         if (r.button && !savesNotReached().contains(QLatin1String(r.name))) {
             row.presses << Press {QString::fromLatin1(r.button), [typed = r.typed, button = r.button](QWidget *f) {
-                                      for (const auto &[box, text] : typed)
+                                      for (const auto &[box, text] : typed) {
                                           if (auto *edit = f->findChild<QLineEdit *>(QLatin1String(box)))
                                               edit->setText(QString::fromUtf8(text));
+                                          else if (auto *list = f->findChild<QComboBox *>(QLatin1String(box)))
+                                              list->setCurrentIndex(list->findText(QString::fromUtf8(text)));
+                                      }
                                       clicking(button)(f);
                                   }};
             row.faultPresses = false;
             row.answerYes = true;
         }
+        if (r.prepare)
+            row.prepare = r.prepare;
         rows << row;
     }
     Row main {QStringLiteral("TfrmF_Main"), QStringLiteral("main window"), signedInMain,
@@ -284,6 +308,12 @@ QList<Row> ownRows()
         AccOpt->Insert(QStringLiteral("SmsUserName"), QStringLiteral("shop1"));
     };
     rows << coupons;
+    // 积分清零: the members found (C1 with 80 points, ticked), their points set to 0.
+    Row clearing {QStringLiteral("TfrmF_ClearJF"), QStringLiteral("points clearing"), opened("TfrmF_ClearJF", {}),
+        {{QStringLiteral("查询"), clicking("btnFind")}}, {{QStringLiteral("确定"), clicking("btnOK")}}};
+    clearing.answerYes = true;
+    clearing.faultPresses = false;
+    rows << clearing;
     // A call from C1's mobile, as the main window opens it: his record, his name typed anew,
     // 保存会员.
     Row call {QStringLiteral("TfrmF_ComingCall"), QStringLiteral("incoming call"),
@@ -391,6 +421,32 @@ void scriptOwnRows(SqlDouble &sql)
             {{"S1", 1, 5}});
     sql.on(QStringLiteral("select 1 from [sysobjects] where name='T_L_GOODS_JC_SHOP'"))
         .rows({{"X", FieldType::Integer}}, {{1}});
+
+    // The records the file editors open, each never saved before (no CREATEDATE): goods G1
+    // 可乐, member level L1 银卡, timed item S1 台球. Their 确定 stamps the record and saves it.
+    const QList<platform::FieldDef> record
+        = {{"ID", FieldType::String, 36}, {"CODE", FieldType::WideString, 20}, {"NAME", FieldType::WideString, 50},
+            {"CREATEDATE", FieldType::TimeStamp}, {"CREATEUSER", FieldType::String, 20}};
+    for (const auto &[table, id, name] :
+        {std::tuple {"T_L_GOODS", "G1", "可乐"}, {"T_L_CLIENTLEVEL", "L1", "银卡"}, {"T_L_GOODS_JS", "S1", "台球"}}) {
+        sql.on(QStringLiteral("select * from %1 where ID='%2'").arg(QLatin1String(table), QLatin1String(id)))
+            .rows(record, {{id, "01", QString::fromUtf8(name), platform::Value::null(), "0007"}});
+        sql.columns(QLatin1String(table), {"ID", "CODE", "NAME", "CREATEDATE", "CREATEUSER"});
+    }
+    // The members whose points may be cleared: C1 with 80, ticked.
+    sql.onPattern(QStringLiteral("^select \\* from VIW_T_L_CLIENT_JFCLEAR where 1=1"))
+        .rows({{"SEL", FieldType::Integer}, {"ID", FieldType::String}, {"CODE", FieldType::String},
+                  {"NAME", FieldType::WideString}, {"JF", FieldType::Float}, {"T_L_SHOP_ID", FieldType::String}},
+            {{1, "C1", "8001", QStringLiteral("王小明"), 80.0, "S1"}});
+    // The shops S1 本店 and S2 二店.
+    sql.on(QStringLiteral("select ID,NAME from T_L_SHOP"))
+        .rows({{"ID", FieldType::String}, {"NAME", FieldType::WideString}}, {{"S1", "本店"}, {"S2", "二店"}});
+    // The service records' table, into which a new record for C1 goes.
+    sql.on(QStringLiteral("select * from T_L_SERVICE WHERE 1=2"))
+        .rows({{"ID", FieldType::String, 36}, {"T_L_CLIENT_ID", FieldType::String, 36},
+            {"SERVICETIME", FieldType::DateTime}, {"REMARK", FieldType::WideString, 200},
+            {"CREATEUSER", FieldType::String, 20}});
+    sql.columns(QStringLiteral("T_L_SERVICE"), {"ID", "T_L_CLIENT_ID", "SERVICETIME", "REMARK", "CREATEUSER"});
 }
 
 // The rate of the shop's discount function for every member: the goods and quick consumption

@@ -218,11 +218,7 @@ TEST_P(OutageSweepRow, EveryFigureComesFromAReadThatAnswered)
     sweep.onModal(answerCardDialog);
     const QList<Fault> all = sweep.faults();
     // A row names only presses that save: else its comparisons compare nothing.
-    QStringList idle = sweep.pressesSavingNothing();
-    // The count goods editor's save does not go through on the server route's peer yet
-    // ("数据保存失败，请联系管理员" without a fault): its comparisons there cover its reads only.
-    if (route == Route::AppServer && row.name == QLatin1String("count goods editor"))
-        idle.clear();
+    const QStringList idle = sweep.pressesSavingNothing();
     EXPECT_TRUE(idle.isEmpty()) << qPrintable(row.name) << ": without a fault nothing that saves is sent by "
                                 << qPrintable(idle.join(QStringLiteral(", ")));
     const QList<Fault> faults = sample(all, outage_sweep::SeedOr(kSeed) + quint32(index) * 2 + quint32(route));

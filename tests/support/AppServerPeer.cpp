@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QRegularExpression>
 
 #include <httplib.h>
 
@@ -56,8 +57,23 @@ struct DoubleMethods
     {
         platform::MemDataSet rows;
         QString error;
-        if (!conn->driver()->select(call.in.value(1).toString(), &rows, &error))
+        const QString sql = call.in.value(1).toString();
+        if (!conn->driver()->select(sql, &rows, &error))
             return AppServerAnswer::result({QVariant(), QString(), error});
+        // An empty select of a table answers its columns, as the database does: the client
+        // learns a table's columns so, having no catalogue call on this route.
+        static const QRegularExpression empty(
+            QStringLiteral("^select \\* from (\\w+) where 1=2$"), QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = empty.match(sql.simplified());
+        QStringList columns;
+        if (rows.fields().isEmpty() && m.hasMatch() && conn->driver()->tableColumns(m.captured(1), &columns, &error)
+            && !columns.isEmpty()) {
+            QList<platform::FieldDef> fields;
+            for (const QString &c : columns)
+                fields.append({c, platform::FieldType::WideString});
+            rows.setFields(fields);
+            rows.open();
+        }
         return AppServerAnswer::result({ZipVariant(QVariant(rows.dataPacket())), QString(), QString()});
     }
 
